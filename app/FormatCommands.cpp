@@ -18,6 +18,7 @@
 #include "layout/fmxCRVFData.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "os/Sound.h"
+#include "fmx/ControlsQt.h"
 #include "fmx/Menus.h"
 #include "rtl/Failures.h"
 #include "spelling/fmxRVSpellChecker.h"
@@ -32,6 +33,9 @@ String S(const QString& Q) { return String(reinterpret_cast<const char16_t*>(Q.u
 constexpr TRVStyleLength kIndentStep = 20, kMaxIndent = 200;
 // The font sizes the size box takes, in points.
 constexpr float kMinFontSize = 1, kMaxFontSize = 1638;
+
+// The colour of links, stored in the document.
+constexpr TRVColor kLinkColor = 0xFF0000FFu;
 
 bool IsTextStyle(const TRVStyle& Style, Integer StyleNo) {
     return StyleNo >= 0 && StyleNo < Style.TextStyles()->Count();
@@ -243,15 +247,30 @@ Integer TForm1::GetLinkStyleNo(Integer StyleNo, bool MakeLink) {
     if (!IsTextStyle(*FStyle, StyleNo)) return StyleNo;
     TFontInfo f;
     f.Assign(FStyle->TextStyles()->GetItem(StyleNo));
+    // The colours stored are the same in both themes: the dark theme shows every colour of the
+    // document with its lightness inverted, so a theme's colour would be wrong in the other
+    // theme and in the saved file.
     if (MakeLink) {
         f.SetJump(true);
         f.SetStyle(f.Style() + fmx::TFontStyles{fmx::fsUnderline});
-        f.SetColor(DarkTheme ? 0xFFADD8E6u : 0xFF0000FFu);
+        f.SetColor(kLinkColor);
         f.SetJumpCursor(fmx::crHandPoint);
     } else {
         f.SetJump(false);
         f.SetStyle(f.Style() - fmx::TFontStyles{fmx::fsUnderline});
-        f.SetColor(DarkTheme ? 0xFFFFFFFFu : 0xFF000000u);
+        // The colour the text had before it became a link: that of the plain style the link
+        // style was made from (equal but for the link's own properties), else black.
+        f.SetColor(0xFF000000u);
+        const TRVFontInfoProperties linkOwn{rvfiColor, rvfiHoverColor, rvfiHoverBackColor, rvfiHoverUnderline,
+            rvfiJumpCursor, rvfiUnderline, rvfiNextStyleNo};
+        for (Integer i = 0; i < FStyle->TextStyles()->Count(); ++i) {
+            const TFontInfo* plain = FStyle->TextStyles()->GetItem(i);
+            if (!plain->Jump() && plain->Style().Contains(fmx::fsUnderline) == f.Style().Contains(fmx::fsUnderline) &&
+                plain->IsEqual(&f, linkOwn)) {
+                f.SetColor(plain->Color());
+                break;
+            }
+        }
     }
     return FStyle->FindTextStyle(&f);
 }
@@ -471,7 +490,7 @@ void TForm1::cmbFontChange(const String& Text) {
     }
     FFontName = Text;
     ApplyTextConversion(TEXT_APPLYFONTNAME);
-    FEditor->SetFocus();
+    FocusEditor();
 }
 
 void TForm1::cmbFontSizeChange(const String& Text) {
@@ -487,7 +506,7 @@ void TForm1::cmbFontSizeChange(const String& Text) {
     // Sizes outside what a text style holds are brought to the nearest one it holds.
     FFontSize = std::clamp(float(size), kMinFontSize, kMaxFontSize);
     ApplyTextConversion(TEXT_APPLYFONTSIZE);
-    FEditor->SetFocus();
+    FocusEditor();
 }
 
 void TForm1::cmbZoomChange(const String& Text) {
@@ -499,7 +518,14 @@ void TForm1::cmbZoomChange(const String& Text) {
     FEditor->SetZoomPercent(float(percent));
     FEditor->Format();
     FEditor->Repaint();
+    FocusEditor();
+}
+
+void TForm1::FocusEditor() {
     FEditor->SetFocus();
+    // The editor still counts as focused while a box of the window (not one of the engine's
+    // controls) had Qt's focus: its widget takes the focus back itself.
+    if (QWidget* w = fmx::ControlWidget(FEditor.get())) w->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------- colour popup
@@ -528,7 +554,7 @@ void TForm1::ColorButtonClick(TEditCommand Command) {
     FCurrentColorCommand = Command;
     TRVColor chosen = FCurrentColor;
     FColorChosen = FDialogs->ChooseColor(this, title, FCurrentColor, chosen);
-    FEditor->SetFocus();
+    FocusEditor();
     if (!FColorChosen) return;
     FCurrentColor = chosen;
     if (FCurrentColorCommand == PARA_COLOR)

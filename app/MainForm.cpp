@@ -52,8 +52,13 @@ rtl::TMemIniFile* SettingsIni = nullptr;
 bool DarkTheme = false;
 
 const char16_t* const DocumentFilter =
-    u"RodoVuda Format Files|*.rvf|Microsoft Word Files|*.docx|Vire Text Format Files|*.rtf|HTML Files|*.htm;*.html|"
+    u"RodoVuda Format Files|*.rvf|Microsoft Word Files|*.docx|Rich Text Format Files|*.rtf|HTML Files|*.htm;*.html|"
     u"Markdown Files|*.markdown;*.mdown;*.mkdn;*.md;*.mkd;*.mdwn;*.mdtxt|Text Files|*.txt";
+
+const char16_t* const OpenDocumentFilter =
+    u"All Documents|*.rvf;*.docx;*.rtf;*.htm;*.html;*.markdown;*.mdown;*.mkdn;*.md;*.mkd;*.mdwn;*.mdtxt;*.txt|"
+    u"RodoVuda Format Files|*.rvf|Microsoft Word Files|*.docx|Rich Text Format Files|*.rtf|HTML Files|*.htm;*.html|"
+    u"Markdown Files|*.markdown;*.mdown;*.mkdn;*.md;*.mkd;*.mdwn;*.mdtxt|Text Files|*.txt|All Files|*";
 
 namespace {
 
@@ -83,8 +88,11 @@ public:
         QFileDialog dlg(Parent);
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setFileMode(QFileDialog::ExistingFile);
-        dlg.setNameFilters(QtFilters());
-        dlg.setDefaultSuffix(QStringLiteral("rvf"));
+        // Every document the program reads is listed at first; single formats and all files
+        // are further entries.
+        const QStringList filters = QtFilters(OpenDocumentFilter);
+        dlg.setNameFilters(filters);
+        dlg.selectNameFilter(filters.front());
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
         FileName = S(dlg.selectedFiles().front());
         return true;
@@ -96,8 +104,14 @@ public:
         dlg.setFileMode(QFileDialog::AnyFile);
         const QStringList filters = QtFilters();
         dlg.setNameFilters(filters);
-        if (FilterIndex >= 1 && FilterIndex <= filters.size()) dlg.selectNameFilter(filters[FilterIndex - 1]);
-        dlg.setDefaultSuffix(QStringLiteral("rvf"));
+        // The entry of the document's format is proposed; a name typed without an extension
+        // gets the extension of the entry chosen.
+        const int index = FilterIndex >= 1 && FilterIndex <= filters.size() ? int(FilterIndex) : 1;
+        dlg.selectNameFilter(filters[index - 1]);
+        dlg.setDefaultSuffix(Q(DefaultExtensionOfFilter(index)));
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, filters](const QString& Filter) {
+            dlg.setDefaultSuffix(Q(DefaultExtensionOfFilter(Integer(filters.indexOf(Filter)) + 1)));
+        });
         if (!InitialDir.empty()) dlg.setDirectory(Q(InitialDir));
         if (!FileName.empty()) dlg.selectFile(Q(FileName));
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
@@ -264,6 +278,14 @@ TRVSaveFormat GetFormatByMimeType(const String& MimeType) {
     return rvsfText;
 }
 
+String DefaultExtensionOfFilter(Integer FilterIndex) {
+    const QStringList parts = Q(DocumentFilter).split(u'|');
+    const qsizetype at = qsizetype(FilterIndex) * 2 - 1;
+    if (FilterIndex < 1 || at >= parts.size()) return u"rvf";
+    // The entry's first pattern without its "*.".
+    return S(parts[at].section(u';', 0, 0).mid(2));
+}
+
 Integer FilterIndexOfFormat(TRVSaveFormat Format) {
     switch (Format) {
         case rvsfRVF: return 1;
@@ -338,7 +360,9 @@ void TForm1::CreateActions() {
     AddAction("actUnderline", "Underline", "Underline", QKeySequence(Qt::CTRL | Qt::Key_U), nullptr);
     AddAction("actStrikeOut", "Strike Out", "Strike Out", {}, nullptr);
     AddAction("actUndo", "&Undo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), edit([e] { e->Undo(); }));
-    AddAction("actRedo", "&Redo", "Redo", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z), edit([e] { e->Redo(); }));
+    // Redo: Ctrl+Y, which the menu shows, and Shift+Ctrl+Z, which the editor also takes itself.
+    AddAction("actRedo", "&Redo", "Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), edit([e] { e->Redo(); }))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z)});
     AddAction("actParaLeft", "Left Alignment", "Left Alignment", {}, nullptr);
     AddAction("actParaCenter", "Center", "Center", {}, nullptr);
     AddAction("actParaRight", "Align Right", "Align Right", {}, nullptr);
@@ -605,18 +629,27 @@ void TForm1::ApplyToolbarTheme(bool Dark) {
     QPalette p = FToolBar->palette();
     p.setColor(QPalette::Window, QColor::fromRgba(Dark ? 0xFFA9A9A9u : 0xFFF5F5F5u));
     FToolBar->setPalette(p);
+    // The captions of the tool buttons in a colour readable on the bar (a contrast of at least
+    // 4.5 : 1): the dark theme's light text is not, on its grey bar.
+    const QColor caption = Dark ? QColor(0x00, 0x00, 0x00) : palette().color(QPalette::ButtonText);
+    const QColor disabled = Dark ? QColor(0x50, 0x50, 0x50) : palette().color(QPalette::Disabled, QPalette::ButtonText);
+    for (QToolButton* button : FToolBar->findChildren<QToolButton*>()) {
+        QPalette bp = button->palette();
+        for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText}) {
+            bp.setColor(QPalette::Active, role, caption);
+            bp.setColor(QPalette::Inactive, role, caption);
+            bp.setColor(QPalette::Disabled, role, disabled);
+        }
+        bp.setColor(QPalette::Window, p.color(QPalette::Window));
+        // A pressed toggle's panel: lighter than the bar in the dark theme, so its caption stays
+        // readable too.
+        if (Dark) bp.setColor(QPalette::Button, QColor(0xD8, 0xD8, 0xD8));
+        else bp.setColor(QPalette::Button, palette().color(QPalette::Button));
+        button->setPalette(bp);
+    }
 }
 
 namespace {
-
-void ApplyHyperlinkColors(TRVStyle& Style, bool Dark) {
-    for (Integer i = 0; i < Style.TextStyles()->Count(); ++i) {
-        TFontInfo* f = Style.TextStyles()->GetItem(i);
-        if (!f->Jump()) continue;
-        f->SetColor(Dark ? 0xFFADD8E6u : 0xFF0000FFu);
-        f->SetHoverColor(Dark ? 0xFF00FFFFu : 0xFF00008Bu);
-    }
-}
 
 QPalette DarkPalette() {
     QPalette p;
@@ -643,9 +676,14 @@ QPalette DarkPalette() {
 void TForm1::ApplyTheme(bool Dark) {
     // The window's look: a dark palette, or the platform's own.
     setPalette(Dark ? DarkPalette() : QApplication::style()->standardPalette());
-    for (QWidget* w : findChildren<QWidget*>()) w->setPalette(palette());
+    // Every widget of the window takes the palette (menus and popups too, which do not inherit
+    // it), except the widgets inside the editor's host: they inherit it from the host and keep
+    // the colours the engine set on them (the caret's among them).
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!FEditorHost->isAncestorOf(w)) w->setPalette(palette());
     ApplyToolbarTheme(Dark);
-    ApplyHyperlinkColors(*FStyle, Dark);
+    // The document's colours stay as stored (links included): the editor shows them with their
+    // lightness inverted in the dark theme.
     FEditor->SetDarkMode(Dark);
     FEditor->Format();
     FEditor->Repaint();
@@ -738,10 +776,12 @@ void TForm1::EditorChanged() {
 }
 
 void TForm1::ShowCurrentFont() {
-    if (!FFontBox || FStyle->TextStyles()->Count() == 0) return;
-    const TFontInfo* f = FStyle->TextStyles()->GetItem(0);
-    FFontBox->setCurrentText(Q(f->FontName()));
-    FFontSizeBox->setCurrentText(QString::number(double(f->Size())));
+    if (!FFontBox) return;
+    // The boxes, the style toggles, the alignment and the status line show the styles at the
+    // caret (the start of the document after a load), before the first click.
+    rveCurTextStyleChanged();
+    rveCurParaStyleChanged();
+    rveCaretMove();
 }
 
 void TForm1::ShowError(const String& Message) { FDialogs->Error(this, Message); }

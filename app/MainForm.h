@@ -64,8 +64,11 @@ using TProceedProc = std::function<void()>;
 // The answers of the save question.
 inline constexpr int mrCancel = 2, mrYes = 6, mrNo = 7;
 
-// The document filter of the open and save dialogs; its entries are numbered from 1.
+// The document filter of the save dialog; its entries are numbered from 1.
 extern const char16_t* const DocumentFilter;
+// The filter of the open dialog: every document the program reads first (the entry it starts
+// on), then each format of DocumentFilter, then all files.
+extern const char16_t* const OpenDocumentFilter;
 
 // The window's dialogs.
 class IAppDialogs {
@@ -165,6 +168,9 @@ TRVSaveFormat GetFormatByMimeType(const String& MimeType);
 // The entry of the document filter for a format (RVF 1, DOCX 2, RTF 3, HTML 4, Markdown 5,
 // text 6).
 Integer FilterIndexOfFormat(TRVSaveFormat Format);
+// The extension (without its dot) that the save dialog gives a name typed without one while the
+// entry FilterIndex of DocumentFilter is chosen ("rvf" for an index out of range).
+String DefaultExtensionOfFilter(Integer FilterIndex);
 
 class TForm1 : public QMainWindow {
 public:
@@ -176,6 +182,10 @@ public:
     void New();
     void Open();
     void DosyaAc(const String& FileName);
+    // Opens FileName as the document (after the save question was answered). A file that cannot
+    // be read at all (missing, a folder, no permission) is named in an error and the document
+    // stays; a file whose content does not open leaves a new document, the error saying why.
+    void OpenDocumentFile(const String& FileName);
     void Save(const TProceedProc& Then = {});
     void SaveAs(const TProceedProc& Then = {});
     void LoadDocument(rtl::TStream* Stream = nullptr);
@@ -194,6 +204,8 @@ public:
     const String& DisplayName() const { return FDisplayName; }
     TRVSaveFormat FileFormat() const { return FFileFormat; }
     TTextEncoding TextEncoding() const { return FTextEncoding; }
+    // The line break a text document is written with (the file's own; LF for new text files).
+    TTextLineBreak TextLineBreak() const { return FTextLineBreak; }
     const String& AppTitle() const { return FAppTitle; }
     bool CanClose() const { return FCanClose; }
     // An action by its name ("actSave", "actUndo", ...) or a menu item by its text; null when none.
@@ -294,9 +306,15 @@ private:
     void SetModifiedLabel(bool Modified);
     void UpdateUndoActions();
     void EditorChanged();
-    // The font boxes show the font of the document's first text style.
+    // The font boxes, style toggles, alignment and status line follow the caret's styles.
     void ShowCurrentFont();
     void ShowError(const String& Message);
+    // Why the last load of a document in Format failed, in the user's words (the readers' codes).
+    String LoadFailureReason(TRVSaveFormat Format);
+    // "Cannot save NAME", with why when the file's folder tells it.
+    String SaveFailureMessage(const String& FileName, const String& DisplayName, TRVSaveFormat Format);
+    // Gives the keyboard focus back to the editor (after a box or popup of the window had it).
+    void FocusEditor();
     String FormatMissingMessage(TRVSaveFormat Format, bool Loading);
     bool CanLoadFormat(TRVSaveFormat Format);
     bool CanSaveFormat(TRVSaveFormat Format);
@@ -344,6 +362,7 @@ private:
     String FFileName, FMimeType, FDisplayName, FURL, FAppTitle;
     TRVSaveFormat FFileFormat = rvsfRVF;
     TTextEncoding FTextEncoding = teANSI;
+    TTextLineBreak FTextLineBreak = tlbLF;
     bool FCanClose = false;
     bool FInCloseQuery = false;
     // The formatting commands' state.

@@ -90,17 +90,81 @@ std::string EncodeText(const String& Text, TTextEncoding Encoding, TTextEncoding
     return {};
 }
 
-bool LoadTextFileFromStream(TCustomRodoVuda& Editor, rtl::TStream* Stream, TTextEncoding& Encoding) {
+TTextLineBreak DetectLineBreak(const String& Text) {
+    const size_t at = Text.find_first_of(u"\r\n");
+    if (at == String::npos || Text[at] == u'\n') return tlbLF;
+    return at + 1 < Text.size() && Text[at + 1] == u'\n' ? tlbCRLF : tlbCR;
+}
+
+String ConvertLineBreaks(const String& Text, TTextLineBreak Break) {
+    const std::u16string_view lineBreak = Break == tlbCRLF ? u"\r\n" : Break == tlbCR ? u"\r" : u"\n";
+    String r;
+    r.reserve(Text.size());
+    for (size_t i = 0; i < Text.size(); ++i) {
+        const char16_t c = Text[i];
+        if (c != u'\r' && c != u'\n') {
+            r.push_back(c);
+            continue;
+        }
+        // CR LF and LF CR are one break, as the text reader takes them.
+        if (i + 1 < Text.size() && (Text[i + 1] == u'\r' || Text[i + 1] == u'\n') && Text[i + 1] != c) ++i;
+        r.append(lineBreak);
+    }
+    return r;
+}
+
+namespace {
+
+bool IsTextCharacter(char16_t C) {
+    if (C >= 0x20 && C != 0x7F) return true;
+    switch (C) {
+        case u'\t': case u'\n': case 0x0B: case 0x0C: case u'\r': case 0x1A: case 0x1B: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool IsTextContent(std::string_view Bytes) {
+    const TTextEncoding encoding = DetectTextEncoding(Bytes);
+    if (encoding == teWindows1252) {
+        // The five bytes that code page 1252 leaves undefined, and the control characters.
+        for (unsigned char b : Bytes)
+            if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D || !IsTextCharacter(char16_t(b)))
+                return false;
+        return true;
+    }
+    if ((encoding == teUTF16LE || encoding == teUTF16BE) && Bytes.size() % 2) return false;
+    const String text = DecodeText(Bytes, encoding);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (!IsTextCharacter(c)) return false;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+            ++i;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LoadTextFileFromStream(TCustomRodoVuda& Editor, rtl::TStream* Stream, TTextEncoding& Encoding,
+    TTextLineBreak* LineBreak) {
     Encoding = teANSI;
+    if (LineBreak) *LineBreak = tlbLF;
     try {
         Stream->SetPosition(0);
         const std::string bytes = Stream->ReadRemainingBytes();
+        // Binary bytes are never shown as text (and so never written back as text).
+        if (!IsTextContent(bytes)) return false;
         const TTextEncoding detected = DetectTextEncoding(bytes);
         const String text = DecodeText(bytes, detected);
         // The editor reads UTF-16 in the byte order of the machine, without a mark.
         rtl::TBytesStream unicode(ToUTF16(text, false));
         if (!Editor.LoadTextFromStreamW(&unicode, 0, 0, false)) return false;
         Encoding = detected;
+        if (LineBreak) *LineBreak = DetectLineBreak(text);
         return true;
     } catch (...) {
         rtl::InputFailureOnly();
@@ -111,19 +175,22 @@ bool LoadTextFileFromStream(TCustomRodoVuda& Editor, rtl::TStream* Stream, TText
 
 namespace {
 
-bool DocumentText(TCustomRodoVuda& Editor, String& Text) {
+// The document's plain text, lines broken by LineBreak (the text writer breaks them by CR LF).
+bool DocumentText(TCustomRodoVuda& Editor, String& Text, TTextLineBreak LineBreak) {
     rtl::TBytesStream buffer;
     if (!Editor.SaveTextToStreamW(String(), &buffer, 80, false, false, false)) return false;
     Text = FromUTF16(buffer.Bytes(), false);
+    if (LineBreak != tlbCRLF) Text = ConvertLineBreaks(Text, LineBreak);
     return true;
 }
 
 }  // namespace
 
-bool SaveTextFileToStream(TCustomRodoVuda& Editor, rtl::TStream* Stream, TTextEncoding Encoding, TTextEncoding* Used) {
+bool SaveTextFileToStream(TCustomRodoVuda& Editor, rtl::TStream* Stream, TTextEncoding Encoding, TTextEncoding* Used,
+    TTextLineBreak LineBreak) {
     try {
         String text;
-        if (!DocumentText(Editor, text)) return false;
+        if (!DocumentText(Editor, text, LineBreak)) return false;
         Stream->WriteBytes(EncodeText(text, Encoding, Used));
         return true;
     } catch (...) {
@@ -132,10 +199,11 @@ bool SaveTextFileToStream(TCustomRodoVuda& Editor, rtl::TStream* Stream, TTextEn
     }
 }
 
-bool SaveTextFile(TCustomRodoVuda& Editor, const String& FileName, TTextEncoding Encoding, TTextEncoding* Used) {
+bool SaveTextFile(TCustomRodoVuda& Editor, const String& FileName, TTextEncoding Encoding, TTextEncoding* Used,
+    TTextLineBreak LineBreak) {
     try {
         String text;
-        if (!DocumentText(Editor, text)) return false;
+        if (!DocumentText(Editor, text, LineBreak)) return false;
         return rtl::WriteFileSafely(FileName, EncodeText(text, Encoding, Used));
     } catch (...) {
         rtl::InputFailureOnly();

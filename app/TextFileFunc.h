@@ -34,18 +34,39 @@ String DecodeText(std::string_view Bytes, TTextEncoding Encoding);
 // character of Text, so no character is silently lost; Used tells which encoding was written.
 std::string EncodeText(const String& Text, TTextEncoding Encoding, TTextEncoding* Used = nullptr);
 
+// How a text file ends its lines.
+enum TTextLineBreak {
+    tlbLF,    // LF (the text of Linux, and of new files)
+    tlbCRLF,  // CR LF
+    tlbCR     // CR alone
+};
+
+// The first line break of Text; tlbLF for a text without one.
+TTextLineBreak DetectLineBreak(const String& Text);
+// Text with every line break (CR LF, LF CR, CR, LF: as the text reader pairs them) written as
+// Break.
+String ConvertLineBreaks(const String& Text, TTextLineBreak Break);
+
+// Whether Bytes are text in the encoding DetectTextEncoding finds: no NUL character, no control
+// character but tab, line feed, vertical tab, form feed, carriage return, escape and the old
+// end-of-file mark (Ctrl+Z); UTF-16 without unpaired surrogates; 8-bit bytes defined in
+// code page 1252. Binary files (pictures, archives, programs) fail it.
+bool IsTextContent(std::string_view Bytes);
+
 // Reads the whole stream (from its start) into the editor as text: encoding detected as
 // DetectTextEncoding says, text style 0, paragraph style 0, a paragraph per line. Encoding is
-// the detected one; on failure it is teANSI and nothing is loaded.
-bool LoadTextFileFromStream(TCustomRodoVuda& Editor, rtl::TStream* Stream, TTextEncoding& Encoding);
+// the detected one and LineBreak (when given) the first line break of the text; on failure
+// Encoding is teANSI and nothing is loaded. Bytes that are no text (IsTextContent) fail.
+bool LoadTextFileFromStream(TCustomRodoVuda& Editor, rtl::TStream* Stream, TTextEncoding& Encoding,
+    TTextLineBreak* LineBreak = nullptr);
 
-// Writes the document's plain text (whole document, non-text items as their text forms,
-// paragraphs separated by CR LF, lines of width 80) to the stream in Encoding. Nothing is
-// written when the text cannot be made; any failure answers false.
+// Writes the document's plain text (whole document, non-text items as their text forms, lines
+// of width 80, paragraphs separated by LineBreak) to the stream in Encoding. Nothing is written
+// when the text cannot be made; any failure answers false.
 bool SaveTextFileToStream(TCustomRodoVuda& Editor, rtl::TStream* Stream, TTextEncoding Encoding,
-    TTextEncoding* Used = nullptr);
+    TTextEncoding* Used = nullptr, TTextLineBreak LineBreak = tlbCRLF);
 
 // SaveTextFileToStream into the file: the complete text replaces the old file in one step, so
 // a failure leaves the file as it was.
 bool SaveTextFile(TCustomRodoVuda& Editor, const String& FileName, TTextEncoding Encoding,
-    TTextEncoding* Used = nullptr);
+    TTextEncoding* Used = nullptr, TTextLineBreak LineBreak = tlbCRLF);

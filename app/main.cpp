@@ -7,6 +7,7 @@
 
 #include "AppSettings.h"
 #include "MainForm.h"
+#include "versioninfo.h"
 #include "startup/fmxRVStartup.h"
 
 namespace {
@@ -17,7 +18,12 @@ String S(const QString& Q) { return String(reinterpret_cast<const char16_t*>(Q.u
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Scrivolt"));
+    // The program's one name (and its maker's), as the window's title and the settings folder
+    // show them.
+    TEXEVersionData version;
+    GetEXEVersionData(version);
+    QApplication::setApplicationName(QString::fromStdU16String(version.ProductName));
+    QApplication::setOrganizationName(QString::fromStdU16String(version.CompanyName));
     rv_engine_init();
     int rc = 0;
     {

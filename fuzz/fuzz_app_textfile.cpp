@@ -1,6 +1,6 @@
 // Fuzz target: the main window's text-file reading over arbitrary bytes: the encoding detected,
 // the text decoded, and written back in the same encoding. Text that came in a Unicode encoding
-// goes out as exactly the same bytes.
+// goes out as exactly the same bytes. The text test and the line-break conversion run too.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,5 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default: break;
     }
     if (lossless && again != bytes) __builtin_trap();
+    // The text test and the line-break conversion: any bytes; the breaks counted the same way
+    // whatever they are written as.
+    (void)IsTextContent(bytes);
+    const String lf = ConvertLineBreaks(text, tlbLF);
+    if (ConvertLineBreaks(lf, tlbCRLF) != ConvertLineBreaks(text, tlbCRLF)) __builtin_trap();
+    (void)DetectLineBreak(text);
     return 0;
 }

@@ -1,11 +1,16 @@
 #include "fmx/Caret.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QGuiApplication>
+#include <QPalette>
+#include <QWidget>
 #include <QStyle>
 #include <QStyleHints>
 #include <algorithm>
 #include <cmath>
+
+#include "fmx/ControlsQt.h"
 
 namespace fmx {
 
@@ -50,6 +55,7 @@ void TCaret::SetSize(const TSizeF& Value) {
 
 void TCaret::Show() {
     FShown = true;
+    KeepShapeColor();
     FShape->SetVisible(true);
     // Blinking starts over, with the caret on, after every move.
     FBlink.SetEnabled(false);
@@ -66,6 +72,20 @@ void TCaret::UpdateShape() {
     const TPointF p = ShownPos();
     FShape->SetBounds(p.X, p.Y, FSize.cx, FSize.cy);
     if (FShown) Show();
+}
+
+void TCaret::KeepShapeColor() {
+    // The shape's widget fills itself with its palette's colour of its background role. That
+    // role is inherited from the parent unless set: inside a text area (whose role is the
+    // paper's, Base) the caret would be filled with the paper, so the role is the window colour
+    // that holds the caret's colour. A palette given to every widget of a window (a theme)
+    // would paint the caret in the window's background colour: the caret's own colour is set
+    // again when it is not the one shown.
+    QWidget* w = ControlWidget(FShape.get());
+    if (!w) return;
+    if (w->backgroundRole() != QPalette::Window) w->setBackgroundRole(QPalette::Window);
+    if (w->palette().color(QPalette::Window) != QColor::fromRgba(FShape->FillColor()))
+        FShape->SetFillColor(FShape->FillColor());
 }
 
 void TCaret::Toggle(rtl::TObject*) {

@@ -47,6 +47,9 @@ public:
 
 private:
     void UpdateShape();
+    // The shape's widget fills itself with the caret's colour (its background role and palette
+    // set again when something changed them).
+    void KeepShapeColor();
     void Toggle(rtl::TObject* Sender);
     std::unique_ptr<TRectangle> FShape;
     TTimer FBlink;

@@ -80,11 +80,11 @@ TEST(AppDocuments, FailedSaveBlocksTheContinuation) {
     form.SaveIfNeededAndCall([&] { ran = true; });
     EXPECT_FALSE(ran);
     ASSERT_EQ(w.Dialogs->Errors.size(), 1u);
-    EXPECT_EQ(w.Dialogs->Errors[0], "Cannot save doc.rvf");
+    EXPECT_EQ(w.Dialogs->Errors[0], "Cannot save doc.rvf: no such folder.");
     EXPECT_TRUE(form.Editor().Modified());
     EXPECT_EQ(DocText(form.Editor()), "keep me");
-    // The chosen name and format stay for the next Save.
-    EXPECT_EQ(U8(form.FileName()), U8(bad));
+    // The failed name is not taken: the document is still unnamed and the next Save asks again.
+    EXPECT_TRUE(form.FileName().empty());
     EXPECT_EQ(Caption(form), "Unnamed - " + kBase);
 }
 
@@ -125,7 +125,7 @@ TEST(AppDocuments, FailedOpenThenSave) {
     WriteBytes(broken, bytes);
     form.DosyaAc(broken);
     ASSERT_EQ(w.Dialogs->Errors.size(), 1u);
-    EXPECT_EQ(w.Dialogs->Errors[0], "Cannot open broken.rvf");
+    EXPECT_EQ(w.Dialogs->Errors[0], "Cannot open broken.rvf: not an RVF file, or the file is damaged.");
     EXPECT_TRUE(form.FileName().empty());
     EXPECT_EQ(Caption(form), "Unnamed - " + kBase);
     EXPECT_FALSE(form.Editor().Modified());
@@ -133,12 +133,13 @@ TEST(AppDocuments, FailedOpenThenSave) {
     form.Save();  // asks for a name; cancelled
     EXPECT_EQ(w.Dialogs->SaveFilterIndexes.size(), 1u);
     EXPECT_EQ(ReadBytes(broken), bytes);
-    // A missing file says the same.
+    // A missing file says so, and the document typed stays.
     form.SetURL({});
     w.Dialogs->ConfirmAnswers.push_back(mrNo);
     form.DosyaAc(w.Folders.Path("missing.txt"));
     ASSERT_EQ(w.Dialogs->Errors.size(), 2u);
-    EXPECT_EQ(w.Dialogs->Errors[1], "Cannot open missing.txt");
+    EXPECT_EQ(w.Dialogs->Errors[1], "Cannot open missing.txt: no such file.");
+    EXPECT_EQ(DocText(form.Editor()), "new text");
 }
 
 // Save As: the extension decides the format, not the filter entry; the dialog starts on the
@@ -260,7 +261,9 @@ TEST(AppDocuments, EditorKeepsItsShortcuts) {
     }
     // The menus show the same keys.
     EXPECT_EQ(form.Action("actUndo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    EXPECT_EQ(form.Action("actRedo")->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(form.Action("actRedo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    EXPECT_EQ(form.Action("actRedo")->shortcuts(),
+        (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z)}));
     EXPECT_EQ(form.Action("actPaste")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
 }
 

@@ -162,9 +162,9 @@ TEST(AppLinks, ScanURLsWalksTableCells) {
     EXPECT_EQ(form.Style().TextStyles()->Count(), styles);
 }
 
-// The link style: a copy with Jump, underline, the theme's link colour and the hand cursor; the
-// plain version takes them away again.
-TEST(AppLinks, LinkStyleFollowsTheTheme) {
+// The link style: a copy with Jump, underline, blue and the hand cursor; the plain version takes
+// them away again. The colours stored are the same in both themes.
+TEST(AppLinks, LinkStyleSameInBothThemes) {
     TWindowFixture w;
     TForm1& form = w.Make();
     const Integer link = form.GetLinkStyleNo(0, true);
@@ -179,8 +179,8 @@ TEST(AppLinks, LinkStyleFollowsTheTheme) {
     EXPECT_FALSE(form.Style().TextStyles()->GetItem(plain)->Style().Contains(fmx::fsUnderline));
     EXPECT_EQ(form.Style().TextStyles()->GetItem(plain)->Color(), 0xFF000000u);
     form.Dark1Click();
-    EXPECT_EQ(form.Style().TextStyles()->GetItem(form.GetLinkStyleNo(0, true))->Color(), 0xFFADD8E6u);
-    EXPECT_EQ(form.Style().TextStyles()->GetItem(form.GetLinkStyleNo(link, false))->Color(), 0xFFFFFFFFu);
+    EXPECT_EQ(form.Style().TextStyles()->GetItem(form.GetLinkStyleNo(0, true))->Color(), 0xFF0000FFu);
+    EXPECT_EQ(form.Style().TextStyles()->GetItem(form.GetLinkStyleNo(link, false))->Color(), 0xFF000000u);
     form.Light1Click();
 }
 

@@ -100,21 +100,23 @@ TEST(AppSettings, SettingsFileThatCannotBeReplaced) {
     EXPECT_TRUE(QFileInfo(QString::fromStdString(U8(w.Folders.Path("prog/settings.ini")))).isDir());
 }
 
-// The theme commands recolour the document's links: light blue and cyan in the dark theme,
-// blue and dark blue in the light one; other text keeps its colour.
-TEST(AppSettings, ThemeColoursLinks) {
+// The theme commands leave the document's colours as stored (links included): the editor shows
+// them with their lightness inverted in the dark theme, and the saved file never holds a
+// theme's colour.
+TEST(AppSettings, ThemeLeavesDocumentColours) {
     TWindowFixture w;
     TForm1& form = w.Make();
     TFontInfo* link = form.Style().TextStyles()->Add();
     link->SetJump(true);
+    link->SetColor(0xFF0000FFu);
+    link->SetHoverColor(0xFF00008Bu);
     TFontInfo* plain = form.Style().TextStyles()->GetItem(0);
     const TRVColor plainColor = plain->Color();
     form.Action("Dark1")->trigger();
-    EXPECT_EQ(link->Color(), 0xFFADD8E6u);
-    EXPECT_EQ(link->HoverColor(), 0xFF00FFFFu);
+    EXPECT_EQ(link->Color(), 0xFF0000FFu);
+    EXPECT_EQ(link->HoverColor(), 0xFF00008Bu);
     EXPECT_EQ(plain->Color(), plainColor);
     form.Action("Light1")->trigger();
     EXPECT_EQ(link->Color(), 0xFF0000FFu);
-    EXPECT_EQ(link->HoverColor(), 0xFF00008Bu);
     EXPECT_EQ(plain->Color(), plainColor);
 }

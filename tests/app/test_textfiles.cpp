@@ -88,7 +88,7 @@ TEST(AppTextFiles, OpenAndSaveKeepsTheBytes) {
     }
 }
 
-// Paragraphs are written with CR LF; a new document saved as text is UTF-8 without a mark.
+// A new document saved as text is UTF-8 without a mark, its paragraphs broken by LF.
 TEST(AppTextFiles, NewDocumentSavedAsText) {
     TWindowFixture w;
     TForm1& form = w.Make();
@@ -98,5 +98,5 @@ TEST(AppTextFiles, NewDocumentSavedAsText) {
     w.Dialogs->SaveAnswers.push_back(file);
     form.SaveAs();
     ASSERT_TRUE(w.Dialogs->Errors.empty());
-    EXPECT_EQ(ReadBytes(file), "ab\r\ncd\xE2\x82\xAC");
+    EXPECT_EQ(ReadBytes(file), "ab\ncd\xE2\x82\xAC");
 }

@@ -1,5 +1,6 @@
 #include "import_word/fmxRVDocXReader.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "foundation/fmxRVStrFuncs.h"
@@ -288,6 +289,8 @@ void TRVDocXReader::EndReading() {
 
 TRVDocXErrorCode TRVDocXReader::ReadDocXPackage(rtl::TStream* AStream) {
     BeginReading();
+    FErrorPart.clear();
+    FErrorLine = 0;
     TRVDocXErrorCode result = rvdocxreOK;
     try {
         bool opened = false;
@@ -312,8 +315,18 @@ TRVDocXErrorCode TRVDocXReader::ReadDocXPackage(rtl::TStream* AStream) {
         ResolveListStyleLinks();
         ReadNotesPart(pkFootnotes, false);
         ReadNotesPart(pkEndnotes, true);
+        FLastXMLErrorOffset = -1;
         if (!ReadPart(GetPartPath(pkDocument), &TRVDocXReader::ReadDocument)) {
             result = rvdocxreDocument;
+            FErrorPart = GetPartPath(pkDocument);
+            FErrorLine = 0;
+            if (FLastXMLErrorOffset >= 0)
+                if (std::unique_ptr<TRVMemoryStream> part = FZip->ExtractFile(RVNormalizeOOXMLPartName(FErrorPart))) {
+                    // The lines before the offset, counted in a fresh copy (a parse changes its bytes).
+                    const auto* bytes = static_cast<const char*>(part->Memory());
+                    const Int64 end = std::min<Int64>(FLastXMLErrorOffset, part->Size());
+                    FErrorLine = Integer(std::count(bytes, bytes + end, '\n')) + 1;
+                }
         } else {
             ReadHeadersFooters();
             if (OnEndParsing) OnEndParsing(this);
@@ -335,6 +348,10 @@ bool TRVDocXReader::LoadPart(const TRVAnsiString& PartName, TRVXMLDocumentRef& D
         if (!stream) return false;
         Doc = RVLoadXMLDocumentInPlace(std::move(stream));
         return Doc != nullptr;
+    } catch (const ERVXMLError& E) {
+        FLastXMLErrorOffset = E.Offset;
+        Doc.reset();
+        return false;
     } catch (...) {
         rtl::InputFailureOnly();
         Doc.reset();

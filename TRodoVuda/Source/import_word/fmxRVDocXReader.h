@@ -131,6 +131,10 @@ public:
     String MakeHyperlinkFieldCodeFromRelation(const String& RelId, const String& Bookmark, const String& Tooltip);
 
     TRVDocXErrorCode ErrorCode() const { return FErrorCode; }
+    // After rvdocxreDocument: the package path of the main document part, and the line (from 1)
+    // where its XML is malformed (0 when the part is missing or failed later while being read).
+    const TRVAnsiString& ErrorPart() const { return FErrorPart; }
+    Integer ErrorLine() const { return FErrorLine; }
     TRVOOXMLStyleSheet* OOXMLStyleSheet() const { return static_cast<TRVOOXMLStyleSheet*>(StyleSheet()); }
     TRVOOXMLSectionProperties* SectionProperties() const { return FCurSectProperties.get(); }
     // Theme colours ("dark1", "accent1", ...) and the colour scheme mapping ("text1", "t1", ...):
@@ -314,6 +318,9 @@ private:
     std::unique_ptr<TRVOOXMLThemeFont> FMajorFont, FMinorFont;
     std::unique_ptr<TRVStringList> FColorSchemeMapping, FColorScheme;
     TRVDocXErrorCode FErrorCode = rvdocxreOK;
+    TRVAnsiString FErrorPart;
+    Integer FErrorLine = 0;
+    Int64 FLastXMLErrorOffset = -1;  // of the last part that was no well-formed XML
     TRVXMLDocumentRef FFootnotesXMLDoc, FEndnotesXMLDoc;
     TRVRTFHeaderFooterType FCurHFType = rtf_hf_MainText;
     std::unique_ptr<TRVOOXMLTableStyleSheet> FTableStyleSheet;

@@ -146,7 +146,11 @@ bool TRVRTFReaderProperties::DoRead(const std::function<bool(TCustomRVMSWordRead
             BeginReading();
             result = Read(reader.get());
             if (auto* rtf = dynamic_cast<TRVRTFReader*>(reader.get())) RTFErrorCode = rtf->ErrorCode();
-            if (auto* docx = dynamic_cast<TRVDocXReader*>(reader.get())) DocXErrorCode = docx->ErrorCode();
+            if (auto* docx = dynamic_cast<TRVDocXReader*>(reader.get())) {
+                DocXErrorCode = docx->ErrorCode();
+                DocXErrorPart = RVUTF8ToUnicode(docx->ErrorPart());
+                DocXErrorLine = docx->ErrorLine();
+            }
         } catch (...) {
             rtl::InputFailureOnly();
             failed = true;

@@ -153,6 +153,10 @@ public:
     TRVCustomImageItemEvent OnCustomImageItem;
     // The DOCX reader's result of the last DOCX read (RTFErrorCode is that of RTF reads).
     TRVDocXErrorCode DocXErrorCode{};
+    // With a DOCX read that failed on its main document: that part's path and the line of its
+    // malformed XML (0: not known).
+    String DocXErrorPart;
+    Integer DocXErrorLine = 0;
 
     // ---- virtual operations
     virtual void HandleTranslateKeyword(const TRVAnsiString& Keyword, Integer Param, bool fParam, TRVAnsiString& Text,

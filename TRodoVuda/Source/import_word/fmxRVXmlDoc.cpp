@@ -446,7 +446,11 @@ TRVXMLDocumentRef RVLoadXMLDocumentFromBytes(std::string_view Bytes) {
         TArenaScope scope(&doc->FImpl->Arena);
         r = doc->FImpl->Doc.load_buffer(Bytes.data(), Bytes.size(), options, pugi::encoding_utf8);
     }
-    if (!r) throw ERVXMLError("XML parse error");
+    if (!r) {
+        ERVXMLError error("XML parse error");
+        error.Offset = Int64(r.offset);
+        throw error;
+    }
     doc->FImpl->Prepare(CountDeclarationNames(Bytes));
     return doc;
 }
@@ -467,7 +471,11 @@ TRVXMLDocumentRef RVLoadXMLDocumentInPlace(std::unique_ptr<rtl::TMemoryStream> S
             ? impl.Doc.load_buffer_inplace(impl.Buffer->Memory(), size_t(impl.Buffer->Size()), options, pugi::encoding_utf8)
             : impl.Doc.load_buffer("", 0, options, pugi::encoding_utf8);
     }
-    if (!r) throw ERVXMLError("XML parse error");
+    if (!r) {
+        ERVXMLError error("XML parse error");
+        error.Offset = Int64(r.offset);
+        throw error;
+    }
     impl.Prepare(declarations);
     return doc;
 }

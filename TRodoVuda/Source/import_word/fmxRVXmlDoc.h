@@ -31,6 +31,8 @@ inline constexpr Integer RVXMLMaxDepth = 1000;
 class ERVXMLError : public rtl::Exception, public rtl::TInputCheckError {
 public:
     using rtl::Exception::Exception;
+    // The byte offset in the part where malformed XML was found; -1 when not known.
+    Int64 Offset = -1;
 };
 
 class TRVXMLDocument;

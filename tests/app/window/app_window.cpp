@@ -5,6 +5,7 @@
 // that its format is not available yet), the theme's colours and the time to the first paint,
 // which is printed, not judged. One more window is typed into: an address that becomes a link,
 // a numbered list and a bold word under the caret (Bold and Numbering pressed, the status line).
+// Before that, the caret: shown where the text goes after typing, blinking, drawn in both themes.
 // Then the preview window at "Full page" and at "200%" (printed on Qt's PDF printer), and the
 // editor's context menu on a misspelt word with its "Spelling" submenu open, and misspelt words
 // underlined in both themes.
@@ -372,6 +373,74 @@ void RunUnderlinedWords(const QString& OutDir, bool Dark) {
     form.close();
 }
 
+// The caret in the main window: after typing into the focused editor it stands after the text,
+// its widget is shown there, it blinks (shown and hidden in turn), and the editor's picture has
+// the caret's ink at its place while it is on. Screenshots of the window with the caret on.
+void RunCaret(const QString& OutDir) {
+    using namespace apptest;
+    for (bool dark : {false, true}) {
+        const std::string name = dark ? "caret-dark" : "caret-light";
+        TWindowFixture w;
+        if (dark) {
+            w.Folders.ProgramDir();
+            WriteBytes(w.Folders.Path("prog/settings.ini"), "[Settings]\nTheme=Dark\n");
+        }
+        TForm1& form = w.Make({}, {}, false);
+        form.show();
+        form.activateWindow();
+        rvtest::PumpUntil([&] { return form.isVisible() && form.isActiveWindow(); }, 5000);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        TRodoVudaEdit& e = form.Editor();
+        QWidget* editor = fmx::ControlWidget(&e);
+        Check(QApplication::focusWidget() == editor, name + ": the editor has the keyboard focus at start");
+        TypeOnEditor(form, "Hello");
+        for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        TRVCaret* caret = e.Caret();
+        Check(caret && caret->Shown(), name + ": the caret is shown after typing");
+        if (!caret) continue;
+        Check(caret->Pos().X > 20, name + ": the caret stands after the typed word");
+        // The caret's widget: a child of the editor's widget tree at the caret's place.
+        const QRect want(qRound(caret->ShownPos().X), qRound(caret->ShownPos().Y), std::max(1, qRound(caret->Size().cx)),
+            std::max(1, qRound(caret->Size().cy)));
+        bool seen = false;
+        int onSamples = 0, offSamples = 0;
+        QImage onShot;
+        // Samples over two and a half seconds: the caret's widget shown, then hidden, and so on.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 2500) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            bool visible = false;
+            for (QWidget* child : editor->findChildren<QWidget*>())
+                if (child->isVisible() && child->mapTo(editor, QPoint(0, 0)) == want.topLeft() &&
+                    child->width() == want.width() && child->height() == want.height())
+                    visible = true;
+            seen = seen || visible;
+            (visible ? onSamples : offSamples)++;
+            if (visible && onShot.isNull()) onShot = editor->grab().toImage();
+        }
+        std::printf("%s: caret at %d,%d size %dx%d, blink %u ms, on %d off %d\n", name.c_str(), want.x(), want.y(),
+            want.width(), want.height(), caret->BlinkInterval(), onSamples, offSamples);
+        Check(seen, name + ": the caret's widget is shown at the caret");
+        Check(caret->BlinkInterval() == 0 || (onSamples > 0 && offSamples > 0), name + ": the caret blinks");
+        if (!onShot.isNull()) {
+            // The caret's column in the picture carries the text colour of the theme (dark on the
+            // light paper, light on the dark one).
+            int ink = 0;
+            for (int y = want.top() + 2; y < want.bottom() - 2 && y < onShot.height(); ++y)
+                for (int x = want.left(); x <= want.right() && x < onShot.width(); ++x) {
+                    const int g = qGray(onShot.pixel(x, y));
+                    ink += dark ? (g > 160 ? 1 : 0) : (g < 90 ? 1 : 0);
+                }
+            Check(ink > 4, name + ": the caret is drawn (" + std::to_string(ink) + " pixels of ink)");
+            const QString out = OutDir + QStringLiteral("/") + QString::fromStdString(name) + QStringLiteral(".png");
+            Check(onShot.save(out), name + ": screenshot " + out.toStdString());
+        }
+        e.SetModified(false);
+        form.close();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -392,6 +461,7 @@ int main(int argc, char** argv) {
         {"app/sample.md", true, nullptr},
     };
     for (const TCase& c : cases) Run(c, outDir);
+    RunCaret(outDir);
     RunFormatting(outDir);
     RunPreview(outDir);
     RunSpellingPopup(outDir);

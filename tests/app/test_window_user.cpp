@@ -1,0 +1,499 @@
+// The window as a user meets it: the open and save dialogs (Qt's own, looked at while they are
+// shown), the keys the menus show, the boxes that follow the caret after a file opens, the focus
+// after the zoom box, readable tool-bar captions in both themes, links removed without a theme's
+// colour, live spelling of an opened file, open errors that say why, saves that fail without
+// changing the window, and text files written back byte for byte.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+
+#include "AppTestUtil.h"
+#include "support/RVTestEventLoop.h"
+#include "style/fmxRVStyle.h"
+
+using namespace apptest;
+
+namespace {
+
+std::string WuFixture(const char* Name) { return std::string(RV_TEST_DATA_DIR "/app/") + Name; }
+
+// A copy of a fixture in the test's folder.
+String WuCopy(TWindowFixture& W, const char* Name) {
+    const String to = W.Folders.Path(Name);
+    WriteBytes(to, ReadBytes(U16(WuFixture(Name))));
+    return to;
+}
+
+// What a file dialog showed while it was open; it is cancelled once looked at.
+struct TWuDialogSeen {
+    bool Shown = false;
+    QStringList Filters;
+    QString Selected, Suffix, Directory;
+    QStringList Files;
+};
+
+// Looks at the next file dialog that opens (from a timer, while the dialog runs modally).
+void WuWatchFileDialog(TWuDialogSeen& Seen) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    int rounds = 0;
+    QObject::connect(timer, &QTimer::timeout, [timer, &Seen, rounds]() mutable {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                Seen.Shown = true;
+                Seen.Filters = d->nameFilters();
+                Seen.Selected = d->selectedNameFilter();
+                Seen.Suffix = d->defaultSuffix();
+                Seen.Directory = d->directory().absolutePath();
+                Seen.Files = d->selectedFiles();
+                d->reject();
+                timer->deleteLater();
+                return;
+            }
+        if (++rounds > 250) timer->deleteLater();
+    });
+    timer->start();
+}
+
+// A window with Qt's own dialogs.
+std::unique_ptr<TForm1> WuQtWindow(TAppFolders& Folders) {
+    TAppEnvironment env;
+    env.ProgramFile = Folders.Path("prog/rvwriter");
+    env.ProgramDir = Folders.ProgramDir();
+    env.ConfigHome = Folders.ConfigHome();
+    env.Launcher = std::make_shared<TRecordingLauncher>();
+    env.SpellChecking = false;
+    return std::make_unique<TForm1>(std::move(env));
+}
+
+// Shows the window, makes it the active one and gives the editor the focus.
+QWidget* WuShowAndFocus(TForm1& Form) {
+    Form.show();
+    QApplication::setActiveWindow(&Form);
+    rvtest::PumpUntil([&] { return Form.isVisible(); }, 5000);
+    QWidget* editor = fmx::ControlWidget(&Form.Editor());
+    editor->setFocus();
+    QApplication::processEvents();
+    return editor;
+}
+
+double WuLuminance(const QColor& C) {
+    auto channel = [](double V) {
+        V /= 255.0;
+        return V <= 0.03928 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(C.red()) + 0.7152 * channel(C.green()) + 0.0722 * channel(C.blue());
+}
+
+double WuContrast(const QColor& A, const QColor& B) {
+    const double a = WuLuminance(A), b = WuLuminance(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+}  // namespace
+
+// The open dialog starts on every document the program reads, lists each format by its right
+// name and ends with all files.
+TEST(AppWindowUser, OpenDialogStartsOnAllDocuments) {
+    TAppFolders folders;
+    std::unique_ptr<TForm1> form = WuQtWindow(folders);
+    TWuDialogSeen seen;
+    WuWatchFileDialog(seen);
+    form->Open();
+    ASSERT_TRUE(seen.Shown);
+    ASSERT_EQ(seen.Filters.size(), 8);
+    EXPECT_EQ(seen.Selected, seen.Filters.front());
+    EXPECT_EQ(seen.Filters.front().toStdString(),
+        "All Documents (*.rvf *.docx *.rtf *.htm *.html *.markdown *.mdown *.mkdn *.md *.mkd *.mdwn *.mdtxt *.txt)");
+    EXPECT_EQ(seen.Filters[3].toStdString(), "Rich Text Format Files (*.rtf)");
+    EXPECT_EQ(seen.Filters.back().toStdString(), "All Files (*)");
+    // Every extension the window reads by is in the first entry.
+    for (const char* ext : {".rvf", ".docx", ".rtf", ".htm", ".html", ".md", ".markdown", ".txt"})
+        EXPECT_TRUE(seen.Filters.front().contains(QStringLiteral("*") + QString::fromLatin1(ext) + QStringLiteral(" ")) ||
+                    seen.Filters.front().contains(QStringLiteral("*") + QString::fromLatin1(ext) + QStringLiteral(")")))
+            << ext;
+    EXPECT_EQ(U8(DocumentFilter).find("Vire"), std::string::npos);
+}
+
+// Save As proposes the document's own format, folder and name; a name typed without an
+// extension gets the extension of the entry chosen.
+TEST(AppWindowUser, SaveAsProposesTheCurrentFormat) {
+    TAppFolders folders;
+    std::unique_ptr<TForm1> form = WuQtWindow(folders);
+    const String file = folders.Path("heading.docx");
+    WriteBytes(file, ReadBytes(U16(WuFixture("heading.docx"))));
+    form->DosyaAc(file);
+    ASSERT_EQ(form->FileFormat(), rvsfDocX);
+    TWuDialogSeen seen;
+    WuWatchFileDialog(seen);
+    form->SaveAs();
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_EQ(seen.Selected.toStdString(), "Microsoft Word Files (*.docx)");
+    EXPECT_EQ(seen.Suffix.toStdString(), "docx");
+    ASSERT_EQ(seen.Files.size(), 1);
+    EXPECT_EQ(seen.Files.front().toStdString(), U8(file));
+    const struct {
+        Integer Index;
+        const char* Extension;
+    } entries[] = {{1, "rvf"}, {2, "docx"}, {3, "rtf"}, {4, "htm"}, {5, "markdown"}, {6, "txt"}, {0, "rvf"}, {7, "rvf"}};
+    for (const auto& e : entries) EXPECT_EQ(U8(DefaultExtensionOfFilter(e.Index)), e.Extension) << e.Index;
+}
+
+// Every shortcut a menu shows does its command: the window's action runs, or the editor takes
+// the key for the same command (undo, redo, cut, copy, paste, delete). Ctrl+Y redoes.
+TEST(AppWindowUser, MenuShortcutsWork) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    QWidget* editor = WuShowAndFocus(form);
+    QTest::keyClicks(editor, QStringLiteral("ab"));
+    EXPECT_EQ(DocText(form.Editor()), "ab");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    const std::string undone = DocText(form.Editor());
+    EXPECT_NE(undone, "ab");
+    QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(DocText(form.Editor()), "ab");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(DocText(form.Editor()), undone);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(DocText(form.Editor()), "ab");
+    EXPECT_EQ(form.Action("actRedo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+
+    // The editor's own keys for the commands of the Edit menu.
+    const char* const editorKeys[] = {"actUndo", "actRedo", "actCut", "actCopy", "actPaste", "actDelete"};
+    int checked = 0;
+    for (QAction* menu : form.menuBar()->actions())
+        for (QAction* a : menu->menu()->actions()) {
+            if (a->shortcut().isEmpty() || !a->isEnabled() || a->objectName() == "actExit") continue;
+            const QKeyCombination key = a->shortcut()[0];
+            int triggered = 0;
+            const auto c = QObject::connect(a, &QAction::triggered, [&] { ++triggered; });
+            bool editorTakes = false;
+            {
+                QKeyEvent probe(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
+                probe.ignore();
+                QCoreApplication::sendEvent(editor, &probe);
+                editorTakes = probe.isAccepted();
+            }
+            QTest::keyClick(editor, key.key(), key.keyboardModifiers());
+            QObject::disconnect(c);
+            const bool ownedByEditor =
+                std::find_if(std::begin(editorKeys), std::end(editorKeys),
+                    [&](const char* n) { return a->objectName() == QLatin1String(n); }) != std::end(editorKeys);
+            if (ownedByEditor && editorTakes)
+                EXPECT_EQ(triggered, 0) << a->objectName().toStdString();
+            else
+                EXPECT_EQ(triggered, 1) << a->objectName().toStdString() << " " << a->shortcut().toString().toStdString();
+            ++checked;
+        }
+    EXPECT_GE(checked, 4);
+    // Alt+F4 closes the window (nothing to save after the save question's No).
+    w.Dialogs->ConfirmAnswers.push_back(mrNo);
+    QTest::keyClick(editor, Qt::Key_F4, Qt::AltModifier);
+    EXPECT_FALSE(form.isVisible());
+}
+
+// After a file opens, the font, size, bold and alignment controls show the caret's text (a
+// 16-point bold centred Calibri heading written by LibreOffice), not the defaults.
+TEST(AppWindowUser, BoxesFollowTheCaretAfterOpen) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    form.DosyaAc(WuCopy(w, "heading.docx"));
+    ASSERT_TRUE(w.Dialogs->Errors.empty()) << w.Dialogs->Errors.front();
+    EXPECT_EQ(form.FontBox()->currentText().toStdString(), "Calibri");
+    EXPECT_EQ(form.FontSizeBox()->currentText().toStdString(), "16");
+    EXPECT_TRUE(form.Action("actBold")->isChecked());
+    EXPECT_TRUE(form.Action("actParaCenter")->isChecked());
+    EXPECT_FALSE(form.Action("actParaLeft")->isChecked());
+    EXPECT_EQ(U8(form.InfoLabel()).rfind("Line: 1 ", 0), 0u) << U8(form.InfoLabel());
+    // A new document shows its own default again.
+    form.New();
+    EXPECT_EQ(form.FontBox()->currentText().toStdString(), "Arial");
+    EXPECT_FALSE(form.Action("actBold")->isChecked());
+    EXPECT_TRUE(form.Action("actParaLeft")->isChecked());
+}
+
+// A zoom chosen with the keyboard in the zoom box: the editor has the focus again and typing
+// goes into the document.
+TEST(AppWindowUser, ZoomBoxHandsTheFocusBack) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    QWidget* editor = WuShowAndFocus(form);
+    form.ZoomBox()->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), form.ZoomBox());
+    QTest::keyClick(form.ZoomBox(), Qt::Key_Down);
+    EXPECT_EQ(form.ZoomBox()->currentText().toStdString(), "150%");
+    EXPECT_FLOAT_EQ(form.Editor().ZoomPercent(), 150.f);
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+    EXPECT_EQ(DocText(form.Editor()), "typed");
+}
+
+// The tool bar's captions against its background and against a pressed toggle's panel, in both
+// themes (a contrast of 4.5 : 1 at least).
+TEST(AppWindowUser, ToolBarCaptionsReadable) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    for (bool dark : {false, true, false}) {
+        if (dark)
+            form.Dark1Click();
+        else
+            form.Light1Click();
+        const QColor bar = form.ToolBar()->palette().color(QPalette::Window);
+        int buttons = 0;
+        for (QToolButton* b : form.ToolBar()->findChildren<QToolButton*>()) {
+            const QColor text = b->palette().color(QPalette::Active, QPalette::ButtonText);
+            EXPECT_GE(WuContrast(text, bar), 4.5) << (dark ? "dark " : "light ") << b->objectName().toStdString()
+                                                  << " " << text.name().toStdString() << " on " << bar.name().toStdString();
+            // A pressed toggle is drawn on the button's panel colour.
+            const QColor panel = b->palette().color(QPalette::Active, QPalette::Button);
+            EXPECT_GE(WuContrast(text, panel), 4.5) << (dark ? "dark pressed " : "light pressed ") << b->objectName().toStdString();
+            ++buttons;
+        }
+        EXPECT_GT(buttons, 20);
+    }
+}
+
+// Remove Hyperlink gives the text the colour it had before it became a link, in either theme;
+// links are stored in the same colour in both themes.
+TEST(AppWindowUser, RemovedLinkKeepsItsOwnColour) {
+    for (bool dark : {false, true}) {
+        TWindowFixture w;
+        TForm1& form = w.Make();
+        if (dark) form.Dark1Click();
+        form.Style().TextStyles()->GetItem(0)->SetColor(0xFFC00000u);
+        w.TypeKeys("see www");
+        form.Editor().InsertText(u".example.com");
+        w.TypeKeys(" now");
+        TRodoVudaEdit& e = form.Editor();
+        ASSERT_GE(e.ItemCount(), 2) << DocText(e);
+        const Integer linkStyle = e.GetItemStyle(1);
+        ASSERT_TRUE(form.Style().TextStyles()->GetItem(linkStyle)->Jump()) << DocText(e);
+        EXPECT_EQ(form.Style().TextStyles()->GetItem(linkStyle)->Color(), 0xFF0000FFu);
+        e.SetSelectionBounds(1, 3, 1, 3);
+        form.mitRemoveHyperlinkClick();
+        for (Integer i = 0; i < e.ItemCount(); ++i) {
+            const TFontInfo* f = form.Style().TextStyles()->GetItem(e.GetItemStyle(i));
+            EXPECT_FALSE(f->Jump()) << i;
+            EXPECT_FALSE(f->Style().Contains(fmx::fsUnderline)) << i;
+            EXPECT_EQ(f->Color(), 0xFFC00000u) << (dark ? "dark " : "light ") << i;
+        }
+        EXPECT_EQ(DocText(e), "see www.example.com now");
+        form.Light1Click();
+    }
+}
+
+// An opened document is spell-checked at once: its misspelt word is marked with no key typed.
+TEST(AppWindowUser, OpenedDocumentIsSpellChecked) {
+    TWindowFixture w;
+    TForm1& form = w.Make({}, {}, true);
+    if (!form.Action("actSpellingCheck")->isEnabled()) GTEST_SKIP() << "no dictionary";
+    const String file = w.Folders.Path("words.txt");
+    WriteBytes(file, "Qzxjvkqwpt is no word.\n");
+    form.DosyaAc(file);
+    ASSERT_TRUE(w.Dialogs->Errors.empty());
+    TRodoVudaEdit& e = form.Editor();
+    const bool marked = rvtest::PumpUntil([&] {
+        TRVUnicodeString word;
+        Integer st = -1;
+        return e.GetCurrentMisspelling(false, word, st);
+    }, 10000);
+    EXPECT_TRUE(marked);
+    EXPECT_FALSE(e.Modified());
+}
+
+// An open that fails says why in the user's words and leaves a window to work in; a file that
+// cannot be read at all leaves the document as it was.
+TEST(AppWindowUser, OpenErrorsSayWhy) {
+    const struct {
+        const char* Name;
+        std::string Bytes;  // "<dir>": a folder; "<fixture>": the fixture of that name
+        const char* Message;
+        bool KeepsDocument;  // the file could not be read: the document before stays
+    } cases[] = {
+        {"missing.docx", "", "Cannot open missing.docx: no such file.", true},
+        {"folder.docx", "<dir>", "Cannot open folder.docx: it is a folder.", true},
+        {"random.docx", "PK\x01\x02 no zip at all", "Cannot open random.docx: not a DOCX file.", false},
+        {"damaged-document.docx", "<fixture>",
+            "Cannot open damaged-document.docx: the file is damaged (word/document.xml, line 3).", false},
+        {"random.rtf", "\x8f\x12 garbage \x01\x7f bytes", "Cannot open random.rtf: not an RTF file.", false},
+        {"letter.rtf", "Dear reader, this is plain text.", "Cannot open letter.rtf: not an RTF file.", false},
+        {"binary.txt", std::string("MZ\x90\0\x03\0\0\0\x04\0", 10), "Cannot open binary.txt: not a text file (it holds binary data).", false},
+        {"data.bin", std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1c\x1d", 20),
+            "Cannot open data.bin: not a text file (it holds binary data).", false},
+    };
+    for (const auto& c : cases) {
+        TWindowFixture w;
+        TForm1& form = w.Make();
+        const String before = w.Folders.Path("before.txt");
+        WriteBytes(before, "earlier text");
+        form.DosyaAc(before);
+        const String file = w.Folders.Path(c.Name);
+        if (c.Bytes == "<dir>")
+            QDir(w.Folders.Root.path()).mkpath(QString::fromLatin1(c.Name));
+        else if (c.Bytes == "<fixture>")
+            WuCopy(w, c.Name);
+        else if (!c.Bytes.empty())
+            WriteBytes(file, c.Bytes);
+        form.DosyaAc(file);
+        ASSERT_EQ(w.Dialogs->Errors.size(), 1u) << c.Name;
+        EXPECT_EQ(w.Dialogs->Errors[0], c.Message);
+        if (c.KeepsDocument) {
+            EXPECT_EQ(U8(form.FileName()), U8(before)) << c.Name;
+            EXPECT_EQ(DocText(form.Editor()), "earlier text") << c.Name;
+        } else {
+            // Nothing of the file is shown; a new document is ready for typing.
+            EXPECT_TRUE(form.FileName().empty()) << c.Name;
+            EXPECT_EQ(DocText(form.Editor()), "") << c.Name;
+            w.Type("typed after");
+            EXPECT_EQ(DocText(form.Editor()), "typed after") << c.Name;
+            // Save asks for a name: the file that failed is never written.
+            form.Save();
+            if (c.Bytes != "<fixture>" && !c.Bytes.empty()) EXPECT_EQ(ReadBytes(file), c.Bytes) << c.Name;
+        }
+    }
+}
+
+TEST(AppWindowUser, OpenErrorPermissionDenied) {
+    if (::geteuid() == 0) GTEST_SKIP() << "running as root: every file is readable";
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    const String file = w.Folders.Path("secret.txt");
+    WriteBytes(file, "secret");
+    ::chmod(U8(file).c_str(), 0);
+    form.DosyaAc(file);
+    ASSERT_EQ(w.Dialogs->Errors.size(), 1u);
+    EXPECT_EQ(w.Dialogs->Errors[0], "Cannot open secret.txt: permission denied.");
+    EXPECT_TRUE(form.FileName().empty());
+}
+
+// A failed Save As changes nothing: the file name, format, caption and modified state stay, and
+// the next Save writes the original file in its original format.
+TEST(AppWindowUser, FailedSaveAsChangesNothing) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    w.Type("first");
+    const String original = w.Folders.Path("doc.rvf");
+    w.Dialogs->SaveAnswers.push_back(original);
+    form.SaveAs();
+    ASSERT_TRUE(w.Dialogs->Errors.empty());
+    w.Type(" second");
+    const std::string title = form.windowTitle().toStdString();
+    EXPECT_EQ(form.ModifiedLabel(), u"Modified");
+    w.Dialogs->SaveAnswers.push_back(w.Folders.Path("no/such/folder/doc.docx"));
+    form.SaveAs();
+    ASSERT_EQ(w.Dialogs->Errors.size(), 1u);
+    EXPECT_EQ(w.Dialogs->Errors[0], "Cannot save doc.docx: no such folder.");
+    EXPECT_EQ(U8(form.FileName()), U8(original));
+    EXPECT_EQ(U8(form.DisplayName()), "doc.rvf");
+    EXPECT_EQ(form.FileFormat(), rvsfRVF);
+    EXPECT_EQ(form.windowTitle().toStdString(), title);
+    EXPECT_EQ(form.ModifiedLabel(), u"Modified");
+    EXPECT_TRUE(form.Editor().Modified());
+    form.Save();
+    EXPECT_EQ(w.Dialogs->Errors.size(), 1u);
+    EXPECT_FALSE(form.Editor().Modified());
+    EXPECT_FALSE(Exists(w.Folders.Path("no/such/folder/doc.docx")));
+    // The original file holds the edit, in RVF.
+    w.Dialogs->ConfirmAnswers.push_back(mrNo);
+    form.New();
+    form.DosyaAc(original);
+    ASSERT_EQ(w.Dialogs->Errors.size(), 1u);
+    EXPECT_EQ(DocText(form.Editor()), "first second");
+    EXPECT_EQ(form.FileFormat(), rvsfRVF);
+}
+
+// Text files come back byte for byte when saved without an edit; an edit keeps the file's own
+// line breaks; a new text file breaks its lines with LF.
+TEST(AppWindowUser, TextFilesKeepTheirBytesAndLineBreaks) {
+    const struct {
+        std::string Bytes;
+        TTextLineBreak Break;
+        std::string Edited;  // after " x" typed at the very end
+    } cases[] = {
+        {"one\ntwo\n", tlbLF, "one\ntwo\n x"},
+        {"one\ntwo", tlbLF, "one\ntwo x"},
+        {"one\r\ntwo\r\n", tlbCRLF, "one\r\ntwo\r\n x"},
+        {"one\rtwo", tlbCR, "one\rtwo x"},
+        {"\n\nthree\n", tlbLF, "\n\nthree\n x"},
+        {"tab\there\n", tlbLF, "tab\there\n x"},
+        {"", tlbLF, " x"},
+        {"\xEF\xBB\xBFmark\n", tlbLF, "\xEF\xBB\xBFmark\n x"},
+        {"caf\xE9\n", tlbLF, "caf\xE9\n x"},
+    };
+    for (const auto& c : cases) {
+        TWindowFixture w;
+        TForm1& form = w.Make();
+        const String file = w.Folders.Path("lines.txt");
+        WriteBytes(file, c.Bytes);
+        form.DosyaAc(file);
+        ASSERT_TRUE(w.Dialogs->Errors.empty()) << c.Bytes;
+        EXPECT_EQ(form.TextLineBreak(), c.Break) << c.Bytes;
+        form.Save();
+        EXPECT_EQ(ReadBytes(file), c.Bytes);
+        TRodoVudaEdit& e = form.Editor();
+        const Integer last = e.ItemCount() - 1;
+        e.SetSelectionBounds(last, e.GetOffsAfterItem(last), last, e.GetOffsAfterItem(last));
+        e.InsertText(u" x");
+        form.Save();
+        EXPECT_EQ(ReadBytes(file), c.Edited);
+    }
+    // A new document saved as text.
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    w.Type("ab");
+    form.Editor().InsertText(u"\r\ncd");
+    const String file = w.Folders.Path("new.txt");
+    w.Dialogs->SaveAnswers.push_back(file);
+    form.SaveAs();
+    EXPECT_EQ(ReadBytes(file), "ab\ncd");
+    EXPECT_EQ(form.TextLineBreak(), tlbLF);
+}
+
+// Bytes that are no text are refused as text and never rewritten.
+TEST(AppWindowUser, TextContentTable) {
+    const struct {
+        std::string Bytes;
+        bool Text;
+        const char* What;
+    } cases[] = {
+        {"plain words\r\n", true, "ASCII"},
+        {"", true, "empty"},
+        {"Gr\xC3\xBC\xC3\x9F" "e\n", true, "UTF-8"},
+        {"Gr\xFC\xDF" "e\n", true, "code page 1252"},
+        {"tab\t, page\f, escape\x1b, old end\x1a", true, "the control characters of text"},
+        {std::string("\xFF\xFEh\0i\0", 6), true, "UTF-16 with its mark"},
+        {std::string("h\0i\0", 4), true, "UTF-16 without a mark"},
+        {std::string("ab\0", 3), false, "a NUL byte"},
+        {std::string("\xFF\xFEh\0\0\0", 6), false, "a NUL character in UTF-16"},
+        {std::string("\xFF\xFE\x00\xD8h\0", 6), false, "an unpaired surrogate"},
+        {"\x01\x02\x03 binary", false, "control bytes"},
+        {"caf\x81", false, "a byte code page 1252 does not define"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsTextContent(c.Bytes), c.Text) << c.What;
+}
+
+// One name for the program: the window's title, the About box and the settings folder.
+TEST(AppWindowUser, OneNameForTheProgram) {
+    TWindowFixture w;
+    TForm1& form = w.Make({}, w.Folders.Path("no-such-program-dir"));
+    const std::string product = U8(AppProductName), company = U8(AppCompanyName);
+    EXPECT_EQ(product, "Scrivolt");
+    EXPECT_EQ(form.windowTitle().toStdString(), "Unnamed - " + company + " - " + product);
+    EXPECT_NE(U8(SettingsFolder).find("/" + company + "/" + product + "/"), std::string::npos) << U8(SettingsFolder);
+    form.MenuItem16Click();
+    std::string about;
+    for (const auto& m : w.Dialogs->Informations) about += m;
+    for (const auto& m : w.Dialogs->Messages) about += m;
+    EXPECT_NE(about.find(product), std::string::npos) << about;
+}
