@@ -8,8 +8,9 @@
 //   Liberation Sans    hhea 1854 / -434 / 67 of 2048:        pitch 2355 / 2048 * 16 = 18.398
 //   Liberation Serif   hhea 1825 / -443 / 87 of 2048:        pitch 2355 / 2048 * 16 = 18.398
 //   Nimbus Sans        hhea 729 / -271 / 200 of 1000:        pitch 1.2 * 16 = 19.2
-// (the font engine's rounded Windows metrics gave 19, 19, 19 and 23 pixels). A font that is
-// not installed is left out with a note.
+// (Nimbus Sans took 23 pixels with the font engine's rounded Windows ascent and descent; its
+// Type 1 files have no tables, so the OpenType copy gives them). A font that is not installed
+// is left out with a note.
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
