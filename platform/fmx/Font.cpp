@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QRawFont>
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -55,12 +57,49 @@ QFont MakeQFont(const String& Family, float Size, TFontStyles Style) {
     return QFont(f, FixedDpiDevice());
 }
 
+// A font file without tables (a Type 1 font, which fontconfig may list beside an OpenType
+// copy of the same family and style): the OpenType copy, loaded at Raw's size, whose tables
+// then give the line metrics. Raw itself when there is none.
+QRawFont FontMetricsTwin(const QRawFont& Raw) {
+    if (!Raw.fontTable("head").isEmpty()) return Raw;
+    const QByteArray family = Raw.familyName().toUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    FcPatternAddInteger(pattern, FC_SLANT, Raw.style() == QFont::StyleNormal ? FC_SLANT_ROMAN : FC_SLANT_ITALIC);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_WEIGHT, static_cast<char*>(nullptr));
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    if (!set) return Raw;
+    const int weight = FcWeightFromOpenType(int(Raw.weight()));
+    QRawFont twin = Raw;
+    int bestDistance = 1 << 30;
+    for (int i = 0; i < set->nfont; ++i) {
+        FcChar8* file = nullptr;
+        FcChar8* format = nullptr;
+        int index = 0, w = 0;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+        if (FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch) continue;
+        const QByteArray f(reinterpret_cast<const char*>(format));
+        if (f != "TrueType" && f != "CFF") continue;
+        if (FcPatternGetInteger(set->fonts[i], FC_WEIGHT, 0, &w) != FcResultMatch) continue;
+        if (FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+        if (std::abs(w - weight) >= bestDistance) continue;
+        QRawFont candidate(QString::fromUtf8(reinterpret_cast<const char*>(file)), Raw.pixelSize());
+        if (!candidate.isValid() || candidate.fontTable("head").isEmpty()) continue;
+        bestDistance = std::abs(w - weight);
+        twin = candidate;
+    }
+    FcFontSetDestroy(set);
+    return twin;
+}
+
 TFontMetrics ReadFontMetrics(const QFont& qf) {
     QFontMetricsF fm(qf);
     TFontMetrics m;
     m.Ascent = float(std::fabs(fm.ascent()));
     m.Descent = float(std::fabs(fm.descent()));
-    QRawFont raw = QRawFont::fromFont(qf);
+    QRawFont raw = FontMetricsTwin(QRawFont::fromFont(qf));
     if (!raw.isValid()) return m;
     m.Size = float(raw.pixelSize());
     QByteArray head = raw.fontTable("head");
@@ -79,8 +118,33 @@ TFontMetrics ReadFontMetrics(const QFont& qf) {
             m.UnderlinePosition = float(pos * k);
         }
     }
+    // hhea: ascender, descender and lineGap (bytes 4..9).
+    QByteArray hhea = raw.fontTable("hhea");
+    if (hhea.size() >= 10) {
+        m.LineAscent = float(ReadI16(hhea, 4) * k);
+        m.LineDescent = float(-ReadI16(hhea, 6) * k);
+        m.LineGap = float(std::max(0, ReadI16(hhea, 8)) * k);
+        m.LineValid = m.LineAscent != 0 || m.LineDescent != 0;
+    }
     // OS/2: yStrikeoutSize and yStrikeoutPosition (the top of the stroke, y up).
     QByteArray os2 = raw.fontTable("OS/2");
+    // OS/2 from version 0 on: fsSelection (62), sTypoAscender, sTypoDescender, sTypoLineGap,
+    // usWinAscent, usWinDescent (68..77).
+    if (os2.size() >= 78) {
+        const int typoAscent = ReadI16(os2, 68), typoDescent = ReadI16(os2, 70), typoGap = ReadI16(os2, 72);
+        const int winAscent = ReadU16(os2, 74), winDescent = ReadU16(os2, 76);
+        if ((ReadU16(os2, 62) & 0x80) && (typoAscent != 0 || typoDescent != 0)) {
+            m.LineAscent = float(typoAscent * k);
+            m.LineDescent = float(-typoDescent * k);
+            m.LineGap = float(std::max(0, typoGap) * k);
+            m.LineValid = true;
+        } else if (!m.LineValid && (winAscent != 0 || winDescent != 0)) {
+            m.LineAscent = float(winAscent * k);
+            m.LineDescent = float(winDescent * k);
+            m.LineGap = 0;
+            m.LineValid = true;
+        }
+    }
     if (os2.size() >= 30) {
         int size = ReadI16(os2, 26);
         int pos = ReadI16(os2, 28);

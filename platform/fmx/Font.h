@@ -72,6 +72,15 @@ struct TFontMetrics {
     bool StrikeOutValid = false;
     float StrikeOutPosition = 0;
     float StrikeOutThickness = 0;
+    // The line metrics of the font's own tables, unrounded (LineValid false when it has none):
+    // the ascender, the descender (positive, below the baseline) and the line gap that word
+    // processors space lines by. They are hhea's ascender, descender and line gap; OS/2's
+    // typographic ones when the font asks for them (fsSelection bit 7); OS/2's Windows ascent
+    // and descent, without a gap, when hhea gives neither ascender nor descender.
+    bool LineValid = false;
+    float LineAscent = 0;
+    float LineDescent = 0;
+    float LineGap = 0;
 };
 
 TFontMetrics GetFontMetrics(const TFont& Font);

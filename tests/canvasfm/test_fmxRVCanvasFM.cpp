@@ -189,7 +189,14 @@ TEST_F(CanvasFM, PlainMetricsAreDerived) {
     EXPECT_FLOAT_EQ(otm.otmptSuperscriptSize.Y, 8);
     EXPECT_FLOAT_EQ(otm.otmptSubscriptOffset.Y, tm.tmDescent);
     EXPECT_FLOAT_EQ(otm.otmptSuperscriptOffset.Y, tm.tmHeight * 3 / 4);
-    EXPECT_FLOAT_EQ(otm.otmDescent, -tm.tmDescent);
+    // The typographic values are the line metrics of the font's tables, flagged by bit 7: lines
+    // are spaced by them.
+    const fmx::TFontMetrics lm = fmx::GetFontMetrics(wg->Font());
+    ASSERT_TRUE(lm.LineValid);
+    EXPECT_EQ(otm.otmfsSelection & 0x80, 0x80u);
+    EXPECT_FLOAT_EQ(otm.otmAscent, lm.LineAscent);
+    EXPECT_FLOAT_EQ(otm.otmDescent, -lm.LineDescent);
+    EXPECT_FLOAT_EQ(otm.otmLineGap, lm.LineGap);
     EXPECT_FLOAT_EQ(otm.otmsUnderscoreSize, 1);  // size 12 is below 23
     EXPECT_FLOAT_EQ(otm.otmsUnderscorePosition, -0.5f);
     EXPECT_FLOAT_EQ(otm.otmsStrikeoutPosition, (tm.tmAscent + 1) / 2);

@@ -205,18 +205,19 @@ TEST_F(FontCache, MetricsFromPlainOutlineAndTypographicValues) {
         float EmptyLineHeight, DrawOffsetY;
     };
     // Plain metrics {20, 15, 5, 1, 2}; outline metrics {16, 12, 4, 3, 0} with ascent 14,
-    // descent -5, line gap 3; "-X" is 18 high.
+    // descent -5, line gap 3; "-X" is 18 high. With typographic metrics the text's height is the
+    // whole line: ascent + descent + line gap.
     const Case cases[] = {
         {"plain", 0, 0, false, {20, 15, 5, 1, 2}, 18, 0},
         {"outline", RVOutlineTextmetricSize, 0, false, {16, 12, 4, 3, 0}, 18, 0},
         {"outline, bit 6 only", RVOutlineTextmetricSize, 0x40, false, {16, 12, 4, 3, 0}, 18, 0},
-        {"typographic", RVOutlineTextmetricSize, 0x80, false, {19, 17, 5, 3, 0}, 22, -5},
-        {"typographic, other bits", RVOutlineTextmetricSize, 0x1C1, false, {19, 17, 5, 3, 0}, 22, -5},
+        {"typographic", RVOutlineTextmetricSize, 0x80, false, {22, 17, 5, 3, 0}, 22, -5},
+        {"typographic, other bits", RVOutlineTextmetricSize, 0x1C1, false, {22, 17, 5, 3, 0}, 22, -5},
         // Reference canvas: heights, ascent and the offset / 100; descent = empty line - ascent;
         // the leadings stay.
         {"plain, reference", 0, 0, true, {0.2f, 0.15f, 0.03f, 1, 2}, 0.18f, 0},
         {"outline, reference", RVOutlineTextmetricSize, 0, true, {0.16f, 0.12f, 0.06f, 3, 0}, 0.18f, 0},
-        {"typographic, reference", RVOutlineTextmetricSize, 0x80, true, {0.19f, 0.17f, 0.05f, 3, 0}, 0.22f, -0.05f},
+        {"typographic, reference", RVOutlineTextmetricSize, 0x80, true, {0.22f, 0.17f, 0.05f, 3, 0}, 0.22f, -0.05f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -116,9 +116,11 @@ TEST_F(TableRendered, MergedCellsBandsAndANestedTable) {
     inner->SetColor(rvtcColor, 0xFFE0FFE0);
     holder->AddItem(u"", inner);
     Paint("table_merged_bands_nested.png");
-    // The nested table's green background inside cell (2, 0).
+    // The nested table's green background inside cell (2, 0): inside its lower row, clear of its
+    // red bottom border (which lines spaced by the font's tables bring to 4 above the cell's
+    // bottom).
     TRVTableCellData* cell = t->GetCells(2, 0);
-    const QRgb p = At(t, cell->Left() + 4, cell->Top() + cell->Height() - 4);
+    const QRgb p = At(t, cell->Left() + 4, cell->Top() + cell->Height() - 10);
     EXPECT_EQ(p & 0xFFFFFF, 0xE0FFE0u);
 }
 

@@ -39,6 +39,20 @@ fmx::TFont& TRVFMXCanvas::CanvasFont() { return FCanvas ? FCanvas->Font() : FNoC
 
 // ---------------------------------------------------------------- virtual operations
 
+// The line metrics of the font's tables (fmx::TFontMetrics::Line*), where it has them, become
+// the outline metrics' typographic ascent, descent and line gap, with bit 7 of the selection
+// flags set: lines are spaced by them (ascender + descender + line gap, the gap above the text),
+// not by the rounded ascent and descent of the font engine.
+static void RVPutFontLineMetrics(TRVFMXOutlineTextmetric& OTM, const fmx::TFont& Font) {
+    const fmx::TFontMetrics m = fmx::GetFontMetrics(Font);
+    if (!m.LineValid) return;
+    OTM.otmAscent = m.LineAscent;
+    OTM.otmDescent = -m.LineDescent;
+    OTM.otmLineGap = m.LineGap;
+    OTM.otmfsSelection |= 0x80;
+}
+
+
 std::unique_ptr<fmx::TTextLayout> TRVFMXCanvas::NewTextLayout() { return std::make_unique<fmx::TTextLayout>(); }
 
 void TRVFMXCanvas::GetTextMetrics(TRVFMXTextMetric& ATextMetric, fmx::TTextLayout* ATextLayout) {
@@ -76,6 +90,7 @@ void TRVFMXCanvas::GetOutlineTextMetrics(TRVFMXOutlineTextmetric& OTM, fmx::TTex
     OTM.otmsUnderscorePosition = -u / 2;
     OTM.otmsStrikeoutSize = u;
     OTM.otmsStrikeoutPosition = (tm.tmAscent + u) / 2;
+    RVPutFontLineMetrics(OTM, ATextLayout->Font());
 }
 
 void TRVFMXCanvas::SetPenAntiAliasing(bool) {}
@@ -267,4 +282,5 @@ void TRVFMXCanvasSkia::GetOutlineTextMetrics(TRVFMXOutlineTextmetric& OTM, fmx::
     OTM.otmsStrikeoutSize = m.StrikeOutValid ? m.StrikeOutThickness : OTM.otmsUnderscoreSize;
     OTM.otmsStrikeoutPosition =
         m.StrikeOutValid ? std::fabs(m.StrikeOutPosition) : (tm.tmAscent + OTM.otmsUnderscoreSize) / 2;
+    RVPutFontLineMetrics(OTM, font);
 }

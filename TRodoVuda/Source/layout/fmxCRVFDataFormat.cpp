@@ -481,7 +481,7 @@ void TItemFormatter::AddTextDrawItem(Integer Offs, Integer Length, TRVCoord Widt
     dli->Left = S.LineLeft + S.X;
     dli->Width = Width;
     dli->Height = S.FontMetrics.tmHeight;
-    dli->DrawOffsY = entry->VerticalOffset;
+    dli->DrawOffsY = entry->VerticalOffset + entry->DrawOffsetY;
     S.LineCharCount += Length;
     D.DrawItems->Insert(S.DrawItemIndex, dli);
     if (FirstPiece && !D.SharesItems()) Item->DrawItemNo = S.DrawItemIndex;
@@ -679,7 +679,7 @@ void TItemFormatter::FormatEmpty() {
     dli->Left = S.LineLeft + S.X;
     dli->Width = width;
     dli->Height = height;
-    dli->DrawOffsY = Entry()->VerticalOffset;
+    dli->DrawOffsY = Entry()->VerticalOffset + Entry()->DrawOffsetY;
     dli->Offs = 1;
     dli->TextLength = 0;
     S.X += width;

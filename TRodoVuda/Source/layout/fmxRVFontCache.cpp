@@ -143,8 +143,10 @@ float TRVFontInfoCacheLowResource::MeasureScript(TRVFontInfoCacheItem* Item, TRV
         } else {
             height = otm->otmptSuperscriptSize.Y;
             offset = otm->otmptSuperscriptOffset.Y;
-            // A raised box that would reach above the full-size font's ascent is lowered to it.
-            const float ascent = otm->otmTextMetrics.tmAscent;
+            // A raised box that would reach above the full-size font's ascent is lowered to it
+            // (the line's ascent where the font's line metrics space the lines).
+            const float ascent = (otm->otmfsSelection & UseTypoMetricsFlag) ? otm->otmAscent + otm->otmLineGap
+                                                                             : otm->otmTextMetrics.tmAscent;
             if (RVCoordGreater(offset + height, ascent)) offset = ascent - height;
         }
     } else {
@@ -203,7 +205,9 @@ void TRVFontInfoCacheLowResource::Measure(TRVFontInfoCacheItem* Item, Integer In
             tm.tmAscent = otm->otmAscent + otm->otmLineGap;
             Item->DrawOffsetY = oldAscent - tm.tmAscent;
             tm.tmDescent = -otm->otmDescent;
-            tm.tmHeight = otm->otmAscent - otm->otmDescent;
+            // The text's box is the whole line it takes: the gap above the ascender included, so
+            // that what line spacing and vertical alignment read from the box is the line pitch.
+            tm.tmHeight = Item->EmptyLineHeight;
         } else {
             Item->EmptyLineHeight = h;
         }

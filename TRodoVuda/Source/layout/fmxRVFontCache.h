@@ -54,8 +54,10 @@ public:
     bool UseVerticalFont = false;
     // The style's font uses a symbol charset (measured without special-character handling).
     bool IsSymbolFont = false;
-    // The vertical correction when drawing text of this style (non-zero only for fonts that ask
-    // for typographic metrics).
+    // The vertical correction when drawing text of this style: how far the drawn baseline (at
+    // the font engine's ascent below the top) is raised to sit at the line's ascent (non-zero
+    // only where the canvas gives the line metrics of the font's tables). Formatting adds it to
+    // the draw items' DrawOffsY.
     float DrawOffsetY = 0;
 
     // What selecting the style left on the cache's canvas (its font, character spacing and

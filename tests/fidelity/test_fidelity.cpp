@@ -1,0 +1,202 @@
+// Page fidelity: the files of tests/data/fidelity (DOCX and RTF written by LibreOffice, pandoc
+// and AbiWord from the same sources: headings, lists, tables with merged cells, notes, headers
+// and footers, right-to-left text, chapter breaks; A4, Letter, A5 and landscape pages; made by
+// scripts/gen_fidelity_corpus) are each opened with their page size and margins, paginated on
+// that page with their header and footer and exported to PDF; the text of each page
+// (pdftotext) is compared with the text of the same page of LibreOffice's PDF of the file,
+// stored beside it as F.pages (pages parted by form feeds).
+//
+// Measured: how many files get LibreOffice's page count (aims: 90 % of the files LibreOffice
+// wrote, 85 % of the others) and the mean similarity of the pages' words (aim 0.97: the words
+// two pages share, counted with repeats, twice over the words of both). The figures are printed;
+// the test fails when they fall below what is reached today (the floors below), so that a change
+// that loses pages shows. No word processor runs here: the files and LibreOffice's pages are
+// stored. Our PDFs are kept in build/fidelity/. Without pdftotext (poppler-utils) the test is skipped.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/E2ETestUtil.h"
+#include "import_word/fmxRVRTFReadProps.h"
+#include "printing/fmxPtblRV.h"
+#include "style/fmxRVStyle.h"
+
+namespace {
+
+using namespace e2etest;
+
+// Files whose LibreOffice rendering is not their content are left out (the words are in the
+// files; LibreOffice's PDF lacks them):
+// - abiword/lists.rtf: LibreOffice drops about half of the text (247 of 517 words: the heading,
+//   the header and most list paragraphs);
+// - abiword/tables.docx: LibreOffice drops the text of table cells (122 of 234 words).
+const char* const kFidelityLeftOut[] = {"abiword/lists.rtf", "abiword/tables.docx", nullptr};
+
+// What is reached today less one file (8 of 12, 19 of 22, 0.807 measured); the aims are 0.90,
+// 0.85 and 0.97. Raise them as the pages come closer.
+constexpr double kFloorPagesLibreOffice = 0.58;
+constexpr double kFloorPagesOthers = 0.81;
+constexpr double kFloorMeanSimilarity = 0.79;
+
+std::string FidelityRun(const std::string& Cmd) {
+    std::string out;
+    if (FILE* f = popen((Cmd + " 2>/dev/null").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        pclose(f);
+    }
+    return out;
+}
+
+// The pages of pdftotext's output: parted by form feeds (the last one ends the last page).
+std::vector<std::string> SplitPages(const std::string& Text) {
+    std::vector<std::string> pages;
+    std::string cur;
+    for (char c : Text) {
+        if (c == '\f') {
+            pages.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (cur.find_first_not_of(" \n\r\t") != std::string::npos) pages.push_back(cur);
+    return pages;
+}
+
+std::map<std::string, int> WordCounts(const std::string& Page) {
+    std::map<std::string, int> words;
+    std::istringstream in(Page);
+    std::string w;
+    while (in >> w) ++words[w];
+    return words;
+}
+
+// Twice the words both pages hold (with repeats) over the words of both; 1 for two empty pages.
+double PageSimilarity(const std::string& A, const std::string& B) {
+    const std::map<std::string, int> a = WordCounts(A), b = WordCounts(B);
+    int na = 0, nb = 0, common = 0;
+    for (const auto& [w, n] : a) {
+        na += n;
+        if (auto it = b.find(w); it != b.end()) common += std::min(n, it->second);
+    }
+    for (const auto& [w, n] : b) nb += n;
+    return na + nb == 0 ? 1.0 : 2.0 * common / (na + nb);
+}
+
+struct TFidelityResult {
+    std::string File;
+    int Ours = 0, Theirs = 0;
+    double Similarity = 0;  // summed over max(Ours, Theirs) pages
+};
+
+// Opens the file with its page and header and footer, exports it to PDF and answers the text of
+// each page.
+std::vector<std::string> OurPages(const std::string& File, const std::string& PdfPath) {
+    TRVStyle style;
+    TRodoVuda viewer, header, footer;
+    for (TRodoVuda* v : {&viewer, &header, &footer}) v->SetStyle(&style);
+    viewer.SetHeader(header.RVData.get(), rvhftNormal);
+    viewer.SetFooter(footer.RVData.get(), rvhftNormal);
+    viewer.RTFReadProperties()->SetReadDocParameters(true);
+    TRVLoadFormat loaded = rvlfOther;
+    const bool ok = LoadBytes(viewer, ReadFile(File), loaded);
+    viewer.SetHeader(nullptr, rvhftNormal);
+    viewer.SetFooter(nullptr, rvhftNormal);
+    if (!ok) return {};
+    TRVDocParameters* params = viewer.DocParameters();
+    const double perInch = double(params->UnitsPerInch(params->Units));
+    const int pageW = int(std::lround(double(params->PageWidth) * 96 / perInch));
+    const int pageH = int(std::lround(double(params->PageHeight) * 96 / perInch));
+    QImage scratch(64, 64, QImage::Format_ARGB32_Premultiplied);
+    fmx::TCanvas scratchCanvas(&scratch, fmx::ckImage);
+    TRVPrint print;
+    print.VirtualPrinter.Active = true;
+    print.VirtualPrinter.PageWidth = pageW;
+    print.VirtualPrinter.PageHeight = pageH;
+    print.VirtualPrinter.Canvas = &scratchCanvas;
+    print.AssignSource(&viewer);
+    print.AssignDocParameters(params);
+    print.SetHeader(header.RVData.get(), rvhftNormal);
+    print.SetFooter(footer.RVData.get(), rvhftNormal);
+    if (print.FormatPages() < 1) return {};
+    if (!print.SavePDF(QString::fromStdString(PdfPath).toStdU16String())) return {};
+    return SplitPages(FidelityRun("pdftotext -enc UTF-8 '" + PdfPath + "' -"));
+}
+
+std::vector<std::string> FidelityFiles() {
+    std::vector<std::string> files;
+    for (const char* program : {"libreoffice", "pandoc", "abiword"})
+        for (const char* doc : {"essay", "lists", "tables", "notes", "rtl", "chapters"})
+            for (const char* ext : {".docx", ".rtf"}) {
+                const std::string f = std::string(program) + "/" + doc + ext;
+                bool out = false;
+                for (const char* const* p = kFidelityLeftOut; *p; ++p) out = out || f == *p;
+                if (!out) files.push_back(f);
+            }
+    return files;
+}
+
+class PageFidelity : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { rv_engine_init(); }
+    static void TearDownTestSuite() { rv_engine_fini(); }
+};
+
+TEST_F(PageFidelity, PagesAsLibreOfficeDrawsThem) {
+    if (FidelityRun("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(TCustomRVPrint::CanSavePDF());
+    // Our PDFs stay in build/fidelity/ to be looked at beside LibreOffice's.
+    const QString dir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/fidelity");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const std::string data = std::string(RV_TEST_DATA_DIR) + "/fidelity/";
+    std::vector<TFidelityResult> results;
+    for (const std::string& f : FidelityFiles()) {
+        const std::string theirsText = ReadFile(data + f + ".pages");
+        ASSERT_FALSE(theirsText.empty()) << f << ": no stored pages";
+        const std::vector<std::string> theirs = SplitPages(theirsText);
+        std::string pdf = f;
+        for (char& ch : pdf)
+            if (ch == '/' || ch == '.') ch = '_';
+        const std::vector<std::string> ours = OurPages(data + f, dir.toStdString() + "/" + pdf + ".pdf");
+        EXPECT_FALSE(ours.empty()) << f << ": not opened or not exported";
+        TFidelityResult r{f, int(ours.size()), int(theirs.size()), 0};
+        const std::size_t n = std::max(ours.size(), theirs.size());
+        for (std::size_t i = 0; i < n; ++i)
+            r.Similarity += PageSimilarity(i < ours.size() ? ours[i] : std::string(),
+                                           i < theirs.size() ? theirs[i] : std::string());
+        results.push_back(r);
+    }
+
+    int loFiles = 0, loEqual = 0, otherFiles = 0, otherEqual = 0, pages = 0;
+    double similarity = 0;
+    for (const TFidelityResult& r : results) {
+        const bool lo = r.File.rfind("libreoffice/", 0) == 0;
+        const bool equal = r.Ours == r.Theirs;
+        (lo ? loFiles : otherFiles)++;
+        if (equal) (lo ? loEqual : otherEqual)++;
+        pages += std::max(r.Ours, r.Theirs);
+        similarity += r.Similarity;
+        std::printf("  %-24s pages %2d (LibreOffice %2d)  similarity %.3f\n", r.File.c_str(), r.Ours, r.Theirs,
+                    r.Similarity / std::max(1, std::max(r.Ours, r.Theirs)));
+    }
+    const double loShare = loFiles ? double(loEqual) / loFiles : 1;
+    const double otherShare = otherFiles ? double(otherEqual) / otherFiles : 1;
+    const double mean = pages ? similarity / pages : 1;
+    std::printf("page counts equal: %d of %d LibreOffice-written files (%.0f %%, aim 90 %%), %d of %d others "
+                "(%.0f %%, aim 85 %%); mean page similarity %.3f (aim 0.97)\n",
+                loEqual, loFiles, 100 * loShare, otherEqual, otherFiles, 100 * otherShare, mean);
+    EXPECT_GE(loShare, kFloorPagesLibreOffice);
+    EXPECT_GE(otherShare, kFloorPagesOthers);
+    EXPECT_GE(mean, kFloorMeanSimilarity);
+}
+
+}  // namespace
