@@ -128,10 +128,10 @@ void Report(benchmark::State& state, double Pages) {
         benchmark::Counter(Pages * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Arg: shaping threads (0: all).
+// Arg: shaping threads (0: all; 4294967295: the default, ShapingThreadsAuto).
 void BM_Open_Cold(benchmark::State& state) {
     TDocument& d = Document();
-    const unsigned old = fmx::ShapingThreads();
+    const unsigned old = fmx::ShapingThreadsSetting();
     fmx::SetShapingThreads(static_cast<unsigned>(state.range(0)));
     const fmx::TShapeCacheStats before = fmx::ShapeCacheStats();
     for (auto _ : state) {
@@ -156,11 +156,11 @@ void BM_Open_Cold(benchmark::State& state) {
     fmx::SetShapingThreads(old);
     Report(state, d.Pages());
 }
-BENCHMARK(BM_Open_Cold)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Open_Cold)->Arg(1)->Arg(0)->Arg(int64_t(fmx::ShapingThreadsAuto))->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_Open_Warm(benchmark::State& state) {
     TDocument& d = Document();
-    const unsigned old = fmx::ShapingThreads();
+    const unsigned old = fmx::ShapingThreadsSetting();
     fmx::SetShapingThreads(static_cast<unsigned>(state.range(0)));
     d.Doc->Format(false, false, nullptr);
     for (auto _ : state) d.Doc->Format(false, false, nullptr);
@@ -230,7 +230,7 @@ double MedianOf(std::vector<double> Values) {
 void BM_Open_ColdBesideQt(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     TDocument& d = Document();
-    const unsigned old = fmx::ShapingThreads();
+    const unsigned old = fmx::ShapingThreadsSetting();
     fmx::SetShapingThreads(static_cast<unsigned>(state.range(0)));
     std::vector<double> ours, qt, ratios;
     double qtPages = 0;
@@ -277,7 +277,7 @@ void BM_Open_ColdBesideQt(benchmark::State& state) {
     fmx::SetShapingThreads(old);
     Report(state, d.Pages());
 }
-BENCHMARK(BM_Open_ColdBesideQt)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
+BENCHMARK(BM_Open_ColdBesideQt)->Arg(1)->Arg(0)->Arg(int64_t(fmx::ShapingThreadsAuto))->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
 }  // namespace
 

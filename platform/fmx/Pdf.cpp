@@ -11,6 +11,9 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <string_view>
 
 #include "fmx/Canvas.h"
 
@@ -53,7 +56,221 @@ QByteArray MakeXmp(const TPdfMetadata& M) {
     return x.toUtf8();
 }
 
+// ---- The text a reader extracts.
+//
+// Qt's writer gives each glyph of an embedded font the character its font maps to it (the
+// font's character map read backwards). A contextual form of an Arabic letter, a ligature of
+// Latin letters, is mapped there from a presentation form (U+FB00 to U+FDFF, U+FE70 to U+FEFC),
+// which is what a reader would then copy and search. Each font's map (a ToUnicode CMap, written
+// uncompressed) is read back after the writer has finished, and every presentation form in it
+// is replaced by the letters it stands for (its compatibility decomposition); the objects after
+// a map that changed move, and the cross-reference table is written with their new places.
+
+bool IsPresentationForm(char16_t C) { return (C >= 0xFB00 && C <= 0xFDFF) || (C >= 0xFE70 && C <= 0xFEFC); }
+
+// The hex digits of <...> as UTF-16 units (false on anything else).
+bool PdfHexUnits(std::string_view Hex, std::u16string& Out) {
+    Out.clear();
+    if (Hex.size() % 4) return false;
+    for (std::size_t i = 0; i < Hex.size(); i += 4) {
+        unsigned v = 0;
+        for (std::size_t k = i; k < i + 4; ++k) {
+            const char c = Hex[k];
+            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (d < 0) return false;
+            v = v * 16 + unsigned(d);
+        }
+        Out.push_back(char16_t(v));
+    }
+    return true;
+}
+
+void AppendPdfHex(std::string& Out, const std::u16string& Units) {
+    static const char digits[] = "0123456789ABCDEF";
+    Out += '<';
+    for (char16_t u : Units)
+        for (int shift = 12; shift >= 0; shift -= 4) Out += digits[(u >> shift) & 15];
+    Out += '>';
+}
+
+// The glyph-to-text map of a ToUnicode CMap's bfchar and bfrange entries (false where it holds
+// anything this reader does not know: the map is then left as it is).
+bool ReadToUnicodeMap(std::string_view CMap, std::map<unsigned, std::u16string>& Map) {
+    std::size_t at = 0;
+    std::vector<std::string_view> tokens;
+    bool inChar = false, inRange = false;
+    auto next = [&]() -> std::string_view {
+        while (at < CMap.size() && std::strchr(" \t\r\n", CMap[at])) ++at;
+        if (at >= CMap.size()) return {};
+        const std::size_t start = at;
+        if (CMap[at] == '<') {
+            const std::size_t end = CMap.find('>', at);
+            if (end == std::string_view::npos) return {};
+            at = end + 1;
+        } else if (CMap[at] == '[' || CMap[at] == ']') {
+            ++at;
+        } else {
+            while (at < CMap.size() && !std::strchr(" \t\r\n<[]", CMap[at])) ++at;
+        }
+        return CMap.substr(start, at - start);
+    };
+    auto hex = [](std::string_view T, std::u16string& U) {
+        return T.size() >= 2 && T.front() == '<' && T.back() == '>' && PdfHexUnits(T.substr(1, T.size() - 2), U);
+    };
+    std::u16string src, src2, dst;
+    for (std::string_view t = next(); !t.empty(); t = next()) {
+        if (t == "beginbfchar") { inChar = true; continue; }
+        if (t == "endbfchar") { inChar = false; continue; }
+        if (t == "beginbfrange") { inRange = true; continue; }
+        if (t == "endbfrange") { inRange = false; continue; }
+        if (inChar) {
+            if (!hex(t, src) || src.size() != 1 || !hex(next(), dst)) return false;
+            Map[src[0]] = dst;
+        } else if (inRange) {
+            if (!hex(t, src) || src.size() != 1 || !hex(next(), src2) || src2.size() != 1 || src2[0] < src[0])
+                return false;
+            const std::string_view d = next();
+            if (d == "[") {
+                for (unsigned g = src[0];; ++g) {
+                    const std::string_view e = next();
+                    if (e == "]") break;
+                    if (g > src2[0] || !hex(e, dst)) return false;
+                    Map[g] = dst;
+                }
+            } else {
+                if (!hex(d, dst) || dst.empty()) return false;
+                for (unsigned g = src[0]; g <= src2[0]; ++g) {
+                    Map[g] = dst;
+                    ++dst.back();
+                }
+            }
+        }
+    }
+    return !inChar && !inRange;
+}
+
+// The CMap with presentation forms replaced, or empty when nothing is to be replaced.
+std::string MendedToUnicodeMap(std::string_view CMap) {
+    std::map<unsigned, std::u16string> map;
+    if (!ReadToUnicodeMap(CMap, map)) return {};
+    bool changed = false;
+    for (auto& [glyph, text] : map) {
+        // The glyph of a tab or line feed is the space's, and reads as one.
+        if (text.size() == 1 && text[0] < 0x20 && text[0] != 0) {
+            text[0] = u' ';
+            changed = true;
+            continue;
+        }
+        bool forms = false;
+        for (char16_t u : text) forms = forms || IsPresentationForm(u);
+        if (!forms) continue;
+        const QString letters = QString::fromStdU16String(text).normalized(QString::NormalizationForm_KC);
+        if (letters.isEmpty()) continue;
+        text = letters.toStdU16String();
+        changed = true;
+    }
+    if (!changed) return {};
+    // The CMap as it was up to its first entries and from its last on; the entries between,
+    // one glyph each, at most 100 a block.
+    const std::size_t first = std::min(CMap.find("beginbfchar"), CMap.find("beginbfrange"));
+    const std::size_t lastChar = CMap.rfind("endbfchar"), lastRange = CMap.rfind("endbfrange");
+    const std::size_t last = lastChar == std::string_view::npos   ? lastRange
+                             : lastRange == std::string_view::npos ? lastChar
+                                                                   : std::max(lastChar, lastRange);
+    if (first == std::string_view::npos || last == std::string_view::npos || last < first) return {};
+    std::size_t head = CMap.rfind('\n', first);
+    head = head == std::string_view::npos ? 0 : head + 1;
+    const std::size_t tail = CMap.find('\n', last);
+    std::string out(CMap.substr(0, head));
+    auto it = map.begin();
+    while (it != map.end()) {
+        const std::size_t count = std::min<std::size_t>(100, std::size_t(std::distance(it, map.end())));
+        out += std::to_string(count) + " beginbfchar\n";
+        for (std::size_t k = 0; k < count; ++k, ++it) {
+            AppendPdfHex(out, std::u16string(1, char16_t(it->first)));
+            out += ' ';
+            AppendPdfHex(out, it->second);
+            out += '\n';
+        }
+        out += "endbfchar\n";
+    }
+    if (tail != std::string_view::npos) out += CMap.substr(tail + 1);
+    return out;
+}
+
 }  // namespace
+
+std::string MendPdfTextMaps(std::string Pdf) {
+    static constexpr std::string_view Marker = "/CIDInit /ProcSet findresource begin";
+    static constexpr std::string_view StreamHead = " >>\nstream\n";
+    struct TEdit {
+        std::size_t Start, End;  // of the object's bytes replaced
+        std::string Bytes;
+    };
+    std::vector<TEdit> edits;
+    for (std::size_t at = Pdf.find(Marker); at != std::string::npos; at = Pdf.find(Marker, at + 1)) {
+        // "<n> 0 obj\n<< /Length <len> >>\nstream\n" right before the CMap.
+        if (at < StreamHead.size() || std::string_view(Pdf).substr(at - StreamHead.size(), StreamHead.size()) != StreamHead)
+            continue;
+        const std::size_t lengthKey = Pdf.rfind("<< /Length ", at);
+        const std::size_t objEnd = Pdf.rfind(" 0 obj\n", lengthKey);
+        if (lengthKey == std::string::npos || objEnd == std::string::npos || objEnd + 7 != lengthKey) continue;
+        const std::size_t length = std::strtoul(Pdf.c_str() + lengthKey + 11, nullptr, 10);
+        if (lengthKey + 11 + std::to_string(length).size() + StreamHead.size() != at) continue;
+        static constexpr std::string_view StreamEnd = "\nendstream\nendobj\n";
+        if (at + length + StreamEnd.size() > Pdf.size() ||
+            std::string_view(Pdf).substr(at + length, StreamEnd.size()) != StreamEnd)
+            continue;
+        const std::string cmap = MendedToUnicodeMap(std::string_view(Pdf).substr(at, length));
+        if (cmap.empty()) continue;
+        edits.push_back({lengthKey, at + length,
+                         "<< /Length " + std::to_string(cmap.size()) + std::string(StreamHead) + cmap});
+    }
+    if (edits.empty()) return Pdf;
+    // The cross-reference table and where it starts.
+    const std::size_t xrefAt = Pdf.rfind("\nxref\n");
+    const std::size_t startAt = Pdf.rfind("startxref\n");
+    if (xrefAt == std::string::npos || startAt == std::string::npos || startAt < xrefAt ||
+        edits.back().End > xrefAt)
+        return Pdf;
+    auto moved = [&](std::size_t Offset) {
+        long long d = 0;
+        for (const TEdit& e : edits)
+            if (e.End <= Offset) d += (long long)e.Bytes.size() - (long long)(e.End - e.Start);
+        return std::size_t((long long)Offset + d);
+    };
+    std::string out;
+    out.reserve(Pdf.size() + 4096);
+    std::size_t from = 0;
+    for (const TEdit& e : edits) {
+        out.append(Pdf, from, e.Start - from);
+        out += e.Bytes;
+        from = e.End;
+    }
+    out.append(Pdf, from, xrefAt + 1 - from);
+    // "xref\n0 <count>\n" and <count> entries of 20 bytes: "<offset:10> <gen:5> <n|f> \n".
+    std::size_t p = xrefAt + 6;
+    const std::size_t lineEnd = Pdf.find('\n', p);
+    const char* sp = std::strchr(Pdf.c_str() + p, ' ');
+    if (lineEnd == std::string::npos || !sp || std::size_t(sp - Pdf.c_str()) > lineEnd) return Pdf;
+    const std::size_t count = std::strtoul(sp + 1, nullptr, 10);
+    out.append(Pdf, xrefAt + 1, lineEnd + 1 - (xrefAt + 1));
+    p = lineEnd + 1;
+    if (p + count * 20 > startAt) return Pdf;
+    for (std::size_t k = 0; k < count; ++k, p += 20) {
+        std::string entry = Pdf.substr(p, 20);
+        if (entry.size() != 20 || entry[10] != ' ' || entry[16] != ' ') return Pdf;
+        if (entry[17] == 'n') {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%010zu", moved(std::strtoul(entry.c_str(), nullptr, 10)));
+            entry.replace(0, 10, buf);
+        }
+        out += entry;
+    }
+    out.append(Pdf, p, startAt - p);
+    out += "startxref\n" + std::to_string(moved(xrefAt + 1)) + "\n%%EOF\n";
+    return out;
+}
 
 struct TPdfDocument::TImpl {
     std::unique_ptr<QSaveFile> File;
@@ -98,7 +315,10 @@ std::unique_ptr<TPdfDocument> TPdfDocument::CreateOnFile(const String& FileName,
     std::unique_ptr<TPdfDocument> d(new TPdfDocument());
     d->FImpl->File = std::make_unique<QSaveFile>(QString::fromStdU16String(FileName));
     if (!d->FImpl->File->open(QIODevice::WriteOnly)) return nullptr;
-    d->FImpl->Open(d->FImpl->File.get(), Meta);
+    // The writer writes into memory; Close mends the text maps and writes the file.
+    d->FImpl->Buffer = std::make_unique<QBuffer>(&d->FImpl->Memory);
+    if (!d->FImpl->Buffer->open(QIODevice::WriteOnly)) return nullptr;
+    d->FImpl->Open(d->FImpl->Buffer.get(), Meta);
     return d;
 }
 
@@ -154,18 +374,22 @@ bool TPdfDocument::Close() {
     if (m.Painter.isActive() && !m.Painter.end()) m.Failed = true;
     m.Writer.reset();
     m.Closed = true;
+    m.Buffer->close();
+    if (m.Failed) {
+        if (m.File) m.File->cancelWriting();
+        return false;
+    }
+    std::string bytes = MendPdfTextMaps(std::string(m.Memory.constData(), static_cast<size_t>(m.Memory.size())));
+    m.Memory = QByteArray();
     if (m.File) {
-        if (m.Failed) {
+        if (m.File->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
             m.File->cancelWriting();
             return false;
         }
         return m.File->commit();
     }
-    if (m.Buffer) {
-        m.Buffer->close();
-        m.Bytes.assign(m.Memory.constData(), static_cast<size_t>(m.Memory.size()));
-    }
-    return !m.Failed;
+    m.Bytes = std::move(bytes);
+    return true;
 }
 
 Integer TPdfDocument::PageCount() const { return FImpl->Pages; }

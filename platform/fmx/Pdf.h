@@ -57,4 +57,12 @@ private:
     std::unique_ptr<TImpl> FImpl;
 };
 
+// A PDF that Qt's writer made, with the text of its glyphs made the document's own characters:
+// in each font's ToUnicode map, presentation forms (the contextual forms of Arabic letters,
+// ligatures of Latin letters) become the letters they stand for, and the objects after a map
+// that changed are given their new places in the cross-reference table. Anything else is
+// given back unchanged, as is a PDF whose maps or table this cannot read. TPdfDocument::Close
+// applies it.
+std::string MendPdfTextMaps(std::string Pdf);
+
 }  // namespace fmx

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <bit>
 #include <cstring>
+#include <cstdlib>
 #include <atomic>
 #include <functional>
 #include <limits>
@@ -1236,12 +1237,38 @@ bool ShapeOffUIThread(TShapeData& Data, const TResolvedFont& Font, std::u16strin
     return true;
 }
 
-// One by default: on a generated 300-page document shaping ahead covers four fifths of the
-// texts the pass asks for (12.0k shaped ahead, 3.0k pieces of lines by the pass itself), which
-// takes a third off the UI thread's time, but on a machine whose cores are busy with other work
-// the pool's wall time is still longer than the pass's own shaping. SetShapingThreads turns it
-// on.
-std::atomic<unsigned> ShapingThreadCount{1};
+// The pool's setting (ShapingThreadsAuto by default). On a generated 300-page document shaping
+// ahead covers four fifths of the texts the pass asks for (12.0k shaped ahead, 3.0k pieces of
+// lines by the pass itself), which takes a third off the UI thread's time; a small document's
+// batch is shaped faster by the pass alone than threads start, and one core gains nothing.
+// The pass takes over any text whose worker the machine does not run, so a busy machine costs
+// the pass little more than shaping alone.
+unsigned ShapingThreadsFromEnvironment() {
+    const char* v = std::getenv("RV_SHAPING_THREADS");
+    if (!v || !*v) return ShapingThreadsAuto;
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(v, &end, 10);
+    if (end == v || *end || n > 64) return ShapingThreadsAuto;  // "auto", or anything else
+    return unsigned(n);
+}
+std::atomic<unsigned> ShapingThreadCount{ShapingThreadsFromEnvironment()};
+
+// The cores this process may run on, at most 8 (a process confined to a few cores would
+// otherwise run more threads than it has cores, and the UI thread would wait for the processor).
+unsigned UsableCores() {
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) cores = unsigned(CPU_COUNT(&set));
+    return std::clamp(cores, 1u, 8u);
+}
+
+// The threads a batch of Units units of text is shaped on.
+unsigned ShapingThreadsFor(std::size_t Units) {
+    const unsigned n = ShapingThreadCount;
+    if (n == ShapingThreadsAuto) return Units >= ShapingAheadMinUnits ? UsableCores() : 1;
+    return n ? n : UsableCores();
+}
 
 // Texts shaped ahead by worker threads while the formatting pass runs on the UI thread. The
 // workers take the texts in the order the pass will ask for them; the pass takes each from the
@@ -1551,17 +1578,9 @@ private:
 
 void SetShapingThreads(unsigned Count) { ShapingThreadCount = Count; }
 
-unsigned ShapingThreads() {
-    const unsigned n = ShapingThreadCount;
-    if (n) return n;
-    // The cores this process may run on (a process confined to a few cores would otherwise
-    // run more threads than it has cores, and the UI thread would wait for the processor).
-    unsigned cores = std::thread::hardware_concurrency();
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) cores = unsigned(CPU_COUNT(&set));
-    return std::clamp(cores, 1u, 8u);
-}
+unsigned ShapingThreadsSetting() { return ShapingThreadCount; }
+
+unsigned ShapingThreads() { return ShapingThreadsFor(std::numeric_limits<std::size_t>::max()); }
 
 namespace {
 
@@ -1578,7 +1597,7 @@ TPackedShapeRef TakeShapedAhead(TShapeCacheState& S, const TShapeKeyView& Key, s
 void StartShapingAhead(TShapeRequests Requests) {
     TShapeCacheState& s = State();
     EndShapingAhead();
-    const unsigned threads = ShapingThreads();
+    const unsigned threads = ShapingThreadsFor(Requests.Texts.size());
     if (threads <= 1) return;
     // The UI thread formats meanwhile: one worker fewer than the threads.
     s.Ahead = std::make_unique<TAheadBatch>(std::move(Requests), s.Cache, threads - 1, true);
@@ -1601,7 +1620,7 @@ void EndShapingAhead() {
 void ShapeTextsAhead(const TShapeRequests& Requests) {
     TShapeCacheState& s = State();
     EndShapingAhead();
-    const unsigned threads = ShapingThreads();
+    const unsigned threads = ShapingThreadsFor(Requests.Texts.size());
     if (threads <= 1) return;
     // Nobody formats meanwhile: the UI thread waits, and asks for faces between rounds.
     s.Ahead = std::make_unique<TAheadBatch>(Requests, s.Cache, threads, false);

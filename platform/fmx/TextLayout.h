@@ -385,9 +385,19 @@ void ShapeTextsAhead(const TShapeRequests& Requests);
 // start, and when the cache is emptied).
 void StartShapingAhead(TShapeRequests Requests);
 void EndShapingAhead();
-// The threads of that pool: 1 (the default) no pool, 0 as many as the process may run on (the
-// cores of its processor affinity, at most 8).
+// The threads of that pool. ShapingThreadsAuto (the default): as many as the process may run on
+// (the cores of its processor affinity, at most 8) for a batch of at least
+// ShapingAheadMinUnits units, none for a smaller one or on one core. Any other count forces it
+// for every batch: 1 no pool, 0 as many as the process may run on, N that many. The environment
+// variable RV_SHAPING_THREADS ("auto", or a count as above), read at the first question, sets
+// the starting value; SetShapingThreads overrides it.
+inline constexpr unsigned ShapingThreadsAuto = ~0u;
+inline constexpr std::size_t ShapingAheadMinUnits = 16384;
 void SetShapingThreads(unsigned Count);
+// The setting as given (ShapingThreadsAuto, or a forced count): what a caller that changes it
+// for a while gives back.
+unsigned ShapingThreadsSetting();
+// The threads a large batch is shaped on (1: no pool).
 unsigned ShapingThreads();
 
 // Counters of the shaped-text cache, for tests and benchmarks.

@@ -17,7 +17,7 @@
 namespace {
 
 struct TShapingThreadsGuard {
-    unsigned Old = fmx::ShapingThreads();
+    unsigned Old = fmx::ShapingThreadsSetting();
     ~TShapingThreadsGuard() { fmx::SetShapingThreads(Old); }
 };
 
@@ -197,4 +197,57 @@ TEST(ShapingAhead, TextsShapedBeforeAreThoseInTheCache) {
     for (const TCase& c : cases) EXPECT_EQ(fmx::IsTextShaped(*c.Font, c.Text, c.RightToLeft), c.Shaped) << c.Name;
     fmx::ClearFontCaches();
     EXPECT_FALSE(fmx::IsTextShaped(font, text, false)) << "the caches emptied";
+}
+
+// The pool by default: a batch of fewer units than ShapingAheadMinUnits is left to the pass, a
+// larger one is shaped ahead where the process may run on more than one core; a forced count
+// holds for every batch, and the widths are those of one thread either way.
+TEST(ShapingAhead, ThePoolRunsByDefaultForLargeBatchesOnly) {
+    TShapingThreadsGuard guard;
+    const fmx::TFont font(u"DejaVu Sans", 12);
+    std::vector<String> texts;
+    std::size_t units = 0;
+    for (int k = 0; units < fmx::ShapingAheadMinUnits + 100; ++k) {
+        texts.push_back(u"line " + String(std::size_t(k % 37 + 3), u'a' + char16_t(k % 26)) + u" of words " +
+                        String(std::size_t(k % 11 + 1), u'k') + u" \u0627\u0644\u0639\u0631\u0628\u064A\u0629 " +
+                        String(std::size_t(k / 26 % 5 + 1), u'z'));
+        units += texts.back().size();
+    }
+    std::vector<float> widths;
+    fmx::SetShapingThreads(1);
+    fmx::ClearFontCaches();
+    for (const String& t : texts) widths.push_back(fmx::ShapeText(font, t, false).Width());
+    struct TCase {
+        const char* Name;
+        unsigned Setting;
+        std::size_t Texts;  // the first so many texts make the batch
+        bool Ahead;
+    };
+    const bool cores = [] {
+        fmx::SetShapingThreads(fmx::ShapingThreadsAuto);
+        return fmx::ShapingThreads() > 1;
+    }();
+    const TCase cases[] = {
+        {"default, small batch", fmx::ShapingThreadsAuto, 20, false},
+        {"default, large batch", fmx::ShapingThreadsAuto, texts.size(), cores},
+        {"forced off, large batch", 1, texts.size(), false},
+        {"forced on, small batch", 4, 20, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fmx::SetShapingThreads(c.Setting);
+        fmx::ClearFontCaches();
+        fmx::TShapeRequests requests;
+        const std::size_t f = requests.AddFont(font);
+        for (std::size_t k = 0; k < c.Texts; ++k) requests.Add(f, texts[k], false);
+        const fmx::TShapeCacheStats before = fmx::ShapeCacheStats();
+        fmx::ShapeTextsAhead(requests);
+        const uint64_t ahead = fmx::ShapeCacheStats().AheadShaped - before.AheadShaped;
+        if (c.Ahead) EXPECT_GT(ahead, 0u);
+        else EXPECT_EQ(ahead, 0u);
+        for (std::size_t k = 0; k < c.Texts; k += 7)
+            EXPECT_FLOAT_EQ(fmx::ShapeText(font, texts[k], false).Width(), widths[k]) << k;
+    }
+    fmx::SetShapingThreads(fmx::ShapingThreadsAuto);
+    EXPECT_EQ(fmx::ShapingThreadsSetting(), fmx::ShapingThreadsAuto);
 }
