@@ -38,8 +38,6 @@ set(RV_UNITY_CLASHES
   "SoftHyphen fmxCRVFDataFormat fmxRVLayoutCheck fmxRVGrIn"
   "WM_RVEVENT fmxRodoVuda fmxRodoVudaInput"
   "IsSpellApostrophe fmxRVWordEnumThread fmxRVWordEnumerator"
-  "IsThickUnderline fmxRVStyleDraw fmxRVStyleHooks"
-  "FoldHash fmxRVStyleFont fmxRVStylePara"
   "RaiseInvalidRowCol fmxRVTableCommands fmxRVTableGrid"
   "ResetCellContent fmxRVTableGrid fmxRVTableUndo"
   "TInsertedOff fmxRVTableSub fmxRVTableUndo"
