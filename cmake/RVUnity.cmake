@@ -9,9 +9,6 @@ set(RV_UNITY_SOLO)
 set(RV_UNITY_CLASHES
   "IsTextItem fmxCRVData fmxCRVDataRVFSave fmxCRVFDataLines"
   "Dec fmxRVItemBreak fmxRVItemBullet fmxRVItemRects fmxRVLabelItem fmxCRVDataWriters fmxRVMarkerOutput fmxRVNote fmxRVSeqItem fmxRVSidenote fmxRVDocXWrite fmxRVHtmlSavingData fmxRVHtmlWrite fmxRVRTFSave fmxRVRTFWrite fmxRVSavingData fmxRVTableExport"
-  "RootPropsOf fmxRVItemControl fmxRVItemGraphic"
-  "RootEventsOf fmxRVItemControl fmxRVItemGraphic"
-  "WithAlpha fmxRVBoxProps fmxRVItemRects"
   "Tolerance fmxRVItemBreak fmxRVItemTab fmxRVMultiImagePrint fmxPtRVDataPages"
   "MarkerText fmxRVMarkerDraw fmxRVMarkerOutput"
   "WriteA fmxCRVDataWriters fmxRVNote fmxRVRTFSave"

@@ -285,8 +285,7 @@ bool TRVBulletItemInfo::ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData
     (void)UTF8Strings; (void)AssStyleNameUsed;
     Integer tag = 0;
     if (!RVParseInteger(P, tag)) return false;
-    TCustomRVData* root = ARVData ? ARVData->GetAbsoluteRootData() : nullptr;
-    TRVDataRootEvents* events = root ? root->GetRootEvents() : nullptr;
+    TRVDataRootEvents* events = RVAbsoluteRootEvents(ARVData);
     ImageList = events ? events->RVFImageListNeeded(ARVData, tag) : nullptr;
     return ReadImageIndex(P, ARVData, ImageIndex);
 }

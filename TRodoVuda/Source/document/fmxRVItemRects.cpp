@@ -54,10 +54,6 @@ void Append(TRVAnsiString& Text, const TRVAnsiString& Part) {
     Text += Part;
 }
 
-TRVColor WithAlpha(TRVColor Color, Integer Alpha) {
-    return (Color & 0x00FFFFFFu) | (static_cast<TRVColor>(Alpha & 0xFF) << 24);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- TRVNonTextItemInfo
@@ -367,8 +363,8 @@ bool TRVRectItemInfo::SetExtraIntProperty(TRVExtraItemProperty Prop, Integer Val
         if (Value < rvvaBaseline || Value > rvvaRight) return false;
         VAlign = static_cast<TRVVAlign>(Value);
         return true;
-    case rvepColorOpacity: BackgroundColor = WithAlpha(BackgroundColor, Value); return true;
-    case rvepBorderColorOpacity: BorderColor = WithAlpha(BorderColor, Value); return true;
+    case rvepColorOpacity: BackgroundColor = RVColorWithAlpha(BackgroundColor, Value); return true;
+    case rvepBorderColorOpacity: BorderColor = RVColorWithAlpha(BorderColor, Value); return true;
     default: return TRVSimpleRectItemInfo::SetExtraIntProperty(Prop, Value);
     }
 }
