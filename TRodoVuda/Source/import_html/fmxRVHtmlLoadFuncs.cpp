@@ -86,6 +86,17 @@ bool IsBlank(Char C) { return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r
 
 }  // namespace
 
+bool RVStartsWithNoCase(const TRVUnicodeString& S, const char16_t* LowerPrefix) {
+    const size_t n = std::char_traits<char16_t>::length(LowerPrefix);
+    if (S.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char16_t c = S[i];
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        if (c != LowerPrefix[i]) return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- colours
 
 bool RVFindCSSColorName(const TRVUnicodeString& Name, fmx::TAlphaColor& Color) {
