@@ -8,7 +8,7 @@
 set(RV_UNITY_SOLO)
 set(RV_UNITY_CLASHES
   "IsTextItem fmxCRVData fmxCRVDataRVFSave fmxCRVFDataLines"
-  "Dec fmxRVItemBreak fmxRVItemBullet fmxRVItemRects fmxRVLabelItem fmxCRVDataWriters fmxRVMarkerOutput fmxRVNote fmxRVSeqItem fmxRVSidenote fmxRVDocXWrite fmxRVHtmlSavingData fmxRVHtmlWrite fmxRVRTFSave fmxRVRTFWrite fmxRVSavingData fmxRVTableExport"
+  "Dec fmxRVDocXWrite fmxRVHtmlSavingData fmxRVHtmlWrite fmxRVRTFSave fmxRVRTFWrite fmxRVSavingData fmxRVTableExport"
   "Tolerance fmxRVItemBreak fmxRVItemTab fmxRVMultiImagePrint fmxPtRVDataPages"
   "MarkerText fmxRVMarkerDraw fmxRVMarkerOutput"
   "WriteA fmxCRVDataWriters fmxRVNote fmxRVRTFSave"
@@ -36,7 +36,6 @@ set(RV_UNITY_CLASHES
   "S fmxRVHtmlTypes fmxRVDocXReadFuncs fmxRVDocXReadObjects fmxRVDocXReadTables fmxRVDocXReader"
   "ItemOfDrawItem fmxCRVFDataCoords fmxCRVFDataMouse"
   "ToQ Controls Menus TextService"
-  "IsHexDigit fmxRVERVDataEnter fmxRVGrHandler fmxRVHtmlLoadFuncs"
   "OpaqueBlack fmxRodoVudaEdit fmxRVDefReadProps"
   "SymbolIndex fmxRVSymbolFonts fmxRVRTF"
   "IsAsciiLetter fmxRVMarkdownInlineParser fmxRVRTFProps"

@@ -7,11 +7,10 @@
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVGrIn.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "rtl/SysUtils.h"
 
 namespace {
-
-TRVAnsiString Dec(Integer V) { return std::to_string(V); }
 
 // Text for an HTML attribute value in the output encoding: the characters that could end the
 // value or start markup are escaped; in 8-bit output every non-ASCII character is a reference.
@@ -282,13 +281,13 @@ void TRVRectItemInfo::GetCSS(TCustomRVData* ARVData, bool NoPadding, TRVAnsiStri
     TRVHTMLSavingData* SavingData, bool NoVAlign, bool ANoHTMLImageSize, bool NoColor) {
     TRVSimpleRectItemInfo::GetCSS(ARVData, NoPadding, CSS, SavingData, NoVAlign, ANoHTMLImageSize, NoColor);
     TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
-    auto size = [style](TRVStyleLength v) { return style ? style->GetCSSSize(v) : Dec(v) + "px"; };
+    auto size = [style](TRVStyleLength v) { return style ? style->GetCSSSize(v) : RVIntToStrA(v) + "px"; };
     if (!NoVAlign) {
         if (VShift != 0 && VAlign == rvvaBaseline) {
             Integer h = GetImageHeight(style, 96);
             if (h != 0) {
                 if (VShiftAbs) Append(CSS, "vertical-align : " + size(VShift) + ";");
-                else Append(CSS, "vertical-align : " + Dec(static_cast<Integer>(static_cast<Int64>(h) * VShift / 100)) + "px;");
+                else Append(CSS, "vertical-align : " + RVIntToStrA(static_cast<Integer>(static_cast<Int64>(h) * VShift / 100)) + "px;");
             }
         }
         static const char* const kValue[] = {"", "-webkit-baseline-middle", "top", "bottom", "middle", "left", "right"};
@@ -371,7 +370,7 @@ bool TRVRectItemInfo::SetExtraIntProperty(TRVExtraItemProperty Prop, Integer Val
 
 TRVRawByteString TRVRectItemInfo::GetRVFHeaderTail(TCustomRVData* ARVData) {
     (void)ARVData;
-    return Dec(VAlign);
+    return RVIntToStrA(VAlign);
 }
 
 Integer TRVRectItemInfo::GetRVFExtraPropertyCount() const {
