@@ -99,7 +99,8 @@ TFillTextFlags TRVFMXCanvas::GetFillTextFlags() const {
 std::unique_ptr<fmx::TTextLayout> TRVFMXCanvas::CreateTextLayout(const String& S, TRVCoord Left, TRVCoord Top,
                                                                  bool AdjustCoord) {
     // The canvas font itself is switched so that later measuring agrees.
-    RVSwitchCourierFont(CanvasFont());
+    fmx::TFont& font = CanvasFont();
+    RVSwitchCourierFont(font);
     std::unique_ptr<fmx::TTextLayout> layout = NewTextLayout();
     const bool rtl = FTextAlignOptions.Contains(rvtaoRTLReading);
     layout->SetTopLeft({Left, Top});
