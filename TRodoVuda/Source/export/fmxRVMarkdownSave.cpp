@@ -893,3 +893,21 @@ bool TCustomRVData::SaveMarkdown(const String& FileName, bool SelectionOnly, TRV
         return false;
     }
 }
+
+// ---------------------------------------------------------------- root properties
+
+void TRVMarkdownPropertiesDeleter::operator()(TRVMarkdownProperties* P) const { delete P; }
+
+TRVMarkdownProperties* TRVDataRootProperties::MarkdownProperties() {
+    if (!FMarkdownProperties) FMarkdownProperties.reset(new TRVMarkdownProperties(PreferInlineImages));
+    return FMarkdownProperties.get();
+}
+
+void TRVDataRootProperties::SetMarkdownProperties(const TRVMarkdownProperties* Value) {
+    if (!Value) {
+        FMarkdownProperties.reset();
+        return;
+    }
+    TRVMarkdownProperties* own = MarkdownProperties();
+    if (own != Value) own->Assign(Value);
+}

@@ -220,22 +220,3 @@ void TRVDataRootProperties::SetHTMLReadProperties(const TRVHTMLReaderProperties*
     TRVHTMLReaderProperties* own = HTMLReadProperties();
     if (own != Value) own->Assign(Value);
 }
-
-// The root properties' Markdown settings, made on the first request (defined here, where
-// TRVMarkdownProperties is complete).
-
-void TRVMarkdownPropertiesDeleter::operator()(TRVMarkdownProperties* P) const { delete P; }
-
-TRVMarkdownProperties* TRVDataRootProperties::MarkdownProperties() {
-    if (!FMarkdownProperties) FMarkdownProperties.reset(new TRVMarkdownProperties(PreferInlineImages));
-    return FMarkdownProperties.get();
-}
-
-void TRVDataRootProperties::SetMarkdownProperties(const TRVMarkdownProperties* Value) {
-    if (!Value) {
-        FMarkdownProperties.reset();
-        return;
-    }
-    TRVMarkdownProperties* own = MarkdownProperties();
-    if (own != Value) own->Assign(Value);
-}
