@@ -334,6 +334,16 @@ TRVDataRootEvents* TCustomRVData::GetRootEvents() {
     return root && root != this ? root->GetRootEvents() : nullptr;
 }
 
+TRVDataRootEvents* RVAbsoluteRootEvents(TCustomRVData* RVData) {
+    TCustomRVData* root = RVData ? RVData->GetAbsoluteRootData() : nullptr;
+    return root ? root->GetRootEvents() : nullptr;
+}
+
+TRVDataRootProperties* RVAbsoluteRootProperties(TCustomRVData* RVData) {
+    TCustomRVData* root = RVData ? RVData->GetAbsoluteRootData() : nullptr;
+    return root ? root->GetRootProperties() : nullptr;
+}
+
 bool TCustomRVData::GetWordWrap() {
     TCustomRVData* root = GetAbsoluteRootData();
     return root && root != this ? root->GetWordWrap() : true;

@@ -1551,6 +1551,11 @@ private:
     TCustomRVItemInfo* FOwner;
 };
 
+// The events and the properties of the absolute root of RVData (the main document of a cell or
+// of a note); nullptr without RVData or a root that has none.
+TRVDataRootEvents* RVAbsoluteRootEvents(TCustomRVData* RVData);
+TRVDataRootProperties* RVAbsoluteRootProperties(TCustomRVData* RVData);
+
 // ---------------------------------------------------------------- export unit routines
 
 // Raises ERodoVudaError "Can't perform Unicode operation".

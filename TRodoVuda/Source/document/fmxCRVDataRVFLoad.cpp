@@ -122,6 +122,18 @@ bool ReadHexOrBytes(const TRVRawByteString& Line, Integer ReadType, TRVRawByteSt
     return RVDecodeHexToString(Line, Bytes);
 }
 
+// Gives the picture of a background record to Background; a picture of an unknown format is
+// left out with a warning, and the read goes on.
+void AssignBackgroundPicture(const TRVRawByteString& Bytes, TRVBackgroundProperties* Background, TCustomRVData* Data,
+    TRVDataRootProperties* Props) {
+    std::unique_ptr<TRVGraphicFM> graphic = RVCreateGraphicFromBytes(Bytes);
+    if (!graphic) {
+        if (Props) Props->RVFWarnings.Include(rvfwUnknownPicFmt);
+        return;
+    }
+    Background->AssignImage(graphic.get(), Data, true, nullptr);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TRVLayoutInfo
@@ -1269,12 +1281,7 @@ bool TRVFReader::ReadBackgroundLine(const TRVRawByteString& Line, Integer LineNo
     if (picture) {
         TRVRawByteString bytes;
         if (!ReadHexOrBytes(Line, FReadType, bytes)) return false;
-        std::unique_ptr<TRVGraphicFM> graphic = RVCreateGraphicFromBytes(bytes);
-        if (!graphic) {
-            if (FProps) FProps->RVFWarnings.Include(rvfwUnknownPicFmt);
-            return true;
-        }
-        FBackground->AssignImage(graphic.get(), FData, true, nullptr);
+        AssignBackgroundPicture(bytes, FBackground, FData, FProps);
         return true;
     }
     FBackground->ReadProperyFromString(Line);
@@ -1290,11 +1297,6 @@ bool TRVFReader::ReadLegacyBackgroundLine(const TRVRawByteString& Line, Integer 
     TRVRawByteString bytes;
     if (!ReadHexOrBytes(Line, FReadType, bytes)) return false;
     if (!FOptions.Contains(rvfoLoadBack) || !FBackground) return true;
-    std::unique_ptr<TRVGraphicFM> graphic = RVCreateGraphicFromBytes(bytes);
-    if (!graphic) {
-        if (FProps) FProps->RVFWarnings.Include(rvfwUnknownPicFmt);
-        return true;
-    }
-    FBackground->AssignImage(graphic.get(), FData, true, nullptr);
+    AssignBackgroundPicture(bytes, FBackground, FData, FProps);
     return true;
 }

@@ -26,8 +26,6 @@ void WriteA(rtl::TStream* Stream, const TRVAnsiString& s) {
 
 bool IsText(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
 
-TRVAnsiString Dec(Int64 v) { return std::to_string(v); }
-
 // The marker that begins paragraph ItemNo when its level exists.
 TRVMarkerItemInfo* ParaMarkerOf(TCustomRVData* D, Integer ItemNo, TRVStyle* Style, TRVListLevel*& Level) {
     Level = nullptr;
@@ -228,7 +226,7 @@ TRVAnsiString TDocXBodyWriter::RunProps(Integer T, const TRVAnsiString& Prefix, 
                 if (UseTemplates) {
                     Integer index = -1;
                     const TRVStyleTemplate* t = TemplateOf(ts->StyleTemplateId(), &index);
-                    if (t) r += "<w:rStyle w:val=\"c" + Dec(index) + "\"/>";
+                    if (t) r += "<w:rStyle w:val=\"c" + RVIntToStrA(index) + "\"/>";
                     TFontInfo copy;
                     copy.Assign(ts);
                     TRVStyleTemplate::UpdateModifiedTextStyleProperties(t, &copy,
@@ -279,7 +277,7 @@ void TDocXBodyWriter::Hyperlink(Integer ItemNo, TCustomRVItemInfo* Item) {
     if (!address.empty()) {
         TRVStringList* links = SD->CurCatalog()->Hyperlinks();
         links->Add(address);
-        s += " r:id=\"hrId" + Dec(links->Count()) + "\"";
+        s += " r:id=\"hrId" + RVIntToStrA(links->Count()) + "\"";
     }
     if (!extras.empty()) s += " " + RVUnicodeToUTF8(extras);
     if (!bookmark.empty()) s += " w:anchor=\"" + RVEncodeOOXMLStr(bookmark) + "\"";
@@ -456,7 +454,7 @@ TRVAnsiString TCustomRVData::GetOOXMLCheckpointStr(const TRVCPInfo* cp, TRVDocXS
     const TRVUnicodeString name =
         SavingData->BookmarkNames ? SavingData->BookmarkNames->Get(cp->Name) : RVMakeBookmarkName(cp->Name);
     if (name.empty()) return {};
-    const TRVAnsiString id = Dec(SavingData->BookmarkIndex);
+    const TRVAnsiString id = RVIntToStrA(SavingData->BookmarkIndex);
     ++SavingData->BookmarkIndex;
     return "<w:bookmarkStart w:id=\"" + id + "\" w:name=\"" + RVEncodeOOXMLStr(name) + "\"/><w:bookmarkEnd w:id=\"" +
            id + "\"/>";

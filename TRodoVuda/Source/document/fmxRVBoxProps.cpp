@@ -98,11 +98,6 @@ void WriteLines(rtl::TStream* Stream, const TBoxLines& Lines) {
     for (const auto& [name, value] : Lines) RVWriteCustomIntProperty(Stream, TRVRawByteString("box") + name, value);
 }
 
-// A colour with its high byte replaced by the low byte of Alpha.
-TRVColor WithAlpha(TRVColor Color, Integer Alpha) {
-    return (static_cast<TRVColor>(static_cast<uint32_t>(Alpha) & 0xFF) << 24) | (Color & 0x00FFFFFF);
-}
-
 TRVStyleLength PixelInUnits(const TRVStyle* S) { return S ? S->StandardPixelsToUnits(1) : 1; }
 TRVStyleLength FromEMU(const TRVStyle* S, Integer V) { return S ? S->EMUToUnits(V) : V; }
 
@@ -347,8 +342,8 @@ void TRVBoxProperties::SetValue(Integer Prop, Integer Value, bool Strict) {
     case rvboxPaddingBottom: po->SetBottom(Value); break;
     case rvboxContentVAlign: FVAlign = static_cast<TRVTextLayout>(Value); break;
     case rvboxOpacity: FBackground->SetOpacity(Value); break;
-    case rvboxBorderColorOpacity: FBorder->SetColor(WithAlpha(FBorder->Color(), Value)); break;
-    case rvboxColorOpacity: FBackground->SetColor(WithAlpha(FBackground->Color(), Value)); break;
+    case rvboxBorderColorOpacity: FBorder->SetColor(RVColorWithAlpha(FBorder->Color(), Value)); break;
+    case rvboxColorOpacity: FBackground->SetColor(RVColorWithAlpha(FBackground->Color(), Value)); break;
     }
 }
 

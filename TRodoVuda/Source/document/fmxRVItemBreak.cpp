@@ -5,6 +5,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVItemBreaks.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxDLines.h"
 #include "export/fmxRVHtmlSave.h"
@@ -14,8 +15,6 @@
 #include "foundation/fmxRVUtilsFM.h"
 
 namespace {
-
-TRVRawByteString Dec(Integer V) { return std::to_string(V); }
 
 constexpr float Tolerance = 0.001f;
 
@@ -239,9 +238,9 @@ void TRVBreakItemInfo::Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRV
 
 TRVRawByteString TRVBreakItemInfo::GetRVFHeaderTail(TCustomRVData* ARVData) {
     (void)ARVData;
-    TRVRawByteString s = Dec(RVAlphaColorToTColor(Color)) + " " + Dec(Style) + " " + Dec(LineWidth);
+    TRVRawByteString s = RVIntToStrA(RVAlphaColorToTColor(Color)) + " " + RVIntToStrA(Style) + " " + RVIntToStrA(LineWidth);
     const Integer alpha = static_cast<Integer>(Color >> 24);
-    if (Color != 0 && alpha != 255) s += " " + Dec(alpha);
+    if (Color != 0 && alpha != 255) s += " " + RVIntToStrA(alpha);
     return s;
 }
 
@@ -346,7 +345,7 @@ void TRVBreakItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, I
     else if (Color == 0) fill = "\"#000000\"";
     else fill = RVGetHTMLColor(Color, true);
     std::transform(fill.begin(), fill.end(), fill.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
-    RVWriteAnsiString(Stream, "<w:pict><v:rect id=\"hr" + Dec(SavingData->BreakIndex) +
+    RVWriteAnsiString(Stream, "<w:pict><v:rect id=\"hr" + RVIntToStrA(SavingData->BreakIndex) +
                                   "\" style=\"width:0;height:" + style->GetCSSSize(h) +
                                   "\" o:hralign=\"center\" o:hrstd=\"t\"" +
                                   (Style == rvbs3d ? "" : " o:hrnoshade=\"t\"") + " o:hr=\"t\" fillcolor=" + fill +
@@ -361,13 +360,13 @@ void TRVBreakItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Int
     if (!style) return;
     TRVAnsiString level;
     if (ALevel == 1) level = "\\intbl\\itap1";
-    else if (ALevel > 1) level = "\\itap" + Dec(ALevel);
+    else if (ALevel > 1) level = "\\itap" + RVIntToStrA(ALevel);
     const bool hidden = HiddenOrParent(ARVData, this, HiddenParent);
     const Integer w = style->GetAsTwips(std::max(LineWidth, style->TwipsToUnits(5)));
     Integer colorIndex = 0;
     if (Color != 0 && SavingData && SavingData->RTFTables) colorIndex = SavingData->RTFTables->GetColorIndex(Color);
     RVWriteAnsiString(Stream, TRVAnsiString(hidden ? "{\\v" : "") + "\\pard" + level + "\\plain\\fs6\\brdrb\\brdrs\\brdrw" +
-                                  Dec(w) + "\\brdrcf" + Dec(colorIndex) + "\\par\\pard" + level + (hidden ? "}" : ""));
+                                  RVIntToStrA(w) + "\\brdrcf" + RVIntToStrA(colorIndex) + "\\par\\pard" + level + (hidden ? "}" : ""));
 }
 
 void TRVBreakItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,

@@ -16,13 +16,8 @@
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "rtl/SysUtils.h"
-
-namespace {
-
-TRVRawByteString Dec(Integer V) { return std::to_string(V); }
-
-}  // namespace
 
 // ---------------------------------------------------------------- construction
 
@@ -265,7 +260,7 @@ bool TRVBulletItemInfo::PrintToBitmap(fmx::TBitmap* Bkgnd, TCustomRVData* ARVDat
 
 TRVRawByteString TRVBulletItemInfo::GetRVFHeaderTail(TCustomRVData* ARVData) {
     (void)ARVData;
-    return Dec(ImageList ? ImageList->Tag : 0) + " " + Dec(ImageIndex);
+    return RVIntToStrA(ImageList ? ImageList->Tag : 0) + " " + RVIntToStrA(ImageIndex);
 }
 
 bool TRVBulletItemInfo::ReadImageIndex(const char*& P, TCustomRVData* ARVData, Integer& Index) {
@@ -285,8 +280,7 @@ bool TRVBulletItemInfo::ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData
     (void)UTF8Strings; (void)AssStyleNameUsed;
     Integer tag = 0;
     if (!RVParseInteger(P, tag)) return false;
-    TCustomRVData* root = ARVData ? ARVData->GetAbsoluteRootData() : nullptr;
-    TRVDataRootEvents* events = root ? root->GetRootEvents() : nullptr;
+    TRVDataRootEvents* events = RVAbsoluteRootEvents(ARVData);
     ImageList = events ? events->RVFImageListNeeded(ARVData, tag) : nullptr;
     return ReadImageIndex(P, ARVData, ImageIndex);
 }
@@ -472,7 +466,7 @@ bool TRVHotspotItemInfo::SetExtraIntPropertyEx(Integer Prop, Integer Value) {
 }
 
 TRVRawByteString TRVHotspotItemInfo::GetRVFHeaderTail(TCustomRVData* ARVData) {
-    return TRVBulletItemInfo::GetRVFHeaderTail(ARVData) + " " + Dec(HotImageIndex);
+    return TRVBulletItemInfo::GetRVFHeaderTail(ARVData) + " " + RVIntToStrA(HotImageIndex);
 }
 
 bool TRVHotspotItemInfo::ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings,

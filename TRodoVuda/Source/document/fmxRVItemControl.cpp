@@ -19,16 +19,6 @@
 
 namespace {
 
-TRVDataRootEvents* RootEventsOf(TCustomRVData* ARVData) {
-    TCustomRVData* root = ARVData ? ARVData->GetAbsoluteRootData() : nullptr;
-    return root ? root->GetRootEvents() : nullptr;
-}
-
-TRVDataRootProperties* RootPropsOf(TCustomRVData* ARVData) {
-    TCustomRVData* root = ARVData ? ARVData->GetAbsoluteRootData() : nullptr;
-    return root ? root->GetRootProperties() : nullptr;
-}
-
 // Style lookups of a control and its children, depth first.
 void ApplyStyleLookups(fmx::TControl* C, Integer Depth) {
     if (Depth > 64) return;  // children of children... bounded
@@ -295,7 +285,7 @@ void TRVControlItemInfo::SaveRVFExtraProperties(rtl::TStream* Stream) {
 void TRVControlItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
     const TRVRawByteString& Name, bool ForceSameAsPrev) {
     (void)Name;  // the name line is the item's own text
-    TRVDataRootProperties* props = RootPropsOf(ARVData);
+    TRVDataRootProperties* props = RVAbsoluteRootProperties(ARVData);
     TRVFOptions options = props ? props->RVFOptions : TRVFOptions{rvfoSaveControlsBody, rvfoSaveBinary};
     const bool body = options.Contains(rvfoSaveControlsBody);
     const bool binary = options.Contains(rvfoSaveBinary);
@@ -334,14 +324,14 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
     }
     if (readType == 1) {  // saved without the control: the application supplies it
         if (LineNo == 0) {
-            TRVDataRootEvents* events = RootEventsOf(ARVData);
+            TRVDataRootEvents* events = RVAbsoluteRootEvents(ARVData);
             fmx::TControl* ctrl = events ? events->RVFControlNeeded(ItemText, Tag) : nullptr;
             if (ctrl) {
                 if (Control != ctrl && !FShared) delete Control;
                 Control = ctrl;
                 Control->SetVisible(false);
                 Control->SetParent(RVGetParentForChildControls(ARVData));
-            } else if (TRVDataRootProperties* props = RootPropsOf(ARVData)) {
+            } else if (TRVDataRootProperties* props = RVAbsoluteRootProperties(ARVData)) {
                 props->RVFWarnings.Include(rvfwUnknownCtrls);
             }
         } else {
@@ -380,7 +370,7 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
 }
 
 bool TRVControlItemInfo::LoadRVFControl(const TRVRawByteString& s, TCustomRVData* ARVData, bool Binary) {
-    TRVDataRootProperties* props = RootPropsOf(ARVData);
+    TRVDataRootProperties* props = RVAbsoluteRootProperties(ARVData);
     // A control created here belongs to this item even when the record said "shared": nobody
     // else could free it.
     if (FCreatedByReader) FShared = false;
@@ -419,7 +409,7 @@ void TRVControlItemInfo::Inserting(TCustomRVData* ARVData, TRVUnicodeString& ATe
         Control->SetVisible(false);
         Control->SetParent(Safe && ARVData ? RVGetParentForChildControls(ARVData) : nullptr);
         if (ARVData)
-            if (TRVDataRootEvents* events = RootEventsOf(ARVData)) events->DoOnInsertControl(Control);
+            if (TRVDataRootEvents* events = RVAbsoluteRootEvents(ARVData)) events->DoOnInsertControl(Control);
     }
     TRVRectItemInfo::Inserting(ARVData, AText, Safe);
 }
@@ -568,7 +558,7 @@ bool TRVControlItemInfo::PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, Intege
 bool TRVControlItemInfo::SaveComponentToFile(TCustomRVData* ARVData, Integer ItemNo, const String& Path,
     TRVSaveFormat Format, TRVUnicodeString& Text) {
     Text.clear();
-    if (TRVDataRootEvents* events = RootEventsOf(ARVData)) events->SaveComponentToFile(Path, Control, Text, Format, ItemNo);
+    if (TRVDataRootEvents* events = RVAbsoluteRootEvents(ARVData)) events->SaveComponentToFile(Path, Control, Text, Format, ItemNo);
     return !Text.empty();
 }
 

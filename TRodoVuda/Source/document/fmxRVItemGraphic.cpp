@@ -24,8 +24,7 @@ TRVDataRootProperties* RootPropsOf(TCustomRVData* ARVData) { return ARVData ? AR
 // The root events' report that a picture was drawn on screen.
 void AfterDrawImage(TCustomRVData* ARVData, TRVGraphicItemInfo* Item, TRVFMXCanvas* RVCanvas, const fmx::TRectF& R,
     Integer State) {
-    TCustomRVData* root = ARVData->GetAbsoluteRootData();
-    if (TRVDataRootEvents* events = root ? root->GetRootEvents() : nullptr)
+    if (TRVDataRootEvents* events = RVAbsoluteRootEvents(ARVData))
         events->AfterDrawImage(ARVData, Item, RVCanvas, R, State);
 }
 
@@ -430,8 +429,7 @@ bool TRVGraphicItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
             TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState,
                 UTF8Strings, UTF8Complete, AssStyleNameUsed, PixelsPerInch);
         if (last) {
-            TCustomRVData* root = ARVData ? ARVData->GetAbsoluteRootData() : nullptr;
-            TRVDataRootEvents* events = root ? root->GetRootEvents() : nullptr;
+            TRVDataRootEvents* events = RVAbsoluteRootEvents(ARVData);
             TRVGraphicFM* gr = events ? events->RVFPictureNeeded(ItemText, this, -1, -1) : nullptr;
             if (gr) GraphicHolder->SetGraphic(gr);
             ReadState = rstHeader;
@@ -669,11 +667,6 @@ private:
     bool FWasActive = false;
 };
 
-TRVDataRootEvents* RootEventsOf(TCustomRVData* ARVData) {
-    TCustomRVData* root = ARVData ? ARVData->GetAbsoluteRootData() : nullptr;
-    return root ? root->GetRootEvents() : nullptr;
-}
-
 }  // namespace
 
 void TRVGraphicItemInfo::GetCSS(TCustomRVData* ARVData, bool NoPadding, TRVAnsiString& CSS,
@@ -692,7 +685,7 @@ void TRVGraphicItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData
     TTemporaryGraphic gr(GraphicHolder.get());
     TRVUnicodeString location;
     bool doDefault = true;
-    if (TRVDataRootEvents* events = RootEventsOf(ARVData))
+    if (TRVDataRootEvents* events = RVAbsoluteRootEvents(ARVData))
         events->HTMLSaveImage(ARVData, ItemNo, SavingData->Path, SavingData->CurrentFileColor, location, doDefault);
     if (doDefault) {
         if (!ImageFileName.empty() && SavingData->ImageOptions.Contains(rvhtmlsioUseItemImageFileNames)) {

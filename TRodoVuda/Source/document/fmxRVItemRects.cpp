@@ -7,11 +7,10 @@
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVGrIn.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "rtl/SysUtils.h"
 
 namespace {
-
-TRVAnsiString Dec(Integer V) { return std::to_string(V); }
 
 // Text for an HTML attribute value in the output encoding: the characters that could end the
 // value or start markup are escaped; in 8-bit output every non-ASCII character is a reference.
@@ -52,10 +51,6 @@ void Append(TRVAnsiString& Text, const TRVAnsiString& Part) {
     if (Part.empty()) return;
     if (!Text.empty()) Text += ' ';
     Text += Part;
-}
-
-TRVColor WithAlpha(TRVColor Color, Integer Alpha) {
-    return (Color & 0x00FFFFFFu) | (static_cast<TRVColor>(Alpha & 0xFF) << 24);
 }
 
 }  // namespace
@@ -286,13 +281,13 @@ void TRVRectItemInfo::GetCSS(TCustomRVData* ARVData, bool NoPadding, TRVAnsiStri
     TRVHTMLSavingData* SavingData, bool NoVAlign, bool ANoHTMLImageSize, bool NoColor) {
     TRVSimpleRectItemInfo::GetCSS(ARVData, NoPadding, CSS, SavingData, NoVAlign, ANoHTMLImageSize, NoColor);
     TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
-    auto size = [style](TRVStyleLength v) { return style ? style->GetCSSSize(v) : Dec(v) + "px"; };
+    auto size = [style](TRVStyleLength v) { return style ? style->GetCSSSize(v) : RVIntToStrA(v) + "px"; };
     if (!NoVAlign) {
         if (VShift != 0 && VAlign == rvvaBaseline) {
             Integer h = GetImageHeight(style, 96);
             if (h != 0) {
                 if (VShiftAbs) Append(CSS, "vertical-align : " + size(VShift) + ";");
-                else Append(CSS, "vertical-align : " + Dec(static_cast<Integer>(static_cast<Int64>(h) * VShift / 100)) + "px;");
+                else Append(CSS, "vertical-align : " + RVIntToStrA(static_cast<Integer>(static_cast<Int64>(h) * VShift / 100)) + "px;");
             }
         }
         static const char* const kValue[] = {"", "-webkit-baseline-middle", "top", "bottom", "middle", "left", "right"};
@@ -367,15 +362,15 @@ bool TRVRectItemInfo::SetExtraIntProperty(TRVExtraItemProperty Prop, Integer Val
         if (Value < rvvaBaseline || Value > rvvaRight) return false;
         VAlign = static_cast<TRVVAlign>(Value);
         return true;
-    case rvepColorOpacity: BackgroundColor = WithAlpha(BackgroundColor, Value); return true;
-    case rvepBorderColorOpacity: BorderColor = WithAlpha(BorderColor, Value); return true;
+    case rvepColorOpacity: BackgroundColor = RVColorWithAlpha(BackgroundColor, Value); return true;
+    case rvepBorderColorOpacity: BorderColor = RVColorWithAlpha(BorderColor, Value); return true;
     default: return TRVSimpleRectItemInfo::SetExtraIntProperty(Prop, Value);
     }
 }
 
 TRVRawByteString TRVRectItemInfo::GetRVFHeaderTail(TCustomRVData* ARVData) {
     (void)ARVData;
-    return Dec(VAlign);
+    return RVIntToStrA(VAlign);
 }
 
 Integer TRVRectItemInfo::GetRVFExtraPropertyCount() const {

@@ -20,8 +20,6 @@
 
 namespace {
 
-TRVRawByteString Dec(Integer V) { return std::to_string(V); }
-
 bool IsSymbolFont(TRVStyle* Style, Integer StyleNo) {
     return Style && StyleNo >= 0 && StyleNo < Style->TextStyles()->Count() &&
            Style->TextStyles()->GetItem(StyleNo)->Charset() == 2;
@@ -676,8 +674,8 @@ void TRVLabelItemInfo::SaveLabelRVFLines(rtl::TStream* Stream, TCustomRVData* AR
     TRVDataRootProperties* props = ARVData ? ARVData->GetRootProperties() : nullptr;
     const bool names = props && props->RVFOptions.Contains(rvfoUseStyleNames);
     RVWriteLine(Stream, RVEncodeTextStyleField(ARVData ? ARVData->GetRVStyle() : nullptr, names, TextStyleNo()));
-    RVWriteLine(Stream, Dec(FMinWidth));
-    RVWriteLine(Stream, Dec(FAlignment));
+    RVWriteLine(Stream, RVIntToStrA(FMinWidth));
+    RVWriteLine(Stream, RVIntToStrA(FAlignment));
     RVWriteLine(Stream, ProtectTextStyleNo ? "protect" : "no-protect");
 }
 
@@ -759,9 +757,9 @@ void TRVLabelItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Int
     if (hidden) RVWriteAnsiString(Stream, "{\\v ");
     if (border) {
         const Integer color = SavingData && SavingData->RTFTables ? SavingData->RTFTables->GetColorIndex(BorderColor) : 0;
-        RVWriteAnsiString(Stream, "{\\chbrdr\\brdrs\\brdrw" + Dec(style ? style->GetAsTwips(BorderWidth) : BorderWidth) +
-                                      "\\brsp" + Dec(style ? style->GetAsTwips(Spacing) : Spacing) + "\\brdrcf" +
-                                      Dec(color) + " ");
+        RVWriteAnsiString(Stream, "{\\chbrdr\\brdrs\\brdrw" + RVIntToStrA(style ? style->GetAsTwips(BorderWidth) : BorderWidth) +
+                                      "\\brsp" + RVIntToStrA(style ? style->GetAsTwips(Spacing) : Spacing) + "\\brdrcf" +
+                                      RVIntToStrA(color) + " ");
     }
     DoSaveRTF(Stream, ARVData, FText);
     if (border) RVWriteAnsiString(Stream, "}");
@@ -793,7 +791,7 @@ TRVRawByteString TRVLabelItemInfo::GetAdditionalOOXMLRunProperties(TCustomRVData
     const Integer sz = static_cast<Integer>(std::nearbyint(twips * 8 / 20));
     const Integer space =
         static_cast<Integer>(std::nearbyint(style ? static_cast<double>(style->GetAsPoints(Spacing)) : Spacing));
-    return "<w:bdr w:val=\"single\" w:sz=\"" + Dec(sz) + "\" w:space=\"" + Dec(space) + "\" w:color=\"" +
+    return "<w:bdr w:val=\"single\" w:sz=\"" + RVIntToStrA(sz) + "\" w:space=\"" + RVIntToStrA(space) + "\" w:color=\"" +
            RVGetOOXMLColor(BorderColor, true) + "\"/>";
 }
 

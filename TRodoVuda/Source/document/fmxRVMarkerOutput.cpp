@@ -22,11 +22,9 @@ namespace {
 bool IsCountingType(TRVListType t) { return t >= rvlstDecimal && t <= rvlstLowerGreek; }
 bool IsImageType(TRVListType t) { return t == rvlstImageList || t == rvlstImageListCounter; }
 
-TRVAnsiString Dec(Int64 v) { return std::to_string(v); }
-
 TRVAnsiString CSSLength(const TRVStyle* ARVStyle, Int64 Value) {
     const Integer v = static_cast<Integer>(std::clamp<Int64>(Value, INT32_MIN, INT32_MAX));
-    return ARVStyle ? ARVStyle->GetCSSSize(v) : Dec(v) + "px";
+    return ARVStyle ? ARVStyle->GetCSSSize(v) : RVIntToStrA(v) + "px";
 }
 
 // The marker text of a text-type level.
@@ -37,14 +35,14 @@ const TRVUnicodeString& MarkerText(const TRVMarkerItemInfo* M, TRVListLevel* L) 
 
 // The character formatting of a marker font in RTF: size, styles and colour.
 TRVAnsiString RTFMarkerFontProps(const TRVFont* Font, TRVRTFSavingData* SavingData) {
-    TRVAnsiString r = "\\fs" + Dec(std::llround(static_cast<double>(Font->FontSize()) * 2));
+    TRVAnsiString r = "\\fs" + RVIntToStrA(std::llround(static_cast<double>(Font->FontSize()) * 2));
     const fmx::TFontStyles st = Font->Style();
     if (st.Contains(fmx::TFontStyle::fsBold)) r += "\\b";
     if (st.Contains(fmx::TFontStyle::fsItalic)) r += "\\i";
     if (st.Contains(fmx::TFontStyle::fsUnderline)) r += "\\ul";
     if (st.Contains(fmx::TFontStyle::fsStrikeOut)) r += "\\strike";
     if (SavingData && SavingData->RTFTables && Font->Color() != 0)
-        r += "\\cf" + Dec(SavingData->RTFTables->GetColorIndex(Font->Color()));
+        r += "\\cf" + RVIntToStrA(SavingData->RTFTables->GetColorIndex(Font->Color()));
     return r;
 }
 
@@ -107,7 +105,7 @@ void TRVMarkerItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, In
         } else {
             number = l2->Get(ListNo);
         }
-        out += "\\ls" + Dec(number) + "\\ilvl" + Dec(Level) + " ";
+        out += "\\ls" + RVIntToStrA(number) + "\\ilvl" + RVIntToStrA(Level) + " ";
     }
     RVWriteAnsiString(Stream, out);
 }
@@ -261,7 +259,7 @@ void TRVMarkerItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData,
         C += " display: inline-block; text-indent: " + CSSLength(style, 0) + "; min-width: " + CSSLength(style, W) + ";";
     const Integer n = SavingData->ListBullets ? SavingData->ListBullets->Find(C) : -1;
     if (n >= 0) {
-        out += "<span class=\"bullet" + Dec(n) + "\"";
+        out += "<span class=\"bullet" + RVIntToStrA(n) + "\"";
         if (Hidden) out += " style=\"display: none;\"";
         out += ">";
     } else {

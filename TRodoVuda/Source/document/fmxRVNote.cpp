@@ -15,8 +15,6 @@
 
 namespace {
 
-TRVRawByteString Dec(Integer V) { return std::to_string(V); }
-
 void WriteA(rtl::TStream* Stream, const TRVAnsiString& s) { RVWriteAnsiString(Stream, s); }
 
 // The UTF-16LE content of a memory stream as a string (an odd last byte is dropped).
@@ -384,7 +382,7 @@ void TCustomRVNoteItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData
     SaveRVFHeaderLine(Stream, ARVData, 8 + GetRVFExtraPropertyCount(), AParaNo, ForceSameAsPrev, binary ? 2 : 0);
     SaveLabelRVFLines(Stream, ARVData);
     RVWriteLine(Stream, Reset ? "1" : "0");
-    RVWriteLine(Stream, Dec(StartFrom));
+    RVWriteLine(Stream, RVIntToStrA(StartFrom));
     RVWriteLine(Stream, RVEncodeStringField(ItemText));
     SaveRVFExtraProperties(Stream);
     if (binary)
@@ -462,12 +460,12 @@ void TRVFootOrEndnoteItemInfo::SaveOOXMLNote(rtl::TStream* Stream, TCustomRVData
     const Integer index = ++NoteIndex;
     const bool custom = HasCustomMark();
     WriteA(Stream, TRVAnsiString("<w:") + Reference + (custom ? " w:customMarkFollows=\"1\"" : "") + " w:id=\"" +
-                       Dec(index) + "\"/>");
+                       RVIntToStrA(index) + "\"/>");
     if (custom) WriteA(Stream, "<w:t>" + RVEncodeOOXMLStr(Text()) + "</w:t>");
     // The note's element is built aside: a note inside this note's text adds its own element to
     // a notes stream while this one is being written, and elements must not interleave.
     TRVMemoryStream element;
-    WriteA(&element, TRVAnsiString("<w:") + Element + " w:id=\"" + Dec(index) + "\">");
+    WriteA(&element, TRVAnsiString("<w:") + Element + " w:id=\"" + RVIntToStrA(index) + "\">");
     const TRVDocXPart savedPart = SavingData->CurPart;
     SavingData->CurPart = Part;
     try {
@@ -500,7 +498,7 @@ TRVSeqType TRVFootnoteItemInfo::GetNumberType() const {
     return style ? style->GetNumberingTypeProperty(rvsntpFootnote) : TRVStylePropertyStorage::GetDefaultNumberingTypeValue(rvsntpFootnote);
 }
 
-TRVAnsiString TRVFootnoteItemInfo::GetHTMLAnchorName() { return "_footnote" + Dec(FCachedIndexInList); }
+TRVAnsiString TRVFootnoteItemInfo::GetHTMLAnchorName() { return "_footnote" + RVIntToStrA(FCachedIndexInList); }
 
 bool TRVFootnoteItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const {
     if (Prop == rvbpHasPrintingWidth) {
@@ -554,7 +552,7 @@ TRVSeqType TRVEndnoteItemInfo::GetNumberType() const {
     return style ? style->GetNumberingTypeProperty(rvsntpEndnote) : TRVStylePropertyStorage::GetDefaultNumberingTypeValue(rvsntpEndnote);
 }
 
-TRVAnsiString TRVEndnoteItemInfo::GetHTMLAnchorName() { return "_endnote" + Dec(FCachedIndexInList); }
+TRVAnsiString TRVEndnoteItemInfo::GetHTMLAnchorName() { return "_endnote" + RVIntToStrA(FCachedIndexInList); }
 
 void TRVEndnoteItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
     TRVDocXSavingData* SavingData, bool HiddenParent) {
@@ -676,7 +674,7 @@ void TRVNoteReferenceItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVD
     const Integer index = owner->GetIndexInList(ownerData ? ownerData->GetSeqList(false) : nullptr);
     TRVCodePage cp = 0;
     if (ARVData) cp = ARVData->GetStyleCodePage(GetEffectiveTextStyleNo(ARVData));
-    TRVAnsiString out = "{\\field{\\*\\fldinst REF _sidenote" + Dec(index) + "}{\\fldrslt " +
+    TRVAnsiString out = "{\\field{\\*\\fldinst REF _sidenote" + RVIntToStrA(index) + "}{\\fldrslt " +
                         RVMakeRTFText(owner->NoteText(), cp) + "}}";
     if (hidden) out = "{\\v " + out + "}";
     WriteA(Stream, out);
@@ -689,7 +687,7 @@ void TRVNoteReferenceItemInfo::SaveOOXMLBeforeRun(rtl::TStream* Stream, TCustomR
     TCustomRVNoteItemInfo* owner = GetOwnerNote();
     TCustomRVData* ownerData = owner->ParentRVData();
     const Integer index = owner->GetIndexInList(ownerData ? ownerData->GetSeqList(false) : nullptr);
-    WriteA(Stream, "<w:fldSimple w:instr=\" REF _sidenote" + Dec(index) + "\">");
+    WriteA(Stream, "<w:fldSimple w:instr=\" REF _sidenote" + RVIntToStrA(index) + "\">");
 }
 
 void TRVNoteReferenceItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,

@@ -14,8 +14,6 @@
 
 namespace {
 
-TRVRawByteString Dec(Integer V) { return std::to_string(V); }
-
 String SeqKey(const String& Name) { return rtl::AnsiLowerCase(Name); }
 
 }  // namespace
@@ -160,9 +158,9 @@ void TRVSeqItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integ
     (void)ItemNo; (void)Name;
     SaveRVFHeaderLine(Stream, ARVData, 10 + GetRVFExtraPropertyCount(), AParaNo, ForceSameAsPrev, 0);
     RVWriteLine(Stream, RVEncodeStringField(SeqName));
-    RVWriteLine(Stream, Dec(GetNumberType()));
+    RVWriteLine(Stream, RVIntToStrA(GetNumberType()));
     RVWriteLine(Stream, Reset ? "1" : "0");
-    RVWriteLine(Stream, Dec(StartFrom));
+    RVWriteLine(Stream, RVIntToStrA(StartFrom));
     SaveLabelRVFLines(Stream, ARVData);
     RVWriteLine(Stream, RVEncodeStringField(ItemText));
     RVWriteLine(Stream, RVEncodeStringField(FormatString));
@@ -213,7 +211,7 @@ TRVAnsiString TRVSeqItemInfo::GetNumberTypeSwitch(Integer Backslashes) const {
 
 TRVAnsiString TRVSeqItemInfo::GetResetSwitch(Integer Backslashes) const {
     if (!Reset) return {};
-    return " " + TRVAnsiString(static_cast<size_t>(Backslashes), '\\') + "r " + Dec(StartFrom);
+    return " " + TRVAnsiString(static_cast<size_t>(Backslashes), '\\') + "r " + RVIntToStrA(StartFrom);
 }
 
 void TRVSeqItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,

@@ -8,16 +8,16 @@
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxDLines.h"
 
 namespace {
 
-TRVAnsiString Num(Int64 V) { return std::to_string(V); }
 // round(V / 100), halves to even: thousandths of a percent as whole percent (the forms that
 // have no finer unit).
-TRVAnsiString Pct(Integer V) { return Num(RVRoundToInteger(static_cast<long double>(V) / 100)); }
+TRVAnsiString Pct(Integer V) { return RVIntToStrA(RVRoundToInteger(static_cast<long double>(V) / 100)); }
 TRVAnsiString Quoted(const TRVAnsiString& S) { return "\"" + S + "\""; }
-TRVAnsiString QNum(Int64 V) { return Quoted(Num(V)); }
+TRVAnsiString QNum(Int64 V) { return Quoted(RVIntToStrA(V)); }
 
 bool IsBehindText(const TRVBoxPosition* Pos) { return Pos->PositionInText() == rvpitBelowText; }
 
@@ -154,13 +154,13 @@ TRVAnsiString DrawingPosition(const char* Tag, const char* RelFrom, TRVFloatPosi
     const TRVAnsiString close = TRVAnsiString("</wp:") + Tag + ">";
     switch (Kind) {
     case rvfpkAlignment: return open + "<wp:align>" + AlignName + "</wp:align>" + close;
-    case rvfpkAbsPosition: return open + "<wp:posOffset>" + Num(OffsetEMU) + "</wp:posOffset>" + close;
+    case rvfpkAbsPosition: return open + "<wp:posOffset>" + RVIntToStrA(OffsetEMU) + "</wp:posOffset>" + close;
     case rvfpkPercentPosition: break;
     }
     const TRVAnsiString zero = open + "<wp:posOffset>0</wp:posOffset>" + close;
     if (!PercentAllowed) return zero;
     return "<mc:AlternateContent><mc:Choice Requires=\"wp14\">" + open + "<wp14:" + PctTag + ">" +
-           Num(PercentValue) + "</wp14:" + PctTag + ">" + close + "</mc:Choice><mc:Fallback>" + zero +
+           RVIntToStrA(PercentValue) + "</wp14:" + PctTag + ">" + close + "</mc:Choice><mc:Fallback>" + zero +
            "</mc:Fallback></mc:AlternateContent>";
 }
 
@@ -299,16 +299,16 @@ TRVAnsiString RVGetRTFBoxShapeHead(const TRVBoxProperties* P, const TRVBoxPositi
     // The rectangle in twips; Int64 sums, so that lengths from a damaged file cannot overflow.
     const Int64 left = Pos->HorizontalPositionKind() == rvfpkAbsPosition ? S->GetAsTwips(Pos->HorizontalOffset()) : 0;
     const Int64 w = P->WidthType() == rvbwtAbsolute ? S->GetAsTwips(P->Width()) : 0;
-    r += "\\shpleft" + Num(left);
-    if (w > 0) r += "\\shpright" + Num(left + w);
+    r += "\\shpleft" + RVIntToStrA(left);
+    if (w > 0) r += "\\shpright" + RVIntToStrA(left + w);
     const Int64 top = Pos->VerticalPositionKind() == rvfpkAbsPosition ? S->GetAsTwips(Pos->VerticalOffset()) : 0;
     Int64 h = 0;
     if (P->HeightType() == rvbhtAbsolute)
         h = S->GetAsTwips(P->Height());
     else if (P->HeightType() == rvbhtAuto)
         h = S->StandardPixelsToTwips(100);
-    r += "\\shptop" + Num(top);
-    if (h > 0) r += "\\shpbottom" + Num(top + h);
+    r += "\\shptop" + RVIntToStrA(top);
+    if (h > 0) r += "\\shpbottom" + RVIntToStrA(top + h);
     r += InHeaderFooter ? "\\shpfhdr1" : "\\shpfhdr0";
     r += Pos->HorizontalAnchor() == rvhanPage || Pos->HorizontalAnchor() == rvhanLeftMargin ? "\\shpbxpage"
                                                                                            : "\\shpbxcolumn";
@@ -326,34 +326,34 @@ TRVAnsiString RVGetRTFBoxShapeHead(const TRVBoxProperties* P, const TRVBoxPositi
     r += SP("shapeType", "202");
     // Inner margins.
     const TRVRect* pad = P->Background()->BorderOffsets();
-    r += SP("dxTextLeft", Num(S->GetAsEMU(pad->Left())));
-    r += SP("dyTextTop", Num(S->GetAsEMU(pad->Top())));
-    r += SP("dxTextRight", Num(S->GetAsEMU(pad->Right())));
-    r += SP("dyTextBottom", Num(S->GetAsEMU(pad->Bottom())));
+    r += SP("dxTextLeft", RVIntToStrA(S->GetAsEMU(pad->Left())));
+    r += SP("dyTextTop", RVIntToStrA(S->GetAsEMU(pad->Top())));
+    r += SP("dxTextRight", RVIntToStrA(S->GetAsEMU(pad->Right())));
+    r += SP("dyTextBottom", RVIntToStrA(S->GetAsEMU(pad->Bottom())));
     // Size.
     if (IsRelativeWidth(P)) {
-        r += SP("sizerelh", Num(RTFSizeRelH(P->WidthType())));
+        r += SP("sizerelh", RVIntToStrA(RTFSizeRelH(P->WidthType())));
         r += SP("pctHoriz", Pct(P->Width()));
     }
     if (P->HeightType() == rvbhtAuto) r += SP("fFitShapeToText", "1");
     if (IsRelativeHeight(P)) {
-        r += SP("sizerelv", Num(RTFSizeRelV(P->HeightType())));
+        r += SP("sizerelv", RVIntToStrA(RTFSizeRelV(P->HeightType())));
         r += SP("pctVert", Pct(P->Height()));
     }
     // Position.
     r += SP("fLayoutInCell", Pos->RelativeToCell() ? "1" : "0");
     r += SP("fBehindDocument", IsBehindText(Pos) ? "1" : "0");
-    r += SP("posrelh", Num(RTFPosRelH(Pos->HorizontalAnchor())));
-    r += SP("posrelv", Num(RTFPosRelV(Pos)));
+    r += SP("posrelh", RVIntToStrA(RTFPosRelH(Pos->HorizontalAnchor())));
+    r += SP("posrelv", RVIntToStrA(RTFPosRelV(Pos)));
     switch (Pos->HorizontalPositionKind()) {
-    case rvfpkAlignment: r += SP("posh", Num(Pos->HorizontalAlignment() + 1)); break;
+    case rvfpkAlignment: r += SP("posh", RVIntToStrA(Pos->HorizontalAlignment() + 1)); break;
     case rvfpkAbsPosition: r += SP("posh", "0"); break;
     case rvfpkPercentPosition:
         if (Pos->HorizontalAnchor() != rvhanCharacter) r += SP("pctHorizPos", Pct(Pos->HorizontalOffset()));
         break;
     }
     switch (Pos->VerticalPositionKind()) {
-    case rvfpkAlignment: r += SP("posv", Num(Pos->VerticalAlignment() + 1)); break;
+    case rvfpkAlignment: r += SP("posv", RVIntToStrA(Pos->VerticalAlignment() + 1)); break;
     case rvfpkAbsPosition: r += SP("posv", "0"); break;
     case rvfpkPercentPosition:
         if (Pos->VerticalAnchor() != rvvanLine && Pos->VerticalAnchor() != rvvanParagraph)
@@ -363,15 +363,15 @@ TRVAnsiString RVGetRTFBoxShapeHead(const TRVBoxProperties* P, const TRVBoxPositi
     // Fill (the opacity has no RTF form here) and line.
     if (P->Background()->Color() != 0) {
         r += SP("fFilled", "1");
-        r += SP("fillColor", Num(RVAlphaColorToTColor(P->Background()->Color())));
+        r += SP("fillColor", RVIntToStrA(RVAlphaColorToTColor(P->Background()->Color())));
     } else {
         r += SP("fFilled", "0");
     }
     if (HasLine(P)) {
         r += SP("fLine", "1");
-        r += SP("lineStyle", Num(RTFLineStyle(P->Border()->Style())));
-        r += SP("lineColor", Num(RVAlphaColorToTColor(P->Border()->Color())));
-        r += SP("lineWidth", Num(S->GetAsEMU(P->Border()->GetTotalWidth())));
+        r += SP("lineStyle", RVIntToStrA(RTFLineStyle(P->Border()->Style())));
+        r += SP("lineColor", RVIntToStrA(RVAlphaColorToTColor(P->Border()->Color())));
+        r += SP("lineWidth", RVIntToStrA(S->GetAsEMU(P->Border()->GetTotalWidth())));
     } else {
         r += SP("fLine", "0");
     }
@@ -402,7 +402,7 @@ void RVWriteOOXMLBoxTextBox(rtl::TStream* Stream, const TRVBoxProperties* P, con
         VAlignName(Pos->VerticalAlignment()), S->GetAsEMU(Pos->VerticalOffset()), Pos->VerticalOffset(),
         Pos->VerticalAnchor() != rvvanLine && Pos->VerticalAnchor() != rvvanParagraph, "pctPosVOffset"));
     W("<wp:extent cx=" + QNum(cx) + " cy=" + QNum(cy) + "/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>"
-      "<wp:wrapNone/><wp:docPr id=" + QNum(D) + " name=\"TextBox " + Num(D) + "\"/>");
+      "<wp:wrapNone/><wp:docPr id=" + QNum(D) + " name=\"TextBox " + RVIntToStrA(D) + "\"/>");
     W("<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
       "<a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp>"
       "<wps:cNvSpPr txBox=\"1\"><a:spLocks noChangeArrowheads=\"1\"/></wps:cNvSpPr><wps:spPr bwMode=\"auto\">"
@@ -427,17 +427,17 @@ void RVWriteOOXMLBoxTextBox(rtl::TStream* Stream, const TRVBoxProperties* P, con
     W("</wps:bodyPr></wps:wsp></a:graphicData></a:graphic>");
     if (IsRelativeWidth(P))
         W(TRVAnsiString("<wp14:sizeRelH relativeFrom=\"") + DrawingSizeRelH(P->WidthType()) + "\"><wp14:pctWidth>" +
-          Num(P->Width()) + "</wp14:pctWidth></wp14:sizeRelH>");
+          RVIntToStrA(P->Width()) + "</wp14:pctWidth></wp14:sizeRelH>");
     if (IsRelativeHeight(P))
         W(TRVAnsiString("<wp14:sizeRelV relativeFrom=\"") + DrawingSizeRelV(P->HeightType()) +
-          "\"><wp14:pctHeight>" + Num(P->Height()) + "</wp14:pctHeight></wp14:sizeRelV>");
+          "\"><wp14:pctHeight>" + RVIntToStrA(P->Height()) + "</wp14:pctHeight></wp14:sizeRelV>");
     W("</wp:anchor></w:drawing>");
 
     // VML.
     W("</mc:Choice><mc:Fallback><w:pict><v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
       "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/>"
       "<v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>");
-    TRVAnsiString shape = "<v:shape id=\"TextBox " + Num(D) + "\" type=\"#_x0000_t202\" style=\"" + VMLStyle(P, Pos, S) + "\"";
+    TRVAnsiString shape = "<v:shape id=\"TextBox " + RVIntToStrA(D) + "\" type=\"#_x0000_t202\" style=\"" + VMLStyle(P, Pos, S) + "\"";
     if (!Pos->RelativeToCell()) shape += " o:allowincell=\"f\"";
     if (P->Background()->Color() != 0)
         shape += " fillcolor=" + RVGetHTMLColor(P->Background()->Color(), true);
@@ -461,13 +461,6 @@ void RVWriteOOXMLBoxTextBox(rtl::TStream* Stream, const TRVBoxProperties* P, con
 
 // ---------------------------------------------------------------- TRVSidenoteItemInfo
 
-namespace {
-
-TRVRawByteString Dec(Integer V) { return std::to_string(V); }
-
-
-}  // namespace
-
 TRVSidenoteItemInfo::TRVSidenoteItemInfo(TCustomRVData* RVData) : TCustomRVNoteItemInfo(RVData) { InitSidenote(); }
 
 TRVSidenoteItemInfo::TRVSidenoteItemInfo(TCustomRVData* RVData, Integer ATextStyleNo, Integer AStartFrom, bool AReset)
@@ -489,7 +482,7 @@ TRVSeqType TRVSidenoteItemInfo::GetNumberType() const {
                  : TRVStylePropertyStorage::GetDefaultNumberingTypeValue(rvsntpSidenote);
 }
 
-TRVAnsiString TRVSidenoteItemInfo::GetHTMLAnchorName() { return "_sidenote" + Dec(FCachedIndexInList); }
+TRVAnsiString TRVSidenoteItemInfo::GetHTMLAnchorName() { return "_sidenote" + RVIntToStrA(FCachedIndexInList); }
 
 TRVColor TRVSidenoteItemInfo::GetSubDocColor() const {
     const TRVColor c = FBoxProperties->Background()->Color();
@@ -559,7 +552,7 @@ void TRVSidenoteItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, 
     if (!style) return;
     const bool hidden = Hidden || HiddenParent;
     if (GetNoteType() == rvntSidenote) {
-        const TRVAnsiString n = Dec(IndexInContainerList());
+        const TRVAnsiString n = RVIntToStrA(IndexInContainerList());
         RVWriteAnsiString(Stream, "{\\*\\bkmkstart _sidenote" + n + "}");
         TRVSeqItemInfo::SaveRTF(Stream, ARVData, ItemNo, ALevel, SavingData, DocType, HiddenParent);
         RVWriteAnsiString(Stream, "{\\*\\bkmkend _sidenote" + n + "}");
@@ -578,8 +571,8 @@ bool TRVSidenoteItemInfo::CanSaveOOXML(const TRVDocXSavingData* SavingData) {
 void TRVSidenoteItemInfo::SaveOOXMLBeforeRun(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
     TRVDocXSavingData* SavingData, bool HiddenParent) {
     if (GetNoteType() != rvntSidenote || !CanSaveOOXML(SavingData)) return;
-    RVWriteAnsiString(Stream, "<w:bookmarkStart w:id=\"" + Dec(SavingData->BookmarkIndex) + "\" w:name=\"_sidenote" +
-                                  Dec(IndexInContainerList()) + "\"/>");
+    RVWriteAnsiString(Stream, "<w:bookmarkStart w:id=\"" + RVIntToStrA(SavingData->BookmarkIndex) + "\" w:name=\"_sidenote" +
+                                  RVIntToStrA(IndexInContainerList()) + "\"/>");
     SavingData->NoteBookmarkIndex = SavingData->BookmarkIndex++;
     TRVSeqItemInfo::SaveOOXMLBeforeRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
 }
@@ -596,7 +589,7 @@ void TRVSidenoteItemInfo::SaveOOXMLAfterRun(rtl::TStream* Stream, TCustomRVData*
     // The field and the bookmark opened before the run are closed whatever follows.
     if (GetNoteType() == rvntSidenote) {
         TRVSeqItemInfo::SaveOOXMLAfterRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
-        RVWriteAnsiString(Stream, "<w:bookmarkEnd w:id=\"" + Dec(SavingData->NoteBookmarkIndex) + "\"/>");
+        RVWriteAnsiString(Stream, "<w:bookmarkEnd w:id=\"" + RVIntToStrA(SavingData->NoteBookmarkIndex) + "\"/>");
     }
     TCustomRVData* data = ARVData ? ARVData : ParentRVData();
     TRVStyle* style = data ? data->GetRVStyle() : nullptr;

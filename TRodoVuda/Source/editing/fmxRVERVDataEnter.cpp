@@ -11,6 +11,7 @@
 #include "editing/fmxRVEditHelpers.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxRodoVuda.h"
+#include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 
 using namespace rvedit;
@@ -20,7 +21,7 @@ namespace {
 // The longest hexadecimal code Alt+X converts.
 constexpr Integer kMaxCodeDigits = 6;
 
-bool IsHexDigit(Char c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
+bool IsHexDigit(Char c) { return rtl::HexDigitValue(c) >= 0; }
 
 bool AllHexDigits(const TRVUnicodeString& s) { return std::all_of(s.begin(), s.end(), IsHexDigit); }
 

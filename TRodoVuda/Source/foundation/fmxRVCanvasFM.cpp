@@ -7,10 +7,7 @@
 
 namespace {
 
-constexpr TRVCoord Eps = 0.001f;
 const String SampleText = u"Wg";
-
-bool SameCoord(TRVCoord A, TRVCoord B) { return std::fabs(A - B) <= Eps; }
 
 bool IsCourier(const String& Family) {
     if (Family.size() != 7) return false;
@@ -24,6 +21,10 @@ bool IsCourier(const String& Family) {
 }
 
 }  // namespace
+
+void RVSwitchCourierFont(fmx::TFont& Font) {
+    if (IsCourier(Font.Family())) Font.SetFamily(u"Courier New");
+}
 
 TRVFMXCanvasFactory RVFMXCanvasSkiaClass = &RVCreateFMXCanvasSkia;
 
@@ -112,10 +113,9 @@ TFillTextFlags TRVFMXCanvas::GetFillTextFlags() const {
 
 std::unique_ptr<fmx::TTextLayout> TRVFMXCanvas::CreateTextLayout(const String& S, TRVCoord Left, TRVCoord Top,
                                                                  bool AdjustCoord) {
-    // Documents often name "Courier", which outline-font systems only know as "Courier New";
-    // the canvas font itself is switched so that later measuring agrees.
+    // The canvas font itself is switched so that later measuring agrees.
     fmx::TFont& font = CanvasFont();
-    if (IsCourier(font.Family())) font.SetFamily(u"Courier New");
+    RVSwitchCourierFont(font);
     std::unique_ptr<fmx::TTextLayout> layout = NewTextLayout();
     const bool rtl = FTextAlignOptions.Contains(rvtaoRTLReading);
     layout->SetTopLeft({Left, Top});
@@ -135,10 +135,10 @@ void TRVFMXCanvas::MergeTouchingRects(std::vector<fmx::TRectF>& Rects) {
     for (std::size_t i = 0; i < Rects.size(); ++i) {
         std::size_t k = i + 1;
         while (k < Rects.size()) {
-            if (SameCoord(Rects[k].Right, Rects[i].Left)) {
+            if (RVSameCoord(Rects[k].Right, Rects[i].Left)) {
                 Rects[i].Left = Rects[k].Left;
                 Rects.erase(Rects.begin() + std::ptrdiff_t(k));
-            } else if (SameCoord(Rects[k].Left, Rects[i].Right)) {
+            } else if (RVSameCoord(Rects[k].Left, Rects[i].Right)) {
                 Rects[i].Right = Rects[k].Right;
                 Rects.erase(Rects.begin() + std::ptrdiff_t(k));
             } else {
@@ -159,7 +159,7 @@ TRVCoord TRVFMXCanvas::GetTextXShift(fmx::TTextLayout* ATextLayout) {
 fmx::TShapedText TRVFMXCanvas::ShapeText(std::u16string_view S) {
     // The same font switch as CreateTextLayout makes.
     fmx::TFont& font = CanvasFont();
-    if (IsCourier(font.Family())) font.SetFamily(u"Courier New");
+    RVSwitchCourierFont(font);
     return fmx::ShapeText(font, S, FTextAlignOptions.Contains(rvtaoRTLReading));
 }
 
@@ -231,11 +231,11 @@ void TRVFMXCanvas::AdjustGradientFor(const fmx::TRectF& R) {
     fmx::TGradient& g = FCanvas->Fill().Gradient();
     const fmx::TPointF S = FStartGradientPoint, E = FEndGradientPoint;
     const TRVCoord w = R.Width(), h = R.Height();
-    if (!SameCoord(S.X, E.X) && !SameCoord(w, 0)) {
+    if (!RVSameCoord(S.X, E.X) && !RVSameCoord(w, 0)) {
         g.StartPosition.X = (S.X - R.Left) / w;
         g.StopPosition.X = (E.X - R.Left) / w;
     }
-    if (!SameCoord(S.Y, E.Y) && !SameCoord(h, 0)) {
+    if (!RVSameCoord(S.Y, E.Y) && !RVSameCoord(h, 0)) {
         g.StartPosition.Y = (S.Y - R.Top) / h;
         g.StopPosition.Y = (E.Y - R.Top) / h;
     }

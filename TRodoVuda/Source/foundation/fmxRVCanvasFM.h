@@ -125,3 +125,8 @@ public:
 using TRVFMXCanvasFactory = std::unique_ptr<TRVFMXCanvas> (*)(fmx::TCanvas* ACanvas, TRVColor AFontColor);
 extern TRVFMXCanvasFactory RVFMXCanvasSkiaClass;
 std::unique_ptr<TRVFMXCanvas> RVCreateFMXCanvasSkia(fmx::TCanvas* ACanvas, TRVColor AFontColor);
+
+// Documents often name "Courier", which outline-font systems only know as "Courier New": switches
+// Font's family to that (any case of "courier"). The canvas does it before it lays out or shapes
+// text, and shaping ahead of time must do the same to ask for the same fonts.
+void RVSwitchCourierFont(fmx::TFont& Font);

@@ -29,6 +29,10 @@ TRVColor RVInvertColorLightness(TRVColor Color);
 // The colour with its lightness multiplied by Factor (capped at 240), always opaque.
 TRVColor RVScaleColorLightness(TRVColor Color, double Factor);
 inline TRVColor RVColorToRGB(TRVColor Color) { return Color; }
+// The colour with its alpha byte replaced by the low byte of Alpha (0 transparent, 255 opaque).
+inline TRVColor RVColorWithAlpha(TRVColor Color, Integer Alpha) {
+    return (Color & 0x00FFFFFFu) | (static_cast<TRVColor>(Alpha & 0xFF) << 24);
+}
 // The legacy colour value of component streams: red in the low byte, alpha dropped;
 // the colour 0 gives 0x1FFFFFFF (the legacy value for none).
 Integer RVAlphaColorToTColor(TRVColor Color);

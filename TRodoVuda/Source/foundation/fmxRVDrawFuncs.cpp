@@ -9,6 +9,7 @@
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
+#include "style/fmxRVStyle.h"
 
 // ---------------------------------------------------------------- metrics
 

@@ -1,5 +1,6 @@
 #include "foundation/fmxRVGrCache.h"
 
+#include "document/fmxRVFMisc.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVThumbMaker.h"
 #include "rtl/Failures.h"

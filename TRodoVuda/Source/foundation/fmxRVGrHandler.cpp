@@ -32,8 +32,6 @@ bool RVIsSVGData(const Byte* Buffer, Int64 Size) {
     return std::memcmp(Buffer, "<svg", 4) == 0 || std::memcmp(Buffer, "<?xml", 5) == 0;
 }
 
-bool IsHexDigit(Char c) { return rtl::HexDigitValue(c) >= 0; }
-
 // Undoes %XX and &#...; escapes, scanning from the last character to the first. The text to
 // the right of the scan position is kept reversed in `rev`, so a decoded character can take
 // part in an escape that starts further left, and every step is constant work. False for an
@@ -44,7 +42,7 @@ bool UnescapeFromEnd(const String& S, String& Out) {
     auto at = [&](size_t k) { return rev[rev.size() - 1 - k]; };  // k-th character after the scan position
     for (size_t i = S.size(); i-- > 0;) {
         Char c = S[i];
-        if (c == u'%' && rev.size() >= 2 && IsHexDigit(at(0)) && IsHexDigit(at(1))) {
+        if (c == u'%' && rev.size() >= 2 && rtl::HexDigitValue(at(0)) >= 0 && rtl::HexDigitValue(at(1)) >= 0) {
             Char v = static_cast<Char>(rtl::HexDigitValue(at(0)) * 16 + rtl::HexDigitValue(at(1)));
             rev.resize(rev.size() - 2);
             rev.push_back(v);
@@ -59,7 +57,7 @@ bool UnescapeFromEnd(const String& S, String& Out) {
             uint32_t code = 0;
             for (size_t k = from; k < semi; ++k) {
                 Char d = at(k);
-                if (hex ? !IsHexDigit(d) : !(d >= u'0' && d <= u'9')) return false;
+                if (hex ? rtl::HexDigitValue(d) < 0 : !(d >= u'0' && d <= u'9')) return false;
                 code = code * (hex ? 16 : 10) + uint32_t(hex ? rtl::HexDigitValue(d) : d - u'0');
                 if (code > 0x10FFFF) return false;
             }

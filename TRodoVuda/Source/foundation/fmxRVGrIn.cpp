@@ -24,7 +24,6 @@ void InitRVStringAdjRecord(TRVStringAdjRecord& Rec) {
 
 namespace {
 
-constexpr TRVCoord CoordEps = 0.001f;
 constexpr Char SoftHyphen = 0x00AD;
 constexpr Char WordJoiner = 0x2060;
 
@@ -32,12 +31,8 @@ constexpr Char WordJoiner = 0x2060;
     throw rtl::EAbstractError(rtl::msg::AbstractError);
 }
 
-bool SameCoord(TRVCoord A, TRVCoord B) {
-    return std::fabs(A - B) <= CoordEps;
-}
-
 bool IsZeroCoord(TRVCoord A) {
-    return std::fabs(A) <= CoordEps;
+    return std::fabs(A) <= RVCoordEps;
 }
 
 // Characters that take no width in caret coordinates.
@@ -99,6 +94,8 @@ Integer OrderIndex(const Cardinal* POrder, Integer Length, Integer I) {
 }
 
 }  // namespace
+
+bool RVSameCoord(TRVCoord A, TRVCoord B) { return std::fabs(A - B) <= RVCoordEps; }
 
 // ---------------------------------------------------------------- abstract operations
 
@@ -785,7 +782,7 @@ namespace {
 // The number of dash groups from A towards B: a group starts at A + 8k while it is below B by
 // more than the tolerance. Counted first, so that far coordinates cannot stall the walk.
 double GuideGroups(TRVCoord A, TRVCoord B) {
-    double D = static_cast<double>(B) - static_cast<double>(A) - CoordEps;
+    double D = static_cast<double>(B) - static_cast<double>(A) - RVCoordEps;
     return D > 0 ? std::ceil(D / 8) : 0;
 }
 
@@ -923,8 +920,8 @@ void TRVGraphicInterface::AdjustCoordArrayBiDi(const Char* Str, Integer Length, 
     for (Integer I = 0; I < Length; ++I) {
         if (!IsCollapsedChar(Str[I])) continue;
         TRVCoord W = PXR[I] - PXL[I];
-        if (std::fabs(W) <= CoordEps) continue;
-        TRVCoord Edge = PXL[I] + CoordEps;
+        if (std::fabs(W) <= RVCoordEps) continue;
+        TRVCoord Edge = PXL[I] + RVCoordEps;
         for (Integer J = 0; J < Length; ++J) {
             if (PXL[J] > Edge) PXL[J] -= W;
             if (PXR[J] > Edge) PXR[J] -= W;
@@ -989,7 +986,7 @@ void TRVGraphicInterface::ExpandSpacesInCoords(const Char* Str, Integer Length,
     for (Integer I = 0; I < Length && SpaceCount > 0; ++I) {
         if (Str[I] != u' ') continue;
         TRVCoord B = ExtraSpacing / SpaceCount;
-        ShiftCoordsBeyond(Length, PCoordsL, PCoordsR, PCP, PCoordsL[I] + CoordEps, B);
+        ShiftCoordsBeyond(Length, PCoordsL, PCoordsR, PCP, PCoordsL[I] + RVCoordEps, B);
         --SpaceCount;
         ExtraSpacing -= B;
     }
@@ -1001,13 +998,13 @@ void TRVGraphicInterface::DistributeSpacingInCoords(const Char* Str, Integer Len
     if (!PCoordsL || !PCoordsR || IsZeroCoord(ExtraSpacing)) return;
     std::vector<Integer> Counted;
     for (Integer I = 0; I < Length; ++I)
-        if (std::fabs(PCoordsR[I] - PCoordsL[I]) > CoordEps && I != LeftNoExpIndex &&
+        if (std::fabs(PCoordsR[I] - PCoordsL[I]) > RVCoordEps && I != LeftNoExpIndex &&
             I != RightNoExpIndex && IsCharStart(Str, Length, I))
             Counted.push_back(I);
     if (Counted.empty()) return;
     TRVCoord X = ExtraSpacing / static_cast<TRVCoord>(Counted.size());
     for (Integer K : Counted)
-        ShiftCoordsBeyond(Length, PCoordsL, PCoordsR, PCP, PCoordsL[K] + CoordEps, X);
+        ShiftCoordsBeyond(Length, PCoordsL, PCoordsR, PCP, PCoordsL[K] + RVCoordEps, X);
 }
 
 // ---------------------------------------------------------------- character ranges
@@ -1038,12 +1035,12 @@ void TRVGraphicInterface::AddCoordRanges(Integer Index1, Integer Index2, bool Fi
     }
     for (; I <= Index2; ++I) {
         TRVCoord L = Data.PXL[I], R = Data.PXR[I];
-        if (L > Last->Right + CoordEps || Last->Left > R + CoordEps) {
+        if (L > Last->Right + RVCoordEps || Last->Left > R + RVCoordEps) {
             Last->PNext = std::make_unique<TRVCoordRangeRecord>(L, R);
             Last = Last->PNext.get();
         } else {
-            if (Last->Left > L + CoordEps) Last->Left = L;
-            if (R > Last->Right + CoordEps) Last->Right = R;
+            if (Last->Left > L + RVCoordEps) Last->Left = L;
+            if (R > Last->Right + RVCoordEps) Last->Right = R;
         }
     }
 }
@@ -1090,7 +1087,7 @@ bool TRVGraphicInterface::ApplyTextRangeRegion(TRVFMXCanvas* RVCanvas, TRVFMXCan
     GetTextRangeCoords(RefCanvas, Str, Length, SpaceCount, ExtraSpaceWidth, BiDi,
         IgnoreSpecialChars, CharIndex1, CharIndex2, Coords, LeftNoExpIndex, RightNoExpIndex);
     if (!Coords.PNext && !(CharIndex1 < 1 && !IsZeroCoord(Coords.Left) &&
-                             !SameCoord(TextLeft, Left))) {
+                             !RVSameCoord(TextLeft, Left))) {
         // One range: a single clip rectangle. A range that starts at the text start reaches
         // far to the left, over whatever is drawn before the text.
         TRVCoord L = CharIndex1 > 0 ? TextLeft : Left;
@@ -1111,7 +1108,7 @@ bool TRVGraphicInterface::ApplyTextRangeRegion(TRVFMXCanvas* RVCanvas, TRVFMXCan
         };
         for (TRVCoordRangeRecord* R = Coords.PNext.get(); R; R = R->PNext.get())
             AddRect(TextLeft + R->Left, TextLeft + R->Right);
-        if (CharIndex1 == 0 && !SameCoord(TextLeft, Left)) AddRect(Left, TextLeft);
+        if (CharIndex1 == 0 && !RVSameCoord(TextLeft, Left)) AddRect(Left, TextLeft);
         IntersectClipRgn(RVCanvas, Old);
         FreeClipRgn(Old);
     } else {
@@ -1123,7 +1120,7 @@ bool TRVGraphicInterface::ApplyTextRangeRegion(TRVFMXCanvas* RVCanvas, TRVFMXCan
             SaveAdditionalMultiClippingRegion(RVCanvas, SaveState);
             ExcludeClipRect(RVCanvas, TextLeft + R->Left, Top, TextLeft + R->Right, Bottom);
         }
-        if (CharIndex1 > 0 && !SameCoord(TextLeft, Left)) {
+        if (CharIndex1 > 0 && !RVSameCoord(TextLeft, Left)) {
             SaveAdditionalMultiClippingRegion(RVCanvas, SaveState);
             ExcludeClipRect(RVCanvas, Left, Top, TextLeft, Bottom);
         }
@@ -1144,7 +1141,7 @@ void TRVGraphicInterface::FillTextRangeRegion(TRVFMXCanvas* RVCanvas, TRVFMXCanv
     for (TRVCoordRangeRecord* R = &Coords; R; R = R->PNext.get())
         FillRectAlpha(RVCanvas, fmx::TRectF{TextLeft + R->Left, Top, TextLeft + R->Right, Bottom},
             Color, Opacity);
-    if (CharIndex1 == 0 && !SameCoord(TextLeft, Left))
+    if (CharIndex1 == 0 && !RVSameCoord(TextLeft, Left))
         FillRectAlpha(RVCanvas, fmx::TRectF{Left, Top, TextLeft, Bottom}, Color, Opacity);
 }
 

@@ -38,6 +38,10 @@ class TRVFMXCanvas;
 class TRVGraphicFM;
 class TRVRasterGraphicFM;
 
+// Coordinates closer than RVCoordEps (a thousandth of a pixel) are the same place.
+constexpr TRVCoord RVCoordEps = 0.001f;
+bool RVSameCoord(TRVCoord A, TRVCoord B);
+
 // ---------------------------------------------------------------- records and enumerations
 
 // One saved clipping state: a platform canvas state or a region handle (0 = none).

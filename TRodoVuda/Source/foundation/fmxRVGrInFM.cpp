@@ -13,10 +13,7 @@
 
 namespace {
 
-constexpr TRVCoord Eps = 0.001f;
 constexpr Cardinal OutlineTextmetricSize = 84;
-
-bool SameCoord(TRVCoord A, TRVCoord B) { return std::fabs(A - B) <= Eps; }
 
 // The Length units at Str as a string; nothing for a null pointer or a negative length.
 String TextOf(const Char* Str, Integer Length) {
@@ -56,7 +53,7 @@ std::vector<TSegment> CutSegments(const Char* Str, Integer Length, const TRVCoor
             continue;
         }
         if (cur.Length > 0) {
-            const bool touches = SameCoord(PXL[i], PXR[i - 1]) || SameCoord(PXR[i], PXL[i - 1]);
+            const bool touches = RVSameCoord(PXL[i], PXR[i - 1]) || RVSameCoord(PXR[i], PXL[i - 1]);
             if (!touches) flush();
         }
         if (cur.Length == 0) {
@@ -136,7 +133,7 @@ void TRVFMXGraphicInterface::TextOut(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoor
                                      rtl::TObject* TextDrawInfo) {
     if (!RVCanvas || !RVCanvas->Canvas()) return;
     fmx::TCanvas* canvas = RVCanvas->Canvas();
-    if (!SameCoord(Width, 0) && !SameCoord(Height, 0)) FillRect(RVCanvas, Rect(X, Y, X + Width, Y + Height));
+    if (!RVSameCoord(Width, 0) && !RVSameCoord(Height, 0)) FillRect(RVCanvas, Rect(X, Y, X + Width, Y + Height));
     TFillGuard fillGuard(canvas);
     canvas->Fill().SetKind(fmx::bkSolid);
     canvas->Fill().SetColor(RVCanvas->FontColor());
@@ -365,7 +362,7 @@ bool TRVFMXGraphicInterface::TextOutJustified(TRVFMXCanvas* RVCanvas, TRVCoord X
                                               TRVCoord ExtraSpaceWidth) {
     if (!RVCanvas || !RVCanvas->Canvas()) return false;
     fmx::TCanvas* canvas = RVCanvas->Canvas();
-    if (!SameCoord(Width, 0) && !SameCoord(Height, 0)) FillRect(RVCanvas, Rect(X, Y, X + Width, Y + Height));
+    if (!RVSameCoord(Width, 0) && !RVSameCoord(Height, 0)) FillRect(RVCanvas, Rect(X, Y, X + Width, Y + Height));
     TFillGuard fillGuard(canvas);
     canvas->Fill().SetKind(fmx::bkSolid);
     canvas->Fill().SetColor(RVCanvas->FontColor());
@@ -462,7 +459,7 @@ void TRVFMXGraphicInterface::ApplyWindowViewportTransform(TRVFMXCanvas* RVCanvas
     const fmx::TRectF& w = RVCanvas->WindowRect;
     // A window without width or height maps nothing anywhere; dividing by it would put
     // infinities into every later coordinate.
-    if (SameCoord(w.Width(), 0) || SameCoord(w.Height(), 0)) return;
+    if (RVSameCoord(w.Width(), 0) || RVSameCoord(w.Height(), 0)) return;
     const TRVCoord sx = v.Width() / w.Width();
     const TRVCoord sy = v.Height() / w.Height();
     fmx::TMatrix toWindow, scale, toViewport;
@@ -842,7 +839,7 @@ void TRVFMXGraphicInterface::TextOutWithDX(TRVFMXCanvas* RVCanvas, TRVCoord X, T
                                            TRVCoord Height, const Char* Str, Integer Length, Integer SpaceCount,
                                            TRVCoord ExtraSpaceWidth, bool ForMetafile, TCustomRVGlyphDXData* Data) {
     if (!RVCanvas) return;
-    if (std::fabs(ExtraSpaceWidth) <= Eps || SpaceCount < 1) {
+    if (std::fabs(ExtraSpaceWidth) <= RVCoordEps || SpaceCount < 1) {
         TextOut(RVCanvas, X, Y, Width, Height, Str, Length, ForMetafile, nullptr);
         return;
     }
@@ -857,7 +854,7 @@ void TRVFMXGraphicInterface::TextOutWithDX(TRVFMXCanvas* RVCanvas, TRVCoord X, T
         TextOut(RVCanvas, X, Y, Width, Height, Str, Length, ForMetafile, nullptr);
         return;
     }
-    if (!SameCoord(Width, 0) && !SameCoord(Height, 0)) FillRect(RVCanvas, Rect(X, Y, X + Width, Y + Height));
+    if (!RVSameCoord(Width, 0) && !RVSameCoord(Height, 0)) FillRect(RVCanvas, Rect(X, Y, X + Width, Y + Height));
     for (const TSegment& seg : CutSegments(s.c_str(), n, Data->PXL.data(), Data->PXR.data()))
         TextOut(RVCanvas, X + seg.MinLeft, Y, 0, 0, s.c_str() + seg.Start, seg.Length, ForMetafile, nullptr);
 }

@@ -3,22 +3,6 @@
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrInFM.h"
 
-namespace {
-
-// The same font switch as the canvas makes before it shapes.
-bool IsCourier(const String& Family) {
-    if (Family.size() != 7) return false;
-    static const char16_t name[] = u"courier";
-    for (std::size_t i = 0; i < 7; ++i) {
-        Char c = Family[i];
-        if (c >= u'A' && c <= u'Z') c = Char(c + 32);
-        if (c != name[i]) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 TRVShapeAhead::TRVShapeAhead(TRVGraphicInterface* GI)
     : FGI(dynamic_cast<TRVFMXGraphicInterface*>(GI)), FActive(FGI != nullptr && fmx::ShapingThreads() > 1) {}
 
@@ -27,7 +11,7 @@ Integer TRVShapeAhead::AddFont(TRVFMXCanvas* RVCanvas) {
     const fmx::TFont* canvasFont = FGI->GetFont(RVCanvas);
     if (!canvasFont) return -1;
     fmx::TFont font = *canvasFont;
-    if (IsCourier(font.Family())) font.SetFamily(u"Courier New");
+    RVSwitchCourierFont(font);  // as the canvas does before it shapes
     font.Resolved();  // once, for every text's look-up in the cache
     FRightToLeft.push_back(RVCanvas->TextAlignOptions().Contains(rvtaoRTLReading));
     return Integer(FRequests.AddFont(font));

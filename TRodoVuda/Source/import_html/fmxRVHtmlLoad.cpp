@@ -14,6 +14,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVInputError.h"
+#include "import_html/fmxRVHtmlLoadFuncs.h"
 #include "import_html/fmxRVHtmlReadTags.h"
 #include "import_word/fmxRVDefReadProps.h"
 #include "layout/fmxRodoVuda.h"
@@ -29,17 +30,6 @@ bool IsContainerBoundary(const String& Name) {
     return Name == u"body" || Name == u"td" || Name == u"th" || Name == u"caption";
 }
 
-bool StartsWithNoCase(const String& S, const char16_t* Prefix) {
-    size_t n = std::char_traits<char16_t>::length(Prefix);
-    if (S.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        char16_t c = S[i];
-        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-        if (c != Prefix[i]) return false;
-    }
-    return true;
-}
-
 // An address the engine never fetches: a scheme other than file:, or a network path.
 bool IsRemoteLocation(const String& S) {
     if (S.compare(0, 2, u"//") == 0 || S.compare(0, 2, u"\\\\") == 0) return true;
@@ -51,7 +41,7 @@ bool IsRemoteLocation(const String& S) {
                   c == u'-' || c == u'.';
         if (!ok) return false;
     }
-    return !StartsWithNoCase(S, u"file:");
+    return !RVStartsWithNoCase(S, u"file:");
 }
 
 // The per-list state of an open ul or ol, kept in its parser data.
@@ -1576,7 +1566,7 @@ TRVGraphicFM* TRVHTMLDocumentLoader::LoadPicture(const String& Location, bool Al
                                                  Integer Height) {
     TRVGraphicHandler* gh = RVGetGraphicHandler();
     try {
-        if (StartsWithNoCase(Location, u"data:")) {
+        if (RVStartsWithNoCase(Location, u"data:")) {
             std::unique_ptr<TRVGraphicFM> g = gh->DecodeBase64Image(Location);
             if (g && (g->GetWidth() <= 0 || g->GetHeight() <= 0)) g.reset();
             if (g) return g.release();
@@ -1587,7 +1577,7 @@ TRVGraphicFM* TRVHTMLDocumentLoader::LoadPicture(const String& Location, bool Al
             loc.pop_back();
         else if (!loc.empty())
             loc = RVExpandRelativePath(loc, FReader->BasePath());
-        if (StartsWithNoCase(loc, u"file:")) loc = RVFileURLToPath(loc);
+        if (RVStartsWithNoCase(loc, u"file:")) loc = RVFileURLToPath(loc);
         std::unique_ptr<TRVGraphicFM> g;
         if (TRVDataRootEvents* ev = FRVData->GetRootEvents()) {
             bool invalid = false;
@@ -1727,7 +1717,7 @@ void TRVHTMLDocumentLoader::AddPictureItem(TRVTagInfo* TagInfo, TRVGraphicFM* Gr
         pic->Hint = GetAttr(TagInfo, u"title");
         pic->Alt = GetAttr(TagInfo, u"alt");
         const String src = GetAttr(TagInfo, u"src");
-        if (FRVData->GetOptions().Contains(rvoAssignImageFileNames) && !StartsWithNoCase(src, u"data:"))
+        if (FRVData->GetOptions().Contains(rvoAssignImageFileNames) && !RVStartsWithNoCase(src, u"data:"))
             if (TRVDataRootEvents* ev = FRVData->GetRootEvents())
                 pic->SetExtraStrProperty(rvespImageFileName,
                                          ev->GetImageFileName(RVExpandRelativePath(src, FReader->BasePath())));

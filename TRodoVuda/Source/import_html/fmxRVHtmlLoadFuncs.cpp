@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "foundation/fmxRVStrFuncs.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 
@@ -46,23 +47,14 @@ int Bisect(const T (&Table)[N], std::u16string_view Name) {
     return -1;
 }
 
-bool IsHexDigit(Char C) {
-    return (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'f') || (C >= u'A' && C <= u'F');
-}
-
-int HexValue(Char C) {
-    if (C >= u'0' && C <= u'9') return C - u'0';
-    if (C >= u'a' && C <= u'f') return C - u'a' + 10;
-    return C - u'A' + 10;
-}
-
 // Reads hexadecimal text of at most 8 digits; false on an empty text or a non-digit.
 bool ReadHex(std::u16string_view S, uint32_t& Value) {
     if (S.empty() || S.size() > 8) return false;
     Value = 0;
     for (Char c : S) {
-        if (!IsHexDigit(c)) return false;
-        Value = Value * 16 + uint32_t(HexValue(c));
+        const int d = rtl::HexDigitValue(c);
+        if (d < 0) return false;
+        Value = Value * 16 + uint32_t(d);
     }
     return true;
 }
@@ -85,6 +77,17 @@ Byte LimitAndRound(double V) {
 bool IsBlank(Char C) { return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r'; }
 
 }  // namespace
+
+bool RVStartsWithNoCase(const TRVUnicodeString& S, const char16_t* LowerPrefix) {
+    const size_t n = std::char_traits<char16_t>::length(LowerPrefix);
+    if (S.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char16_t c = S[i];
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        if (c != LowerPrefix[i]) return false;
+    }
+    return true;
+}
 
 // ---------------------------------------------------------------- colours
 
@@ -368,10 +371,8 @@ TRVUnicodeString RVDecodeHTMLEntity(const TRVUnicodeString& S) {
             Int64 v = 0;
             bool ok = true;
             for (Char c : digits) {
-                int d;
-                if (c >= u'0' && c <= u'9') d = c - u'0';
-                else if (hex && IsHexDigit(c)) d = HexValue(c);
-                else {
+                const int d = hex ? rtl::HexDigitValue(c) : c >= u'0' && c <= u'9' ? c - u'0' : -1;
+                if (d < 0) {
                     ok = false;
                     break;
                 }

@@ -11,6 +11,11 @@
 #include "foundation/fmxRVTypes.h"
 #include "fmx/Types.h"
 
+// HTML's white space: space, tab, LF, CR and form feed.
+inline bool RVIsHTMLSpace(Char C) { return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r' || C == u'\f'; }
+// Whether S starts with LowerPrefix (lower-case ASCII) with ASCII letter case ignored.
+bool RVStartsWithNoCase(const TRVUnicodeString& S, const char16_t* LowerPrefix);
+
 // A colour text: a name of the colour-name table ("transparent" gives 00000000), "#" with 3, 4,
 // 6 or 8 hexadecimal digits, or rgb()/rgba(). Letter case is ignored; nothing is trimmed. On
 // true Color holds the ARGB value and Alpha the alpha result (255 for names and for texts

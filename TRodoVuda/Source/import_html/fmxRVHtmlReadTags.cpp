@@ -7,16 +7,6 @@ namespace {
 
 using TP = TRVTagParser;
 
-String Attr(const TRVTagInfo* TagInfo, std::u16string_view Name) {
-    const TRVStringList* a = TagInfo->Attributes();
-    for (Integer i = 0; i < a->Count(); ++i) {
-        const String& line = a->Strings(i);
-        if (line.size() > Name.size() && line[Name.size()] == u'=' && line.compare(0, Name.size(), Name) == 0)
-            return line.substr(Name.size() + 1);
-    }
-    return String();
-}
-
 bool HasAttr(const TRVTagInfo* TagInfo, std::u16string_view Name) {
     const TRVStringList* a = TagInfo->Attributes();
     for (Integer i = 0; i < a->Count(); ++i) {
@@ -26,8 +16,6 @@ bool HasAttr(const TRVTagInfo* TagInfo, std::u16string_view Name) {
     }
     return false;
 }
-
-String Lower(const String& S) { return rtl::LowerCase(S); }
 
 // A whole number (an optional sign and digits, blanks around ignored); Default otherwise.
 Integer ToInt(const String& S, Integer Default) {
@@ -101,7 +89,7 @@ public:
     const char* Name() const override { return "TRVPDivTagParser"; }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader* R, TRVStringList& L) const override {
         TP::ConvertAttributesToStyles(T, R, L);
-        const String a = Attr(T, u"align");
+        const String a = RVTagAttribute(T, u"align");
         if (!a.empty()) AddProperty(L, u"text-align", u"-webkit-" + a);
     }
 };
@@ -117,13 +105,13 @@ public:
                                                                        {u"rightmargin", u"margin-right"},
                                                                        {u"bottommargin", u"margin-bottom"}};
         for (const auto& [attr, prop] : margins) {
-            const String v = Attr(T, attr);
+            const String v = RVTagAttribute(T, attr);
             if (!v.empty()) AddProperty(L, prop, v + u"px");
         }
-        AddProperty(L, u"color", Attr(T, u"text"));
-        AddProperty(L, u"background-image", UrlValue(Attr(T, u"background")));
+        AddProperty(L, u"color", RVTagAttribute(T, u"text"));
+        AddProperty(L, u"background-image", UrlValue(RVTagAttribute(T, u"background")));
         // The page colour as the simplified HTML writer and other word processors write it.
-        AddProperty(L, u"background-color", Attr(T, u"bgcolor"));
+        AddProperty(L, u"background-color", RVTagAttribute(T, u"bgcolor"));
     }
     bool HandleTagOpen(TRVTagInfo*, TRVHTMLReader* R) const override {
         if (R->HtmlTagOpenCounter == 0) R->TagOpenWithoutText(u"html");
@@ -165,7 +153,7 @@ String OLType(const String& T) {
 }
 
 String ULType(const String& T) {
-    const String l = Lower(T);
+    const String l = rtl::LowerCase(T);
     return l == u"disc" || l == u"circle" || l == u"square" ? T : String();
 }
 
@@ -175,7 +163,7 @@ public:
     bool CanClose(const String& N) const override { return N == u"li" || N == u"p"; }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader* R, TRVStringList& L) const override {
         TP::ConvertAttributesToStyles(T, R, L);
-        const String t = Attr(T, u"type");
+        const String t = RVTagAttribute(T, u"type");
         AddProperty(L, u"list-style-type", t.size() == 1 ? OLType(t) : ULType(t));
     }
 };
@@ -200,7 +188,7 @@ public:
     const char* Name() const override { return "TRVULTagParser"; }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader* R, TRVStringList& L) const override {
         TP::ConvertAttributesToStyles(T, R, L);
-        AddProperty(L, u"list-style-type", ULType(Attr(T, u"type")));
+        AddProperty(L, u"list-style-type", ULType(RVTagAttribute(T, u"type")));
     }
 };
 
@@ -209,7 +197,7 @@ public:
     const char* Name() const override { return "TRVOLTagParser"; }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader* R, TRVStringList& L) const override {
         TP::ConvertAttributesToStyles(T, R, L);
-        const String t = Attr(T, u"type");
+        const String t = RVTagAttribute(T, u"type");
         if (t.size() == 1) AddProperty(L, u"list-style-type", OLType(t));
     }
 };
@@ -222,11 +210,11 @@ TRVTableTagParserData* TableData(TRVHTMLReader* R) {
 }
 
 void CellContainerAttributes(const TRVTagInfo* T, TRVStringList& L) {
-    const String a = Attr(T, u"align");
+    const String a = RVTagAttribute(T, u"align");
     if (!a.empty()) TP::AddProperty(L, u"text-align", u"-webkit-" + a);
-    TP::AddProperty(L, u"vertical-align", Attr(T, u"valign"));
-    TP::AddProperty(L, u"background-color", Attr(T, u"bgcolor"));
-    TP::AddProperty(L, u"background-image", UrlValue(Attr(T, u"background")));
+    TP::AddProperty(L, u"vertical-align", RVTagAttribute(T, u"valign"));
+    TP::AddProperty(L, u"background-color", RVTagAttribute(T, u"bgcolor"));
+    TP::AddProperty(L, u"background-image", UrlValue(RVTagAttribute(T, u"background")));
 }
 
 class TRVTableTagParser : public TRVBlockTagParser {
@@ -256,8 +244,8 @@ public:
     }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader* R, TRVStringList& L) const override {
         TP::ConvertAttributesToStyles(T, R, L);
-        const String frame = Lower(Attr(T, u"frame"));
-        const String borderColor = Attr(T, u"bordercolor");
+        const String frame = rtl::LowerCase(RVTagAttribute(T, u"frame"));
+        const String borderColor = RVTagAttribute(T, u"bordercolor");
         static const std::pair<const char16_t*, const char16_t*> frames[] = {
             {u"void", u"hidden hidden hidden hidden"}, {u"border", u"solid solid solid solid"},
             {u"above", u"solid hidden hidden hidden"}, {u"below", u"hidden hidden solid hidden"},
@@ -271,22 +259,22 @@ public:
                 framed = true;
             }
         if (!framed) AddProperty(L, u"border-color", borderColor);
-        const Integer border = ToInt(Attr(T, u"border"), 0);
+        const Integer border = ToInt(RVTagAttribute(T, u"border"), 0);
         if (border > 0)
             AddProperty(L, u"border", RVIntToStrW(border) + u"px " + borderColor + u" " +
                                           (borderColor.empty() ? u"outset" : u"solid"));
-        const String align = Lower(Attr(T, u"align"));
+        const String align = rtl::LowerCase(RVTagAttribute(T, u"align"));
         if (align == u"left" || align == u"right")
             AddProperty(L, u"float", align);
         else if (align == u"center") {
             AddProperty(L, u"margin-left", u"auto");
             AddProperty(L, u"margin-right", u"auto");
         }
-        AddProperty(L, u"background-image", UrlValue(Attr(T, u"background")));
-        AddProperty(L, u"background-color", Attr(T, u"bgcolor"));
-        const String spacing = Attr(T, u"cellspacing");
+        AddProperty(L, u"background-image", UrlValue(RVTagAttribute(T, u"background")));
+        AddProperty(L, u"background-color", RVTagAttribute(T, u"bgcolor"));
+        const String spacing = RVTagAttribute(T, u"cellspacing");
         if (!spacing.empty()) AddProperty(L, u"border-spacing", spacing + u"px");
-        AddProperty(L, u"width", Px(Attr(T, u"width")));
+        AddProperty(L, u"width", Px(RVTagAttribute(T, u"width")));
     }
 };
 
@@ -311,11 +299,11 @@ class TRVTRTagParser : public TRVCustomTableCellContainerTagParser {
 public:
     const char* Name() const override { return "TRVTRTagParser"; }
     bool CanClose(const String& N) const override {
-        const String l = Lower(N);
+        const String l = rtl::LowerCase(N);
         return In(l, {u"caption", u"col", u"colgroup", u"td", u"th", u"tr"});
     }
     bool BreakCanClose(const TRVTagInfo* T) const override {
-        return In(Lower(T->TagName()), {u"table", u"tbody", u"tfoot", u"thead"});
+        return In(rtl::LowerCase(T->TagName()), {u"table", u"tbody", u"tfoot", u"thead"});
     }
     bool HandleTagOpen(TRVTagInfo* T, TRVHTMLReader* R) const override {
         TP::HandleTagOpen(T, R);
@@ -338,7 +326,7 @@ public:
     bool ApplyStylesBeforeHandling() const override { return true; }
     bool HandleTagOpen(TRVTagInfo* T, TRVHTMLReader* R) const override {
         TP::HandleTagOpen(T, R);
-        if (TRVTableTagParserData* d = TableData(R)) d->AddColumnGroup(*R->CurrentStyle(), ToInt(Attr(T, u"span"), 1));
+        if (TRVTableTagParserData* d = TableData(R)) d->AddColumnGroup(*R->CurrentStyle(), ToInt(RVTagAttribute(T, u"span"), 1));
         return true;
     }
     void HandleTagClose(TRVTagInfo*, TRVHTMLReader* R) const override {
@@ -356,12 +344,12 @@ public:
     bool BreakCanClose(const TRVTagInfo* T) const override { return T->TagName() == u"table"; }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader* R, TRVStringList& L) const override {
         TRVCustomTableCellContainerTagParser::ConvertAttributesToStyles(T, R, L);
-        AddProperty(L, u"width", Px(Attr(T, u"width")));
-        AddProperty(L, u"height", Px(Attr(T, u"height")));
+        AddProperty(L, u"width", Px(RVTagAttribute(T, u"width")));
+        AddProperty(L, u"height", Px(RVTagAttribute(T, u"height")));
     }
     bool HandleTagOpen(TRVTagInfo* T, TRVHTMLReader* R) const override {
         TP::HandleTagOpen(T, R);
-        if (TRVTableTagParserData* d = TableData(R)) d->AddColumn(*R->CurrentStyle(), ToInt(Attr(T, u"span"), 1));
+        if (TRVTableTagParserData* d = TableData(R)) d->AddColumn(*R->CurrentStyle(), ToInt(RVTagAttribute(T, u"span"), 1));
         return true;
     }
 };
@@ -377,19 +365,19 @@ public:
         TP::ConvertAttributesToStyles(T, R, L);
         CellContainerAttributes(T, L);
         if (HasAttr(T, u"nowrap")) AddProperty(L, u"white-space", u"nowrap");
-        AddProperty(L, u"width", Px(Attr(T, u"width")));
-        AddProperty(L, u"height", Px(Attr(T, u"height")));
+        AddProperty(L, u"width", Px(RVTagAttribute(T, u"width")));
+        AddProperty(L, u"height", Px(RVTagAttribute(T, u"height")));
         const TRVTagInfo* table = R->Context().GetLastTagWithName(u"table", false);
-        const String cellColor = Attr(T, u"bordercolor");
+        const String cellColor = RVTagAttribute(T, u"bordercolor");
         if (table) {
-            if (ToInt(Attr(table, u"border"), 0) > 0) {
-                const String colour = cellColor.empty() ? Attr(table, u"bordercolor") : cellColor;
+            if (ToInt(RVTagAttribute(table, u"border"), 0) > 0) {
+                const String colour = cellColor.empty() ? RVTagAttribute(table, u"bordercolor") : cellColor;
                 AddProperty(L, u"border-width", u"1px");
                 AddProperty(L, u"border-color", colour);
                 AddProperty(L, u"border-style", colour.empty() ? u"inset" : u"solid");
             } else
                 AddProperty(L, u"border-color", cellColor);
-            const Integer padding = ToInt(Attr(table, u"cellpadding"), -1);
+            const Integer padding = ToInt(RVTagAttribute(table, u"cellpadding"), -1);
             if (padding >= 0) AddProperty(L, u"padding", RVIntToStrW(padding) + u"px");
         } else
             AddProperty(L, u"border-color", cellColor);
@@ -431,18 +419,18 @@ public:
     }
     bool HandleTagOpen(TRVTagInfo* T, TRVHTMLReader* R) const override {
         if (R->IsEncodingDefined()) return true;
-        if (Lower(Attr(T, u"http-equiv")) == u"content-type") {
+        if (rtl::LowerCase(RVTagAttribute(T, u"http-equiv")) == u"content-type") {
             TRVStringList items;
-            items.ExtractFrom(rtl::TSysCharSet{';'}, rtl::TSysCharSet{' '}, Attr(T, u"content"), rtl::TSysCharSet{});
+            items.ExtractFrom(rtl::TSysCharSet{';'}, rtl::TSysCharSet{' '}, RVTagAttribute(T, u"content"), rtl::TSysCharSet{});
             for (Integer i = 0; i < items.Count(); ++i) {
                 const String item = rtl::Trim(items.Strings(i));
                 const size_t eq = item.find(u'=');
-                if (eq != String::npos && Lower(rtl::Trim(item.substr(0, eq))) == u"charset")
+                if (eq != String::npos && rtl::LowerCase(rtl::Trim(item.substr(0, eq))) == u"charset")
                     return UseCharset(rtl::Trim(item.substr(eq + 1)), R);
             }
             return true;
         }
-        return UseCharset(Attr(T, u"charset"), R);
+        return UseCharset(RVTagAttribute(T, u"charset"), R);
     }
 };
 
@@ -452,7 +440,7 @@ public:
     bool HandleTagOpen(TRVTagInfo* T, TRVHTMLReader* R) const override {
         R->SetXHTML(true);
         if (R->IsEncodingDefined()) return true;
-        return UseCharset(Attr(T, u"encoding"), R);
+        return UseCharset(RVTagAttribute(T, u"encoding"), R);
     }
 };
 
@@ -475,13 +463,13 @@ class TRVLinkTagParser : public TRVTagParser {
 public:
     const char* Name() const override { return "TRVLinkTagParser"; }
     bool HandleTagOpen(TRVTagInfo* T, TRVHTMLReader* R) const override {
-        if (Lower(Attr(T, u"rel")) != u"stylesheet" && Lower(Attr(T, u"type")) != u"text/css") return true;
-        const String media = Attr(T, u"media");
+        if (rtl::LowerCase(RVTagAttribute(T, u"rel")) != u"stylesheet" && rtl::LowerCase(RVTagAttribute(T, u"type")) != u"text/css") return true;
+        const String media = RVTagAttribute(T, u"media");
         if (!media.empty() && !R->CheckMediaQueriesStr(media)) return true;
-        const String href = Attr(T, u"href");
+        const String href = RVTagAttribute(T, u"href");
         if (href.empty()) return true;
         const Integer from = R->Styles().Count();
-        R->LoadExternalCSS(RVExpandRelativePath(href, R->BasePath()), RVHTMLCharsetToCodePage(Attr(T, u"charset")));
+        R->LoadExternalCSS(RVExpandRelativePath(href, R->BasePath()), RVHTMLCharsetToCodePage(RVTagAttribute(T, u"charset")));
         R->HTMLSelectorList().AddFromList(&R->Styles(), from);
         return true;
     }
@@ -491,7 +479,7 @@ class TRVBaseTagParser : public TRVTagParser {
 public:
     const char* Name() const override { return "TRVBaseTagParser"; }
     bool HandleTagOpen(TRVTagInfo* T, TRVHTMLReader* R) const override {
-        const String href = Attr(T, u"href");
+        const String href = RVTagAttribute(T, u"href");
         if (!href.empty()) R->SetBasePath(RVExpandRelativePath(href, R->BasePath()));
         return true;
     }
@@ -533,8 +521,8 @@ class TRVSvgTagParser : public TRVTagParser {
 public:
     const char* Name() const override { return "TRVSvgTagParser"; }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader*, TRVStringList& L) const override {
-        AddProperty(L, u"width", Px(Attr(T, u"width")));
-        AddProperty(L, u"height", Px(Attr(T, u"height")));
+        AddProperty(L, u"width", Px(RVTagAttribute(T, u"width")));
+        AddProperty(L, u"height", Px(RVTagAttribute(T, u"height")));
     }
     bool ReadInnerText(TRVStringReader& Reader, String& Str) const override {
         return Reader.ReadToClosingTag(u"<svg", u"</svg>", Str);
@@ -549,7 +537,7 @@ public:
     const char* Name() const override { return "TRVMathTagParser"; }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader*, TRVStringList& L) const override {
         if (HasAttr(T, u"display"))
-            AddProperty(L, u"math-style", Lower(Attr(T, u"display")) == u"block" ? u"normal" : u"compact");
+            AddProperty(L, u"math-style", rtl::LowerCase(RVTagAttribute(T, u"display")) == u"block" ? u"normal" : u"compact");
     }
     bool ReadInnerText(TRVStringReader& Reader, String& Str) const override {
         if (Reader.Owner() && Reader.Owner()->OnMath) return Reader.ReadToClosingTag(u"<math", u"</math>", Str);
@@ -580,13 +568,13 @@ public:
                       {u"middle", u"vertical-align", u"-webkit-baseline-middle"},
                       {u"right", u"float", u"right"},
                       {u"top", u"vertical-align", u"top"}};
-        const String align = Lower(Attr(T, u"align"));
+        const String align = rtl::LowerCase(RVTagAttribute(T, u"align"));
         for (const auto& a : aligns)
             if (align == a.Value) AddProperty(L, a.Prop, a.Css);
-        const String border = Attr(T, u"border");
+        const String border = RVTagAttribute(T, u"border");
         if (!border.empty())
             AddProperty(L, u"border", border == u"0" ? String(u"currentcolor none 0px") : u"currentcolor solid " + border + u"px");
-        const String h = Attr(T, u"hspace"), v = Attr(T, u"vspace");
+        const String h = RVTagAttribute(T, u"hspace"), v = RVTagAttribute(T, u"vspace");
         if (!h.empty()) {
             AddProperty(L, u"margin-left", h + u"px");
             AddProperty(L, u"margin-right", h + u"px");
@@ -595,8 +583,8 @@ public:
             AddProperty(L, u"margin-top", v + u"px");
             AddProperty(L, u"margin-bottom", v + u"px");
         }
-        AddProperty(L, u"width", Px(Attr(T, u"width")));
-        AddProperty(L, u"height", Px(Attr(T, u"height")));
+        AddProperty(L, u"width", Px(RVTagAttribute(T, u"width")));
+        AddProperty(L, u"height", Px(RVTagAttribute(T, u"height")));
     }
 };
 
@@ -604,8 +592,8 @@ class TRVHRTagParser : public TRVTagParser {
 public:
     const char* Name() const override { return "TRVHRTagParser"; }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader*, TRVStringList& L) const override {
-        const Integer n = ToInt(Attr(T, u"size"), 2);
-        const String color = Attr(T, u"color");
+        const Integer n = ToInt(RVTagAttribute(T, u"size"), 2);
+        const String color = RVTagAttribute(T, u"color");
         if (HasAttr(T, u"color")) {
             AddProperty(L, u"background-color", color);
             AddProperty(L, u"border-style", u"none");
@@ -630,10 +618,10 @@ public:
         TP::ConvertAttributesToStyles(T, R, L);
         static const char16_t* const sizes[] = {u"xx-small", u"small", u"medium", u"large",
                                                 u"x-large", u"xx-large", u"xxx-large"};
-        const String size = rtl::Trim(Attr(T, u"size"));
+        const String size = rtl::Trim(RVTagAttribute(T, u"size"));
         if (size.size() == 1 && size[0] >= u'1' && size[0] <= u'7') AddProperty(L, u"font-size", sizes[size[0] - u'1']);
-        AddProperty(L, u"font-family", Attr(T, u"face"));
-        AddProperty(L, u"color", Attr(T, u"color"));
+        AddProperty(L, u"font-family", RVTagAttribute(T, u"face"));
+        AddProperty(L, u"color", RVTagAttribute(T, u"color"));
     }
 };
 
@@ -642,8 +630,8 @@ public:
     const char* Name() const override { return "TRVBRTagParser"; }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader* R, TRVStringList& L) const override {
         TP::ConvertAttributesToStyles(T, R, L);
-        const String clear = Attr(T, u"clear");
-        AddProperty(L, u"clear", Lower(clear) == u"all" ? String(u"both") : clear);
+        const String clear = RVTagAttribute(T, u"clear");
+        AddProperty(L, u"clear", rtl::LowerCase(clear) == u"all" ? String(u"both") : clear);
     }
 };
 

@@ -11,17 +11,21 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 
-namespace {
-
-bool IsBlank(Char C) { return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r' || C == u'\f'; }
-
-}  // namespace
-
 // ================================================================ TRVTagInfo
 
 TRVTagInfo::TRVTagInfo(const String& ATagName) : FTagName(ATagName) {}
 
 TRVTagInfo::~TRVTagInfo() = default;
+
+String RVTagAttribute(const TRVTagInfo* TagInfo, std::u16string_view Name) {
+    const TRVStringList* a = TagInfo->Attributes();
+    for (Integer i = 0; i < a->Count(); ++i) {
+        const String& line = a->Strings(i);
+        if (line.size() > Name.size() && line[Name.size()] == u'=' && line.compare(0, Name.size(), Name) == 0)
+            return line.substr(Name.size() + 1);
+    }
+    return String();
+}
 
 void TRVTagInfo::Assign(const TRVTagInfo* Source, bool CopyID) {
     if (!Source || Source == this) return;
@@ -103,9 +107,9 @@ void TRVTagInfo::FillClassesAndID() {
             FClasses = std::make_unique<TRVStringList>();
             size_t a = 0;
             while (a < value.size()) {
-                while (a < value.size() && IsBlank(value[a])) ++a;
+                while (a < value.size() && RVIsHTMLSpace(value[a])) ++a;
                 size_t b = a;
-                while (b < value.size() && !IsBlank(value[b])) ++b;
+                while (b < value.size() && !RVIsHTMLSpace(value[b])) ++b;
                 if (b > a) FClasses->Add(String(value.substr(a, b - a)));
                 a = b;
             }
@@ -577,17 +581,6 @@ namespace {
 
 bool IsHTMLBlank(Char C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n'; }
 
-// The attribute value of Name (lower-case) or empty.
-String Attr(const TRVTagInfo* TagInfo, std::u16string_view Name) {
-    const TRVStringList* a = TagInfo->Attributes();
-    for (Integer i = 0; i < a->Count(); ++i) {
-        const String& line = a->Strings(i);
-        if (line.size() > Name.size() && line[Name.size()] == u'=' && line.compare(0, Name.size(), Name) == 0)
-            return line.substr(Name.size() + 1);
-    }
-    return String();
-}
-
 }  // namespace
 
 const TRVTagParser* TRVTagParser::Instance() {
@@ -604,7 +597,7 @@ void TRVTagParser::AddProperty(TRVStringList& List, std::u16string_view Name, co
 }
 
 void TRVTagParser::ConvertAttributesToStyles(const TRVTagInfo* TagInfo, TRVHTMLReader*, TRVStringList& List) const {
-    AddProperty(List, u"direction", Attr(TagInfo, u"dir"));
+    AddProperty(List, u"direction", RVTagAttribute(TagInfo, u"dir"));
 }
 
 bool TRVTagParser::ReadInnerText(TRVStringReader& Reader, String& Str) const { return Reader.ReadTo(u"<", false, true, Str); }
@@ -1170,16 +1163,6 @@ uint8_t KindsOf(const TRVTagInfo* TagInfo) {
     return uint8_t(TagInfo->CachedKinds());
 }
 
-String AttrOf(const TRVTagInfo* TagInfo, std::u16string_view Name) {
-    const TRVStringList* a = TagInfo->Attributes();
-    for (Integer i = 0; i < a->Count(); ++i) {
-        const String& line = a->Strings(i);
-        if (line.size() > Name.size() && line[Name.size()] == u'=' && line.compare(0, Name.size(), Name) == 0)
-            return line.substr(Name.size() + 1);
-    }
-    return String();
-}
-
 }  // namespace
 
 bool TRVHTMLReader::IsBlockTag(const String& Name) { return TagKinds(Name) & tkBlock; }
@@ -1437,7 +1420,7 @@ void TRVHTMLReader::SetXHTML(bool Value) {
 String TRVHTMLReader::GetAHref() const {
     for (Integer i = FContext.Count() - 1; i >= 0; --i) {
         const TRVTagInfo* t = FContext.GetItem(i);
-        if (t->TagName() == u"a") return AttrOf(t, u"href");
+        if (t->TagName() == u"a") return RVTagAttribute(t, u"href");
         if (t->IsTextFormattingIsolate()) break;
     }
     return String();
@@ -2098,7 +2081,7 @@ void TRVHTMLReader::ComputeTagStyle(TRVTagInfo* TagInfo, TRVTagParserClass Parse
     FHTMLSelectorList.GetMatchedRules(TagInfo, &FContext, key.Rules);
     TRVStringList pres;
     Parser->ConvertAttributesToStyles(TagInfo, this, pres);
-    const String styleAttr = AttrOf(TagInfo, u"style");
+    const String styleAttr = RVTagAttribute(TagInfo, u"style");
     auto addText = [&key](const String& T) {
         key.Text += Char(T.size() & 0xFFFF);
         key.Text += Char((T.size() >> 16) & 0xFFFF);

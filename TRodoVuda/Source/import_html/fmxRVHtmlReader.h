@@ -117,6 +117,9 @@ private:
     mutable uint64_t FChainId = 0, FChainParent = 0;
 };
 
+// The value of the tag's attribute Name (a lower-case name), or empty when it has none.
+String RVTagAttribute(const TRVTagInfo* TagInfo, std::u16string_view Name);
+
 // The open elements, outermost at index 0. The stack owns its records.
 class TRVTagInfoStack : public TCustomRVTagInfoStack {
 public:

@@ -16,18 +16,14 @@ namespace {
 
 using S = TRVHTMLStylesInfo;
 
-bool IsBlank(Char c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
-
-String Lower(const String& Text) { return rtl::LowerCase(Text); }
-
 // Splits Text at blanks; empty pieces are dropped.
 std::vector<String> SplitBlanks(const String& Text) {
     std::vector<String> r;
     size_t i = 0;
     while (i < Text.size()) {
-        while (i < Text.size() && IsBlank(Text[i])) ++i;
+        while (i < Text.size() && RVIsHTMLSpace(Text[i])) ++i;
         size_t start = i;
-        while (i < Text.size() && !IsBlank(Text[i])) ++i;
+        while (i < Text.size() && !RVIsHTMLSpace(Text[i])) ++i;
         if (i > start) r.push_back(Text.substr(start, i - start));
     }
     return r;
@@ -75,7 +71,7 @@ void SplitBasePath(const String& Text, String& Value, String& BasePath) {
 
 template <class E>
 bool FindKeyword(const String& Text, std::initializer_list<std::pair<const char16_t*, E>> Table, E& Value) {
-    const String l = Lower(Text);
+    const String l = rtl::LowerCase(Text);
     for (const auto& [name, member] : Table)
         if (l == name) {
             Value = member;
@@ -100,7 +96,7 @@ const TUnitName UnitNames[] = {
 // exponent, at least -999.999), the rest a unit of the table. A number without a unit is
 // accepted when PlainNumber allows it or when it is below 0.00001 (zero and negatives).
 bool ParseLength(const String& Text, bool PlainNumber, double& Value, TRVHTMLUnit& Units) {
-    const String l = Lower(Text);
+    const String l = rtl::LowerCase(Text);
     size_t n = 0;
     while (n < l.size() && (l[n] == u'-' || l[n] == u'.' || (l[n] >= u'0' && l[n] <= u'9'))) ++n;
     // The number: an optional leading minus, digits with at most one point, at least one digit.
@@ -157,7 +153,7 @@ bool ParseSize(const String& Text, TRVHTMLSize& Size) {
 
 // "auto" (or "none" for the maximum sizes) or a length.
 bool ParseSizeWithAuto(const String& Text, TRVHTMLSizeWithAuto& Size, const char16_t* AutoWord) {
-    if (Lower(Text) == AutoWord) {
+    if (rtl::LowerCase(Text) == AutoWord) {
         Size.Auto = true;
         return true;
     }
@@ -170,7 +166,7 @@ bool ParseSizeWithAuto(const String& Text, TRVHTMLSizeWithAuto& Size, const char
 
 // "currentcolor" or a colour text.
 bool ParseColorProp(const String& Text, TRVHTMLColor& Color) {
-    if (Lower(Text) == u"currentcolor") {
+    if (rtl::LowerCase(Text) == u"currentcolor") {
         Color.UseCurrentColor = true;
         return true;
     }
@@ -263,7 +259,7 @@ bool ParseOriginBox(const String& Text, TRVHTMLBackgroundClip& Value) {
 
 // One repeat value ("repeat-x" ...) or a pair of the two-value keywords.
 bool ParseRepeat(const String& Text, TRVHTMLRepeat& X, TRVHTMLRepeat& Y) {
-    const std::vector<String> parts = SplitBlanks(Lower(Text));
+    const std::vector<String> parts = SplitBlanks(rtl::LowerCase(Text));
     if (parts.size() == 1) {
         const String& p = parts[0];
         if (p == u"repeat") X = Y = htmlrRepeat;
@@ -296,7 +292,7 @@ bool IsRepeatWord(const String& Text) {
 }
 
 bool IsPositionToken(const String& Text) {
-    const String l = Lower(Text);
+    const String l = rtl::LowerCase(Text);
     if (l == u"left" || l == u"right" || l == u"top" || l == u"bottom" || l == u"center") return true;
     double v;
     TRVHTMLUnit u;
@@ -306,7 +302,7 @@ bool IsPositionToken(const String& Text) {
 // An image location (step "url(...)"): true with the location, or false when the text holds no
 // usable url() item. "none" gives an empty location.
 bool ParseImageLocation(const String& Text, const String& BasePath, String& Location) {
-    if (Lower(rtl::Trim(Text)) == u"none") {
+    if (rtl::LowerCase(rtl::Trim(Text)) == u"none") {
         Location.clear();
         return true;
     }
@@ -715,7 +711,7 @@ const TRVStylePropDesc* RVFindStylePropDesc(std::u16string_view Name) {
     String lowered;
     std::u16string_view key(Name);
     if (HasAsciiUpper(key)) {
-        lowered = Lower(String(Name));
+        lowered = rtl::LowerCase(String(Name));
         key = lowered;
     }
     auto it = std::lower_bound(descs.begin(), descs.end(), key, [](const TRVStylePropDesc& d, std::u16string_view n) {
@@ -935,7 +931,7 @@ void TRVHTMLStylesInfo::LoadBrowserProperties(const TRVTagInfo* Tag, const TRVTa
     if (!CSSList) return;
     const Integer count = std::min(BrowserStyleCount, CSSList->Count());
     auto apply = [&](const String& TagName) {
-        const String name = Lower(TagName);
+        const String name = rtl::LowerCase(TagName);
         for (Integer r = 0; r < count; ++r) {
             const TRVCSSItem* rule = CSSList->GetItem(r);
             const TRVStringList* sels = rule->Selectors();
@@ -954,7 +950,7 @@ void TRVHTMLStylesInfo::LoadBrowserProperties(const TRVTagInfo* Tag, const TRVTa
 // ---------------------------------------------------------------- declarations and var()
 
 bool TRVHTMLStylesInfo::FindVariable(const String& Name, String& Value) const {
-    const String key = Lower(Name);
+    const String key = rtl::LowerCase(Name);
     for (const TRVHTMLStylesInfo* s = this; s; s = s->FParent) {
         auto it = s->FVariables.find(key);
         if (it != s->FVariables.end()) {
@@ -995,9 +991,9 @@ bool TRVHTMLStylesInfo::ReplaceVars(const String& Value, String& Result, std::ve
             afterInsert = false;
             continue;
         }
-        const bool boundary = afterInsert || i == 0 || IsBlank(Value[i - 1]) || Value[i - 1] == u'(' ||
+        const bool boundary = afterInsert || i == 0 || RVIsHTMLSpace(Value[i - 1]) || Value[i - 1] == u'(' ||
                               Value[i - 1] == u',';
-        if ((c == u'v' || c == u'V') && boundary && Lower(Value.substr(i + 1, 3)) == u"ar(") {
+        if ((c == u'v' || c == u'V') && boundary && rtl::LowerCase(Value.substr(i + 1, 3)) == u"ar(") {
             // The arguments up to the matching ')'.
             std::vector<String> args;
             size_t p = i + 4, argStart = p;
@@ -1030,7 +1026,7 @@ bool TRVHTMLStylesInfo::ReplaceVars(const String& Value, String& Result, std::ve
                 args.resize(2);
             }
             if (++FVarSubstitutions > MaxVarSubstitutions) return false;
-            const String name = Lower(args[0]);
+            const String name = rtl::LowerCase(args[0]);
             const bool valid = name.size() >= 3 && name.compare(0, 2, u"--") == 0 &&
                                std::find(Resolving.begin(), Resolving.end(), name) == Resolving.end();
             String found;
@@ -1075,12 +1071,12 @@ bool TRVHTMLStylesInfo::SetProperty(std::u16string_view Name, std::u16string_vie
         } else {
             // A custom property that refers to itself is a cycle.
             std::vector<String> resolving;
-            if (custom) resolving.push_back(Lower(String(Name)));
+            if (custom) resolving.push_back(rtl::LowerCase(String(Name)));
             if (!ReplaceVars(String(Value), value, resolving, 0)) value = u"initial";
             value = rtl::Trim(value);
         }
         if (custom) {
-            FVariables[Lower(String(Name))] = {String(Name), value};
+            FVariables[rtl::LowerCase(String(Name))] = {String(Name), value};
             return true;
         }
     }
@@ -1310,7 +1306,7 @@ bool TRVHTMLStylesInfo::SetFontStretch(const String& Text) {
 }
 
 bool TRVHTMLStylesInfo::SetFontStyle(const String& Text) {
-    const String l = Lower(Text);
+    const String l = rtl::LowerCase(Text);
     if (l == u"normal") FFontStyle = htmlfsNormal;
     else if (l == u"italic") FFontStyle = htmlfsItalic;
     else if (l.compare(0, 7, u"oblique") == 0) FFontStyle = htmlfsOblique;
@@ -1328,7 +1324,7 @@ bool TRVHTMLStylesInfo::SetFontVariant(const String& Text) {
 }
 
 bool TRVHTMLStylesInfo::SetFontWeight(const String& Text) {
-    const String l = Lower(Text);
+    const String l = rtl::LowerCase(Text);
     const Integer parent = FParent ? FParent->FFontWeight : 400;
     if (l == u"bold") FFontWeight = 700;
     else if (l == u"normal") FFontWeight = 400;
@@ -1350,7 +1346,7 @@ bool TRVHTMLStylesInfo::SetFontWeight(const String& Text) {
 bool TRVHTMLStylesInfo::SetFont(const String& Text) {
     const String t = rtl::Trim(Text);
     if (t.empty()) return false;
-    const String l = Lower(t);
+    const String l = rtl::LowerCase(t);
     for (const char16_t* sys : {u"caption", u"icon", u"menu", u"message-box", u"small-caption", u"status-bar"})
         if (l == sys) {
             InitFont();
@@ -1360,7 +1356,7 @@ bool TRVHTMLStylesInfo::SetFont(const String& Text) {
     bool matched = false;
     size_t i = 0;
     while (i < t.size()) {
-        while (i < t.size() && IsBlank(t[i])) ++i;
+        while (i < t.size() && RVIsHTMLSpace(t[i])) ++i;
         if (i >= t.size()) break;
         // One token: up to a blank outside parentheses and quotes.
         const size_t start = i;
@@ -1376,7 +1372,7 @@ bool TRVHTMLStylesInfo::SetFont(const String& Text) {
                 ++depth;
             else if (c == u')' && depth > 0)
                 --depth;
-            else if (IsBlank(c) && depth == 0)
+            else if (RVIsHTMLSpace(c) && depth == 0)
                 break;
             ++i;
         }
@@ -1447,7 +1443,7 @@ bool TRVHTMLStylesInfo::SetTextJustify(const String& Text) {
 }
 
 bool TRVHTMLStylesInfo::SetTextDecorationLine(const String& Text) {
-    if (Lower(Text) == u"none") {
+    if (rtl::LowerCase(Text) == u"none") {
         FTextDecorationLines = {};
         return true;
     }
@@ -1466,7 +1462,7 @@ bool TRVHTMLStylesInfo::SetTextDecorationStyle(const String& Text) {
 }
 
 bool TRVHTMLStylesInfo::SetTextDecorationThickness(const String& Text) {
-    const String l = Lower(Text);
+    const String l = rtl::LowerCase(Text);
     if (l == u"from-font" || l == u"auto") {
         FSizesA[0].Auto = true;
         return true;
@@ -1486,7 +1482,7 @@ bool TRVHTMLStylesInfo::SetTextDecoration(const String& Text) {
     bool matched = false;
     for (const String& token : SplitBlanks(Text)) {
         TRVHTMLTextDecorationLine line;
-        if (Lower(token) == u"none")
+        if (rtl::LowerCase(token) == u"none")
             FTextDecorationLines = {};
         else if (ParseDecorationLine(token, line))
             FTextDecorationLines.Include(line);
@@ -1509,7 +1505,7 @@ bool TRVHTMLStylesInfo::SetTextTransform(const String& Text) {
 }
 
 bool TRVHTMLStylesInfo::SetLineHeight(const String& Text) {
-    if (Lower(Text) == u"normal") {
+    if (rtl::LowerCase(Text) == u"normal") {
         FSizes[1].SetValue(htmluPercent, 120);
         return true;
     }
@@ -1524,7 +1520,7 @@ bool TRVHTMLStylesInfo::SetLineHeight(const String& Text) {
 }
 
 bool TRVHTMLStylesInfo::SetLetterSpacing(const String& Text) {
-    if (Lower(Text) == u"normal") {
+    if (rtl::LowerCase(Text) == u"normal") {
         FSizes[15].SetZero();
         return true;
     }
@@ -1660,7 +1656,7 @@ bool TRVHTMLStylesInfo::SetBackgroundOrigin(const String& Text) {
 // A horizontal ("left", "center", "right", a length) or vertical ("top", "center", "bottom", a
 // length) position token applied to its axis.
 bool TRVHTMLStylesInfo::ApplyBackgroundPositionToken(const String& Token, bool Horizontal) {
-    const String l = Lower(Token);
+    const String l = rtl::LowerCase(Token);
     if (Horizontal) {
         if (l == u"left") FBackgroundHAlignment = htmlhbalLeft;
         else if (l == u"center") FBackgroundHAlignment = htmlhbalCenter;
@@ -1676,7 +1672,7 @@ bool TRVHTMLStylesInfo::ApplyBackgroundPositionToken(const String& Token, bool H
 }
 
 bool TRVHTMLStylesInfo::SetBackgroundPosition(const String& Text) {
-    const std::vector<String> t = SplitBlanks(Lower(FirstLayer(Text)));
+    const std::vector<String> t = SplitBlanks(rtl::LowerCase(FirstLayer(Text)));
     if (t.size() > 4 || t.empty()) return false;
     InitBackgroundPosition();
     auto isH = [](const String& s) { return s == u"left" || s == u"right"; };
@@ -1738,7 +1734,7 @@ bool TRVHTMLStylesInfo::SetBackgroundPosition(const String& Text) {
 }
 
 bool TRVHTMLStylesInfo::SetBackgroundPositionX(const String& Text) {
-    const std::vector<String> t = SplitBlanks(Lower(FirstLayer(Text)));
+    const std::vector<String> t = SplitBlanks(rtl::LowerCase(FirstLayer(Text)));
     if (t.size() > 2) return false;
     InitBackgroundPositionX();
     bool ok = !t.empty();
@@ -1748,7 +1744,7 @@ bool TRVHTMLStylesInfo::SetBackgroundPositionX(const String& Text) {
 }
 
 bool TRVHTMLStylesInfo::SetBackgroundPositionY(const String& Text) {
-    const std::vector<String> t = SplitBlanks(Lower(FirstLayer(Text)));
+    const std::vector<String> t = SplitBlanks(rtl::LowerCase(FirstLayer(Text)));
     if (t.size() > 2) return false;
     InitBackgroundPositionY();
     bool ok = !t.empty();
@@ -1759,7 +1755,7 @@ bool TRVHTMLStylesInfo::SetBackgroundPositionY(const String& Text) {
 
 namespace {
 bool ParseBackgroundSize(const String& Text, TRVHTMLBackgroundSize& Size) {
-    if (Lower(Text) == u"auto") {
+    if (rtl::LowerCase(Text) == u"auto") {
         Size.PredefinedSize = htmlbksAuto;
         return true;
     }
@@ -1773,7 +1769,7 @@ bool ParseBackgroundSize(const String& Text, TRVHTMLBackgroundSize& Size) {
 }  // namespace
 
 bool TRVHTMLStylesInfo::SetBackgroundSize(const String& Text) {
-    const std::vector<String> t = SplitBlanks(Lower(FirstLayer(Text)));
+    const std::vector<String> t = SplitBlanks(rtl::LowerCase(FirstLayer(Text)));
     if (t.size() == 1 && (t[0] == u"cover" || t[0] == u"contain")) {
         FBackgroundHSize.PredefinedSize = FBackgroundVSize.PredefinedSize =
             t[0] == u"cover" ? htmlbksCover : htmlbksContain;
@@ -1851,7 +1847,7 @@ bool TRVHTMLStylesInfo::SetBackground(const String& Text) {
             return ParseBackgroundSize(x, dummy);
         };
         if (s.empty()) return true;
-        const String first = Lower(s[0]);
+        const String first = rtl::LowerCase(s[0]);
         if (first != u"cover" && first != u"contain" && !isSize(s[0])) return true;
         if (s.size() >= 2 && isSize(s[0]) && isSize(s[1])) {
             s[0] += u" " + s[1];
@@ -1973,7 +1969,7 @@ bool TRVHTMLStylesInfo::SetClear(const String& Text) {
 }
 
 bool TRVHTMLStylesInfo::SetColor(const String& Text) {
-    if (Lower(Text) == u"currentcolor") {
+    if (rtl::LowerCase(Text) == u"currentcolor") {
         FColor = FParent ? FParent->FColor : 0xFF000000;
         FIsDefaultColor = true;
         return true;
@@ -2014,7 +2010,7 @@ bool TRVHTMLStylesInfo::SetVisibility(const String& Text) {
         Text, {{u"visible", htmlvVisible}, {u"hidden", htmlvHidden}, {u"collapse", htmlvCollapse}}, FVisibility);
 }
 bool TRVHTMLStylesInfo::SetDisplay(const String& Text) {
-    FDisplay = Lower(Text) == u"none" ? htmldNone : htmldOther;
+    FDisplay = rtl::LowerCase(Text) == u"none" ? htmldNone : htmldOther;
     return true;
 }
 bool TRVHTMLStylesInfo::SetWhiteSpace(const String& Text) {

@@ -4,13 +4,13 @@
 
 namespace {
 
-[[noreturn]] void ParsingError(const char16_t* Text) {
-    throw ERodoVudaError(String(u"Markdown parsing error: ") + Text);
-}
-
 bool IsTrailingBlank(Char Ch) { return Ch == 9 || Ch == 11 || Ch == 12 || Ch == 13 || Ch == 32; }
 
 }  // namespace
+
+[[noreturn]] void RVMarkdownParsingError(const char16_t* Text) {
+    throw ERodoVudaError(String(u"Markdown parsing error: ") + Text);
+}
 
 TRVUnicodeString RVMarkdownDecodeUTF8(const TRVRawByteString& S) { return rtl::UTF8DecodeLenient(S); }
 
@@ -67,7 +67,7 @@ void TRVMarkdownBlockList::AddCode(const TRVRawByteString& Text, TRVMarkdownBloc
         block = new TRVMarkdownCodeBlock(rvmdbIndentedCode);
         AddBlock(block);
     } else
-        ParsingError(u"fenced code is not started");
+        RVMarkdownParsingError(u"fenced code is not started");
     TRVUnicodeString s = RVMarkdownDecodeUTF8(Text);
     if (BlockType == rvmdbFencedCode) {
         block->Code()->Add(s);
@@ -96,12 +96,12 @@ void TRVMarkdownBlockList::AddTableAllLeft(Integer ColCount) {
 }
 
 void TRVMarkdownBlockList::AddTableRow(bool IsHeader) {
-    if (!FLastBlock || FLastBlock->BlockType != rvmdbTable) ParsingError(u"table is not open");
+    if (!FLastBlock || FLastBlock->BlockType != rvmdbTable) RVMarkdownParsingError(u"table is not open");
     static_cast<TRVMarkdownTable*>(FLastBlock)->AddRow(IsHeader);
 }
 
 void TRVMarkdownBlockList::AddTableCell(const TRVRawByteString& Text, bool UpdateColCount) {
-    if (!FLastBlock || FLastBlock->BlockType != rvmdbTable) ParsingError(u"table is not open");
+    if (!FLastBlock || FLastBlock->BlockType != rvmdbTable) RVMarkdownParsingError(u"table is not open");
     static_cast<TRVMarkdownTable*>(FLastBlock)
         ->AddCell(RVMarkdownUnescapeCellPipes(RVMarkdownDecodeUTF8(Text)), UpdateColCount);
 }
@@ -114,7 +114,7 @@ void TRVMarkdownBlockList::OpenBlockQuote() {
 
 void TRVMarkdownBlockList::CloseBlockQuote() {
     if (!FCurrentContainer || FCurrentContainer->BlockType != rvmdbBlockQuote)
-        ParsingError(u"block quote is not open");
+        RVMarkdownParsingError(u"block quote is not open");
     FCurrentContainer = FCurrentContainer->Parent;
 }
 
@@ -126,7 +126,7 @@ void TRVMarkdownBlockList::OpenListItem(TRVAnsiChar Char, Integer StartFrom) {
 
 void TRVMarkdownBlockList::CloseListItem() {
     if (!FCurrentContainer || FCurrentContainer->BlockType != rvmdbListItem)
-        ParsingError(u"list item is not open");
+        RVMarkdownParsingError(u"list item is not open");
     FCurrentContainer = FCurrentContainer->Parent;
 }
 

@@ -201,6 +201,8 @@ private:
     std::map<TRVUnicodeString, Integer, TLess> FIndex;
 };
 
+// Raises ERodoVudaError "Markdown parsing error: " + Text (a broken invariant of the parser).
+[[noreturn]] void RVMarkdownParsingError(const char16_t* Text);
 // Decodes the UTF-8 bytes of the Markdown source; a malformed byte becomes U+FFFD.
 TRVUnicodeString RVMarkdownDecodeUTF8(const TRVRawByteString& S);
 // Removes trailing TAB, U+000B, FF, CR and space (not LF).

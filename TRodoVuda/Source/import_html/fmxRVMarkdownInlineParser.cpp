@@ -16,10 +16,6 @@ bool IsAsciiLetter(Char Ch) { return (Ch >= u'a' && Ch <= u'z') || (Ch >= u'A' &
 bool IsAsciiDigit(Char Ch) { return Ch >= u'0' && Ch <= u'9'; }
 bool IsAsciiAlnum(Char Ch) { return IsAsciiLetter(Ch) || IsAsciiDigit(Ch); }
 
-[[noreturn]] void ParsingError(const char16_t* Text) {
-    throw ERodoVudaError(String(u"Markdown parsing error: ") + Text);
-}
-
 // The label of a reference: blanks at both ends removed, CRs as spaces (inner runs stay).
 TRVUnicodeString NormalizeLabel(const TRVUnicodeString& S) {
     size_t b = 0, e = S.size();
@@ -486,7 +482,7 @@ Integer TRVMarkdownInlineParser::ParseClosingBracket(Integer P) {
     for (Integer k = openerPos + 1; k < FObjects->Count(); ++k) {
         TRVMDInlineObject* o = FObjects->Obj(k);
         if (!o) continue;
-        if (o->FromIndex < link->FromIndex) ParsingError(u"item cannot be moved to a container");
+        if (o->FromIndex < link->FromIndex) RVMarkdownParsingError(u"item cannot be moved to a container");
         link->Items()->Add(o);
     }
     while (FObjects->Count() > openerPos + 1) FObjects->DeleteAsPointer(FObjects->Count() - 1);
@@ -605,7 +601,7 @@ void TRVMarkdownInlineParser::ProcessEmphasis(TRVMDInlineObjectList* List, Integ
         return o->ObjectType == rvmdiotDelimiter ? static_cast<TRVMDInlineDelimiter*>(o) : nullptr;
     };
     auto removeCurrent = [&] {
-        if (!asDelim(todo.back())) ParsingError(u"delimiter cannot be deleted");
+        if (!asDelim(todo.back())) RVMarkdownParsingError(u"delimiter cannot be deleted");
         delete todo.back();
         todo.pop_back();
     };

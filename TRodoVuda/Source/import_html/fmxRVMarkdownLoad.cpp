@@ -9,6 +9,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "import_html/fmxRVHtmlLoadFuncs.h"
 #include "import_word/fmxRVDefReadProps.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Failures.h"
@@ -19,17 +20,6 @@
 namespace {
 
 TRVMarkdownDefaultItemProperties* ItemProps(TRVMarkdownProperties* P) { return P->DefaultItemProperties(); }
-
-bool StartsWithNoCase(const TRVUnicodeString& S, const char16_t* Prefix) {
-    const TRVUnicodeString p(Prefix);
-    if (S.size() < p.size()) return false;
-    for (size_t i = 0; i < p.size(); ++i) {
-        Char a = S[i];
-        if (a >= u'A' && a <= u'Z') a = Char(a + 32);
-        if (a != p[i]) return false;
-    }
-    return true;
-}
 
 // The text of a UTF-16 byte stream (BigEndian for FE FF); an odd last byte is dropped.
 TRVUnicodeString DecodeUTF16(const std::string& Bytes, bool BigEndian) {
@@ -509,13 +499,13 @@ TRVGraphicFM* TRVMarkdownItemLoader::LoadPicture(const TRVUnicodeString& Src) {
     TRVGraphicHandler* handler = RVGetGraphicHandler();
     if (!handler) return nullptr;
     std::string bytes;
-    if (StartsWithNoCase(Src, u"data:")) {
+    if (RVStartsWithNoCase(Src, u"data:")) {
         const size_t comma = Src.find(u',');
         if (comma == String::npos || Src.substr(0, comma).find(u";base64") == String::npos) return nullptr;
         if (!rtl::TryBase64Decode(RVUnicodeToUTF8(Src.substr(comma + 1)), bytes)) return nullptr;
     } else {
         TRVUnicodeString path = RVDecodeURL(Src, false);
-        if (StartsWithNoCase(path, u"file:"))
+        if (RVStartsWithNoCase(path, u"file:"))
             path = RVFileURLToPath(path);
         else if (!RVIsURL(path) && !FBasePath.empty() && !path.empty() && path[0] != u'/')
             path = RVExpandRelativePath(path, FBasePath);

@@ -99,6 +99,8 @@ enum TRVUnderlineType : Byte {
     rvutLongDashed, rvutThickLongDashed, rvutDashDotted, rvutThickDashDotted, rvutDashDotDotted,
     rvutThickDashDotDotted
 };
+// Whether an underline of type T is drawn with the thick pen (the rvutThick... types).
+bool RVIsThickUnderline(TRVUnderlineType T);
 enum TRVHoverEffect : Byte { rvheUnderline };
 using TRVHoverEffects = rtl::TSet<TRVHoverEffect, 1>;
 enum TRVFontStyle : Byte { rvfsOverline, rvfsAllCaps };

@@ -17,14 +17,6 @@ float CanvasScale(TRVFMXCanvas* RVCanvas, TRVGraphicInterface* GI) {
     return s > 0 ? s : 1.0f;
 }
 
-bool IsThickUnderline(TRVUnderlineType T) {
-    switch (T) {
-        case rvutThick: case rvutThickDotted: case rvutThickDashed: case rvutThickLongDashed:
-        case rvutThickDashDotted: case rvutThickDashDotDotted: return true;
-        default: return false;
-    }
-}
-
 // The styled-line kind and dash length of an underline type.
 void UnderlinePattern(TRVUnderlineType T, Integer& Kind, TRVCoord& Dash) {
     switch (T) {
@@ -39,11 +31,19 @@ void UnderlinePattern(TRVUnderlineType T, Integer& Kind, TRVCoord& Dash) {
 
 }  // namespace
 
+bool RVIsThickUnderline(TRVUnderlineType T) {
+    switch (T) {
+        case rvutThick: case rvutThickDotted: case rvutThickDashed: case rvutThickLongDashed:
+        case rvutThickDashDotted: case rvutThickDashDotDotted: return true;
+        default: return false;
+    }
+}
+
 void RVDrawUnderline(TRVFMXCanvas* RVCanvas, TRVUnderlineType UnderlineType, TRVColor Color,
     TRVGraphicInterface* GI, TRVCoord Thickness, TRVCoord Y, TRVCoord Right, TRVCoord Left) {
     if (Left == Right) return;
     if (Thickness == 0) Thickness = 1;
-    if (IsThickUnderline(UnderlineType)) Thickness *= 2;
+    if (RVIsThickUnderline(UnderlineType)) Thickness *= 2;
     Integer kind;
     TRVCoord dash;
     UnderlinePattern(UnderlineType, kind, dash);

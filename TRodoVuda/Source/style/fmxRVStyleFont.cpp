@@ -39,8 +39,6 @@ Integer RoundSize(long double V) {
 // The 10 low bits of a protection set: what INI files hold.
 constexpr uint64_t kINIProtectionMask = 0x3FF;
 
-uint64_t FoldHash(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001B3ull + (h >> 29); }
-
 // The key of the search index: properties that every full comparison looks at (font names
 // folded as the comparison folds them).
 uint64_t FontSearchKey(const TFontInfo* f) {
@@ -49,12 +47,12 @@ uint64_t FontSearchKey(const TFontInfo* f) {
     if (sd == 0) sd = 0;  // +0 and -0 compare equal
     uint32_t bits;
     std::memcpy(&bits, &sd, 4);
-    h = FoldHash(h, bits);
-    h = FoldHash(h, f->Color());
-    h = FoldHash(h, f->BackColor());
-    h = FoldHash(h, f->Style().ToMask() | (f->StyleEx().ToMask() << 4) | (uint64_t(f->Charset()) << 8));
-    h = FoldHash(h, uint64_t(f->Jump()) | (uint64_t(uint32_t(f->NextStyleNo())) << 1));
-    for (Char c : f->FontName()) h = FoldHash(h, (c >= u'A' && c <= u'Z') ? c + 32 : c);
+    h = RVFoldSearchKey(h, bits);
+    h = RVFoldSearchKey(h, f->Color());
+    h = RVFoldSearchKey(h, f->BackColor());
+    h = RVFoldSearchKey(h, f->Style().ToMask() | (f->StyleEx().ToMask() << 4) | (uint64_t(f->Charset()) << 8));
+    h = RVFoldSearchKey(h, uint64_t(f->Jump()) | (uint64_t(uint32_t(f->NextStyleNo())) << 1));
+    for (Char c : f->FontName()) h = RVFoldSearchKey(h, (c >= u'A' && c <= u'Z') ? c + 32 : c);
     return h;
 }
 

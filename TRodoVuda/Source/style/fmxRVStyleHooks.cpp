@@ -16,21 +16,13 @@ using namespace rtl;
 
 namespace {
 
-bool IsThickUnderline(TRVUnderlineType T) {
-    switch (T) {
-        case rvutThick: case rvutThickDotted: case rvutThickDashed: case rvutThickLongDashed:
-        case rvutThickDashDotted: case rvutThickDashDotDotted: return true;
-        default: return false;
-    }
-}
-
 // How far below the text's top the style's underline reaches, from the canvas font's outline
 // metrics; 0 when the metrics are unavailable, and 0 for a style that is not underlined but
 // keeps a double or thick underline kind.
 TRVCoord UnderlineBottom(const TFontInfo* Style, TRVFMXCanvas* Canvas, TRVGraphicInterface* GI) {
     const bool underlined = Style->Style().Contains(fmx::fsUnderline);
     const TRVUnderlineType kind = Style->UnderlineType();
-    const bool thick = IsThickUnderline(kind);
+    const bool thick = RVIsThickUnderline(kind);
     if (!underlined && (thick || kind == rvutDouble)) return 0;
     TRVFMXOutlineTextmetric otm;
     if (GI->GetOutlineTextMetrics(Canvas, RVOutlineTextmetricSize, &otm, nullptr) == 0) return 0;

@@ -20,8 +20,6 @@ Integer RoundHalfEven(long double v) {
     return static_cast<Integer>(v);
 }
 
-TRVAnsiString Int(Int64 v) { return std::to_string(v); }
-
 // Writes declarations with the prefix rule shared by every CSS fragment: the prefix starts as
 // Indent on multi-line output and empty otherwise, and is Indent after the first declaration.
 class TCSSDeclWriter {
@@ -88,15 +86,15 @@ TRVAnsiString CSSBorderBottom(const TCustomRVFontInfo* F) {
     Integer w = RoundHalfEven(RVGetUnderlineWidth(F->FontSize()));
     TRVAnsiString v;
     switch (F->UnderlineType()) {
-        case rvutThick: v = "solid " + Int(Int64(w) * 2) + "px"; break;
+        case rvutThick: v = "solid " + RVIntToStrA(Int64(w) * 2) + "px"; break;
         case rvutDouble: v = "double"; break;
-        case rvutDotted: v = "dotted " + Int(w) + "px"; break;
-        case rvutThickDotted: v = "dotted " + Int(Int64(w) * 2) + "px"; break;
+        case rvutDotted: v = "dotted " + RVIntToStrA(w) + "px"; break;
+        case rvutThickDotted: v = "dotted " + RVIntToStrA(Int64(w) * 2) + "px"; break;
         case rvutDashed: case rvutLongDashed: case rvutDashDotted: case rvutDashDotDotted:
-            v = "dashed " + Int(w) + "px"; break;
+            v = "dashed " + RVIntToStrA(w) + "px"; break;
         case rvutThickDashed: case rvutThickLongDashed: case rvutThickDashDotted: case rvutThickDashDotDotted:
-            v = "dashed " + Int(Int64(w) * 2) + "px"; break;
-        default: v = "solid " + Int(w) + "px"; break;
+            v = "dashed " + RVIntToStrA(Int64(w) * 2) + "px"; break;
+        default: v = "solid " + RVIntToStrA(w) + "px"; break;
     }
     if (F->UnderlineColor() != rvclNone) v += " " + RVGetCSSColor(F->UnderlineColor());
     return "border-bottom: " + v;
@@ -130,7 +128,7 @@ void TCustomRVFontInfo::SaveCSSToStream(TStream* Stream, const TCustomRVFontInfo
     if (!B || FColor != B->Color()) w.Write("color: " + RVGetCSSColor(FColor) + ";");
     if (B ? FCharSpacing != B->CharSpacing() : FCharSpacing != 0) {
         const TRVStyle* rvs = GetRVStyle();
-        w.Write("letter-spacing: " + (rvs ? rvs->GetCSSSize(FCharSpacing) : Int(FCharSpacing) + "px") + ";");
+        w.Write("letter-spacing: " + (rvs ? rvs->GetCSSSize(FCharSpacing) : RVIntToStrA(FCharSpacing) + "px") + ";");
     }
     const bool caps = FStyleEx.Contains(rvfsAllCaps);
     const bool baseCaps = B && B->StyleEx().Contains(rvfsAllCaps);
@@ -157,30 +155,30 @@ void TCustomRVFontInfo::SaveRTFToStream(TStream* Stream, const TRVIntegerList* S
     if (FStyle.Contains(fmx::fsUnderline)) {
         s += "\\";
         s += UnderlineWords[FUnderlineType <= rvutThickDashDotDotted ? FUnderlineType : 0];
-        if (FUnderlineColor != rvclNone && RTFTables) s += "\\ulc" + Int(RTFTables->GetColorIndex(FUnderlineColor));
+        if (FUnderlineColor != rvclNone && RTFTables) s += "\\ulc" + RVIntToStrA(RTFTables->GetColorIndex(FUnderlineColor));
     }
     if (FStyle.Contains(fmx::fsStrikeOut)) s += "\\strike";
     if (FSubSuperScriptType == rvsssSubscript) s += "\\sub";
     else if (FSubSuperScriptType == rvsssSuperScript) s += "\\super";
     if (FVShift != 0) {
         Integer v = RoundHalfEven(std::fabs((long double)FVShift) * std::fabs((long double)FSizeDouble) / 100);
-        s += (FVShift > 0 ? "\\up" : "\\dn") + Int(v);
+        s += (FVShift > 0 ? "\\up" : "\\dn") + RVIntToStrA(v);
     }
-    if (FCharScale != 100) s += "\\charscalex" + Int(FCharScale);
-    if (FCharSpacing != 0 && ARVStyle) s += "\\expndtw" + Int(ARVStyle->GetAsTwips(FCharSpacing));
+    if (FCharScale != 100) s += "\\charscalex" + RVIntToStrA(FCharScale);
+    if (FCharSpacing != 0 && ARVStyle) s += "\\expndtw" + RVIntToStrA(ARVStyle->GetAsTwips(FCharSpacing));
     if (FStyleEx.Contains(rvfsAllCaps)) s += "\\caps";
     if (FBiDiMode == rvbdLeftToRight) s += "\\ltrch";
     else if (FBiDiMode == rvbdRightToLeft) s += "\\rtlch";
     if (FCharset != 1) {
         Integer lang = RVCharsetToLanguage(FCharset);
-        if (lang != 0) s += "\\lang" + Int(lang);
+        if (lang != 0) s += "\\lang" + RVIntToStrA(lang);
     }
     if (FOptions.Contains(rvteoHidden)) s += "\\v";
     if (FProtection.Contains(rvprModifyProtect) && FProtection.Contains(rvprDeleteProtect)) s += "\\protect";
-    if (!(InheritedStyle && FSizeDouble == 20)) s += "\\fs" + Int(RoundHalfEven(FSizeDouble));
+    if (!(InheritedStyle && FSizeDouble == 20)) s += "\\fs" + RVIntToStrA(RoundHalfEven(FSizeDouble));
     if (RTFTables) {
-        if (FBackColor != rvclNone) s += "\\chcbpat" + Int(RTFTables->GetColorIndex(FBackColor));
-        if (FColor != rvclBlack) s += "\\cf" + Int(RTFTables->GetColorIndex(FColor));
+        if (FBackColor != rvclNone) s += "\\chcbpat" + RVIntToStrA(RTFTables->GetColorIndex(FBackColor));
+        if (FColor != rvclBlack) s += "\\cf" + RVIntToStrA(RTFTables->GetColorIndex(FColor));
     }
     if (Stream) RVWriteAnsiString(Stream, s);
 }
@@ -343,17 +341,17 @@ void TCustomRVParaInfo::SaveRTFToStream(TStream* Stream, TCustomRVRTFTables* RTF
     else if (FBiDiMode == rvbdRightToLeft) s += "\\rtlpar";
     switch (FLineSpacingType) {
         case rvlsPercent:
-            if (FLineSpacing != 100) s += "\\sl" + Int(Int64(FLineSpacing) * 240 / 100) + "\\slmult1";
+            if (FLineSpacing != 100) s += "\\sl" + RVIntToStrA(Int64(FLineSpacing) * 240 / 100) + "\\slmult1";
             break;
-        case rvlsLineHeightAtLeast: s += "\\sl" + Int(tw(FLineSpacing)) + "\\slmult0"; break;
-        case rvlsLineHeightExact: s += "\\sl" + Int(-tw(FLineSpacing)) + "\\slmult0"; break;
+        case rvlsLineHeightAtLeast: s += "\\sl" + RVIntToStrA(tw(FLineSpacing)) + "\\slmult0"; break;
+        case rvlsLineHeightExact: s += "\\sl" + RVIntToStrA(-tw(FLineSpacing)) + "\\slmult0"; break;
         default: break;
     }
     if (FOptions.Contains(rvpaoKeepLinesTogether)) s += "\\keep";
     if (FOptions.Contains(rvpaoKeepWithNext)) s += "\\keepn";
     if (FOptions.Contains(rvpaoWidowOrphanControl)) s += "\\widctlpar";
     if (!FILIText.empty()) s += FILIText;
-    else s += "\\fi" + Int(tw(FFirstIndent)) + "\\li" + Int(tw(FLeftIndent));
+    else s += "\\fi" + RVIntToStrA(tw(FFirstIndent)) + "\\li" + RVIntToStrA(tw(FLeftIndent));
     for (Integer i = 0; i < FTabs->Count(); ++i) {
         const TRVTabInfo* t = FTabs->Items(i);
         if (t->Position() <= MinAllowedTabPos) continue;
@@ -364,28 +362,28 @@ void TCustomRVParaInfo::SaveRTFToStream(TStream* Stream, TCustomRVRTFTables* RTF
             default: break;
         }
         s += RTFTabLeader(t->Leader());
-        s += "\\tx" + Int(tw(t->Position()));
+        s += "\\tx" + RVIntToStrA(tw(t->Position()));
     }
     static const char AlignLetters[] = {'l', 'r', 'c', 'j', 'd'};
     s += "\\q";
     s += AlignLetters[FAlignment <= rvaDistribute ? FAlignment : 0];
-    s += "\\ri" + Int(tw(FRightIndent));
-    if (IsHeading(9)) s += "\\outlinelevel" + Int(FOutlineLevel - 1);
+    s += "\\ri" + RVIntToStrA(tw(FRightIndent));
+    if (IsHeading(9)) s += "\\outlinelevel" + RVIntToStrA(FOutlineLevel - 1);
     if (FBackground->Color() != rvclNone && RTFTables)
-        s += "\\cbpat" + Int(RTFTables->GetColorIndex(FBackground->Color()));
+        s += "\\cbpat" + RVIntToStrA(RTFTables->GetColorIndex(FBackground->Color()));
     if (BorderDrawn(FBorder.get())) {
         s += "\\brdrbtw";
         const TRVBorderStyle st = FBorder->Style();
         const Int64 width = IsThick(st) ? tw(FBorder->Width()) * 2 : tw(FBorder->Width());
         const TRVAnsiString colorWords =
-            "\\brdrcf" + Int(RTFTables ? RTFTables->GetColorIndex(FBorder->Color()) : 0) + "\\brdrw" + Int(width);
+            "\\brdrcf" + RVIntToStrA(RTFTables ? RTFTables->GetColorIndex(FBorder->Color()) : 0) + "\\brdrw" + RVIntToStrA(width);
         const TRVRect* off = FBorder->BorderOffsets();
         const struct { TRVSide Side; const char* Word; TRVStyleLength Offset; } sides[] = {
             {rvsdLeft, "\\brdrl\\brsp", off->Left()}, {rvsdTop, "\\brdrt\\brsp", off->Top()},
             {rvsdRight, "\\brdrr\\brsp", off->Right()}, {rvsdBottom, "\\brdrb\\brsp", off->Bottom()}};
         for (const auto& sd : sides) {
             if (!SideVisible(FBorder.get(), sd.Side)) continue;
-            s += sd.Word + Int(tw(sd.Offset));
+            s += sd.Word + RVIntToStrA(tw(sd.Offset));
             switch (st) {
                 case rvbSingle: s += "\\brdrs"; break;
                 case rvbDouble: s += "\\brdrdb"; break;
@@ -397,14 +395,14 @@ void TCustomRVParaInfo::SaveRTFToStream(TStream* Stream, TCustomRVRTFTables* RTF
             s += colorWords;
         }
     }
-    s += "\\sb" + Int(tw(GetSpaceBeforeOutsideBorder())) + "\\sa" + Int(tw(GetSpaceAfterOutsideBorder()));
+    s += "\\sb" + RVIntToStrA(tw(GetSpaceBeforeOutsideBorder())) + "\\sa" + RVIntToStrA(tw(GetSpaceAfterOutsideBorder()));
     if (Stream) RVWriteAnsiString(Stream, s);
 }
 
 TRVAnsiString TCustomRVParaInfo::GetOOXMLStr(const TRVStyle* ARVStyle, TRVStyleLength MinAllowedTabPos,
     const TRVTabInfos* ParentTabs, const TRVParaInfoProperties& Properties) const {
     auto tw = [ARVStyle](TRVStyleLength v) -> Int64 { return ARVStyle ? ARVStyle->GetAsTwips(v) : v; };
-    auto q = [](Int64 v) { return "\"" + Int(v) + "\""; };
+    auto q = [](Int64 v) { return "\"" + RVIntToStrA(v) + "\""; };
     const auto& P = Properties;
     TRVAnsiString s;
     if (P.Contains(rvpiAlignment)) {
@@ -521,7 +519,7 @@ void TCustomRVParaInfo::SaveCSSToStream(TStream* Stream, const TCustomRVParaInfo
     const TCustomRVParaInfo* B = BaseStyle;
     const TRVStyle* rvs = GetRVStyle();
     if (!rvs && B) rvs = B->GetRVStyle();
-    auto css = [rvs](TRVStyleLength v) { return rvs ? rvs->GetCSSSize(v) : Int(v) + "px"; };
+    auto css = [rvs](TRVStyleLength v) { return rvs ? rvs->GetCSSSize(v) : RVIntToStrA(v) + "px"; };
 
     static const char* const AlignWords[] = {"left", "right", "center", "justify", "justify"};
     const TRVAlignment al = FAlignment <= rvaDistribute ? FAlignment : rvaLeft;
@@ -547,9 +545,9 @@ void TCustomRVParaInfo::SaveCSSToStream(TStream* Stream, const TCustomRVParaInfo
             if (B ? lsDiffers : FLineSpacing != 100) {
                 Int64 v = Int64(FLineSpacing) * 12 / 10;
                 Int64 a = v < 0 ? -v : v;
-                TRVAnsiString frac = Int(a % 100);
+                TRVAnsiString frac = RVIntToStrA(a % 100);
                 if (frac.size() < 2) frac = "0" + frac;
-                w.Write("line-height: " + TRVAnsiString(v < 0 ? "-" : "") + Int(a / 100) + "." + frac + ";");
+                w.Write("line-height: " + TRVAnsiString(v < 0 ? "-" : "") + RVIntToStrA(a / 100) + "." + frac + ";");
             }
             break;
         case rvlsLineHeightAtLeast:

@@ -32,18 +32,16 @@ const char16_t* const kOptionKeys[7] = {u"NoWrap", u"ReadOnly", u"StyleProtect",
 
 TRVParaInfoProperty OptionProp(int i) { return static_cast<TRVParaInfoProperty>(rvpiNoWrap + i); }
 
-uint64_t FoldHash(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001B3ull + (h >> 29); }
-
 // The key of the search index: plain properties that every full comparison looks at.
 uint64_t ParaSearchKey(const TParaInfo* p) {
     uint64_t h = 0xCBF29CE484222325ull;
-    h = FoldHash(h, uint32_t(p->FirstIndent()) | (uint64_t(uint32_t(p->LeftIndent())) << 32));
-    h = FoldHash(h, uint32_t(p->RightIndent()) | (uint64_t(uint32_t(p->SpaceBefore())) << 32));
-    h = FoldHash(h, uint32_t(p->SpaceAfter()) | (uint64_t(uint32_t(p->LineSpacing())) << 32));
-    h = FoldHash(h, p->Alignment() | (p->LastLineAlignment() << 4) | (p->LineSpacingType() << 8) |
+    h = RVFoldSearchKey(h, uint32_t(p->FirstIndent()) | (uint64_t(uint32_t(p->LeftIndent())) << 32));
+    h = RVFoldSearchKey(h, uint32_t(p->RightIndent()) | (uint64_t(uint32_t(p->SpaceBefore())) << 32));
+    h = RVFoldSearchKey(h, uint32_t(p->SpaceAfter()) | (uint64_t(uint32_t(p->LineSpacing())) << 32));
+    h = RVFoldSearchKey(h, p->Alignment() | (p->LastLineAlignment() << 4) | (p->LineSpacingType() << 8) |
                         (uint64_t(p->Options().ToMask()) << 12) | (uint64_t(p->BiDiMode()) << 20));
-    h = FoldHash(h, uint32_t(p->OutlineLevel()) | (uint64_t(uint32_t(p->NextParaNo())) << 32));
-    h = FoldHash(h, uint32_t(p->DefStyleNo()));
+    h = RVFoldSearchKey(h, uint32_t(p->OutlineLevel()) | (uint64_t(uint32_t(p->NextParaNo())) << 32));
+    h = RVFoldSearchKey(h, uint32_t(p->DefStyleNo()));
     return h;
 }
 

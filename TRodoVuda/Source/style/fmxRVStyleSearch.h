@@ -4,6 +4,9 @@
 
 #include "style/fmxRVStyle.h"
 
+// Folds the value V into the search key H (the keys start from 0xCBF29CE484222325).
+inline uint64_t RVFoldSearchKey(uint64_t H, uint64_t V) { return (H ^ V) * 0x100000001B3ull + (H >> 29); }
+
 // The lowest index other than BaseStyle whose style Matches, among the candidates with the same
 // key as Style; the index is rebuilt first when the collection changed since it was made.
 // Key(i) is the key of the collection's item i, StyleKey the key of the style searched for.
