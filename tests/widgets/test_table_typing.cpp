@@ -146,20 +146,11 @@ TEST(TableTyping, EnterThatBringsTheScrollBarKeepsTheCellEditor) {
     }
 }
 
-// Letters only: a space typed where a line is exactly full is left out of the line's layout, and
-// the caret of every editor (not only a cell's) then stands before it, so the next letter goes
-// in front of the space; that is the editor's typing, not the table's.
-std::u16string LettersOf(const std::u16string& S) {
-    std::u16string r;
-    for (char16_t c : S)
-        if (c != u' ') r += c;
-    return r;
-}
-
 // A long sentence typed into a narrow cell wraps over many lines and, in a table that nearly
-// fills the window, brings the editor's scroll bar part way: the cell editor stays, every letter
-// stays where it was typed, and the cell never shows a scroll bar.
-TEST(TableTyping, ALongSentenceInANarrowCellKeepsItsLettersInOrder) {
+// fills the window, brings the editor's scroll bar part way: the cell editor stays, every
+// character stays where it was typed (also a space typed where a line of the cell is full), and
+// the cell never shows a scroll bar.
+TEST(TableTyping, ALongSentenceInANarrowCellKeepsItsTextExactly) {
     const std::u16string sentence =
         u"This sentence is much longer than the cell is wide and should wrap inside the cell "
         u"without losing a space or changing the order of its words";
@@ -175,11 +166,11 @@ TEST(TableTyping, ALongSentenceInANarrowCellKeepsItsLettersInOrder) {
         ASSERT_NE(w.CellEditor(), nullptr);
         EXPECT_EQ(w.CellEditor()->Row(), 0);
         EXPECT_EQ(w.CellEditor()->Col(), 0);
-        EXPECT_EQ(LettersOf(w.CellText(0, 0)), LettersOf(sentence));
+        EXPECT_EQ(w.CellText(0, 0), sentence);
         // Typed further after the bar came: still at the end of the same cell.
         EXPECT_EQ(w.Type(u"!", slowly), "");
         w.Table->DestroyInplace();
-        EXPECT_EQ(LettersOf(w.CellText(0, 0)), LettersOf(sentence + u"!"));
+        EXPECT_EQ(w.CellText(0, 0), sentence + u"!");
         EXPECT_EQ(w.CellText(0, 1), u"");
     }
 }

@@ -160,7 +160,7 @@ void TRVEditRVData::LaterSetBackLiveSpellingTo(Integer ItemNo, Integer Offs, boo
 void TRVEditRVData::UndoSetCaret(Integer ItemNo, Integer Offs) {
     if (!DrawItems || DrawItems->Count() == 0 || ItemNo < 0 || ItemNo >= ItemCount()) return;
     Integer d = -1, o = 0;
-    Item2DrawItem(ItemNo, Offs, d, o, rvdpBetterBelow);
+    Item2CaretDrawItem(ItemNo, Offs, d, o);
     if (d < 0) return;
     FSelStartNo = FSelEndNo = d;
     FSelStartOffs = FSelEndOffs = o;

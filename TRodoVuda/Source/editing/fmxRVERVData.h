@@ -289,6 +289,15 @@ public:
     Integer ChangeCaret_GetItemTextStyle(TCustomRVItemInfo* Item);
     // The item offset of the stop CharEnds[Index].
     Integer CharPosToItemOffs(Integer Index);
+    // Spaces typed where a line is full hang after its last draw item, shown by no draw item:
+    // the number of such characters after the text draw item DrawItemNo when no later line
+    // continues them (the document ends, or the next draw item's item starts a line of its own);
+    // 0 otherwise. The caret line gives each of them a stop after the draw item's end.
+    Integer HangingCharsAfterDrawItem(Integer DrawItemNo);
+    // Item2DrawItem (rvdpBetterBelow) for placing the caret: a position among the hanging
+    // characters after a line's last draw item stays after them (an offset beyond the draw
+    // item's end), where typing continues, instead of before them.
+    void Item2CaretDrawItem(Integer ItemNo, Integer ItemOffs, Integer& DrawItemNo, Integer& DrawItemOffs);
     // The caret's control (null when the control does not implement ICaretControl).
     ICaretControl* CaretControl() const;
     // The caret moved: the control's notification (see ICaretControl).

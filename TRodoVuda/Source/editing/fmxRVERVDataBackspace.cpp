@@ -419,7 +419,7 @@ void TRVEditRVData::OnBackSpacePress_PlaceCaret(Integer ItemNo, Integer Offs, bo
         Offs = GetOffsBeforeItem(ItemNo);
     }
     Integer d = -1, o = 0;
-    Item2DrawItem(ItemNo, Offs, d, o, rvdpBetterBelow);
+    Item2CaretDrawItem(ItemNo, Offs, d, o);
     if (d < 0 || d >= DrawItems->Count()) {
         d = 0;
         o = GetOffsBeforeDrawItem(0);
@@ -604,7 +604,7 @@ void TRVEditRVData::OnDeletePress_(bool Ctrl, bool MovedFromLineEnd) {
             }
             TRVKeyDeletion::TSavedCaret saved(*this);
             Integer d = -1, o = 0;
-            Item2DrawItem(J, p + n, d, o, rvdpBetterBelow);
+            Item2CaretDrawItem(J, p + n, d, o);
             if (d < 0) {
                 EndUndoSequence();
                 return;

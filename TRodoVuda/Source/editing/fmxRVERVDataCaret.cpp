@@ -6,6 +6,7 @@
 // the line); moves along the line only change CaretOffs and call ChangeCaret, which measures
 // nothing.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "editing/fmxRVERVData.h"
@@ -157,7 +158,73 @@ void TRVEditRVData::OnChangeCaretLine(Integer DLOffs) {
             if (i + 1 == CaretDrawItemNo && DLOffs < 0) CaretOffs = stop;
             if (i == CaretDrawItemNo && DLOffs > (wideEmpty ? -1 : -2)) CaretOffs = stop;
         }
+        // d. Spaces hanging after the line's last draw item (typed where the line was full and
+        // left out of its layout): a stop after each, so that the caret stays after a typed
+        // space and the next character follows it. They stand past the line's end, but the
+        // caret is kept at the right edge of the text area.
+        if (i == last && isText) {
+            const Integer hanging = HangingCharsAfterDrawItem(i);
+            if (hanging > 0) {
+                const TRVUnicodeString& text = GetItemTextW(d->ItemNo);
+                const size_t from = static_cast<size_t>(std::max<Integer>(0, d->Offs - 1 + d->TextLength));
+                const TRVUnicodeString tail = text.substr(std::min(from, text.size()), static_cast<size_t>(hanging));
+                const Integer n = static_cast<Integer>(tail.size());
+                std::vector<TRVCoord> tailPos(static_cast<size_t>(n) + 1, 0);
+                bool measured = false;
+                const Integer styleNo = GetActualStyle(item);
+                if (style && canvas.Get() && n > 0) {
+                    style->ApplyStyle(canvas.Get(), styleNo, GetParaBiDiMode(GetNonHiddenParaNo(d->ItemNo)), true, true,
+                        nullptr, false, scaled, UseVerticalFonts(), nullptr, GetPixelsPerInch());
+                    measured = style->GraphicInterface()->GetCaretPositions(canvas.Get(), tail.data(), n, 0, 0,
+                        false, IsSymbolCharset(d->ItemNo), tailPos.data(), -1, -1);
+                }
+                const TRVCoord lineEnd = CharEnds.Items(CharEnds.Count() - 1).X;
+                const TRVCoord edge = std::max(lineEnd, static_cast<TRVCoord>(DocumentWidth - GetRightMargin()));
+                const Integer base = d->TextLength + 1;
+                for (Integer k = 1; k <= n; ++k) {
+                    const TRVCoord w = measured ? std::abs(tailPos[static_cast<size_t>(k)] - tailPos[0]) / scale : 0;
+                    const TRVCoord x = rtl ? std::max<TRVCoord>(0, lineEnd - w) : std::min(edge, lineEnd + w);
+                    addStop(x, i, base + k);
+                    if (i == CaretDrawItemNo && DLOffs == base + k - 2) CaretOffs = CharEnds.Count() - 1;
+                }
+            }
+        }
     }
+}
+
+Integer TRVEditRVData::HangingCharsAfterDrawItem(Integer DrawItemNo) {
+    const Integer count = DrawItems ? DrawItems->Count() : 0;
+    if (DrawItemNo < 0 || DrawItemNo >= count) return 0;
+    TRVDrawLineInfo* d = DrawItems->Get(DrawItemNo);
+    if (d->ItemNo < 0 || d->ItemNo >= ItemCount() || GetItem(d->ItemNo)->StyleNo < 0) return 0;
+    if (IsWideEmptyTextItem(d->ItemNo)) return 0;
+    if (DrawItemNo + 1 < count) {
+        const Integer nextItem = DrawItems->Get(DrawItemNo + 1)->ItemNo;
+        // A later part of the same item, or an item that goes on in the same line flow, shows
+        // what follows at the start of the next line.
+        if (nextItem == d->ItemNo || nextItem < 0 || nextItem >= ItemCount() || !IsFromNewLine(nextItem)) return 0;
+    }
+    const Integer shownEnd = d->Offs - 1 + d->TextLength;
+    return std::max<Integer>(0, GetItemTextLength(d->ItemNo) - shownEnd);
+}
+
+void TRVEditRVData::Item2CaretDrawItem(Integer ItemNo, Integer ItemOffs, Integer& DrawItemNo,
+    Integer& DrawItemOffs) {
+    Item2DrawItem(ItemNo, ItemOffs, DrawItemNo, DrawItemOffs, rvdpBetterBelow);
+    if (ItemNo < 0 || ItemNo >= ItemCount() || GetItem(ItemNo)->StyleNo < 0) return;
+    const Integer first = GetItem(ItemNo)->DrawItemNo;
+    const Integer count = DrawItems ? DrawItems->Count() : 0;
+    if (first < 0 || first >= count) return;
+    // The item's last draw item.
+    Integer last = first;
+    while (last + 1 < count && DrawItems->Get(last + 1)->ItemNo == ItemNo) ++last;
+    const Integer hanging = HangingCharsAfterDrawItem(last);
+    if (hanging == 0) return;
+    TRVDrawLineInfo* d = DrawItems->Get(last);
+    const Integer shownEnd = d->Offs + d->TextLength;  // the item offset after the last shown character
+    if (ItemOffs <= shownEnd || ItemOffs > shownEnd + hanging) return;
+    DrawItemNo = last;
+    DrawItemOffs = ItemOffs - d->Offs + 1;
 }
 
 Integer TRVEditRVData::CharPosToItemOffs(Integer Index) {

@@ -428,7 +428,7 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
         // The caret at the deletion point.
         if (CaretItemNo >= 0 && CaretItemNo < ItemCount()) {
             Integer d = -1, o = 0;
-            Item2DrawItem(CaretItemNo, CaretItemOffs, d, o, rvdpBetterBelow);
+            Item2CaretDrawItem(CaretItemNo, CaretItemOffs, d, o);
             if (d >= 0) {
                 CaretDrawItemNo = d;
                 SkipMarkerAtCaret(true, o);

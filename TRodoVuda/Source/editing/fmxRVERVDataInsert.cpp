@@ -81,7 +81,7 @@ bool TRVEditRVData::InsertSomething(TCustomRVItemInfo* info, TRVUnicodeString& s
     else
         offs = isText ? static_cast<Integer>(s.size()) + 1 : 1;
     Integer drawItemNo = -1, drawOffs = 0;
-    Item2DrawItem(insertItemNo, offs, drawItemNo, drawOffs, rvdpBetterBelow);
+    Item2CaretDrawItem(insertItemNo, offs, drawItemNo, drawOffs);
     if (drawItemNo >= 0) {
         CaretDrawItemNo = drawItemNo;
         OnChangeCaretLine(drawOffs - 2);

@@ -159,7 +159,7 @@ void TRVEditRVData::DoAfterInsertingFromStream(Integer DIStartNo, Integer DIEndN
     // The caret after the block.
     Offs = std::clamp(Offs, GetOffsBeforeItem(LastInserted), GetOffsAfterItem(LastInserted));
     Integer drawItemNo = -1, drawOffs = 0;
-    Item2DrawItem(LastInserted, Offs, drawItemNo, drawOffs, rvdpBetterBelow);
+    Item2CaretDrawItem(LastInserted, Offs, drawItemNo, drawOffs);
     if (drawItemNo >= 0 && DrawItems && drawItemNo < DrawItems->Count()) {
         CaretDrawItemNo = drawItemNo;
         OnChangeCaretLine(drawOffs - 2);

@@ -228,7 +228,7 @@ bool TRVEditRVData::OnLeftPress(bool Shift, bool Ctrl) {
             CaretOffs = k;
         } else {
             Integer dNo = -1, dOffs = 0;
-            Item2DrawItem(itemNo, target, dNo, dOffs, rvdpBetterBelow);
+            Item2CaretDrawItem(itemNo, target, dNo, dOffs);
             if (dNo >= 0) {
                 CaretDrawItemNo = dNo;
                 SkipMarkerAtCaret(false, dOffs);
@@ -292,7 +292,7 @@ bool TRVEditRVData::OnRightPress(bool Shift, bool Ctrl) {
                 CaretOffs = k;
             } else {
                 Integer dNo = -1, dOffs = 0;
-                Item2DrawItem(itemNo, p, dNo, dOffs, rvdpBetterBelow);
+                Item2CaretDrawItem(itemNo, p, dNo, dOffs);
                 if (dNo >= 0) {
                     CaretDrawItemNo = dNo;
                     SkipMarkerAtCaret(true, dOffs);

@@ -116,7 +116,7 @@ void PlaceCaretAt(TRVEditRVData& D, Integer ItemNo, Integer Offs) {
         return;
     }
     Integer d = -1, o = 0;
-    D.Item2DrawItem(ItemNo, Offs, d, o, rvdpBetterBelow);
+    D.Item2CaretDrawItem(ItemNo, Offs, d, o);
     if (!ValidDrawItem(D, d)) {
         CaretToDocumentStart(D);
         return;

@@ -44,7 +44,7 @@ void CaretDrawPos(TRVEditRVData& D, Integer& DrawItemNo, Integer& DrawOffs) {
 bool PlaceCaret(TRVEditRVData& D, Integer ItemNo, Integer Offs) {
     if (ItemNo < 0 || ItemNo >= D.ItemCount()) return false;
     Integer d = -1, o = 0;
-    D.Item2DrawItem(ItemNo, Offs, d, o, rvdpBetterBelow);
+    D.Item2CaretDrawItem(ItemNo, Offs, d, o);
     if (!ValidDrawItem(D, d)) return false;
     D.CaretDrawItemNo = d;
     D.OnChangeCaretLine(o - 2);

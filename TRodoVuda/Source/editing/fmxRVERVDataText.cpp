@@ -221,7 +221,7 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& text) {
     }
     const Integer offs = std::min(index + static_cast<Integer>(text.size()), GetItemTextLength(itemNo) + 1);
     Integer drawItemNo = -1, drawOffs = 0;
-    Item2DrawItem(itemNo, offs, drawItemNo, drawOffs, rvdpBetterBelow);
+    Item2CaretDrawItem(itemNo, offs, drawItemNo, drawOffs);
     if (drawItemNo >= 0) {
         CaretDrawItemNo = drawItemNo;
         OnChangeCaretLine(drawOffs - 2);
@@ -487,7 +487,7 @@ void TRVEditRVData::FinalizeTextInsertion(TRVTextInsertion& T) {
     const Integer caretItem = T.CaretBefore ? F : L;
     const Integer offs = std::min(C, GetOffsAfterItem(caretItem));
     Integer drawItemNo = -1, drawOffs = 0;
-    Item2DrawItem(caretItem, offs, drawItemNo, drawOffs, rvdpBetterBelow);
+    Item2CaretDrawItem(caretItem, offs, drawItemNo, drawOffs);
     if (drawItemNo >= 0) {
         CaretDrawItemNo = drawItemNo;
         OnChangeCaretLine(drawOffs - 2);
