@@ -319,9 +319,10 @@ TRVCoord TRVTableCellData::GetCellHeight() {
     TRVCoord h = 0;
     if (UsesContentHeight()) {
         if (IsEdited()) {
+            // The height of the editor's text: its document less the margins it was laid out
+            // with (whole pixels, while the cell's paddings may be fractions of one).
             auto* ed = dynamic_cast<TCustomRVFormattedData*>(GetRVData());
-            TRVTableItemInfo* table = GetTable();
-            h = (ed ? ed->DocumentHeight : 0) - 2 * Px(table->CellVPadding());
+            h = ed ? ed->DocumentHeight - static_cast<TRVCoord>(ed->GetTopMargin() + ed->GetBottomMargin()) : 0;
         } else {
             h = DocumentHeight;
         }

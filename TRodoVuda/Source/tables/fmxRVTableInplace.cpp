@@ -374,6 +374,12 @@ bool TRVTableInplaceEdit::resized() {
     return r;
 }
 
+TRVCoord TRVTableInplaceEdit::WidthForCell() const {
+    if (!FCell) return Width();
+    if (FCell->IsVerticalText()) return FCell->Width();
+    return FCell->GetWidth() + static_cast<TRVCoord>(LeftMargin() + RightMargin());
+}
+
 TCustomRodoVudaEdit* TRVTableInplaceEdit::ParentEditor() const {
     for (fmx::TControl* c = Parent(); c; c = c->Parent())
         if (auto* e = dynamic_cast<TCustomRodoVudaEdit*>(c)) return e;

@@ -147,6 +147,10 @@ public:
     bool Clearing() const { return FClearing; }
     // Reports and clears the flag set when the document area was resized.
     bool resized();
+    // The editor's width over its cell: the cell's content width and the editor's margins
+    // (whole pixels), so that the text wraps at the width it has in the cell also when the
+    // paddings are fractions of a pixel. A cell of vertical text: the cell's width.
+    TRVCoord WidthForCell() const;
     // The nearest editor control up the parent chain (the editor of the table's document).
     TCustomRodoVudaEdit* ParentEditor() const;
     // From the editor's client coordinates to the client coordinates of the parent document's

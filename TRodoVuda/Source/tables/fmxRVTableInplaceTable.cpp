@@ -221,8 +221,10 @@ void TRVTableItemInfo::PlaceInplaceEditor(TRVCoord ExtraVOffs) {
     doc->GetOriginForInsertedControls(ox, oy);
     TRVCoord l = 0, t = 0;
     GetItemCoords(l, t);
-    editor->SetBounds(l + ox + cell->Left(), t + oy + cell->Top() + ExtraVOffs + doc->GetRVDataExtraVOffs(),
-        cell->Width(), cell->Height() - ExtraVOffs);
+    // Centred over the cell: the editor's whole-pixel margins stand where the cell's paddings are.
+    const TRVCoord w = editor->WidthForCell();
+    editor->SetBounds(l + ox + cell->Left() + (cell->Width() - w) / 2,
+        t + oy + cell->Top() + ExtraVOffs + doc->GetRVDataExtraVOffs(), w, cell->Height() - ExtraVOffs);
 }
 
 void TRVTableItemInfo::EditCell_(Integer Row, Integer Col, bool Unquestioning) {
@@ -412,7 +414,16 @@ void TRVTableItemInfo::InplaceChanged(TCustomRodoVudaEdit* Sender, bool ClearRed
     auto* doc = dynamic_cast<TRVEditRVData*>(FRows->MainRVData());
     TRVTableInplaceEdit* editor = InplaceOf(this);
     if (!doc) return;
-    if (FState.Contains(rvtsInplaceIsReformatting) || !editor || !editor->resized()) {
+    if (FState.Contains(rvtsInplaceIsReformatting) || !editor) {
+        doc->ChangeEx(ClearRedo);
+        return;
+    }
+    // The table is laid out again when the cell's document changed its height (the editor's
+    // document area was resized) or its minimum width: the column widths follow the cells'
+    // minimum widths, so an edit that keeps the height may still move the columns.
+    const bool resized = editor->resized();
+    const TRVCoord w = editor->EditRVData()->CalculateMinDocWidthPlus(0, nullptr, nullptr);
+    if (!resized && RVCoordEqual(w, FInplaceMinWidthPlus)) {
         doc->ChangeEx(ClearRedo);
         return;
     }
@@ -422,7 +433,6 @@ void TRVTableItemInfo::InplaceChanged(TCustomRodoVudaEdit* Sender, bool ClearRed
         editor->Top() + editor->Height()};
     const Integer row = editor->FRow, col = editor->FCol;
     bool fullFormat = false;
-    const TRVCoord w = editor->EditRVData()->CalculateMinDocWidthPlus(0, nullptr, nullptr);
     const Integer itemNo = GetMyItemNo();
     if (!RVCoordEqual(w, FInplaceMinWidthPlus)) {
         FInplaceMinWidthPlus = w;

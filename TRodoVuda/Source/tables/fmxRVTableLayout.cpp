@@ -1076,7 +1076,7 @@ void TRVTableItemInfo::FitInplaceEditorToCell(bool Vertical, bool Reformatting) 
         }
     } restore{FState, had};
     const float oldWidth = editor->Width();
-    editor->SetWidth(editor->FCell->Width());
+    editor->SetWidth(editor->WidthForCell());
     if (editor->Width() == oldWidth && Reformatting) editor->Reformat();
 }
 
