@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVNote.h"
@@ -415,6 +416,76 @@ TEST_F(DocxImport, RunsFormattedAlikeShareTheirStyleAndTheirSymbolFontConversion
               "text s3 p0 cont \"c\"\n"
               "text s4 p0 cont \"d\"\n"
               "text s3 p0 cont \"e\"\n");
+}
+
+// The list markers' numbers as displayed, on one line.
+std::string DocxDisplayedNumbers(TCustomRVData* RVData, TRVStyle* RVStyle) {
+    TRVMarkerList* markers = RVData->GetMarkers(false);
+    if (!markers) return {};
+    markers->RecalcCounters(0, RVStyle, true);
+    markers->RecalcDisplayStrings(RVStyle);
+    std::string r;
+    for (Integer i = 0; i < RVData->ItemCount(); ++i)
+        if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(RVData->GetItem(i)))
+            r += (r.empty() ? "" : " ") + DocxU8(m->DisplayString);
+    return r;
+}
+
+// A list that LibreOffice restarts within the same list style (source_restart.fodt): the second
+// part is a numbering instance over the same abstract numbering with a start override, and its
+// second item goes back to the first instance, counting on from the restart.
+TEST_F(DocxImport, ARestartedListFromLibreOfficeStartsAgain) {
+    const std::string bytes = docxtest::ReadBytes(docxtest::FixtureDir("real/") + "libreoffice_restart.docx");
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(Load(bytes));
+    EXPECT_EQ(DocxDisplayedNumbers(Doc.get(), Style.get()), "1. 2. 3. 1. 2.");
+    // One list: the restart is a marker that starts again, not a list of its own.
+    std::vector<Integer> lists;
+    for (Integer i = 0; i < Doc->ItemCount(); ++i)
+        if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(Doc->GetItem(i))) lists.push_back(m->ListNo);
+    EXPECT_EQ(lists, std::vector<Integer>(5, lists.empty() ? -1 : lists[0]));
+}
+
+// Start overrides of numbering instances: the first paragraph of the instance at the overridden
+// level starts there, the paragraphs after it count on; an override without a value or of a level
+// the list does not have changes nothing.
+TEST_F(DocxImport, StartOverridesRestartTheirLevel) {
+    struct Case {
+        const char* Name;
+        const char* Override;  // the content of the second w:num after its w:abstractNumId
+        const char* Numbers;
+    } cases[] = {
+        {"no override", "", "1. 2. 3. 4. 5."},
+        {"restart at 1", "<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"1\"/></w:lvlOverride>",
+         "1. 2. 1. 2. 3."},
+        {"start at 5", "<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"5\"/></w:lvlOverride>",
+         "1. 2. 5. 6. 7."},
+        {"only the second level overridden",
+         "<w:lvlOverride w:ilvl=\"1\"><w:startOverride w:val=\"4\"/></w:lvlOverride>", "1. 2. 3. 4. 5."},
+        {"override without a value", "<w:lvlOverride w:ilvl=\"0\"><w:startOverride/></w:lvlOverride>",
+         "1. 2. 3. 4. 5."},
+        {"level out of range", "<w:lvlOverride w:ilvl=\"9\"><w:startOverride w:val=\"1\"/></w:lvlOverride>"
+                               "<w:lvlOverride w:ilvl=\"-1\"><w:startOverride w:val=\"1\"/></w:lvlOverride>",
+         "1. 2. 3. 4. 5."},
+    };
+    for (const Case& c : cases) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        const std::string numbering = docxtest::PartXml("w:numbering",
+            std::string("<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                        "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+                        "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/>") +
+                c.Override + "</w:num>");
+        std::string body;
+        for (const char* numId : {"1", "1", "2", "2", "1"})
+            body += std::string("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"") + numId +
+                    "\"/></w:numPr></w:pPr><w:r><w:t>Item</w:t></w:r></w:p>";
+        ASSERT_TRUE(Load(docxtest::BodyPackage(body, {{"word/numbering.xml", numbering}}))) << c.Name;
+        EXPECT_EQ(DocxDisplayedNumbers(Doc.get(), Style.get()), c.Numbers) << c.Name;
+    }
 }
 
 TEST_F(DocxImport, FailuresAnswerFalseAndLeaveAConsistentDocument) {

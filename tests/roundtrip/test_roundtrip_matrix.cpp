@@ -77,8 +77,7 @@ const char* const kMatrixCarries[mxFormatCount][mxAspectCount] = {
 // comparison then expects the difference and says why, so the entry goes once the reader reads it.
 const char* const kMatrixKnown[mxFormatCount][mxAspectCount] = {
     {},
-    {nullptr, "our DOCX reader does not read w:lvlOverride/w:startOverride: a restarted list numbers on "
-              "(LibreOffice shows the restart)"},
+    {},
     {},
     {},
     {},

@@ -192,6 +192,20 @@ void TRVDocXReader::ReadNumbering_ReadNum(const TRVXMLNode& Node) {
     over->SetNumber(RVGetOOXMLIntAttr(Node, "w:numId", 0));
     TRVXMLNode abstractId = child(Node, "w:abstractNumId");
     over->SetListIndex(ListTable()->FindList(abstractId ? RVGetOOXMLValInt(abstractId, 0) : 0));
+    // A start override restarts the numbering of its level at the first paragraph of this
+    // instance (as a second instance over the same abstract numbering does for a list that starts
+    // again at 1); later paragraphs count on from there. The override levels are indexed by level
+    // number, so the levels below an overridden one are added without a start of their own.
+    for (TRVXMLNode c = RVGetXMLFirstChild(Node); c; c = c.NextSibling()) {
+        if (!isElement(c) || qname(c) != "w:lvlOverride") continue;
+        const Integer level = RVGetOOXMLIntAttr(c, "w:ilvl", -1);
+        TRVXMLNode startOverride = child(c, "w:startOverride");
+        if (level < 0 || level > 8 || !startOverride || attr(startOverride, "w:val").empty()) continue;
+        while (over->Count() <= level) over->AddNew();
+        TRVRTFListOverrideLevel97* overLevel = over->Items(level);
+        overLevel->SetStart(RVGetOOXMLValInt(startOverride, 1));
+        overLevel->SetUseStart(true);
+    }
 }
 
 void TRVDocXReader::ResolveListStyleLinks() {
