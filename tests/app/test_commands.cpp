@@ -24,6 +24,7 @@
 #include "printing/fmxRVPDFSaveSkiaFM.h"
 #include "printing/fmxRVPrintPreview.h"
 #include "style/fmxRVStyle.h"
+#include "support/RVTestOutside.h"
 
 using namespace apptest;
 
@@ -341,8 +342,10 @@ TEST(AppCommands, ExportToPDFRestoresThePrinter) {
     EXPECT_EQ(ReadBytes(pdf).substr(0, 5), "%PDF-");
     EXPECT_FALSE(form.RVPrint1().VirtualPrinter.Active);
     QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {QString::fromStdString(U8(pdf))});
-    if (info.waitForFinished(20000) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0) {
+    // Without pdfinfo the page count goes unchecked and the run is reported as skipped.
+    const bool haveInfo = rvtest::RequireProgram("pdfinfo");
+    if (haveInfo) info.start(QStringLiteral("pdfinfo"), {QString::fromStdString(U8(pdf))});
+    if (haveInfo && info.waitForFinished(20000) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0) {
         const QString out = QString::fromUtf8(info.readAllStandardOutput());
         EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+[2-9]")))) << out.toStdString();
     }

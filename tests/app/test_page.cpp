@@ -24,6 +24,7 @@
 #include "layout/fmxRodoVuda.h"
 #include "printing/fmxPtblRV.h"
 #include "printing/fmxRVPrintPreview.h"
+#include "support/RVTestOutside.h"
 
 using namespace apptest;
 
@@ -48,9 +49,11 @@ bool PageRunTool(const char* Tool, const QStringList& Args, QString& Out) {
     return true;
 }
 
+// Records a missing program, so the run is reported as skipped.
 bool PagePopplerAvailable() {
-    return !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() &&
-           !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    const bool info = rvtest::RequireProgram("pdfinfo");
+    const bool text = rvtest::RequireProgram("pdftotext");
+    return info && text;
 }
 
 // "W x H" of the first page and the page count, from pdfinfo.
