@@ -68,6 +68,17 @@ public:
     void Sort();
 };
 
+// A page's footnote list as the layout's virtuals hand it (the list base class), taken as a
+// footnote list: a list of another class, made by a nested item, is taken over (its entries
+// move, it is deleted and List points at the new list), never lost. nullptr stays nullptr.
+TRVFootnoteRefList* RVAsFootnoteRefList(rtl::TList*& List);
+
+// Takes the printed note of Footnote out of List (List not nullptr), giving its height back to
+// Height when ChangeHeight; a list left empty is deleted and List set to nullptr, giving back
+// SeparatorHeight too. Does nothing when the note is not in the list.
+void RVReleaseListedFootnote(rtl::TList*& List, const TRVFootnoteItemInfo* Footnote, TRVCoord& Height,
+                             bool ChangeHeight, TRVCoord SeparatorHeight);
+
 // One printed page of a multi-page printable document.
 class TRVPageInfo : public rtl::TObject {
 public:

@@ -5,22 +5,6 @@
 #include "document/fmxRVNote.h"
 #include "printing/fmxPtRVData.h"
 
-namespace {
-
-// The footnote list of a page as the cell's paginator takes it: a list of another class made by
-// a nested item is taken over (never lost).
-TRVFootnoteRefList* AsRefList(rtl::TList*& List) {
-    if (!List) return nullptr;
-    if (auto* refs = dynamic_cast<TRVFootnoteRefList*>(List)) return refs;
-    auto* refs = new TRVFootnoteRefList();
-    for (Integer k = 0; k < List->Count(); ++k) refs->Add(List->Get(k));
-    delete List;
-    List = refs;
-    return refs;
-}
-
-}  // namespace
-
 bool TCellPtblRVData::Finished() const {
     const Integer count = DrawItems ? DrawItems->Count() : 0;
     return count == 0 || DrawItemNo >= count;
@@ -40,7 +24,7 @@ bool TCellPtblRVData::FormatNextPage(TRVCoord& AMaxHeight, rtl::TList*& Footnote
     PrevPageInfo.EndAt = EndAt;
     PrevPageInfo.Splitting = Splitting;
     PrevPageInfo.PagesCount = Pages->Count();
-    TRVFootnoteRefList* refs = AsRefList(FootnoteRVDataList);
+    TRVFootnoteRefList* refs = RVAsFootnoteRefList(FootnoteRVDataList);
     TCustomMultiPagePtblRVData::FormatNextPage(DrawItemNo, StartAt, StartY, Y, Splitting, AMaxHeight, refs,
         FootnotesChangeHeight, MinLineWidth);
     FootnoteRVDataList = refs;
@@ -66,16 +50,8 @@ void TCellPtblRVData::RemoveFootnotes(Integer From, bool All, bool UndoLast, rtl
         if (!FootnoteRVDataList || IgnoreFootnotes()) continue;
         auto* fn = dynamic_cast<TRVFootnoteItemInfo*>(GetItem(d->ItemNo));
         if (!fn) continue;
-        TRVFootnoteRefList* refs = AsRefList(FootnoteRVDataList);
-        const Integer index = refs->GetFootnoteIndex(fn);
-        if (index < 0) continue;
-        if (FootnotesChangeHeight) ReleasedHeight += refs->Get(index)->DocumentHeight;
-        refs->Delete(index);
-        if (refs->Count() == 0) {
-            delete refs;
-            FootnoteRVDataList = nullptr;
-            if (FootnotesChangeHeight) ReleasedHeight += GetNoteSeparatorHeight();
-        }
+        RVReleaseListedFootnote(FootnoteRVDataList, fn, ReleasedHeight, FootnotesChangeHeight,
+                                GetNoteSeparatorHeight());
     }
 }
 

@@ -19,15 +19,7 @@ template <class F>
 void WithBaseList(TRVFootnoteRefList*& List, F f) {
     rtl::TList* l = List;
     f(l);
-    if (l == List) return;
-    if (l == nullptr || dynamic_cast<TRVFootnoteRefList*>(l)) {
-        List = static_cast<TRVFootnoteRefList*>(l);
-        return;
-    }
-    auto* refs = new TRVFootnoteRefList();
-    for (Integer k = 0; k < l->Count(); ++k) refs->Add(l->Get(k));
-    delete l;
-    List = refs;
+    if (l != List) List = RVAsFootnoteRefList(l);
 }
 
 }  // namespace

@@ -57,16 +57,6 @@ TRVCoord PrintDevY(const TRVTableItemInfo* T, const TRVScreenAndDevice& sad, TRV
     return style->GetAsDevicePixelsY(L, &sad, doc ? doc->GetPixelsPerInch() : 96.0f, Mlw, false);
 }
 
-TRVFootnoteRefList* RefList(rtl::TList*& List) {
-    if (!List) return nullptr;
-    if (auto* refs = dynamic_cast<TRVFootnoteRefList*>(List)) return refs;
-    auto* refs = new TRVFootnoteRefList();
-    for (Integer k = 0; k < List->Count(); ++k) refs->Add(List->Get(k));
-    delete List;
-    List = refs;
-    return refs;
-}
-
 // Every footnote of the cell's draw items not yet in the list is linked to its printable note
 // and added (taking its height from AHeight when ChangeHeight; the separator with the list).
 void RVAddCellFootnotes(TCellPtblRVData* P, rtl::TList*& List, TRVCoord& AHeight, bool ChangeHeight) {
@@ -81,7 +71,7 @@ void RVAddCellFootnotes(TCellPtblRVData* P, rtl::TList*& List, TRVCoord& AHeight
         if (!fn) continue;
         TRVFootnotePtblRVData* n = P->GetFootnoteRVData(fn);
         if (!n) continue;
-        TRVFootnoteRefList* refs = RefList(List);
+        TRVFootnoteRefList* refs = RVAsFootnoteRefList(List);
         if (refs && refs->IndexOf(n) >= 0) continue;
         n->FootnoteItemRVData = P;
         n->FootnoteDItemNo = j;
@@ -107,16 +97,7 @@ void RVRemoveCellFootnotes(TCellPtblRVData* P, rtl::TList*& List, TRVCoord& AHei
         }
         auto* fn = dynamic_cast<TRVFootnoteItemInfo*>(P->GetItem(d->ItemNo));
         if (!fn) continue;
-        TRVFootnoteRefList* refs = RefList(List);
-        const Integer index = refs->GetFootnoteIndex(fn);
-        if (index < 0) continue;
-        if (ChangeHeight) AHeight += refs->Get(index)->DocumentHeight;
-        refs->Delete(index);
-        if (refs->Count() == 0) {
-            delete refs;
-            List = nullptr;
-            if (ChangeHeight) AHeight += P->GetNoteSeparatorHeight();
-        }
+        RVReleaseListedFootnote(List, fn, AHeight, ChangeHeight, P->GetNoteSeparatorHeight());
     }
 }
 
