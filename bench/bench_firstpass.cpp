@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -27,11 +28,20 @@ namespace {
 
 using TFirstPassClock = std::chrono::steady_clock;
 
+// The processor time of the calling thread, in seconds (the pass runs on it; with the shaping
+// pool on, the workers' time is not counted).
+double FirstPassThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 struct TFirstPassDocument {
     QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
     fmx::TCanvas Canvas{&Image, fmx::ckImage};
     std::unique_ptr<rvtest::TRVTestFormattedData> Doc;
     double FirstPassSeconds = 0;
+    double FirstPassThreadCpu = 0;
 
     TFirstPassDocument() {
         rvtest::RVTestRegisterItemKinds();
@@ -49,9 +59,11 @@ struct TFirstPassDocument {
         o.Extras = false;
         rvtest::RVTestFillStyles(Doc->GetRVStyle(), o);
         rvtest::RVTestGenerateDocument(Doc.get(), o);
+        const double c0 = FirstPassThreadSeconds();
         const TFirstPassClock::time_point t0 = TFirstPassClock::now();
         Doc->Format(false, false, nullptr);
         FirstPassSeconds = std::chrono::duration<double>(TFirstPassClock::now() - t0).count();
+        FirstPassThreadCpu = FirstPassThreadSeconds() - c0;
     }
 };
 
@@ -62,17 +74,24 @@ void FreeFirstPassDocument() { delete FirstPassDocument; }
 
 void BM_FirstPassBesideCold(benchmark::State& state) {
     TFirstPassDocument& d = *FirstPassDocument;
-    std::vector<double> cold;
+    std::vector<double> cold, coldCpu;
     for (auto _ : state) {
         fmx::ClearFontCaches();
+        const double c0 = FirstPassThreadSeconds();
         const TFirstPassClock::time_point t0 = TFirstPassClock::now();
         d.Doc->Format(false, false, nullptr);
         const double t = std::chrono::duration<double>(TFirstPassClock::now() - t0).count();
+        coldCpu.push_back(FirstPassThreadSeconds() - c0);
         cold.push_back(t);
         state.SetIterationTime(t);
     }
     std::sort(cold.begin(), cold.end());
+    std::sort(coldCpu.begin(), coldCpu.end());
     const double median = cold.empty() ? 0 : cold[cold.size() / 2];
+    // The UI thread's processor time of each pass: on a loaded machine, the part of the wall
+    // time that is not waiting for a core.
+    state.counters["first_cpu_ms"] = d.FirstPassThreadCpu * 1000;
+    state.counters["cold_cpu_ms"] = coldCpu.empty() ? 0 : coldCpu[coldCpu.size() / 2] * 1000;
     state.counters["first_ms"] = d.FirstPassSeconds * 1000;
     state.counters["cold_ms"] = median * 1000;
     state.counters["first_over_cold"] = median > 0 ? d.FirstPassSeconds / median : 0;

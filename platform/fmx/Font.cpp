@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <string_view>
+#include <unordered_map>
 
 #include "fmx/FontQt.h"
 #include "fmx/LruCache.h"
@@ -94,12 +95,11 @@ QRawFont FontMetricsTwin(const QRawFont& Raw) {
     return twin;
 }
 
-TFontMetrics ReadFontMetrics(const QFont& qf) {
-    QFontMetricsF fm(qf);
+TFontMetrics ReadFontMetrics(const TResolvedFont& r) {
     TFontMetrics m;
-    m.Ascent = float(std::fabs(fm.ascent()));
-    m.Descent = float(std::fabs(fm.descent()));
-    QRawFont raw = FontMetricsTwin(QRawFont::fromFont(qf));
+    m.Ascent = std::fabs(r.Ascent);
+    m.Descent = std::fabs(r.Descent);
+    QRawFont raw = FontMetricsTwin(r.Raw.isValid() ? r.Raw : QRawFont::fromFont(r.Font));
     if (!raw.isValid()) return m;
     m.Size = float(raw.pixelSize());
     QByteArray head = raw.fontTable("head");
@@ -205,6 +205,78 @@ void WatchFontDatabase() {
     QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { ClearFontCaches(); });
 }
 
+// ---------------------------------------------------------------- families resolved once
+
+// Qt's font database resolves a family and style through fontconfig (matching, substituting,
+// loading the file's engine) for every size anew. An outline font is the same file at every
+// size, so the family and style are resolved once, at the size asked first, and the font at
+// any other size is that font at the other size (QRawFont::setPixelSize makes an engine over
+// the same file without asking the database): the same glyphs, advances, metrics and tables as
+// Qt's own resolution at that size (tests/canvasfm/test_measuringClusters.cpp compares them).
+// Bitmap fonts, and families with any bitmap file (which Qt chooses by size), are resolved by
+// Qt at each size as before. UI thread; emptied with the font caches.
+struct TFamilyFace {
+    QRawFont Raw;        // the font Qt resolved at the size first asked
+    bool Sized = false;  // other sizes are Raw at that size
+};
+
+std::unordered_map<std::u16string, TFamilyFace>& FamilyFaces() {
+    rtl::CheckMainThread("the resolved families");
+    static std::unordered_map<std::u16string, TFamilyFace> families;
+    return families;
+}
+
+// Whether fontconfig lists only outline files for Family.
+bool OnlyOutlineFiles(const QString& Family) {
+    const QByteArray family = Family.toUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_SCALABLE, static_cast<char*>(nullptr));
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    if (!set) return false;
+    bool outlines = set->nfont > 0;
+    for (int i = 0; i < set->nfont && outlines; ++i) {
+        FcBool scalable = FcFalse;
+        outlines = FcPatternGetBool(set->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable;
+    }
+    FcFontSetDestroy(set);
+    return outlines;
+}
+
+// The pixel size Qt's font database asks of a font engine for QFont Font (set in points at the
+// fixed 96 dpi): the size in pixels rounded to 1/100, then to a whole pixel.
+double QtRequestPixelSize(const QFont& Font) {
+    const double px = std::floor(Font.pointSizeF() * FixedFontDpi / 72.0 * 100 + 0.5) / 100;
+    return double(std::llround(px));
+}
+
+}  // namespace
+
+QRawFont ResolvedFamilyFace(const QFont& Font) {
+    const double px = QtRequestPixelSize(Font);
+    if (!(px >= 1 && px < 5000)) return {};
+    const QString family = Font.family();
+    std::u16string key(reinterpret_cast<const char16_t*>(family.utf16()), std::size_t(family.size()));
+    key += u'\n';
+    key += std::u16string(u"0123")[(Font.bold() ? 1 : 0) + (Font.italic() ? 2 : 0)];
+    auto [it, fresh] = FamilyFaces().try_emplace(std::move(key));
+    TFamilyFace& f = it->second;
+    if (fresh) {
+        f.Raw = QRawFont::fromFont(Font);
+        f.Sized = f.Raw.isValid() && f.Raw.pixelSize() == px && IsOutlineFace(f.Raw) &&
+                  OnlyOutlineFiles(f.Raw.familyName());
+        if (f.Sized) return f.Raw;
+    }
+    if (!f.Sized) return {};
+    QRawFont raw = f.Raw;
+    raw.setPixelSize(px);
+    return raw.isValid() ? raw : QRawFont();
+}
+
+namespace {
+
 std::shared_ptr<const TResolvedFont> Resolve(const String& Family, float Size, TFontStyles Style) {
     WatchFontDatabase();
     const float size = SaneSize(Size);
@@ -215,9 +287,16 @@ std::shared_ptr<const TResolvedFont> Resolve(const String& Family, float Size, T
     r->Font = MakeQFont(Family, size, Style);
     r->Id = ++nextId;
     r->Generation = Generation();
-    QFontMetricsF fm(r->Font);
-    r->Ascent = float(fm.ascent());
-    r->Descent = float(fm.descent());
+    r->Raw = ResolvedFamilyFace(r->Font);
+    if (r->Raw.isValid()) {
+        // (QFontMetricsF answers the ascent and descent of the same engine.)
+        r->Ascent = float(r->Raw.ascent());
+        r->Descent = float(r->Raw.descent());
+    } else {
+        QFontMetricsF fm(r->Font);
+        r->Ascent = float(fm.ascent());
+        r->Descent = float(fm.descent());
+    }
     FontCache().Insert(TFontKey{Family, view.SizeBits, view.Style}, r, 1);
     return r;
 }
@@ -234,6 +313,7 @@ uint64_t FontCacheGeneration() { return Generation(); }
 void ClearFontCaches() {
     ++Generation();
     FontCache().Clear();
+    FamilyFaces().clear();
     ClearShapedTextCache();
     ClearShapedWords();
 }
@@ -241,7 +321,7 @@ void ClearFontCaches() {
 TFontMetrics GetFontMetrics(const TFont& Font) {
     const TResolvedFont& r = Font.Resolved();
     if (!r.HaveMetrics) {
-        r.Metrics = ReadFontMetrics(r.Font);
+        r.Metrics = ReadFontMetrics(r);
         r.HaveMetrics = true;
     }
     return r.Metrics;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRawFont>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,10 @@ struct TShaperFont;  // its faces for shaping (fmx/ShapingQt.h)
 // every TFont that names them; immutable except for the metrics read on first demand.
 struct TResolvedFont {
     QFont Font;
+    // The font Qt draws Font in, at its size (QRawFont::fromFont), where it is taken from the
+    // family's resolution at another size (see ResolvedFamilyFace); invalid where Qt is asked
+    // for it at this size when shaping first needs it.
+    QRawFont Raw;
     // Distinct for every resolution in the process: the font's part of the shaped-text key.
     uint64_t Id = 0;
     // The font-cache generation it belongs to; a font of an older generation resolves again.
@@ -32,6 +37,12 @@ struct TResolvedFont {
     // The faces HarfBuzz shapes it in, made on first demand on the UI thread.
     mutable std::shared_ptr<TShaperFont> Shaper;
 };
+
+// The font Qt draws Font in (a QFont of the fixed 96 dpi, its family, weight and slant as
+// asked): for an outline font, the font Qt resolved for the same family and style at another
+// size, taken at Font's size (see Font.cpp); invalid where Qt is to be asked at this size. UI
+// thread.
+QRawFont ResolvedFamilyFace(const QFont& Font);
 
 // The Qt font of Font, resolved at the fixed 96 dpi (a copy: the resolved font may be released
 // when the caches are emptied).

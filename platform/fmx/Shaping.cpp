@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <atomic>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -30,6 +31,23 @@
 #include "rtl/Threads.h"
 
 namespace fmx {
+
+namespace {
+// How the words of a plan's text may be shaped: not alone (spNone); alone, the space glyph taking
+// part in no lookup of the plan (spAlone); or alone with the space after each word as context,
+// the space glyph taking part in pair kerning only (spKerned): the advance and offset the
+// kerning pair before a space gives it are then carried over to the space that starts the next
+// word's piece.
+enum TSpacePart : uint8_t { spNone, spAlone, spKerned };
+TSpacePart SpacePart(hb_face_t* Face, hb_font_t* Font, hb_shape_plan_t* Plan);
+bool PositionsByPairsAndMarks(hb_face_t* Face, hb_shape_plan_t* Plan);
+// A shape plan and what the words of its text may be shaped as.
+struct TFacePlan {
+    hb_shape_plan_t* Plan = nullptr;
+    TSpacePart Words{};
+    bool Shared = false;  // pieces at their nominal advances serve every size
+};
+}
 
 // A face glyphs are shaped and drawn in: Qt's raw font (drawing, metrics) and HarfBuzz's font
 // over the same tables, with the advances Qt's layouts give its glyphs at design metrics (so
@@ -58,22 +76,20 @@ struct TFaceTables {
     // same at every size; empty when some id is too large for the table. Filled before the first
     // face is published, read-only afterwards.
     std::vector<uint16_t> Latin;
+    // The shape plans of the face by direction and script, each with how its words may be
+    // shaped one by one (SpacePart): made on first use by any thread and kept, shared by the
+    // faces of every size (a plan and what its lookups do to the space depend on the tables
+    // only; finding that out reads every lookup of the plan).
+    TFacePlan SharedPlan(const hb_segment_properties_t& Props) const;
+    mutable std::mutex PlanLock;
+    mutable std::vector<std::tuple<hb_direction_t, hb_script_t, TFacePlan>> Plans;
     ~TFaceTables() {
+        for (const auto& p : Plans) hb_shape_plan_destroy(std::get<2>(p).Plan);
         if (Face) hb_face_destroy(Face);
         if (File) hb_face_destroy(File);
     }
 };
 
-namespace {
-// How the words of a plan's text may be shaped: not alone (spNone); alone, the space glyph taking
-// part in no lookup of the plan (spAlone); or alone with the space after each word as context,
-// the space glyph taking part in pair kerning only (spKerned): the advance and offset the
-// kerning pair before a space gives it are then carried over to the space that starts the next
-// word's piece.
-enum TSpacePart : uint8_t { spNone, spAlone, spKerned };
-TSpacePart SpacePart(hb_face_t* Face, hb_font_t* Font, hb_shape_plan_t* Plan);
-bool PositionsByPairsAndMarks(hb_face_t* Face, hb_shape_plan_t* Plan);
-}
 
 struct TGlyphFace {
     QRawFont Raw;
@@ -117,19 +133,12 @@ struct TGlyphFace {
         hb_codepoint_t g;
         return hb_font_get_nominal_glyph(Font, C, &g);
     }
-    // Shape plans by direction and script, made on first use by any thread and kept: looking a
-    // plan up in HarfBuzz's own list compares its properties and features on every run. With
-    // each, how its words may be shaped one by one (SpacePart).
-    struct TPlan {
-        hb_shape_plan_t* Plan = nullptr;
-        TSpacePart Words{};
-        bool Shared = false;  // pieces at their nominal advances serve every size
-    };
-    mutable std::mutex PlanLock;
-    mutable std::vector<std::tuple<hb_direction_t, hb_script_t, TPlan>> Plans;
+    // Shape plans by direction and script, made on first use by any thread and kept with the
+    // font file's tables (TFaceTables::SharedPlan), so that every size of the font shares them.
+    using TPlan = TFacePlan;
     TPlan Plan(const hb_segment_properties_t& Props) const {
         // Each thread remembers the plans it used (faces live as long as the process), so that
-        // threads shaping at once do not wait for each other on the face's lock.
+        // threads shaping at once do not wait for each other on the tables' lock.
         struct TKey {
             const TGlyphFace* Face;
             hb_direction_t Direction;
@@ -149,25 +158,11 @@ struct TGlyphFace {
         const TKey key{this, Props.direction, Props.script};
         if (key == lastKey) return last;
         auto it = known.find(key);
-        if (it == known.end()) it = known.emplace(key, SharedPlan(Props)).first;
+        if (it == known.end()) it = known.emplace(key, Tables->SharedPlan(Props)).first;
         lastKey = key;
         return last = it->second;
     }
-    TPlan SharedPlan(const hb_segment_properties_t& Props) const {
-        std::lock_guard lock(PlanLock);
-        for (const auto& [d, s, plan] : Plans)
-            if (d == Props.direction && s == Props.script) return plan;
-        TPlan plan;
-        plan.Plan = hb_shape_plan_create_cached(Face, &Props, nullptr, 0, nullptr);
-        plan.Words = Props.direction == HB_DIRECTION_LTR || Props.direction == HB_DIRECTION_RTL
-                         ? SpacePart(Face, Font, plan.Plan)
-                         : TSpacePart{};
-        plan.Shared = plan.Words != TSpacePart{} && PositionsByPairsAndMarks(Face, plan.Plan);
-        Plans.emplace_back(Props.direction, Props.script, plan);
-        return plan;
-    }
     ~TGlyphFace() {
-        for (const auto& p : Plans) hb_shape_plan_destroy(std::get<2>(p).Plan);
         if (Font) hb_font_destroy(Font);
     }
 };
@@ -421,6 +416,26 @@ TSpacePart SpacePart(hb_face_t* Face, hb_font_t* Font, hb_shape_plan_t* Plan) {
     hb_set_destroy(lookups);
     return part;
 }
+
+}  // namespace
+
+TFacePlan TFaceTables::SharedPlan(const hb_segment_properties_t& Props) const {
+    std::lock_guard lock(PlanLock);
+    for (const auto& [d, s, plan] : Plans)
+        if (d == Props.direction && s == Props.script) return plan;
+    TFacePlan plan;
+    plan.Plan = hb_shape_plan_create_cached(Face, &Props, nullptr, 0, nullptr);
+    if (Props.direction == HB_DIRECTION_LTR || Props.direction == HB_DIRECTION_RTL) {
+        hb_font_t* font = hb_font_create(Face);  // (for the space's glyph only)
+        plan.Words = SpacePart(Face, font, plan.Plan);
+        hb_font_destroy(font);
+    }
+    plan.Shared = plan.Words != TSpacePart{} && PositionsByPairsAndMarks(Face, plan.Plan);
+    Plans.emplace_back(Props.direction, Props.script, plan);
+    return plan;
+}
+
+namespace {
 
 // The tables HarfBuzz reads for shaping, positioning marks without GPOS data and mapping
 // characters; read from the font file or copied once, so that shaping never calls back into Qt.
@@ -987,6 +1002,237 @@ void RememberAnswer(TFaceAnswer* A, const std::shared_ptr<const TGlyphFace>& Fac
     else if (Face->Tables->Scalable && Face->Raw.pixelSize() == S.Primary->Raw.pixelSize()) A->Raw = Face->Raw;
 }
 
+// ---------------------------------------------------------------- fallback fonts from coverage
+
+// Fonts for characters and scripts the font lacks are found as Qt's font database finds them,
+// from fontconfig's lists and the fonts' character coverage, without laying text out: the
+// fallback families of a family are fontconfig's sorted list for it (its slant, the language
+// of the script, "monospace" after it for a fixed-pitch family), and a character goes to the
+// first of them whose coverage (fontconfig's character set of the family) has it and whose
+// face, in the font's style, maps it. UI thread (faces are made from Qt's fonts).
+
+hb_script_t ScriptOf(char32_t C);
+
+// The language whose fonts fontconfig sorts first for text of Script (the one Qt's font
+// database asks with; null: the locale's language).
+const char* FallbackLanguage(hb_script_t Script) {
+    switch (Script) {
+        case HB_SCRIPT_LATIN: return "en";
+        case HB_SCRIPT_GREEK: return "el";
+        case HB_SCRIPT_CYRILLIC: return "ru";
+        case HB_SCRIPT_ARMENIAN: return "hy";
+        case HB_SCRIPT_HEBREW: return "he";
+        case HB_SCRIPT_ARABIC: return "ar";
+        case HB_SCRIPT_SYRIAC: return "syr";
+        case HB_SCRIPT_THAANA: return "dv";
+        case HB_SCRIPT_DEVANAGARI: return "hi";
+        case HB_SCRIPT_BENGALI: return "bn";
+        case HB_SCRIPT_GURMUKHI: return "pa";
+        case HB_SCRIPT_GUJARATI: return "gu";
+        case HB_SCRIPT_ORIYA: return "or";
+        case HB_SCRIPT_TAMIL: return "ta";
+        case HB_SCRIPT_TELUGU: return "te";
+        case HB_SCRIPT_KANNADA: return "kn";
+        case HB_SCRIPT_MALAYALAM: return "ml";
+        case HB_SCRIPT_SINHALA: return "si";
+        case HB_SCRIPT_THAI: return "th";
+        case HB_SCRIPT_LAO: return "lo";
+        case HB_SCRIPT_TIBETAN: return "bo";
+        case HB_SCRIPT_MYANMAR: return "my";
+        case HB_SCRIPT_GEORGIAN: return "ka";
+        case HB_SCRIPT_HANGUL: return "ko";
+        case HB_SCRIPT_ETHIOPIC: return "am";
+        case HB_SCRIPT_CHEROKEE: return "chr";
+        case HB_SCRIPT_CANADIAN_SYLLABICS: return "cr";
+        case HB_SCRIPT_OGHAM: return "sga";
+        case HB_SCRIPT_RUNIC: return "non";
+        case HB_SCRIPT_KHMER: return "km";
+        case HB_SCRIPT_MONGOLIAN: return "mn";
+        case HB_SCRIPT_HIRAGANA:
+        case HB_SCRIPT_KATAKANA: return "ja";
+        case HB_SCRIPT_BOPOMOFO: return "zh-TW";
+        case HB_SCRIPT_YI: return "ii";
+        default: return nullptr;
+    }
+}
+
+// Scripts whose text Qt takes only from a font with OpenType substitutions for them: a font
+// without them does not serve an item of the script, the first fallback family that has them
+// does.
+bool ScriptNeedsLayoutTables(hb_script_t Script) {
+    switch (Script) {
+        case HB_SCRIPT_SYRIAC:
+        case HB_SCRIPT_THAANA:
+        case HB_SCRIPT_DEVANAGARI:
+        case HB_SCRIPT_BENGALI:
+        case HB_SCRIPT_GURMUKHI:
+        case HB_SCRIPT_GUJARATI:
+        case HB_SCRIPT_ORIYA:
+        case HB_SCRIPT_TAMIL:
+        case HB_SCRIPT_TELUGU:
+        case HB_SCRIPT_KANNADA:
+        case HB_SCRIPT_MALAYALAM:
+        case HB_SCRIPT_SINHALA:
+        case HB_SCRIPT_KHMER:
+        case HB_SCRIPT_NKO: return true;
+        default: return false;
+    }
+}
+
+// Whether Face's substitutions (GSUB) have Script, or AAT tables act on any script.
+bool FaceServesScript(const TGlyphFace& Face, hb_script_t Script) {
+    for (const hb_tag_t aat : {HB_TAG('m', 'o', 'r', 't'), HB_TAG('m', 'o', 'r', 'x')}) {
+        hb_blob_t* blob = hb_face_reference_table(Face.Face, aat);
+        const bool has = hb_blob_get_length(blob) > 0;
+        hb_blob_destroy(blob);
+        if (has) return true;
+    }
+    unsigned count = HB_OT_MAX_TAGS_PER_SCRIPT;
+    hb_tag_t tags[HB_OT_MAX_TAGS_PER_SCRIPT];
+    hb_ot_tags_from_script_and_language(Script, HB_LANGUAGE_INVALID, &count, tags, nullptr, nullptr);
+    return hb_ot_layout_table_select_script(Face.Face, HB_OT_TAG_GSUB, count, tags, nullptr, nullptr);
+}
+
+// What fontconfig tells of a family asked alone (not substituted, as Qt asks it): the character
+// coverage and layout capabilities of the font it matches, and whether that font is of fixed
+// pitch. Kept for good (UI thread).
+struct TFamilyCoverage {
+    FcPattern* Match = nullptr;  // owned
+    FcCharSet* Chars = nullptr;  // inside Match
+    std::string Capability;      // "otlayout:latn otlayout:deva ..." (empty: none)
+    bool FixedPitch = false;
+    TFamilyCoverage() = default;
+    TFamilyCoverage(const TFamilyCoverage&) = delete;
+    TFamilyCoverage& operator=(const TFamilyCoverage&) = delete;
+    ~TFamilyCoverage() {
+        if (Match) FcPatternDestroy(Match);
+    }
+};
+
+const TFamilyCoverage& FamilyCoverage(const QString& Family) {
+    static std::unordered_map<std::u16string, TFamilyCoverage> families;
+    auto [it, fresh] = families.try_emplace(Family.toStdU16String());
+    TFamilyCoverage& f = it->second;
+    if (!fresh) return f;
+    const QByteArray family = Family.toUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    FcResult result = FcResultMatch;
+    f.Match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!f.Match) return f;
+    if (FcPatternGetCharSet(f.Match, FC_CHARSET, 0, &f.Chars) != FcResultMatch) f.Chars = nullptr;
+    FcChar8* capability = nullptr;
+    if (FcPatternGetString(f.Match, FC_CAPABILITY, 0, &capability) == FcResultMatch)
+        f.Capability = reinterpret_cast<const char*>(capability);
+    int spacing = FC_PROPORTIONAL;
+    if (FcPatternGetInteger(f.Match, FC_SPACING, 0, &spacing) == FcResultMatch) f.FixedPitch = spacing >= FC_MONO;
+    return f;
+}
+
+// The families fontconfig sorts after Primary (a family of Qt's font database) for text of
+// Script in Slant (FC_SLANT_*): Primary itself left out, each family once. Kept for good (UI
+// thread).
+const std::vector<QString>& FallbackFamilies(const QString& Primary, int Slant, hb_script_t Script) {
+    const char* language = FallbackLanguage(Script);
+    const bool fixedPitch = FamilyCoverage(Primary).FixedPitch;
+    static std::map<std::tuple<std::u16string, int, std::string, bool>, std::vector<QString>> lists;
+    auto [it, fresh] = lists.try_emplace({Primary.toStdU16String(), Slant, language ? language : "", fixedPitch});
+    std::vector<QString>& list = it->second;
+    if (!fresh) return list;
+    const QByteArray family = Primary.toUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    FcPatternAddInteger(pattern, FC_SLANT, Slant);
+    if (language) {
+        FcLangSet* languages = FcLangSetCreate();
+        FcLangSetAdd(languages, reinterpret_cast<const FcChar8*>(language));
+        FcPatternAddLangSet(pattern, FC_LANG, languages);
+        FcLangSetDestroy(languages);
+    } else {
+        // The locale's language (CJK ideographs fall back to the fonts of the reader's language).
+        FcPattern* defaults = FcPatternCreate();
+        FcDefaultSubstitute(defaults);
+        FcChar8* own = nullptr;
+        if (FcPatternGetString(defaults, FC_LANG, 0, &own) == FcResultMatch) FcPatternAddString(pattern, FC_LANG, own);
+        FcPatternDestroy(defaults);
+    }
+    if (fixedPitch) {
+        FcValue mono;
+        mono.type = FcTypeString;
+        mono.u.s = reinterpret_cast<const FcChar8*>("monospace");
+        FcPatternAddWeak(pattern, FC_FAMILY, mono, FcTrue);
+    }
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultMatch;
+    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    if (!set) return list;
+    std::vector<QString> seen{Primary.toCaseFolded()};
+    for (int i = 0; i < set->nfont; ++i) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch) continue;
+        const QString f = QString::fromUtf8(reinterpret_cast<const char*>(name));
+        const QString folded = f.toCaseFolded();
+        if (std::find(seen.begin(), seen.end(), folded) != seen.end()) continue;
+        seen.push_back(folded);
+        list.push_back(f);
+    }
+    FcFontSetDestroy(set);
+    return list;
+}
+
+int SlantOf(const QRawFont& Raw) {
+    return Raw.style() == QFont::StyleItalic ? FC_SLANT_ITALIC
+                                             : Raw.style() == QFont::StyleOblique ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN;
+}
+
+// The face of Family in Font's size and style (null: none).
+std::shared_ptr<TGlyphFace> FamilyFaceFor(const TResolvedFont& Font, const QString& Family) {
+    QFont f = Font.Font;
+    f.setFamily(Family);
+    QRawFont raw = ResolvedFamilyFace(f);
+    if (!raw.isValid()) raw = QRawFont::fromFont(f);
+    return raw.isValid() ? MakeFace(raw) : nullptr;
+}
+
+// The face Qt draws C in where S's font lacks it (the font itself where no fallback has it).
+std::shared_ptr<const TGlyphFace> CoveringFace(const TResolvedFont& Font, const TShaperFont& S, char32_t C) {
+    for (const QString& family : FallbackFamilies(S.Primary->Family, SlantOf(S.Primary->Raw), ScriptOf(C))) {
+        const TFamilyCoverage& coverage = FamilyCoverage(family);
+        if (coverage.Chars && !FcCharSetHasChar(coverage.Chars, C)) continue;
+        std::shared_ptr<const TGlyphFace> face = FamilyFaceFor(Font, family);
+        if (face && face->HasGlyph(C)) return face;
+    }
+    return S.Primary;
+}
+
+// The face an item of Script starts from in S's font: the font itself, unless the script needs
+// layout tables the font lacks; then the first fallback family whose face has them (the font
+// itself where none has).
+std::shared_ptr<const TGlyphFace> ScriptStartFace(const TResolvedFont& Font, const TShaperFont& S, hb_script_t Script) {
+    if (!ScriptNeedsLayoutTables(Script) || FaceServesScript(*S.Primary, Script)) return S.Primary;
+    unsigned count = HB_OT_MAX_TAGS_PER_SCRIPT;
+    hb_tag_t tags[HB_OT_MAX_TAGS_PER_SCRIPT];
+    hb_ot_tags_from_script_and_language(Script, HB_LANGUAGE_INVALID, &count, tags, nullptr, nullptr);
+    for (const QString& family : FallbackFamilies(S.Primary->Family, SlantOf(S.Primary->Raw), Script)) {
+        // fontconfig lists the scripts of a font's layout tables: only a family that names one of
+        // the script's tags is loaded to be asked.
+        const std::string& capability = FamilyCoverage(family).Capability;
+        bool named = false;
+        for (unsigned k = 0; k < count && !named; ++k) {
+            char tag[5] = {};
+            hb_tag_to_string(tags[k], tag);
+            named = capability.find(std::string("otlayout:") + tag) != std::string::npos;
+        }
+        if (!named) continue;
+        std::shared_ptr<const TGlyphFace> face = FamilyFaceFor(Font, family);
+        if (face && FaceServesScript(*face, Script)) return face;
+    }
+    return S.Primary;
+}
+
 std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShaperFont& S, char32_t C, bool MayAsk,
                                                bool& Unknown) {
     {
@@ -1009,18 +1255,8 @@ std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShape
             }
     }
     // The font Qt draws the character in, laid out alone.
-    std::shared_ptr<const TGlyphFace> face = S.Primary;
-    QTextLayout L(QString::fromUcs4(&C, 1), Font.Font);
-    L.beginLayout();
-    QTextLine line = L.createLine();
-    if (line.isValid()) line.setLineWidth(65535);
-    L.endLayout();
-    const QList<QGlyphRun> runs = L.glyphRuns();
-    if (!runs.isEmpty()) {
-        auto made = MakeFace(runs[0].rawFont());
-        if (made && !(made->Family == S.Primary->Family && made->Raw.styleName() == S.Primary->Raw.styleName()))
-            face = made;
-    }
+    std::shared_ptr<const TGlyphFace> face = CoveringFace(Font, S, C);
+    if (face->Family == S.Primary->Family && face->Raw.styleName() == S.Primary->Raw.styleName()) face = S.Primary;
     if (answers) {
         TFaceAnswer a;
         RememberAnswer(&a, face, S);
@@ -1031,12 +1267,10 @@ std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShape
     return face;
 }
 
-// The face of the items of script Script in Font, asked of Qt (on the UI thread) with a
-// character of the script followed by a space: the space is drawn in the face the item starts
-// from (a font the item's characters fall back to from there would not take a space the font
-// itself has).
+// The face of the items of script Script in Font (ScriptStartFace; on the UI thread), kept per
+// font and remembered per family and style.
 std::shared_ptr<const TGlyphFace> ScriptFace(const TResolvedFont& Font, TShaperFont& S, hb_script_t Script,
-                                             char32_t Sample, bool MayAsk, bool& Unknown) {
+                                             bool MayAsk, bool& Unknown) {
     {
         std::shared_lock lock(S.Lock);
         auto it = S.ScriptFaces.find(int(Script));
@@ -1056,19 +1290,8 @@ std::shared_ptr<const TGlyphFace> ScriptFace(const TResolvedFont& Font, TShaperF
                 return face;
             }
     }
-    std::shared_ptr<const TGlyphFace> face = S.Primary;
-    const QString sample = QString::fromUcs4(&Sample, 1);
-    QTextLayout L(sample + QLatin1Char(' '), Font.Font);
-    L.beginLayout();
-    QTextLine line = L.createLine();
-    if (line.isValid()) line.setLineWidth(65535);
-    L.endLayout();
-    const QList<QGlyphRun> runs = L.glyphRuns(int(sample.size()), 1);
-    if (!runs.isEmpty()) {
-        auto made = MakeFace(runs[0].rawFont());
-        if (made && !(made->Family == S.Primary->Family && made->Raw.styleName() == S.Primary->Raw.styleName()))
-            face = made;
-    }
+    std::shared_ptr<const TGlyphFace> face = ScriptStartFace(Font, S, Script);
+    if (face->Family == S.Primary->Family && face->Raw.styleName() == S.Primary->Raw.styleName()) face = S.Primary;
     if (answers) {
         TFaceAnswer a;
         RememberAnswer(&a, face, S);
@@ -1111,11 +1334,16 @@ bool CanShapeWithHarfBuzz(std::u16string_view Text) {
     return true;
 }
 
+bool IsOutlineFace(const QRawFont& Raw) {
+    const std::shared_ptr<TGlyphFace> face = MakeFace(Raw);
+    return face && face->Tables->Scalable;
+}
+
 bool PrepareHarfBuzzFont(const TResolvedFont& Font) {
     if (!Font.Shaper) {
         rtl::CheckMainThread("preparing a shaping font");
         auto s = std::make_shared<TShaperFont>();
-        s->Primary = MakeFace(QRawFont::fromFont(Font.Font));
+        s->Primary = MakeFace(Font.Raw.isValid() ? Font.Raw : QRawFont::fromFont(Font.Font));
         s->Failed = !s->Primary;
         Font.Shaper = s;
     }
@@ -1618,7 +1846,7 @@ void PrepareMissingFace(const TResolvedFont& Font, const TMissingFace& Missing) 
     if (!PrepareHarfBuzzFont(Font) || !Missing.C) return;
     bool unknown = false;
     if (Missing.Kind == TMissingFace::mfScript)
-        ScriptFace(Font, *Font.Shaper, ScriptOf(Missing.C), Missing.C, true, unknown);
+        ScriptFace(Font, *Font.Shaper, ScriptOf(Missing.C), true, unknown);
     else if (Missing.Kind == TMissingFace::mfFallback)
         FallbackFace(Font, *Font.Shaper, Missing.C, true, unknown);
 }
@@ -1718,7 +1946,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
             if (!allCommon && starter[k] &&
                 !(itemScript == HB_SCRIPT_LATIN && itemFace->HasGlyph(starter[k]))) {
                 bool unknown = false;
-                auto f = ScriptFace(Font, *shaper, itemScript, starter[k], MayAskQt, unknown);
+                auto f = ScriptFace(Font, *shaper, itemScript, MayAskQt, unknown);
                 if (unknown) {
                     // Refused; the faces still unknown are all named for the caller to ask for.
                     if (!Missing) return false;
@@ -2012,6 +2240,8 @@ uint32_t NominalGlyph(const TGlyphFace& Face, char32_t C) {
     hb_codepoint_t g = 0;
     return hb_font_get_nominal_glyph(Face.Font, C, &g) ? g : 0;
 }
+
+const QRawFont& FaceRawFont(const TGlyphFace& Face) { return Face.Raw; }
 
 void DrawShapedGlyphs(QPainter& P, const TShapeData& D, const QFont& Font, QPointF Origin) {
     for (const TShapedGlyphs& g : D.Glyphs) {

@@ -33,6 +33,10 @@ bool CanShapeWithHarfBuzz(std::u16string_view Text);
 // are already known.
 bool PrepareHarfBuzzFont(const TResolvedFont& Font);
 
+// Whether Raw is an outline font (glyf, CFF or CFF2 outlines), as its shaping face tells (UI
+// thread: makes the face).
+bool IsOutlineFace(const QRawFont& Raw);
+
 // The scripts that a piece of a longer text continues from and into: Qt itemises a whole
 // text by script across its tabs and line separators, so the common characters and the marks
 // at the start of a segment between tabs take the script of the text before it, and a segment
@@ -91,10 +95,14 @@ void ClearShapedWords();
 // (and kept) rather than the text whole: on, except where a test compares the two.
 void SetShapeWordsAlone(bool On);
 
-// Draws the glyphs of D with the pen and decorations of Font, the text's left edge and baseline
-// at Origin.
 // The glyph the face's character map gives C, 0 when it has none (any thread).
 uint32_t NominalGlyph(const TGlyphFace& Face, char32_t C);
+
+// The Qt font a face's glyphs are drawn in.
+const QRawFont& FaceRawFont(const TGlyphFace& Face);
+
+// Draws the glyphs of D with the pen and decorations of Font, the text's left edge and baseline
+// at Origin.
 
 void DrawShapedGlyphs(QPainter& P, const TShapeData& D, const QFont& Font, QPointF Origin);
 

@@ -304,6 +304,54 @@ TEST(HarfBuzzShaping, FallbackRunTakesTheFontQtFallsBackToAndItsHeight) {
     EXPECT_NEAR(s.Ascent(), qt.Layout.lineAt(0).ascent(), 0.02);
 }
 
+// Fonts for characters a font lacks, and for scripts it does not serve, are found from the
+// fonts' coverage (fontconfig's sorted families and character sets, the faces' character maps
+// and layout tables) as Qt's font database finds them: per family (names fontconfig
+// substitutes among them) and style, a character laid out alone, and a character followed by a
+// space (the face its script's items start from), take their glyphs from the fonts Qt's own
+// layout takes them from.
+TEST(HarfBuzzShaping, FontsFoundFromCoverageAreTheFontsQtTakes) {
+    ClearFontCaches();
+    const char16_t* families[] = {u"Arial",       u"Times New Roman", u"Courier New",     u"DejaVu Sans",
+                                  u"DejaVu Serif", u"Liberation Mono", u"Lohit Devanagari", u"DejaVu Sans Mono"};
+    const fmx::TFontStyles styles[] = {{}, {fsBold}, {fsItalic}, {fsBold, fsItalic}};
+    // Hebrew, Greek, Cyrillic, a CJK ideograph no font has, Arabic, Devanagari, Thai, an emoji,
+    // Georgian, Armenian, a snowman, a check mark, the rupee sign, a Devanagari vowel sign.
+    const char32_t chars[] = {0x5D0, 0x3B1, 0x441, 0x6587, 0x628, 0x915, 0xE01, 0x1F600,
+                              0x10D0, 0x531, 0x2603, 0x2713, 0x20B9, 0x93F};
+    auto faceName = [](const QRawFont& Raw) { return Raw.familyName() + u'/' + Raw.styleName(); };
+    for (const char16_t* family : families)
+        for (const fmx::TFontStyles& style : styles)
+            for (const char32_t c : chars)
+                for (const bool space : {false, true}) {
+                    String text = QString::fromUcs4(&c, 1).toStdU16String();
+                    if (space) text += u' ';
+                    SCOPED_TRACE(QString::fromStdU16String(family).toStdString() + " style " +
+                                 std::to_string(style.Contains(fsBold)) + std::to_string(style.Contains(fsItalic)) +
+                                 " U+" + QString::number(uint(c), 16).toStdString() + (space ? " and a space" : ""));
+                    TFont font(family, 15);
+                    font.SetStyle(style);
+                    const TShapedText s = ShapeText(font, text, false);
+                    const TShapeData& d = s.Data();
+                    ASSERT_TRUE(d.Drawable);
+                    std::vector<std::pair<float, QString>> ours, theirs;
+                    for (const TShapedGlyphs& g : d.Glyphs)
+                        for (std::size_t k = 0; k < g.Glyphs.size(); ++k)
+                            ours.emplace_back(g.X[k], faceName(FaceRawFont(*g.Face)));
+                    TQtLayout qt(text, ToQFont(font), false);
+                    for (const QGlyphRun& run : qt.Layout.lineAt(0).glyphRuns())
+                        for (const QPointF& p : run.positions()) theirs.emplace_back(float(p.x()), faceName(run.rawFont()));
+                    std::sort(ours.begin(), ours.end());
+                    std::sort(theirs.begin(), theirs.end());
+                    ASSERT_EQ(ours.size(), theirs.size());
+                    for (std::size_t k = 0; k < ours.size(); ++k) {
+                        EXPECT_EQ(ours[k].second.toStdString(), theirs[k].second.toStdString()) << "glyph " << k;
+                        EXPECT_NEAR(ours[k].first, theirs[k].first, 0.02) << "glyph " << k;
+                    }
+                    EXPECT_NEAR(s.Width(), qt.Layout.lineAt(0).horizontalAdvance(), 0.02);
+                }
+}
+
 // The font a character falls back to is that character's, whatever grapheme it was first met
 // in: flags first met with vowel signs after them (which Qt draws in another font) measure as
 // Qt measures them alone afterwards.

@@ -4,7 +4,9 @@
 // tail measures as text shaped whole; the shaped-text cache is bounded and least recently used.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
+#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -325,6 +327,48 @@ TEST(MeasuringCache, FontsResolveOncePerStyleAndAgainAfterTheFontsChange) {
     const TFontMetrics first = GetFontMetrics(TFont(u"DejaVu Sans", 10));
     for (int i = 0; i < 600; ++i) GetFontMetrics(TFont(u"DejaVu Sans", 10 + i * 0.25f));
     EXPECT_EQ(GetFontMetrics(TFont(u"DejaVu Sans", 10)).Ascent, first.Ascent);
+}
+
+// A family and style is resolved by Qt's font database once; the font at another size is that
+// font at the other size. It is the font Qt itself resolves at that size: the same file and
+// style, pixel size (Qt asks for whole pixels), line metrics, tables and glyph advances, for
+// whole and fractional sizes, names fontconfig substitutes, and families without a bold or an
+// upright face (drawn emboldened or slanted).
+TEST(MeasuringCache, FontsAtOtherSizesAreTheFontsQtResolvesThere) {
+    ClearFontCaches();
+    const char16_t* families[] = {u"DejaVu Sans", u"Arial", u"Courier New", u"Lohit Devanagari", u"Z003",
+                                  u"Standard Symbols PS", u"NoSuchFamily"};
+    const fmx::TFontStyles styles[] = {{}, {fsBold}, {fsItalic}, {fsBold, fsItalic}};
+    const float sizes[] = {12, 8, 10.5f, 13.3333f, 7.25f, 1.2f, 24, 100, 15.6f, 0.6f};
+    int derived = 0;
+    for (const char16_t* family : families)
+        for (const fmx::TFontStyles& style : styles)
+            for (const float size : sizes) {
+                SCOPED_TRACE(QString::fromStdU16String(family).toStdString() + " " + std::to_string(size) + " style " +
+                             std::to_string(style.Contains(fsBold)) + std::to_string(style.Contains(fsItalic)));
+                const TFont font(family, size, style);
+                const TResolvedFont& r = font.Resolved();
+                const QRawFont qt = QRawFont::fromFont(r.Font);
+                QFontMetricsF metrics(r.Font);
+                EXPECT_EQ(r.Ascent, float(metrics.ascent()));
+                EXPECT_EQ(r.Descent, float(metrics.descent()));
+                if (!r.Raw.isValid()) continue;
+                ++derived;
+                EXPECT_EQ(r.Raw.pixelSize(), qt.pixelSize());
+                EXPECT_EQ(r.Raw.familyName(), qt.familyName());
+                EXPECT_EQ(r.Raw.styleName(), qt.styleName());
+                EXPECT_EQ(r.Raw.weight(), qt.weight());
+                EXPECT_EQ(r.Raw.style(), qt.style());
+                EXPECT_EQ(r.Raw.fontTable("head"), qt.fontTable("head"));
+                EXPECT_EQ(r.Raw.fontTable("OS/2"), qt.fontTable("OS/2"));
+                const QList<quint32> glyphs = qt.glyphIndexesForString(QStringLiteral("Hello, World! fi 0123"));
+                EXPECT_EQ(r.Raw.glyphIndexesForString(QStringLiteral("Hello, World! fi 0123")), glyphs);
+                EXPECT_EQ(r.Raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics),
+                          qt.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics));
+            }
+    // The five families with TrueType or OpenType files here are taken from their first
+    // resolution at every size (the others are Type 1 files, which Qt resolves at each size).
+    EXPECT_GE(derived, 5 * 4 * 10);
 }
 
 TEST(MeasuringClusters, LongRunsWithoutCleanCutsKeepTheClusterModel) {
