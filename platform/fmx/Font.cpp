@@ -95,64 +95,98 @@ QRawFont FontMetricsTwin(const QRawFont& Raw) {
     return twin;
 }
 
-TFontMetrics ReadFontMetrics(const TResolvedFont& r) {
-    TFontMetrics m;
-    m.Ascent = std::fabs(r.Ascent);
-    m.Descent = std::fabs(r.Descent);
-    QRawFont raw = FontMetricsTwin(r.Raw.isValid() ? r.Raw : QRawFont::fromFont(r.Font));
-    if (!raw.isValid()) return m;
-    m.Size = float(raw.pixelSize());
+// The line, underline and strike-out metrics of a font file in its design units (the same at
+// every size).
+struct TUnitMetrics {
+    bool Valid = false;  // a "head" table with units per em
+    double UnitsPerEm = 0;
+    bool HavePost = false, HaveHhea = false, HaveOs2 = false, HaveStrike = false;
+    int UnderlinePos = 0, UnderlineThick = 0;
+    int HheaAscent = 0, HheaDescent = 0, HheaGap = 0;
+    bool UseTypo = false;
+    int TypoAscent = 0, TypoDescent = 0, TypoGap = 0, WinAscent = 0, WinDescent = 0;
+    int StrikeSize = 0, StrikePos = 0;
+};
+
+TUnitMetrics ReadUnitMetrics(const QRawFont& raw) {
+    TUnitMetrics u;
     QByteArray head = raw.fontTable("head");
-    if (head.size() < 54) return m;
-    int upem = ReadU16(head, 18);
-    if (upem <= 0) return m;
-    double k = raw.pixelSize() / upem;
+    if (head.size() < 54) return u;
+    const int upem = ReadU16(head, 18);
+    if (upem <= 0) return u;
+    u.Valid = true;
+    u.UnitsPerEm = upem;
     // post: underlinePosition (the top of the line, y up) and underlineThickness.
     QByteArray post = raw.fontTable("post");
     if (post.size() >= 12) {
-        int pos = ReadI16(post, 8);
-        int thick = ReadI16(post, 10);
-        if (thick > 0) {
-            m.UnderlineValid = true;
-            m.UnderlineThickness = float(thick * k);
-            m.UnderlinePosition = float(pos * k);
-        }
+        u.HavePost = true;
+        u.UnderlinePos = ReadI16(post, 8);
+        u.UnderlineThick = ReadI16(post, 10);
     }
     // hhea: ascender, descender and lineGap (bytes 4..9).
     QByteArray hhea = raw.fontTable("hhea");
     if (hhea.size() >= 10) {
-        m.LineAscent = float(ReadI16(hhea, 4) * k);
-        m.LineDescent = float(-ReadI16(hhea, 6) * k);
-        m.LineGap = float(std::max(0, ReadI16(hhea, 8)) * k);
+        u.HaveHhea = true;
+        u.HheaAscent = ReadI16(hhea, 4);
+        u.HheaDescent = ReadI16(hhea, 6);
+        u.HheaGap = ReadI16(hhea, 8);
+    }
+    // OS/2 from version 0 on: fsSelection (62), sTypoAscender, sTypoDescender, sTypoLineGap,
+    // usWinAscent, usWinDescent (68..77); yStrikeoutSize and yStrikeoutPosition (the top of the
+    // stroke, y up) at 26 and 28.
+    QByteArray os2 = raw.fontTable("OS/2");
+    if (os2.size() >= 78) {
+        u.HaveOs2 = true;
+        u.TypoAscent = ReadI16(os2, 68);
+        u.TypoDescent = ReadI16(os2, 70);
+        u.TypoGap = ReadI16(os2, 72);
+        u.WinAscent = ReadU16(os2, 74);
+        u.WinDescent = ReadU16(os2, 76);
+        u.UseTypo = (ReadU16(os2, 62) & 0x80) != 0;
+    }
+    if (os2.size() >= 30) {
+        u.HaveStrike = true;
+        u.StrikeSize = ReadI16(os2, 26);
+        u.StrikePos = ReadI16(os2, 28);
+    }
+    return u;
+}
+
+TFontMetrics ScaleFontMetrics(const TResolvedFont& r, const TUnitMetrics& u, double PixelSize) {
+    TFontMetrics m;
+    m.Ascent = std::fabs(r.Ascent);
+    m.Descent = std::fabs(r.Descent);
+    m.Size = float(PixelSize);
+    if (!u.Valid) return m;
+    const double k = PixelSize / u.UnitsPerEm;
+    if (u.HavePost && u.UnderlineThick > 0) {
+        m.UnderlineValid = true;
+        m.UnderlineThickness = float(u.UnderlineThick * k);
+        m.UnderlinePosition = float(u.UnderlinePos * k);
+    }
+    if (u.HaveHhea) {
+        m.LineAscent = float(u.HheaAscent * k);
+        m.LineDescent = float(-u.HheaDescent * k);
+        m.LineGap = float(std::max(0, u.HheaGap) * k);
         m.LineValid = m.LineAscent != 0 || m.LineDescent != 0;
     }
-    // OS/2: yStrikeoutSize and yStrikeoutPosition (the top of the stroke, y up).
-    QByteArray os2 = raw.fontTable("OS/2");
-    // OS/2 from version 0 on: fsSelection (62), sTypoAscender, sTypoDescender, sTypoLineGap,
-    // usWinAscent, usWinDescent (68..77).
-    if (os2.size() >= 78) {
-        const int typoAscent = ReadI16(os2, 68), typoDescent = ReadI16(os2, 70), typoGap = ReadI16(os2, 72);
-        const int winAscent = ReadU16(os2, 74), winDescent = ReadU16(os2, 76);
-        if ((ReadU16(os2, 62) & 0x80) && (typoAscent != 0 || typoDescent != 0)) {
-            m.LineAscent = float(typoAscent * k);
-            m.LineDescent = float(-typoDescent * k);
-            m.LineGap = float(std::max(0, typoGap) * k);
+    if (u.HaveOs2) {
+        if (u.UseTypo && (u.TypoAscent != 0 || u.TypoDescent != 0)) {
+            m.LineAscent = float(u.TypoAscent * k);
+            m.LineDescent = float(-u.TypoDescent * k);
+            m.LineGap = float(std::max(0, u.TypoGap) * k);
             m.LineValid = true;
-        } else if (!m.LineValid && (winAscent != 0 || winDescent != 0)) {
-            m.LineAscent = float(winAscent * k);
-            m.LineDescent = float(winDescent * k);
+        } else if (!m.LineValid && (u.WinAscent != 0 || u.WinDescent != 0)) {
+            m.LineAscent = float(u.WinAscent * k);
+            m.LineDescent = float(u.WinDescent * k);
             m.LineGap = 0;
             m.LineValid = true;
         }
     }
-    if (os2.size() >= 30) {
-        int size = ReadI16(os2, 26);
-        int pos = ReadI16(os2, 28);
-        if (size > 0) {
-            m.StrikeOutValid = true;
-            m.StrikeOutThickness = float(size * k);
-            m.StrikeOutPosition = float(pos * k);
-        }
+    if (u.HaveStrike && u.StrikeSize > 0) {
+        m.StrikeOutValid = true;
+        m.StrikeOutThickness = float(u.StrikeSize * k);
+        m.StrikeOutPosition = float(u.StrikePos * k);
     }
     return m;
 }
@@ -218,6 +252,9 @@ void WatchFontDatabase() {
 struct TFamilyFace {
     QRawFont Raw;        // the font Qt resolved at the size first asked
     bool Sized = false;  // other sizes are Raw at that size
+    // Its metrics in design units (GetFontMetrics), once read.
+    bool HaveUnits = false;
+    TUnitMetrics Units;
 };
 
 std::unordered_map<std::u16string, TFamilyFace>& FamilyFaces() {
@@ -252,16 +289,20 @@ double QtRequestPixelSize(const QFont& Font) {
     return double(std::llround(px));
 }
 
+std::u16string FamilyFaceKey(const QFont& Font) {
+    const QString family = Font.family();
+    std::u16string key(reinterpret_cast<const char16_t*>(family.utf16()), std::size_t(family.size()));
+    key += u'\n';
+    key += std::u16string(u"0123")[(Font.bold() ? 1 : 0) + (Font.italic() ? 2 : 0)];
+    return key;
+}
+
 }  // namespace
 
 QRawFont ResolvedFamilyFace(const QFont& Font) {
     const double px = QtRequestPixelSize(Font);
     if (!(px >= 1 && px < 5000)) return {};
-    const QString family = Font.family();
-    std::u16string key(reinterpret_cast<const char16_t*>(family.utf16()), std::size_t(family.size()));
-    key += u'\n';
-    key += std::u16string(u"0123")[(Font.bold() ? 1 : 0) + (Font.italic() ? 2 : 0)];
-    auto [it, fresh] = FamilyFaces().try_emplace(std::move(key));
+    auto [it, fresh] = FamilyFaces().try_emplace(FamilyFaceKey(Font));
     TFamilyFace& f = it->second;
     if (fresh) {
         f.Raw = QRawFont::fromFont(Font);
@@ -321,7 +362,24 @@ void ClearFontCaches() {
 TFontMetrics GetFontMetrics(const TFont& Font) {
     const TResolvedFont& r = Font.Resolved();
     if (!r.HaveMetrics) {
-        r.Metrics = ReadFontMetrics(r);
+        // A font taken from its family's resolution scales the family's design units (read once);
+        // any other reads its own (or its OpenType twin's) tables.
+        TFamilyFace* family = nullptr;
+        if (r.Raw.isValid()) {
+            auto it = FamilyFaces().find(FamilyFaceKey(r.Font));
+            if (it != FamilyFaces().end() && it->second.Sized) family = &it->second;
+        }
+        if (family) {
+            if (!family->HaveUnits) {
+                family->Units = ReadUnitMetrics(family->Raw);
+                family->HaveUnits = true;
+            }
+            r.Metrics = ScaleFontMetrics(r, family->Units, r.Raw.pixelSize());
+        } else {
+            const QRawFont raw = FontMetricsTwin(r.Raw.isValid() ? r.Raw : QRawFont::fromFont(r.Font));
+            r.Metrics = raw.isValid() ? ScaleFontMetrics(r, ReadUnitMetrics(raw), raw.pixelSize())
+                                      : ScaleFontMetrics(r, TUnitMetrics{}, 0);
+        }
         r.HaveMetrics = true;
     }
     return r.Metrics;

@@ -466,8 +466,6 @@ struct TMappedFile {
         if (data == MAP_FAILED) return nullptr;
         return new TMappedFile{data, std::size_t(st.st_size)};
     }
-    // Drops the pages read so far from this process (they are read again on demand).
-    void Release() const { madvise(Data, Size, MADV_DONTNEED); }
     static void Close(void* File) {
         auto* f = static_cast<TMappedFile*>(File);
         munmap(f->Data, f->Size);
@@ -481,8 +479,68 @@ bool IsOutlineTable(const char* Name) {
     return false;
 }
 
+// The tables of face Index of an OpenType font file, read with pread (nothing of the file is
+// mapped into the process while they are compared).
+struct TFileTables {
+    int Fd = -1;
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> Records;  // tag, offset, length
+    TFileTables(const char* Path, unsigned Index) {
+        Fd = ::open(Path, O_RDONLY | O_CLOEXEC);
+        if (Fd < 0) return;
+        uint8_t head[12];
+        uint32_t directory = 0;
+        if (!Read(0, head, 12)) return;
+        if (U32(head) == HB_TAG('t', 't', 'c', 'f')) {
+            uint8_t at[4];
+            if (Index >= U32(head + 8) || !Read(12 + 4 * uint64_t(Index), at, 4)) return;
+            directory = U32(at);
+            if (!Read(directory, head, 12)) return;
+        } else if (Index != 0) {
+            return;
+        }
+        const unsigned count = unsigned(head[4] << 8 | head[5]);
+        std::vector<uint8_t> records(16 * std::size_t(count));
+        if (!Read(uint64_t(directory) + 12, records.data(), records.size())) return;
+        for (unsigned k = 0; k < count; ++k) {
+            const uint8_t* r = records.data() + 16 * k;
+            Records.emplace_back(U32(r), U32(r + 8), U32(r + 12));
+        }
+    }
+    ~TFileTables() {
+        if (Fd >= 0) ::close(Fd);
+    }
+    TFileTables(const TFileTables&) = delete;
+    TFileTables& operator=(const TFileTables&) = delete;
+    // Whether table Tag is byte for byte Data (both absent: the same too).
+    bool Same(hb_tag_t Tag, const QByteArray& Data) const {
+        for (const auto& [tag, offset, length] : Records) {
+            if (tag != Tag) continue;
+            if (length != uint32_t(Data.size())) return false;
+            std::vector<uint8_t> bytes(length);
+            return Read(offset, bytes.data(), length) && (length == 0 || std::memcmp(bytes.data(), Data.constData(), length) == 0);
+        }
+        return Data.isEmpty();
+    }
+
+private:
+    static uint32_t U32(const uint8_t* P) { return uint32_t(P[0]) << 24 | uint32_t(P[1]) << 16 | uint32_t(P[2]) << 8 | P[3]; }
+    bool Read(uint64_t At, void* To, std::size_t Count) const {
+        auto* to = static_cast<uint8_t*>(To);
+        while (Count > 0) {
+            const ssize_t got = ::pread(Fd, to, Count, off_t(At));
+            if (got <= 0) return false;
+            to += got;
+            At += uint64_t(got);
+            Count -= std::size_t(got);
+        }
+        return true;
+    }
+};
+
 // The face of the font file fontconfig lists for Raw's family whose shaping tables are exactly
-// those Qt reads for Raw (null when none is: the tables are copied then).
+// those Qt reads for Raw (null when none is: the tables are copied then). The tables are
+// compared as read from the file; only the file that matches is mapped, and only what shaping
+// touches of it becomes resident.
 hb_face_t* FileFaceOf(const QRawFont& Raw) {
     const QByteArray family = Raw.familyName().toUtf8();
     FcPattern* pattern = FcPatternCreate();
@@ -493,40 +551,30 @@ hb_face_t* FileFaceOf(const QRawFont& Raw) {
     FcPatternDestroy(pattern);
     if (!set) return nullptr;
     const QByteArray head = Raw.fontTable("head");
-    auto sameTable = [](hb_face_t* Face, hb_tag_t Tag, const QByteArray& Data) {
-        hb_blob_t* blob = hb_face_reference_table(Face, Tag);
-        unsigned length = 0;
-        const char* bytes = hb_blob_get_data(blob, &length);
-        const bool same = length == unsigned(Data.size()) && (length == 0 || std::memcmp(bytes, Data.constData(), length) == 0);
-        hb_blob_destroy(blob);
-        return same;
-    };
     hb_face_t* found = nullptr;
     for (int i = 0; i < set->nfont && !found && !head.isEmpty(); ++i) {
         FcChar8* file = nullptr;
         int index = 0;
         if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
         if (FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-        TMappedFile* mapped = TMappedFile::Open(reinterpret_cast<const char*>(file));
-        if (!mapped) continue;
-        hb_blob_t* blob = hb_blob_create(static_cast<const char*>(mapped->Data), unsigned(mapped->Size),
-                                         HB_MEMORY_MODE_READONLY, mapped, TMappedFile::Close);
-        hb_face_t* face = hb_face_create(blob, unsigned(index) & 0xFFFFu);
-        hb_blob_destroy(blob);
+        const char* path = reinterpret_cast<const char*>(file);
+        const TFileTables tables(path, unsigned(index) & 0xFFFFu);
         // The outlines are not compared: asking Qt for them reads the whole table through Qt's
         // own mapping of the file, whose pages then stay resident for good (megabytes for a
-        // few fonts). The "head" table, compared above, holds the checksum of the whole file.
-        bool same = sameTable(face, HB_TAG('h', 'e', 'a', 'd'), head);
+        // few fonts). The "head" table holds the checksum of the whole file.
+        bool same = !tables.Records.empty() && tables.Same(HB_TAG('h', 'e', 'a', 'd'), head);
         for (const char* name : ShapingTables) {
             if (!same) break;
             if (IsOutlineTable(name)) continue;
-            same = sameTable(face, hb_tag_from_string(name, 4), Raw.fontTable(name));
+            same = tables.Same(hb_tag_from_string(name, 4), Raw.fontTable(name));
         }
-        // The comparison read the whole file: its pages leave this mapping again (read back from
-        // the file when shaping touches them), so that only what shaping reads stays resident.
-        mapped->Release();
-        if (same) found = face;
-        else hb_face_destroy(face);
+        if (!same) continue;
+        TMappedFile* mapped = TMappedFile::Open(path);
+        if (!mapped) continue;
+        hb_blob_t* blob = hb_blob_create(static_cast<const char*>(mapped->Data), unsigned(mapped->Size),
+                                         HB_MEMORY_MODE_READONLY, mapped, TMappedFile::Close);
+        found = hb_face_create(blob, unsigned(index) & 0xFFFFu);
+        hb_blob_destroy(blob);
     }
     FcFontSetDestroy(set);
     return found;
@@ -705,8 +753,8 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
 
 }  // namespace
 
-// The faces of one resolved font: its own, and the fallback faces Qt chose for the characters
-// it lacks (asked on the UI thread, read by any thread under the lock).
+// The faces of one resolved font: its own, and the fallback faces for the characters it lacks
+// (found on the UI thread, read by any thread under the lock).
 struct TShaperFont {
     std::shared_ptr<TGlyphFace> Primary;
     bool Failed = false;

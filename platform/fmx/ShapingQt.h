@@ -1,9 +1,9 @@
 // Shaping over HarfBuzz, for the platform layer's own sources only (engine code reaches shaped
 // text through fmx/TextLayout.h and never sees HarfBuzz or Qt).
 //
-// Fonts are found and chosen by Qt's font database (the resolved QFont and, for characters it
-// lacks, the fallback font Qt itself would use); their tables are handed to HarfBuzz once per
-// face. A text is itemised by bidirectional level, script and font, each item shaped by
+// Fonts are the ones Qt's font database chooses: the resolved QFont, and for characters it
+// lacks the fallback font Qt itself would use, found as Qt finds it from fontconfig's lists and
+// the fonts' coverage; their tables are handed to HarfBuzz once per face. A text is itemised by bidirectional level, script and font, each item shaped by
 // HarfBuzz, and the advances, offsets and clusters of its glyphs read in one pass. The same
 // glyphs at the same positions are drawn (DrawShapedGlyphs), so what is measured is what is
 // drawn.
