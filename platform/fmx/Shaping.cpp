@@ -580,7 +580,7 @@ hb_face_t* FileFaceOf(const QRawFont& Raw) {
     return found;
 }
 
-std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw);
+std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw, const QByteArray& Head);
 
 // One face per font file, style and size: the fallback faces of many characters and fonts are
 // shared. Made on the UI thread only (Qt's font engines belong to it); immutable afterwards.
@@ -597,7 +597,7 @@ std::shared_ptr<TGlyphFace> MakeFace(const QRawFont& Raw) {
                             std::to_string(Raw.pixelSize()) + '\n' + std::to_string(int(Raw.weight())) + '\n' +
                             std::to_string(int(Raw.style())) + '\n' + head.toHex().toStdString();
     auto& f = faces[key];
-    if (!f) f = MakeNewFace(Raw);
+    if (!f) f = MakeNewFace(Raw, head);
     return f;
 }
 
@@ -674,21 +674,26 @@ bool SameAdvancesAsQt(const QRawFont& Raw, const TGlyphFace& Face, std::size_t G
     return true;
 }
 
-std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw) {
+std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw, const QByteArray& Head) {
     rtl::CheckMainThread("making a shaping face");
     if (!Raw.isValid()) return nullptr;
     auto f = std::make_shared<TGlyphFace>();
     f->Raw = Raw;
-    // A font without tables (Qt's box font for sizes it cannot render) is not shaped here.
-    if (!(Raw.pixelSize() > 0.5 && Raw.pixelSize() < 5000) || Raw.fontTable("cmap").isEmpty()) return nullptr;
+    if (!(Raw.pixelSize() > 0.5 && Raw.pixelSize() < 5000)) return nullptr;
     // The tables are the same at every size: one copy per font file and style (a face per
     // size, each with its own copy, held hundreds of MiB for a document of a few fonts).
     static std::unordered_map<std::string, std::shared_ptr<const TFaceTables>> tableSets;
     const std::string key = Raw.familyName().toStdString() + '\n' + Raw.styleName().toStdString() + '\n' +
                             std::to_string(int(Raw.weight())) + '\n' + std::to_string(int(Raw.style())) + '\n' +
-                            Raw.fontTable("head").toHex().toStdString();
+                            Head.toHex().toStdString();
     auto& tables = tableSets[key];
     if (!tables) {
+        // A font without a character map (Qt's box font for sizes it cannot render) is not
+        // shaped here (the file's tables, and so this answer, are the same at every size).
+        if (Raw.fontTable("cmap").isEmpty()) {
+            tableSets.erase(key);
+            return nullptr;
+        }
         auto t = std::make_shared<TFaceTables>();
         t->File = FileFaceOf(Raw);
         if (!t->File)
@@ -1319,6 +1324,8 @@ std::shared_ptr<const TGlyphFace> FallbackFace(const TResolvedFont& Font, TShape
 // font and remembered per family and style.
 std::shared_ptr<const TGlyphFace> ScriptFace(const TResolvedFont& Font, TShaperFont& S, hb_script_t Script,
                                              bool MayAsk, bool& Unknown) {
+    // Items of a script that needs no layout tables start from the font itself.
+    if (!ScriptNeedsLayoutTables(Script)) return S.Primary;
     {
         std::shared_lock lock(S.Lock);
         auto it = S.ScriptFaces.find(int(Script));
