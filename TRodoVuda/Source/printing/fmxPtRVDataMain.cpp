@@ -248,10 +248,9 @@ Integer TCustomMainPtblRVData::FormatPages(TRVCoord MinLineWidth) {
     // Each call places at least one line or part (see Paginate); the bound only guards against
     // a multi-page item whose splitting never ends.
     for (Integer calls = 0; calls < 4 * count + 100000; ++calls) {
-        TRVFootnoteRefList* list = nullptr;
+        TRVNoteListOwner list;  // a list no page took is deleted with it
         TRVCoord maxHeight = GetContentHeightForPage(std::max(1, Pages->Count())) - (TmpTMPix + TmpBMPix);
         FormatNextPage(i, startAt, startY, y, splitting, maxHeight, list, true, MinLineWidth);
-        delete list;  // a list no page took
         if (i >= count && !splitting) break;
     }
     return Pages->Count();
