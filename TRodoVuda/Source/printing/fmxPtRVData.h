@@ -280,6 +280,12 @@ public:
     // Clears the pages and paginates the whole document with pages PageHeight high; answers the
     // page count. Each page takes at least one line or part, so a tiny page cannot loop.
     Integer Paginate(TRVCoord PageHeight, TRVCoord MinLineWidth = 1);
+    // The loop of Paginate: clears the pages and calls FormatNextPage until every draw item is
+    // placed, each page PageHeight() high (asked before each page); FirstStep is reported before
+    // the first page, rvpsFinished after the last when ReportFinished. Answers the page count
+    // (0, reporting nothing, for a document without draw items).
+    Integer PaginateAll(const std::function<TRVCoord()>& PageHeight, TRVPrintingStep FirstStep,
+        bool ReportFinished, TRVCoord MinLineWidth);
 
     // ---- page queries (fmxPtRVDataQueries.cpp)
     bool CanPlaceFirstPageHere(TRVCoord& Height, bool ParentIsFirstItemOnPage, const TRVScreenAndDevice& sad,

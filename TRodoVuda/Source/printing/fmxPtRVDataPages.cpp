@@ -378,12 +378,17 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
 }
 
 Integer TCustomMultiPagePtblRVData::Paginate(TRVCoord PageHeight, TRVCoord MinLineWidth) {
+    return PaginateAll([PageHeight] { return PageHeight; }, rvpsStarting, true, MinLineWidth);
+}
+
+Integer TCustomMultiPagePtblRVData::PaginateAll(const std::function<TRVCoord()>& PageHeight,
+    TRVPrintingStep FirstStep, bool ReportFinished, TRVCoord MinLineWidth) {
     Pages->Clear();
     const Integer count = DrawItems->Count();
     for (Integer j = 0; j < count; ++j)
         if (TRVMultiDrawItemInfo* m = AsMulti(DrawItems->Get(j))) m->PartsList.clear();
     if (count == 0 || ItemCount() == 0) return 0;
-    DoFormatting(0, rvpsStarting);
+    DoFormatting(0, FirstStep);
     Integer i = 0;
     TRVCoord startAt = 0, startY = 0, y = 0;
     bool splitting = false;
@@ -391,10 +396,10 @@ Integer TCustomMultiPagePtblRVData::Paginate(TRVCoord PageHeight, TRVCoord MinLi
     // guards against a multi-page item whose splitting never ends.
     for (Integer calls = 0; calls < 4 * count + 100000; ++calls) {
         TRVNoteListOwner list;  // a list no page took is deleted with it
-        TRVCoord maxHeight = PageHeight;
+        TRVCoord maxHeight = PageHeight();
         FormatNextPage(i, startAt, startY, y, splitting, maxHeight, list, true, MinLineWidth);
         if (i >= count && !splitting) break;
     }
-    DoFormatting(Pages->Count(), rvpsFinished);
+    if (ReportFinished) DoFormatting(Pages->Count(), rvpsFinished);
     return Pages->Count();
 }
