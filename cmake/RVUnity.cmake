@@ -49,7 +49,6 @@ set(RV_UNITY_CLASHES
   "CSSLength fmxRVMarkerOutput fmxRVStyleLists"
   "DefaultLoadProperties fmxRVHtmlTypes fmxRVDefReadProps"
   "Factory fmxRVItem fmxRVStyle"
-  "StreamToUnicode fmxRVNote fmxRVTableExport"
 )
 
 function(rv_unity_library target)

@@ -348,7 +348,7 @@ TEST_F(Controls, PrintsTheSliceOfAPage) {
     ASSERT_NE(info, nullptr);
     ASSERT_TRUE(info->InitSplit(sad, false, 1));
     TRVCoord maxH = 0;
-    rtl::TList* footnotes = nullptr;
+    TRVNoteListOwner footnotes;
     ASSERT_TRUE(info->SplitAt(50, sad, true, footnotes, maxH, false, false, 1));
     // The control's frame line is at its bottom row (99): only the second page shows it.
     fmx::TBitmap page1(30, 50), page2(30, 50);

@@ -28,7 +28,7 @@ protected:
         item->SetMinHeightOnPage(200);
         item->Spacing = 0;  // no border unless a test sets one
     }
-    rtl::TList* noFootnotes = nullptr;
+    TRVNoteListOwner noFootnotes;
     std::unique_ptr<TRVMultiImagePrintInfo> Info() { return item->CreatePrintingDrawItem(doc.get(), sad); }
     bool CanStart(TRVCoord Y) {
         auto info = Info();

@@ -248,7 +248,7 @@ TEST(DrawLines, EachClassAnswersItsTypeCodeAndKeepsItsSpacing) {
         EXPECT_FLOAT_EQ(d->GetExtraSpaceBelow(), c.KeepsBelow ? 7 : 0);
         EXPECT_FLOAT_EQ(d->GetExtraSpaceAbove(), c.KeepsAbove ? 8 : 0);
         TRVScreenAndDevice sad;
-        rtl::TList* footnotes = nullptr;
+        TRVNoteListOwner footnotes;
         TRVCoord maxHeight = 100;
         EXPECT_FALSE(d->InitSplit(sad, false, 1));
         EXPECT_FALSE(d->CanSplitFirst(10, sad, true, false, false, false, 1));
@@ -987,4 +987,56 @@ TEST(DrawLinesFloats, AdjustLineSizeEndsAtCoordinatesWhereBottomPlusOneRounds) {
     EXPECT_FLOAT_EQ(y, 2e9f);
     EXPECT_FLOAT_EQ(width, 500);
     EXPECT_EQ(floats.Count(), 0);
+}
+
+// ---------------------------------------------------------------- the owner of a page's note list
+
+namespace {
+
+// A list class that counts its live instances, to see that the owner frees each list once.
+class TCountedNoteList : public rtl::TList {
+public:
+    TCountedNoteList() { ++Alive; }
+    ~TCountedNoteList() override { --Alive; }
+    static inline int Alive = 0;
+};
+
+}  // namespace
+
+TEST(NoteListOwner, TakesOverAForeignListHandsItOnAndFreesEachListOnce) {
+    int a = 1, b = 2;
+    {
+        TRVNoteListOwner owner;
+        EXPECT_FALSE(owner);
+        EXPECT_EQ(owner.As<TCountedNoteList>(), nullptr);
+        EXPECT_EQ(owner.Release<TCountedNoteList>(), nullptr);
+        // A nested draw item reserves its notes in a list of the base class.
+        bool made = false;
+        owner.Make<rtl::TList>(&made)->Add(&a);
+        EXPECT_TRUE(made);
+        owner.Make<rtl::TList>(&made)->Add(&b);
+        EXPECT_FALSE(made) << "the separator is reserved with the first note only";
+        // Read as the printing's class: taken over once, the entries in their order.
+        TCountedNoteList* typed = owner.As<TCountedNoteList>();
+        ASSERT_NE(typed, nullptr);
+        EXPECT_EQ(owner.As<TCountedNoteList>(), typed);
+        EXPECT_EQ(TCountedNoteList::Alive, 1);
+        ASSERT_EQ(typed->Count(), 2);
+        EXPECT_EQ(typed->Get(0), &a);
+        EXPECT_EQ(typed->Get(1), &b);
+        // Moved down to a nested pass and back, then handed to a page record.
+        TRVNoteListOwner inner = std::move(owner);
+        EXPECT_FALSE(owner);
+        owner = std::move(inner);
+        std::unique_ptr<TCountedNoteList> page = owner.Release<TCountedNoteList>();
+        EXPECT_FALSE(owner);
+        EXPECT_EQ(page.get(), typed);
+        // A list no page took goes with its owner; the page's list with the page.
+        owner.Make<TCountedNoteList>();
+        EXPECT_EQ(TCountedNoteList::Alive, 2);
+        owner.Reset();
+        EXPECT_EQ(TCountedNoteList::Alive, 1);
+        owner.Make<TCountedNoteList>();
+    }
+    EXPECT_EQ(TCountedNoteList::Alive, 0);
 }

@@ -205,7 +205,7 @@ public:
 class TCutDrawItem : public rvtest::TRVTestTallDrawItem {
 public:
     std::vector<std::string> Log;
-    bool SplitAt(TRVCoord Y, const TRVScreenAndDevice& Sad, bool First, rtl::TList*& L, TRVCoord& M, bool F,
+    bool SplitAt(TRVCoord Y, const TRVScreenAndDevice& Sad, bool First, TRVNoteListOwner& L, TRVCoord& M, bool F,
         bool I, TRVCoord W) override {
         const bool more = rvtest::TRVTestTallDrawItem::SplitAt(Y, Sad, First, L, M, F, I, W);
         if (more) {

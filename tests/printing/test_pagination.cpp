@@ -290,9 +290,8 @@ namespace {
 class TNotesInsideDrawItem : public TRVMultiDrawItemInfo {
 public:
     TRVFootnotePtblRVData* Note = nullptr;
-    void AddAllFootnotes(rtl::TList*& List, TRVCoord& AHeight, bool FootnotesChangeHeight) override {
-        if (!List) List = new rtl::TList();
-        List->Add(Note);
+    void AddAllFootnotes(TRVNoteListOwner& List, TRVCoord& AHeight, bool FootnotesChangeHeight) override {
+        List.Make<rtl::TList>()->Add(Note);
         if (FootnotesChangeHeight) AHeight -= Note->DocumentHeight;
     }
 };

@@ -302,7 +302,7 @@ TEST_F(TablePrintTest, UnformatLastPageAndResetPagesGiveTheSameParts) {
     Format();
     const std::string parts = Parts(Info());
     TRVTablePrintInfo* info = Info();
-    rtl::TList* list = nullptr;
+    TRVNoteListOwner list;
     TRVCoord released = 0;
     // The last part is taken back; the split makes it again from the state before it.
     info->PartsList.push_back(std::make_unique<TRVTablePrintPart>());  // the placeholder of a running split
@@ -314,7 +314,7 @@ TEST_F(TablePrintTest, UnformatLastPageAndResetPagesGiveTheSameParts) {
     EXPECT_EQ(Parts(info), parts);
     info->ResetPages(list, released, true);
     EXPECT_TRUE(info->PartsList.empty());
-    EXPECT_EQ(list, nullptr);
+    EXPECT_FALSE(list);
     // Formatting again after the reset gives the same parts.
     Format();
     EXPECT_EQ(Parts(Info()), parts);

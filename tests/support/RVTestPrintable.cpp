@@ -121,7 +121,7 @@ bool TRVTestTallDrawItem::InitSplit(const TRVScreenAndDevice&, bool, TRVCoord) {
     return true;
 }
 
-bool TRVTestTallDrawItem::SplitAt(TRVCoord Y, const TRVScreenAndDevice&, bool, rtl::TList*&, TRVCoord&, bool, bool,
+bool TRVTestTallDrawItem::SplitAt(TRVCoord Y, const TRVScreenAndDevice&, bool, TRVNoteListOwner&, TRVCoord&, bool, bool,
     TRVCoord) {
     if (PartsList.empty()) return false;
     TRVMultiDrawItemPart* last = PartsList.back().get();

@@ -98,7 +98,7 @@ public:
     bool CanSplitFirst(TRVCoord Y, const TRVScreenAndDevice&, bool, bool, bool, bool, TRVCoord) override {
         return Y >= MinPart;
     }
-    bool SplitAt(TRVCoord Y, const TRVScreenAndDevice&, bool, rtl::TList*&, TRVCoord&, bool, bool, TRVCoord) override;
+    bool SplitAt(TRVCoord Y, const TRVScreenAndDevice&, bool, TRVNoteListOwner&, TRVCoord&, bool, bool, TRVCoord) override;
 };
 
 // Replaces draw item DItemNo by a tall draw item of the same place and size.

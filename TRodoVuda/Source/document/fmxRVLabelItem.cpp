@@ -706,14 +706,19 @@ void TRVLabelItemInfo::ReadLabelRVFLine(const TRVRawByteString& s, TCustomRVData
     }
 }
 
-void TRVLabelItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
-    const TRVRawByteString& Name, bool ForceSameAsPrev) {
-    (void)ItemNo; (void)Name;
-    SaveRVFHeaderLine(Stream, ARVData, 6 + GetRVFExtraPropertyCount(), AParaNo, ForceSameAsPrev, 0);
-    RVWriteLine(Stream, RVEncodeStringField(FText));
+void TRVLabelItemInfo::SaveLabelRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer AParaNo,
+    bool ForceSameAsPrev, bool WithText) {
+    SaveRVFHeaderLine(Stream, ARVData, (WithText ? 6 : 5) + GetRVFExtraPropertyCount(), AParaNo, ForceSameAsPrev, 0);
+    if (WithText) RVWriteLine(Stream, RVEncodeStringField(FText));
     SaveLabelRVFLines(Stream, ARVData);
     RVWriteLine(Stream, RVEncodeStringField(ItemText));
     SaveRVFExtraProperties(Stream);
+}
+
+void TRVLabelItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
+    const TRVRawByteString& Name, bool ForceSameAsPrev) {
+    (void)ItemNo; (void)Name;
+    SaveLabelRVF(Stream, ARVData, AParaNo, ForceSameAsPrev, true);
 }
 
 bool TRVLabelItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, TRVFReadMode ReadType,

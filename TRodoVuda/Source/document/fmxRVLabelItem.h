@@ -181,6 +181,10 @@ public:
     void SaveRVFExtraProperties(rtl::TStream* Stream) override;
     // The four label lines: text style, MinWidth, Alignment, "protect" / "no-protect".
     void SaveLabelRVFLines(rtl::TStream* Stream, TCustomRVData* ARVData);
+    // A label's whole RVF record: the header line, the text (when WithText), the four label
+    // lines, the item name, the extra properties.
+    void SaveLabelRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer AParaNo, bool ForceSameAsPrev,
+        bool WithText);
     // One of the four label lines (Index 0..3).
     void ReadLabelRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, Integer Index, bool UTF8Strings,
         bool& AssStyleNameUsed);

@@ -3,8 +3,6 @@
 // references, and the lookup of notes through the document's sequence list.
 #include "document/fmxRVNote.h"
 
-#include <cstring>
-
 #include "document/fmxRVFMisc.h"
 #include "export/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVSavingData.h"
@@ -16,13 +14,6 @@
 namespace {
 
 void WriteA(rtl::TStream* Stream, const TRVAnsiString& s) { RVWriteAnsiString(Stream, s); }
-
-// The UTF-16LE content of a memory stream as a string (an odd last byte is dropped).
-TRVUnicodeString StreamToUnicode(TRVMemoryStream& Stream) {
-    TRVUnicodeString s(static_cast<size_t>(Stream.Size() / 2), u'\0');
-    if (!s.empty()) std::memcpy(s.data(), Stream.Memory(), s.size() * sizeof(Char));
-    return s;
-}
 
 // Keeps the RVF options of a root's properties and puts them back, also when saving fails.
 class RVFOptionsKeeper {
@@ -187,6 +178,11 @@ void TCustomRVNoteItemInfo::CalcDisplayString(TRVSeqList* List) {
 
 TRVStyle* TCustomRVNoteItemInfo::ContainerStyle() const { return Style(); }
 
+TRVSeqType TCustomRVNoteItemInfo::NumberTypeOfKind(TRVStyleNumberingTypeProperty Prop) const {
+    TRVStyle* style = Style();
+    return style ? style->GetNumberingTypeProperty(Prop) : TRVStylePropertyStorage::GetDefaultNumberingTypeValue(Prop);
+}
+
 void TCustomRVNoteItemInfo::Assign(const rtl::TPersistent* Source) {
     if (auto* src = dynamic_cast<const TCustomRVNoteItemInfo*>(Source); src && src != this) {
         TRVMemoryStream stream;
@@ -270,7 +266,8 @@ void TCustomRVNoteItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, c
         SavingData->CurNoteRefStr = asReference ? TRVUnicodeString() : number;
         TRVMemoryStream body;
         FDocument->DoSaveMarkdownToStream(&body, SavingData, false);
-        TRVUnicodeString text = StreamToUnicode(body);
+        body.SetPosition(0);
+        TRVUnicodeString text = RVReadStreamAsUnicode(&body);
         if (asReference) {
             size_t lead = 0;
             while (lead < text.size() && (text[lead] == u' ' || text[lead] == u'\t')) ++lead;
@@ -480,25 +477,36 @@ void TRVFootOrEndnoteItemInfo::SaveOOXMLNote(rtl::TStream* Stream, TCustomRVData
     NotesStream->WriteBuffer(element.Memory(), element.Size());
 }
 
+// ---- footnotes and endnotes
+
+namespace {
+constexpr TRVFootOrEndnoteKind FootnoteKindOfNotes{rvsFootnote, RVFootnoteSeqName, rvsntpFootnote, "_footnote"};
+constexpr TRVFootOrEndnoteKind EndnoteKindOfNotes{rvsEndnote, RVEndnoteSeqName, rvsntpEndnote, "_endnote"};
+}  // namespace
+
+TRVFootOrEndnoteItemInfo::TRVFootOrEndnoteItemInfo(TCustomRVData* RVData, const TRVFootOrEndnoteKind& AKind)
+    : TCustomRVNoteItemInfo(RVData), FKind(&AKind) {
+    SetKind(AKind.StyleNo, AKind.SeqName);
+}
+
+TRVFootOrEndnoteItemInfo::TRVFootOrEndnoteItemInfo(TCustomRVData* RVData, const TRVFootOrEndnoteKind& AKind,
+    Integer ATextStyleNo, Integer AStartFrom, bool AReset)
+    : TCustomRVNoteItemInfo(RVData, ATextStyleNo, AStartFrom, AReset), FKind(&AKind) {
+    SetKind(AKind.StyleNo, AKind.SeqName);
+}
+
+TRVSeqType TRVFootOrEndnoteItemInfo::GetNumberType() const { return NumberTypeOfKind(FKind->NumberingProperty); }
+
+TRVAnsiString TRVFootOrEndnoteItemInfo::GetHTMLAnchorName() {
+    return FKind->AnchorPrefix + RVIntToStrA(FCachedIndexInList);
+}
+
 // ---- footnotes
 
-TRVFootnoteItemInfo::TRVFootnoteItemInfo(TCustomRVData* RVData) : TRVFootOrEndnoteItemInfo(RVData) {
-    StyleNo = rvsFootnote;
-    SeqName = RVFootnoteSeqName;
-}
+TRVFootnoteItemInfo::TRVFootnoteItemInfo(TCustomRVData* RVData) : TRVFootOrEndnoteItemInfo(RVData, FootnoteKindOfNotes) {}
 
 TRVFootnoteItemInfo::TRVFootnoteItemInfo(TCustomRVData* RVData, Integer ATextStyleNo, Integer AStartFrom, bool AReset)
-    : TRVFootOrEndnoteItemInfo(RVData, ATextStyleNo, AStartFrom, AReset) {
-    StyleNo = rvsFootnote;
-    SeqName = RVFootnoteSeqName;
-}
-
-TRVSeqType TRVFootnoteItemInfo::GetNumberType() const {
-    TRVStyle* style = Style();
-    return style ? style->GetNumberingTypeProperty(rvsntpFootnote) : TRVStylePropertyStorage::GetDefaultNumberingTypeValue(rvsntpFootnote);
-}
-
-TRVAnsiString TRVFootnoteItemInfo::GetHTMLAnchorName() { return "_footnote" + RVIntToStrA(FCachedIndexInList); }
+    : TRVFootOrEndnoteItemInfo(RVData, FootnoteKindOfNotes, ATextStyleNo, AStartFrom, AReset) {}
 
 bool TRVFootnoteItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const {
     if (Prop == rvbpHasPrintingWidth) {
@@ -520,39 +528,27 @@ TRVUnicodeString TRVFootnoteItemInfo::AsText(TCustomRVData* ARVData, Integer Ite
     TRVTextSavingData* SavingData) {
     (void)ARVData; (void)ItemNo; (void)AText;
     if (!SavingData || SavingData->TextOnly) return {};
-    return u" [" + DocumentAsText(SavingData) + u"]";
+    return u" [" + RVSubDocumentAsText(FDocument.get(), SavingData) + u"]";
 }
 
-TRVUnicodeString TCustomRVNoteItemInfo::DocumentAsText(const TRVTextSavingData* SavingData) {
+TRVUnicodeString RVSubDocumentAsText(TCustomRVData* Document, const TRVTextSavingData* SavingData) {
     TRVTextSavingData data;
     data.LineWidth = SavingData->LineWidth;
     data.TextOnly = SavingData->TextOnly;
     data.ForANSI = SavingData->ForANSI;
     data.Path = SavingData->Path;
     TRVMemoryStream stream;
-    FDocument->DoSaveTextToStreamW(&stream, false, false, &data);
-    return StreamToUnicode(stream);
+    Document->DoSaveTextToStreamW(&stream, false, false, &data);
+    stream.SetPosition(0);
+    return RVReadStreamAsUnicode(&stream);
 }
 
 // ---- endnotes
 
-TRVEndnoteItemInfo::TRVEndnoteItemInfo(TCustomRVData* RVData) : TRVFootOrEndnoteItemInfo(RVData) {
-    StyleNo = rvsEndnote;
-    SeqName = RVEndnoteSeqName;
-}
+TRVEndnoteItemInfo::TRVEndnoteItemInfo(TCustomRVData* RVData) : TRVFootOrEndnoteItemInfo(RVData, EndnoteKindOfNotes) {}
 
 TRVEndnoteItemInfo::TRVEndnoteItemInfo(TCustomRVData* RVData, Integer ATextStyleNo, Integer AStartFrom, bool AReset)
-    : TRVFootOrEndnoteItemInfo(RVData, ATextStyleNo, AStartFrom, AReset) {
-    StyleNo = rvsEndnote;
-    SeqName = RVEndnoteSeqName;
-}
-
-TRVSeqType TRVEndnoteItemInfo::GetNumberType() const {
-    TRVStyle* style = Style();
-    return style ? style->GetNumberingTypeProperty(rvsntpEndnote) : TRVStylePropertyStorage::GetDefaultNumberingTypeValue(rvsntpEndnote);
-}
-
-TRVAnsiString TRVEndnoteItemInfo::GetHTMLAnchorName() { return "_endnote" + RVIntToStrA(FCachedIndexInList); }
+    : TRVFootOrEndnoteItemInfo(RVData, EndnoteKindOfNotes, ATextStyleNo, AStartFrom, AReset) {}
 
 void TRVEndnoteItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
     TRVDocXSavingData* SavingData, bool HiddenParent) {
@@ -636,10 +632,7 @@ bool TRVNoteReferenceItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVSty
 void TRVNoteReferenceItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
     const TRVRawByteString& Name, bool ForceSameAsPrev) {
     (void)ItemNo; (void)Name;
-    SaveRVFHeaderLine(Stream, ARVData, 5 + GetRVFExtraPropertyCount(), AParaNo, ForceSameAsPrev, 0);
-    SaveLabelRVFLines(Stream, ARVData);
-    RVWriteLine(Stream, RVEncodeStringField(ItemText));
-    SaveRVFExtraProperties(Stream);
+    SaveLabelRVF(Stream, ARVData, AParaNo, ForceSameAsPrev, false);  // the text is the note's
 }
 
 bool TRVNoteReferenceItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, TRVFReadMode ReadType,

@@ -189,9 +189,14 @@ protected:
     std::unique_ptr<TRVMemoryStream> SaveDocumentRVF();
     // The style sheet of the note's container.
     TRVStyle* ContainerStyle() const;
-    // The note's document as plain text with the options of SavingData, as a continuation of
-    // the text being written (no byte-order mark of its own).
-    TRVUnicodeString DocumentAsText(const TRVTextSavingData* SavingData);
+    // The number type of the notes of one kind: the style sheet's property Prop, its default
+    // without a style sheet.
+    TRVSeqType NumberTypeOfKind(TRVStyleNumberingTypeProperty Prop) const;
+    // Sets the item type and the reserved sequence name of the note's kind (constructors).
+    void SetKind(Integer AStyleNo, const TRVUnicodeString& ASeqName) {
+        StyleNo = AStyleNo;
+        SeqName = ASeqName;
+    }
 
     std::unique_ptr<TRVNoteData> FDocument;
 
@@ -201,10 +206,26 @@ private:
     void SyncMainRVData();
 };
 
+// What sets footnotes and endnotes apart in the items' common code: the item type, the reserved
+// sequence name, the style sheet's numbering-type property and the prefix of HTML anchors.
+struct TRVFootOrEndnoteKind {
+    Integer StyleNo;
+    const char16_t* SeqName;
+    TRVStyleNumberingTypeProperty NumberingProperty;
+    const char* AnchorPrefix;
+};
+
 // Footnotes and endnotes: RTF "{\footnote", DOCX note parts and plain text.
 class TRVFootOrEndnoteItemInfo : public TCustomRVNoteItemInfo {
 public:
-    using TCustomRVNoteItemInfo::TCustomRVNoteItemInfo;
+    // Create and CreateEx of a note of the kind AKind (a constant that outlives the item).
+    TRVFootOrEndnoteItemInfo(TCustomRVData* RVData, const TRVFootOrEndnoteKind& AKind);
+    TRVFootOrEndnoteItemInfo(TCustomRVData* RVData, const TRVFootOrEndnoteKind& AKind, Integer ATextStyleNo,
+        Integer AStartFrom, bool AReset);
+    // The style sheet's numbering type of the kind.
+    TRVSeqType GetNumberType() const override;
+    // The kind's prefix and the note's index in its list ("_footnote1").
+    TRVAnsiString GetHTMLAnchorName() override;
     // "{}" for a footnote, "\ftnalt " for an endnote.
     virtual TRVAnsiString GetRTFNoteKeyword() const { return " "; }
     // Only in the main text (rvrtfdtMain).
@@ -220,6 +241,9 @@ protected:
     void SaveOOXMLNote(rtl::TStream* Stream, TCustomRVData* ARVData, TRVDocXSavingData* SavingData, bool Hidden,
         std::unique_ptr<TRVMemoryStream>& NotesStream, Integer& NoteIndex, const char* Reference, const char* Element,
         TRVDocXPart Part);
+
+private:
+    const TRVFootOrEndnoteKind* FKind;
 };
 
 class TRVFootnoteItemInfo : public TRVFootOrEndnoteItemInfo {
@@ -228,8 +252,6 @@ public:
     TRVFootnoteItemInfo(TCustomRVData* RVData, Integer ATextStyleNo, Integer AStartFrom, bool AReset);
     RV_ITEM_CLASS(TRVFootnoteItemInfo)
     TRVNoteType GetNoteType() const override { return rvntFootnote; }
-    TRVSeqType GetNumberType() const override;
-    TRVAnsiString GetHTMLAnchorName() override;
     TRVAnsiString GetRTFNoteKeyword() const override { return "{}"; }
     bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const override;
     // Only outside text boxes, in the main text or a header or footer.
@@ -246,8 +268,6 @@ public:
     TRVEndnoteItemInfo(TCustomRVData* RVData, Integer ATextStyleNo, Integer AStartFrom, bool AReset);
     RV_ITEM_CLASS(TRVEndnoteItemInfo)
     TRVNoteType GetNoteType() const override { return rvntEndnote; }
-    TRVSeqType GetNumberType() const override;
-    TRVAnsiString GetHTMLAnchorName() override;
     TRVAnsiString GetRTFNoteKeyword() const override { return "\\ftnalt "; }
     // In every part, also inside text boxes.
     void SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
@@ -304,6 +324,12 @@ private:
     // The owner is a sidenote (its document is written as a sidenote's).
     bool OwnerIsSidenote() const;
 };
+
+// ---------------------------------------------------------------- nested documents as text
+
+// The document of a note or of a table cell as plain text with the options of SavingData, as a
+// continuation of the text being written (no byte-order mark of its own).
+TRVUnicodeString RVSubDocumentAsText(TCustomRVData* Document, const TRVTextSavingData* SavingData);
 
 // ---------------------------------------------------------------- lookup
 

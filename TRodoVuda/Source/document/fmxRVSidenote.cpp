@@ -471,16 +471,11 @@ TRVSidenoteItemInfo::TRVSidenoteItemInfo(TCustomRVData* RVData, Integer ATextSty
 TRVSidenoteItemInfo::~TRVSidenoteItemInfo() = default;
 
 void TRVSidenoteItemInfo::InitSidenote() {
-    StyleNo = rvsSidenote;
-    SeqName = RVSidenoteSeqName;
+    SetKind(rvsSidenote, RVSidenoteSeqName);
     SRVCounter = -1;
 }
 
-TRVSeqType TRVSidenoteItemInfo::GetNumberType() const {
-    TRVStyle* style = Style();
-    return style ? style->GetNumberingTypeProperty(rvsntpSidenote)
-                 : TRVStylePropertyStorage::GetDefaultNumberingTypeValue(rvsntpSidenote);
-}
+TRVSeqType TRVSidenoteItemInfo::GetNumberType() const { return NumberTypeOfKind(rvsntpSidenote); }
 
 TRVAnsiString TRVSidenoteItemInfo::GetHTMLAnchorName() { return "_sidenote" + RVIntToStrA(FCachedIndexInList); }
 
@@ -616,22 +611,20 @@ TRVUnicodeString TRVSidenoteItemInfo::AsText(TCustomRVData* ARVData, Integer Ite
     TRVTextSavingData* SavingData) {
     (void)ARVData; (void)ItemNo; (void)AText;
     if (!SavingData || SavingData->TextOnly) return {};
-    const TRVUnicodeString text = u"[" + DocumentAsText(SavingData) + u"]";
+    const TRVUnicodeString text = u"[" + RVSubDocumentAsText(FDocument.get(), SavingData) + u"]";
     return GetNoteType() == rvntSidenote ? u" " + text : text;
 }
 
 // ---------------------------------------------------------------- TRVTextBoxItemInfo
 
 TRVTextBoxItemInfo::TRVTextBoxItemInfo(TCustomRVData* RVData) : TRVSidenoteItemInfo(RVData) {
-    StyleNo = rvsTextBox;
-    SeqName = RVTextBoxSeqName;
+    SetKind(rvsTextBox, RVTextBoxSeqName);
 }
 
 TRVTextBoxItemInfo::TRVTextBoxItemInfo(TCustomRVData* RVData, Integer ATextStyleNo, Integer AStartFrom, bool AReset)
     : TRVSidenoteItemInfo(RVData, 0, AStartFrom, AReset) {
     (void)ATextStyleNo;
-    StyleNo = rvsTextBox;
-    SeqName = RVTextBoxSeqName;
+    SetKind(rvsTextBox, RVTextBoxSeqName);
 }
 
 bool TRVTextBoxItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {

@@ -12,6 +12,7 @@
 
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVTypes.h"
+#include "layout/fmxRVNoteList.h"
 #include "rtl/Classes.h"
 
 struct TRVScreenAndDevice;
@@ -125,10 +126,10 @@ public:
         (void)IgnorePageBreaks; (void)MinLineWidth;
         return false;
     }
-    // FootnoteRVDataList is the page's list of footnote documents, created when the first one
+    // FootnoteRVDataList holds the page's list of footnote documents, made when the first one
     // is added; MaxHeight the room left on the page.
     virtual bool SplitAt(TRVCoord Y, const TRVScreenAndDevice& Sad, bool FirstOnPage,
-        rtl::TList*& FootnoteRVDataList, TRVCoord& MaxHeight, bool FootnotesChangeHeight, bool IgnorePageBreaks,
+        TRVNoteListOwner& FootnoteRVDataList, TRVCoord& MaxHeight, bool FootnotesChangeHeight, bool IgnorePageBreaks,
         TRVCoord MinLineWidth) {
         (void)Y; (void)Sad; (void)FirstOnPage; (void)FootnoteRVDataList; (void)MaxHeight;
         (void)FootnotesChangeHeight; (void)IgnorePageBreaks; (void)MinLineWidth;

@@ -75,7 +75,7 @@ bool TRVMultiImagePrintInfo::CanSplitFirst(TRVCoord Y, const TRVScreenAndDevice&
 }
 
 bool TRVMultiImagePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& sad, bool FirstOnPage,
-    rtl::TList*& FootnoteRVDataList, TRVCoord& MaxHeight, bool FootnotesChangeHeight, bool IgnorePageBreaks,
+    TRVNoteListOwner& FootnoteRVDataList, TRVCoord& MaxHeight, bool FootnotesChangeHeight, bool IgnorePageBreaks,
     TRVCoord MinLineWidth) {
     (void)FirstOnPage; (void)FootnoteRVDataList; (void)MaxHeight; (void)FootnotesChangeHeight; (void)IgnorePageBreaks;
     const Integer m = MinHeight();

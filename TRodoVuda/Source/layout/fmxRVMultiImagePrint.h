@@ -36,9 +36,9 @@ public:
 // class (a multi-page draw item never wraps) and reads the number of its parts.
 //
 // The pagination of printing drives it through InitSplit, CanSplitFirst and SplitAt (fmxDLines)
-// and the operations below; FootnoteRVDataList is the page's list of printable footnote
-// documents (a TRVFootnoteRefList of printing/fmxPtRVData, created on first use), AHeight the
-// room left on the page. The base answers suit an item without footnotes.
+// and the operations below; FootnoteRVDataList holds the page's list of printable footnote
+// documents (a TRVFootnoteRefList of printing/fmxPtRVData, made on first use, see
+// fmxRVNoteList.h), AHeight the room left on the page. The base answers suit an item without footnotes.
 class TRVMultiDrawItemInfo : public TRVComplexLineHeightDrawLineInfo {
 public:
     String ClassName() const override { return u"TRVMultiDrawItemInfo"; }
@@ -46,25 +46,25 @@ public:
 
     // The item moves to another page: its parts are forgotten (the footnotes it reserved are
     // given back by items that have any).
-    virtual void ResetPages(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
+    virtual void ResetPages(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
         bool FootnotesChangeHeight) {
         (void)FootnoteRVDataList; (void)ReleasedHeightAfterFootnotes; (void)FootnotesChangeHeight;
         PartsList.clear();
     }
     // Takes back the last part placed; nothing here.
-    virtual void UnformatLastPage(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
+    virtual void UnformatLastPage(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
         bool FootnotesChangeHeight) {
         (void)FootnoteRVDataList; (void)ReleasedHeightAfterFootnotes; (void)FootnotesChangeHeight;
     }
     // Reserves the footnotes referenced inside the item on the page; nothing here.
-    virtual void AddAllFootnotes(rtl::TList*& FootnoteRVDataList, TRVCoord& AHeight, bool FootnotesChangeHeight) {
+    virtual void AddAllFootnotes(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& AHeight, bool FootnotesChangeHeight) {
         (void)FootnoteRVDataList; (void)AHeight; (void)FootnotesChangeHeight;
     }
     // Lowers AHeight by the footnotes of the item's first part; nothing here.
     virtual void DecHeightByFootnotes(TRVCoord& AHeight, bool& ThisPageHasFootnotes) {
         (void)AHeight; (void)ThisPageHasFootnotes;
     }
-    virtual void RemoveAllFootnotes(rtl::TList*& FootnoteRVDataList, TRVCoord& AHeight, bool FootnotesChangeHeight) {
+    virtual void RemoveAllFootnotes(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& AHeight, bool FootnotesChangeHeight) {
         (void)FootnoteRVDataList; (void)AHeight; (void)FootnotesChangeHeight;
     }
     // The part that prints item AItemNo of RVData (a document inside this item): false here.
@@ -107,7 +107,7 @@ public:
         bool FootnotesChangeHeight, bool IgnorePageBreaks, TRVCoord MinLineWidth) override;
     // Cuts the last part so that its first piece fits in Y device units; answers whether a cut
     // was made. Raises ERodoVudaError "Internal printing error" when there is no part.
-    bool SplitAt(TRVCoord Y, const TRVScreenAndDevice& sad, bool FirstOnPage, rtl::TList*& FootnoteRVDataList,
+    bool SplitAt(TRVCoord Y, const TRVScreenAndDevice& sad, bool FirstOnPage, TRVNoteListOwner& FootnoteRVDataList,
         TRVCoord& MaxHeight, bool FootnotesChangeHeight, bool IgnorePageBreaks, TRVCoord MinLineWidth) override;
 
     TRVImagePrintPart* Part(Integer Index) const {

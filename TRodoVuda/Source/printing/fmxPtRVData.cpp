@@ -52,26 +52,15 @@ void TRVFootnoteRefList::Sort() {
     for (Integer i = 0; i < Count(); ++i) Put(i, v[static_cast<size_t>(i)]);
 }
 
-TRVFootnoteRefList* RVAsFootnoteRefList(rtl::TList*& List) {
-    if (!List) return nullptr;
-    if (auto* refs = dynamic_cast<TRVFootnoteRefList*>(List)) return refs;
-    auto* refs = new TRVFootnoteRefList();
-    for (Integer k = 0; k < List->Count(); ++k) refs->Add(List->Get(k));
-    delete List;
-    List = refs;
-    return refs;
-}
-
-void RVReleaseListedFootnote(rtl::TList*& List, const TRVFootnoteItemInfo* Footnote, TRVCoord& Height,
+void RVReleaseListedFootnote(TRVNoteListOwner& List, const TRVFootnoteItemInfo* Footnote, TRVCoord& Height,
                              bool ChangeHeight, TRVCoord SeparatorHeight) {
-    TRVFootnoteRefList* refs = RVAsFootnoteRefList(List);
-    const Integer index = refs->GetFootnoteIndex(Footnote);
+    TRVFootnoteRefList* refs = List.As<TRVFootnoteRefList>();
+    const Integer index = refs ? refs->GetFootnoteIndex(Footnote) : -1;
     if (index < 0) return;
     if (ChangeHeight) Height += refs->Get(index)->DocumentHeight;
     refs->Delete(index);
     if (refs->Count() == 0) {
-        delete refs;
-        List = nullptr;
+        List.Reset();
         if (ChangeHeight) Height += SeparatorHeight;
     }
 }

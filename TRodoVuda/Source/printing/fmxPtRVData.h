@@ -68,15 +68,11 @@ public:
     void Sort();
 };
 
-// A page's footnote list as the layout's virtuals hand it (the list base class), taken as a
-// footnote list: a list of another class, made by a nested item, is taken over (its entries
-// move, it is deleted and List points at the new list), never lost. nullptr stays nullptr.
-TRVFootnoteRefList* RVAsFootnoteRefList(rtl::TList*& List);
-
-// Takes the printed note of Footnote out of List (List not nullptr), giving its height back to
-// Height when ChangeHeight; a list left empty is deleted and List set to nullptr, giving back
-// SeparatorHeight too. Does nothing when the note is not in the list.
-void RVReleaseListedFootnote(rtl::TList*& List, const TRVFootnoteItemInfo* Footnote, TRVCoord& Height,
+// Takes the printed note of Footnote out of the page's list (held by List as a
+// TRVFootnoteRefList), giving its height back to Height when ChangeHeight; a list left empty is
+// deleted, giving back SeparatorHeight too. Does nothing when the note is not in the list or
+// there is no list.
+void RVReleaseListedFootnote(TRVNoteListOwner& List, const TRVFootnoteItemInfo* Footnote, TRVCoord& Height,
                              bool ChangeHeight, TRVCoord SeparatorHeight);
 
 // One printed page of a multi-page printable document.
@@ -274,15 +270,22 @@ public:
 
     // ---- pagination (fmxPtRVDataPages.cpp)
     // Places draw items from i on the current page and adds the next page's record when the
-    // content goes on. The caller keeps every var argument between calls, sets
-    // FootnoteRVDataList to null and MaxHeight to the page's height before each call, and calls
+    // content goes on. The caller keeps every var argument between calls, passes an empty
+    // FootnoteRVDataList (a page record takes the list it fills; what no page took is deleted with
+    // the caller's owner) and MaxHeight set to the page's height before each call, and calls
     // again while i is below the draw-item count.
     void FormatNextPage(Integer& i, TRVCoord& StartAt, TRVCoord& StartY, TRVCoord& Y, bool& Splitting,
-        TRVCoord& MaxHeight, TRVFootnoteRefList*& FootnoteRVDataList, bool FootnotesChangeHeight,
+        TRVCoord& MaxHeight, TRVNoteListOwner& FootnoteRVDataList, bool FootnotesChangeHeight,
         TRVCoord MinLineWidth);
     // Clears the pages and paginates the whole document with pages PageHeight high; answers the
     // page count. Each page takes at least one line or part, so a tiny page cannot loop.
     Integer Paginate(TRVCoord PageHeight, TRVCoord MinLineWidth = 1);
+    // The loop of Paginate: clears the pages and calls FormatNextPage until every draw item is
+    // placed, each page PageHeight() high (asked before each page); FirstStep is reported before
+    // the first page, rvpsFinished after the last when ReportFinished. Answers the page count
+    // (0, reporting nothing, for a document without draw items).
+    Integer PaginateAll(const std::function<TRVCoord()>& PageHeight, TRVPrintingStep FirstStep,
+        bool ReportFinished, TRVCoord MinLineWidth);
 
     // ---- page queries (fmxPtRVDataQueries.cpp)
     bool CanPlaceFirstPageHere(TRVCoord& Height, bool ParentIsFirstItemOnPage, const TRVScreenAndDevice& sad,
@@ -310,11 +313,11 @@ protected:
     // The bottom of the content up to draw item k (floats included), plus k's space after.
     TRVCoord ContentBottom(Integer k, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth);
     void FinishPage(Integer PageNo, TRVCoord B);
-    void RecordFootnotes(Integer PageNo, TRVFootnoteRefList*& FootnoteRVDataList);
+    void RecordFootnotes(Integer PageNo, TRVNoteListOwner& FootnoteRVDataList);
     TRVPageInfo* AddPage(Integer StartDrawItemNo, TRVCoord AStartY, Integer AStartPart);
     // The page-break search: decides the first draw item of the next page (see the unit README).
     bool PageBreakSearch(bool Flag, bool Flag2, bool UseBottom, Integer& i, Integer PageNo, TRVCoord& StartAt,
-        TRVCoord& StartY, TRVCoord MaxHeight, bool& Splitting, TRVFootnoteRefList*& FootnoteRVDataList,
+        TRVCoord& StartY, TRVCoord MaxHeight, bool& Splitting, TRVNoteListOwner& FootnoteRVDataList,
         TRVCoord& MaxHeightVar, bool FootnotesChangeHeight, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth);
 };
 
@@ -478,13 +481,13 @@ public:
     bool Finished() const;
     // Formats the next page of the content into AMaxHeight (lowered by the footnotes met when
     // FootnotesChangeHeight); false when the content is already finished.
-    bool FormatNextPage(TRVCoord& AMaxHeight, rtl::TList*& FootnoteRVDataList, bool FootnotesChangeHeight,
+    bool FormatNextPage(TRVCoord& AMaxHeight, TRVNoteListOwner& FootnoteRVDataList, bool FootnotesChangeHeight,
         TRVCoord MinLineWidth);
     // Takes back the last formatted page (its footnotes leave the list).
-    void UnformatLastPage(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeight, bool FootnotesChangeHeight);
+    void UnformatLastPage(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& ReleasedHeight, bool FootnotesChangeHeight);
     // Forgets every page; the footnotes of the formatted draw items (all draw items for a
     // heading cell, InHeader) leave the list.
-    void ResetPages(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeight, bool FootnotesChangeHeight,
+    void ResetPages(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& ReleasedHeight, bool FootnotesChangeHeight,
         bool InHeader);
     // The height of the content on page PageNo (the whole content without pages).
     TRVCoord PageContentHeight(Integer PageNo);
@@ -499,7 +502,7 @@ public:
 private:
     // Removes the footnotes of draw items From.. (all when All) from the list; nested split
     // items reset their pages (undo the last one when UndoLast and it ends the range).
-    void RemoveFootnotes(Integer From, bool All, bool UndoLast, rtl::TList*& FootnoteRVDataList,
+    void RemoveFootnotes(Integer From, bool All, bool UndoLast, TRVNoteListOwner& FootnoteRVDataList,
         TRVCoord& ReleasedHeight, bool FootnotesChangeHeight);
 };
 

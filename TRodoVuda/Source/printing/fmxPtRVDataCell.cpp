@@ -10,7 +10,7 @@ bool TCellPtblRVData::Finished() const {
     return count == 0 || DrawItemNo >= count;
 }
 
-bool TCellPtblRVData::FormatNextPage(TRVCoord& AMaxHeight, rtl::TList*& FootnoteRVDataList,
+bool TCellPtblRVData::FormatNextPage(TRVCoord& AMaxHeight, TRVNoteListOwner& FootnoteRVDataList,
     bool FootnotesChangeHeight, TRVCoord MinLineWidth) {
     if (Finished()) return false;
     if (!Pages) {
@@ -24,15 +24,13 @@ bool TCellPtblRVData::FormatNextPage(TRVCoord& AMaxHeight, rtl::TList*& Footnote
     PrevPageInfo.EndAt = EndAt;
     PrevPageInfo.Splitting = Splitting;
     PrevPageInfo.PagesCount = Pages->Count();
-    TRVFootnoteRefList* refs = RVAsFootnoteRefList(FootnoteRVDataList);
-    TCustomMultiPagePtblRVData::FormatNextPage(DrawItemNo, StartAt, StartY, Y, Splitting, AMaxHeight, refs,
-        FootnotesChangeHeight, MinLineWidth);
-    FootnoteRVDataList = refs;
+    TCustomMultiPagePtblRVData::FormatNextPage(DrawItemNo, StartAt, StartY, Y, Splitting, AMaxHeight,
+        FootnoteRVDataList, FootnotesChangeHeight, MinLineWidth);
     ++CurPageNo;
     return true;
 }
 
-void TCellPtblRVData::RemoveFootnotes(Integer From, bool All, bool UndoLast, rtl::TList*& FootnoteRVDataList,
+void TCellPtblRVData::RemoveFootnotes(Integer From, bool All, bool UndoLast, TRVNoteListOwner& FootnoteRVDataList,
     TRVCoord& ReleasedHeight, bool FootnotesChangeHeight) {
     const Integer count = DrawItems ? DrawItems->Count() : 0;
     if (count == 0) return;
@@ -55,7 +53,7 @@ void TCellPtblRVData::RemoveFootnotes(Integer From, bool All, bool UndoLast, rtl
     }
 }
 
-void TCellPtblRVData::UnformatLastPage(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeight,
+void TCellPtblRVData::UnformatLastPage(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& ReleasedHeight,
     bool FootnotesChangeHeight) {
     if (!Pages) return;
     if (CurPageNo <= 1) {
@@ -73,7 +71,7 @@ void TCellPtblRVData::UnformatLastPage(rtl::TList*& FootnoteRVDataList, TRVCoord
     --CurPageNo;
 }
 
-void TCellPtblRVData::ResetPages(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeight,
+void TCellPtblRVData::ResetPages(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& ReleasedHeight,
     bool FootnotesChangeHeight, bool InHeader) {
     if (Pages || InHeader) RemoveFootnotes(0, InHeader, false, FootnoteRVDataList, ReleasedHeight, FootnotesChangeHeight);
     Pages.reset();

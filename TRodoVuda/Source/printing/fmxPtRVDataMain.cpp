@@ -236,25 +236,10 @@ std::unique_ptr<TRVFMXCanvas> TCustomMainPtblRVData::InitFormatPages(fmx::TPoint
 }
 
 Integer TCustomMainPtblRVData::FormatPages(TRVCoord MinLineWidth) {
-    Pages->Clear();
-    const Integer count = DrawItems->Count();
-    for (Integer j = 0; j < count; ++j)
-        if (auto* m = dynamic_cast<TRVMultiDrawItemInfo*>(DrawItems->Get(j))) m->PartsList.clear();
-    if (count == 0 || ItemCount() == 0) return 0;
-    DoFormatting(0, rvpsProceeding);
-    Integer i = 0;
-    TRVCoord y = 0, startY = 0, startAt = 0;
-    bool splitting = false;
-    // Each call places at least one line or part (see Paginate); the bound only guards against
-    // a multi-page item whose splitting never ends.
-    for (Integer calls = 0; calls < 4 * count + 100000; ++calls) {
-        TRVFootnoteRefList* list = nullptr;
-        TRVCoord maxHeight = GetContentHeightForPage(std::max(1, Pages->Count())) - (TmpTMPix + TmpBMPix);
-        FormatNextPage(i, startAt, startY, y, splitting, maxHeight, list, true, MinLineWidth);
-        delete list;  // a list no page took
-        if (i >= count && !splitting) break;
-    }
-    return Pages->Count();
+    // Each page is as high as the content area of its kind (the page being filled).
+    return PaginateAll(
+        [this] { return GetContentHeightForPage(std::max(1, Pages->Count())) - (TmpTMPix + TmpBMPix); },
+        rvpsProceeding, false, MinLineWidth);
 }
 
 void TCustomMainPtblRVData::FinalizeFormatPages() {

@@ -13,15 +13,6 @@ constexpr TRVCoord Tolerance = 0.001f;
 
 TRVMultiDrawItemInfo* AsMulti(TRVDrawLineInfo* d) { return dynamic_cast<TRVMultiDrawItemInfo*>(d); }
 
-// SplitAt and the reset operations take the footnote list as the list base class. A list such
-// an operation made of another class is taken over as a footnote list (never lost).
-template <class F>
-void WithBaseList(TRVFootnoteRefList*& List, F f) {
-    rtl::TList* l = List;
-    f(l);
-    if (l != List) List = RVAsFootnoteRefList(l);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- quantities
@@ -89,22 +80,22 @@ void TCustomMultiPagePtblRVData::FinishPage(Integer PageNo, TRVCoord B) {
 }
 
 // Footnotes are recorded on pages of the main document only; elsewhere the list is dropped.
-void TCustomMultiPagePtblRVData::RecordFootnotes(Integer PageNo, TRVFootnoteRefList*& FootnoteRVDataList) {
+void TCustomMultiPagePtblRVData::RecordFootnotes(Integer PageNo, TRVNoteListOwner& FootnoteRVDataList) {
     if (!FootnoteRVDataList) return;
     if (!IgnoreFootnotes() && IsMainPrintableDocument()) {
-        Pages->Items(PageNo - 1)->FootnoteRVDataList.reset(FootnoteRVDataList);
-        CalcFootnotesCoords(FootnoteRVDataList, PageNo);
-    } else if (PassesFootnotesToCaller()) {
-        return;  // the page's list of the caller's document: it stays there
-    } else
-        delete FootnoteRVDataList;
-    FootnoteRVDataList = nullptr;
+        TRVPageInfo* page = Pages->Items(PageNo - 1);
+        page->FootnoteRVDataList = FootnoteRVDataList.Release<TRVFootnoteRefList>();
+        CalcFootnotesCoords(page->FootnoteRVDataList.get(), PageNo);
+    } else if (!PassesFootnotesToCaller()) {
+        FootnoteRVDataList.Reset();
+    }
+    // Otherwise the list is the page's list of the caller's document: it stays there.
 }
 
 // ---------------------------------------------------------------- the page-break search
 
 bool TCustomMultiPagePtblRVData::PageBreakSearch(bool Flag, bool Flag2, bool UseBottom, Integer& i, Integer PageNo,
-    TRVCoord& StartAt, TRVCoord& StartY, TRVCoord MaxHeight, bool& Splitting, TRVFootnoteRefList*& FootnoteRVDataList,
+    TRVCoord& StartAt, TRVCoord& StartY, TRVCoord MaxHeight, bool& Splitting, TRVNoteListOwner& FootnoteRVDataList,
     TRVCoord& MaxHeightVar, bool FootnotesChangeHeight, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth) {
     const Integer count = DrawItems->Count();
     const Integer i0 = i;
@@ -220,18 +211,15 @@ bool TCustomMultiPagePtblRVData::PageBreakSearch(bool Flag, bool Flag2, bool Use
         TRVMultiDrawItemInfo* m = AsMulti(d);
         if (FootnoteRVDataList && !IgnoreFootnotes()) {
             if (!(Flag2 && j == i0))
-                if (auto* fn = dynamic_cast<TRVFootnoteItemInfo*>(GetItem(d->ItemNo));
-                    fn && FootnoteRVDataList->GetFootnoteIndex(fn) >= 0) {
-                    FootnoteRVDataList->DeleteByFootnote(fn);
-                    if (FootnoteRVDataList->Count() == 0) {
-                        delete FootnoteRVDataList;
-                        FootnoteRVDataList = nullptr;
-                    }
+                if (auto* fn = dynamic_cast<TRVFootnoteItemInfo*>(GetItem(d->ItemNo))) {
+                    // The note leaves the page; its room is not given back here (the page
+                    // ends at b).
+                    TRVCoord unchanged = 0;
+                    RVReleaseListedFootnote(FootnoteRVDataList, fn, unchanged, false, 0);
                 }
-            if (m && !(b == i0 && Flag && j == i0))
-                WithBaseList(FootnoteRVDataList, [&](rtl::TList*& l) { m->ResetPages(l, MaxHeightVar, FootnotesChangeHeight); });
+            if (m && !(b == i0 && Flag && j == i0)) m->ResetPages(FootnoteRVDataList, MaxHeightVar, FootnotesChangeHeight);
         } else if (m && b != i0) {
-            WithBaseList(FootnoteRVDataList, [&](rtl::TList*& l) { m->ResetPages(l, MaxHeightVar, FootnotesChangeHeight); });
+            m->ResetPages(FootnoteRVDataList, MaxHeightVar, FootnotesChangeHeight);
         }
     }
 
@@ -255,7 +243,7 @@ bool TCustomMultiPagePtblRVData::PageBreakSearch(bool Flag, bool Flag2, bool Use
 // ---------------------------------------------------------------- one page
 
 void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, TRVCoord& StartY, TRVCoord& Y,
-    bool& Splitting, TRVCoord& MaxHeight, TRVFootnoteRefList*& FootnoteRVDataList, bool FootnotesChangeHeight,
+    bool& Splitting, TRVCoord& MaxHeight, TRVNoteListOwner& FootnoteRVDataList, bool FootnotesChangeHeight,
     TRVCoord MinLineWidth) {
     // 1.-3.
     const Integer count = DrawItems->Count();
@@ -284,10 +272,8 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         TRVMultiDrawItemInfo* m = AsMulti(d);
         const TRVCoord sb = SpaceBefore(i, sad, MinLineWidth), sa = SpaceAfter(i, sad, MinLineWidth);
         Y += MaxHeight;
-        bool more = false;
-        WithBaseList(FootnoteRVDataList, [&](rtl::TList*& l) {
-            more = d->SplitAt(Y, sad, pageStart == i, l, MaxHeight, FootnotesChangeHeight, ignorePB, MinLineWidth);
-        });
+        const bool more =
+            d->SplitAt(Y, sad, pageStart == i, FootnoteRVDataList, MaxHeight, FootnotesChangeHeight, ignorePB, MinLineWidth);
         const Integer parts = m ? static_cast<Integer>(m->PartsList.size()) : 0;
         if (more && parts >= 2) {
             TRVPageInfo* next = AddPage(i, d->Top - sb, parts);
@@ -328,7 +314,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                 pageRec()->StartY = d->Top - sb;
             }
             Y = StartY + MaxHeight - StartAt - d->Top - sa;
-            bool hasList = FootnoteRVDataList != nullptr;
+            const bool hasList = static_cast<bool>(FootnoteRVDataList);
             if (!breakBefore && (i == pageStart || m->CanSplitFirst(Y, sad, i == pageStart, hasList,
                                                        FootnotesChangeHeight, ignorePB, MinLineWidth))) {
                 if (search(true, false, true)) break;
@@ -363,16 +349,14 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                     n->FootnoteItemRVData = this;
                     n->FootnoteDItemNo = i;
                     if (FootnotesChangeHeight) MaxHeight -= n->DocumentHeight;
-                    if (!FootnoteRVDataList) {
-                        FootnoteRVDataList = new TRVFootnoteRefList();
-                        // The separator above the notes is reserved once per page.
-                        if (FootnotesChangeHeight) MaxHeight -= GetNoteSeparatorHeight();
-                    }
-                    FootnoteRVDataList->Add(n);
+                    bool made = false;
+                    TRVFootnoteRefList* refs = FootnoteRVDataList.Make<TRVFootnoteRefList>(&made);
+                    // The separator above the notes is reserved once per page.
+                    if (made && FootnotesChangeHeight) MaxHeight -= GetNoteSeparatorHeight();
+                    refs->Add(n);
                 }
             }
-            if (m)
-                WithBaseList(FootnoteRVDataList, [&](rtl::TList*& l) { m->AddAllFootnotes(l, MaxHeight, FootnotesChangeHeight); });
+            if (m) m->AddAllFootnotes(FootnoteRVDataList, MaxHeight, FootnotesChangeHeight);
             if (Y > StartY + MaxHeight - StartAt) {
                 search(false, false, false);
                 break;
@@ -394,24 +378,28 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
 }
 
 Integer TCustomMultiPagePtblRVData::Paginate(TRVCoord PageHeight, TRVCoord MinLineWidth) {
+    return PaginateAll([PageHeight] { return PageHeight; }, rvpsStarting, true, MinLineWidth);
+}
+
+Integer TCustomMultiPagePtblRVData::PaginateAll(const std::function<TRVCoord()>& PageHeight,
+    TRVPrintingStep FirstStep, bool ReportFinished, TRVCoord MinLineWidth) {
     Pages->Clear();
     const Integer count = DrawItems->Count();
     for (Integer j = 0; j < count; ++j)
         if (TRVMultiDrawItemInfo* m = AsMulti(DrawItems->Get(j))) m->PartsList.clear();
     if (count == 0 || ItemCount() == 0) return 0;
-    DoFormatting(0, rvpsStarting);
+    DoFormatting(0, FirstStep);
     Integer i = 0;
     TRVCoord startAt = 0, startY = 0, y = 0;
     bool splitting = false;
     // Each call places at least one line or part, so the calls are bounded; the bound only
     // guards against a multi-page item whose splitting never ends.
     for (Integer calls = 0; calls < 4 * count + 100000; ++calls) {
-        TRVFootnoteRefList* list = nullptr;
-        TRVCoord maxHeight = PageHeight;
+        TRVNoteListOwner list;  // a list no page took is deleted with it
+        TRVCoord maxHeight = PageHeight();
         FormatNextPage(i, startAt, startY, y, splitting, maxHeight, list, true, MinLineWidth);
-        delete list;  // a list no page took
         if (i >= count && !splitting) break;
     }
-    DoFormatting(Pages->Count(), rvpsFinished);
+    if (ReportFinished) DoFormatting(Pages->Count(), rvpsFinished);
     return Pages->Count();
 }

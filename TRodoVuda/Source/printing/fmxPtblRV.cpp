@@ -488,10 +488,9 @@ Integer TCustomRVPrint::FormatEndnotes(TRVFMXCanvas* Canvas) {
                 limit = contentHeight(lastPage);
                 list->Pages.push_back(TRVEndnotePage{list->Count(), n});
             }
-            TRVFootnoteRefList* refs = nullptr;
+            TRVNoteListOwner refs;
             TRVCoord maxHeight = limit;
             doc->FormatNextPage(i, startAt, startY, yy, splitting, maxHeight, refs, false, minLine);
-            delete refs;
             if (i >= count && !splitting) break;
         }
         y = doc->EndAt;

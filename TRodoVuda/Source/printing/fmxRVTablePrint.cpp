@@ -59,7 +59,7 @@ TRVCoord PrintDevY(const TRVTableItemInfo* T, const TRVScreenAndDevice& sad, TRV
 
 // Every footnote of the cell's draw items not yet in the list is linked to its printable note
 // and added (taking its height from AHeight when ChangeHeight; the separator with the list).
-void RVAddCellFootnotes(TCellPtblRVData* P, rtl::TList*& List, TRVCoord& AHeight, bool ChangeHeight) {
+void RVAddCellFootnotes(TCellPtblRVData* P, TRVNoteListOwner& List, TRVCoord& AHeight, bool ChangeHeight) {
     if (!P || !P->DrawItems || P->IgnoreFootnotes()) return;
     for (Integer j = 0; j < P->DrawItems->Count(); ++j) {
         TRVDrawLineInfo* d = P->DrawItems->Get(j);
@@ -71,23 +71,20 @@ void RVAddCellFootnotes(TCellPtblRVData* P, rtl::TList*& List, TRVCoord& AHeight
         if (!fn) continue;
         TRVFootnotePtblRVData* n = P->GetFootnoteRVData(fn);
         if (!n) continue;
-        TRVFootnoteRefList* refs = RVAsFootnoteRefList(List);
-        if (refs && refs->IndexOf(n) >= 0) continue;
+        if (TRVFootnoteRefList* refs = List.As<TRVFootnoteRefList>(); refs && refs->IndexOf(n) >= 0) continue;
         n->FootnoteItemRVData = P;
         n->FootnoteDItemNo = j;
         if (ChangeHeight) AHeight -= n->DocumentHeight;
-        if (!refs) {
-            refs = new TRVFootnoteRefList();
-            List = refs;
-            if (ChangeHeight) AHeight -= P->GetNoteSeparatorHeight();
-        }
+        bool made = false;
+        TRVFootnoteRefList* refs = List.Make<TRVFootnoteRefList>(&made);
+        if (made && ChangeHeight) AHeight -= P->GetNoteSeparatorHeight();
         refs->Add(n);
     }
 }
 
 // Every footnote of the cell that is in the list leaves it (its height given back when
 // ChangeHeight; the separator's with the list).
-void RVRemoveCellFootnotes(TCellPtblRVData* P, rtl::TList*& List, TRVCoord& AHeight, bool ChangeHeight) {
+void RVRemoveCellFootnotes(TCellPtblRVData* P, TRVNoteListOwner& List, TRVCoord& AHeight, bool ChangeHeight) {
     if (!P || !P->DrawItems) return;
     for (Integer j = 0; j < P->DrawItems->Count() && List; ++j) {
         TRVDrawLineInfo* d = P->DrawItems->Get(j);
@@ -300,7 +297,7 @@ bool TRVTablePrintInfo::CanSplitFirst(TRVCoord Y, const TRVScreenAndDevice& Asad
 }
 
 TRVCoord TRVTablePrintInfo::SplitAt_CellHeight(TRVTablePrintPart* APart, Integer Slot, Integer MRow, Integer MCol,
-    Integer Page, bool Separator, TRVCoord& Height, Integer FootnoteRow, rtl::TList*& FootnoteRVDataList,
+    Integer Page, bool Separator, TRVCoord& Height, Integer FootnoteRow, TRVNoteListOwner& FootnoteRVDataList,
     bool FootnotesChangeHeight, const TMetrics& K, TRVCoord MinLineWidth) {
     TRVTableCellData* cell = FTable->Cells(MRow, MCol);
     TCellPtblRVData* P = GetPrintableCell(MRow, MCol);
@@ -346,7 +343,7 @@ TRVCoord TRVTablePrintInfo::SplitAt_CellHeight(TRVTablePrintPart* APart, Integer
 }
 
 void TRVTablePrintInfo::SplitAt_FormatRest(TRVTablePrintPart* APart, Integer First, Integer Last, Integer R0,
-    rtl::TList*& FootnoteRVDataList, TRVCoord MinLineWidth) {
+    TRVNoteListOwner& FootnoteRVDataList, TRVCoord MinLineWidth) {
     (void)R0;
     Last = std::min(Last, FTable->RowCount() - 1);
     for (Integer r = First; r <= Last; ++r)
@@ -370,7 +367,7 @@ void TRVTablePrintInfo::SplitAt_FormatRest(TRVTablePrintPart* APart, Integer Fir
 }
 
 bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool FirstOnPage,
-    rtl::TList*& FootnoteRVDataList, TRVCoord& MaxHeight, bool FootnotesChangeHeight, bool IgnorePageBreaks,
+    TRVNoteListOwner& FootnoteRVDataList, TRVCoord& MaxHeight, bool FootnotesChangeHeight, bool IgnorePageBreaks,
     TRVCoord MinLineWidth) {
     const Integer nRows = FTable->RowCount(), nCols = FTable->ColCount();
     if (PartsList.empty()) return false;
@@ -518,7 +515,7 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
                 const TRVCoord best = PrintDevY(FTable, sad, cell->BestHeight(), MinLineWidth);
                 TCellPtblRVData* P = GetPrintableCell(R, c);
                 bool ok = height >= best + RO - 1;
-                if (P && !P->CanPlaceFirstPageHere(height, FirstOnPage, Asad, FootnoteRVDataList != nullptr,
+                if (P && !P->CanPlaceFirstPageHere(height, FirstOnPage, Asad, static_cast<bool>(FootnoteRVDataList),
                              R > footnoteRow, MinLineWidth))
                     ok = false;
                 if (!ok) {
@@ -600,7 +597,7 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
 
 // ---------------------------------------------------------------- taking pages back
 
-void TRVTablePrintInfo::ResetPages(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
+void TRVTablePrintInfo::ResetPages(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
     bool FootnotesChangeHeight) {
     if (!PartsList.empty()) {
         const Integer cols = FTable->ColCount();
@@ -615,7 +612,7 @@ void TRVTablePrintInfo::ResetPages(rtl::TList*& FootnoteRVDataList, TRVCoord& Re
     }
 }
 
-void TRVTablePrintInfo::UnformatLastPage(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
+void TRVTablePrintInfo::UnformatLastPage(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
     bool FootnotesChangeHeight) {
     if (PartsList.empty()) {
         RemoveAllFootnotes(FootnoteRVDataList, ReleasedHeightAfterFootnotes, FootnotesChangeHeight);
@@ -650,7 +647,7 @@ void TRVTablePrintInfo::UnformatLastPage(rtl::TList*& FootnoteRVDataList, TRVCoo
 
 // ---------------------------------------------------------------- footnotes of the cells
 
-void TRVTablePrintInfo::AddAllFootnotes(rtl::TList*& FootnoteRVDataList, TRVCoord& AHeight,
+void TRVTablePrintInfo::AddAllFootnotes(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& AHeight,
     bool FootnotesChangeHeight) {
     if (!Fmt || !Fmt->Rows) return;
     for (Integer i = 0; i < Fmt->Rows->Count(); ++i)
@@ -664,7 +661,7 @@ void TRVTablePrintInfo::DecHeightByFootnotes(TRVCoord& AHeight, bool& ThisPageHa
         RVDecHeightByCellFootnotes(static_cast<TCellPtblRVData*>(Fmt->Rows->Get(i)), AHeight, ThisPageHasFootnotes);
 }
 
-void TRVTablePrintInfo::RemoveAllFootnotes(rtl::TList*& FootnoteRVDataList, TRVCoord& AHeight,
+void TRVTablePrintInfo::RemoveAllFootnotes(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& AHeight,
     bool FootnotesChangeHeight) {
     if (!Fmt || !Fmt->Rows) return;
     for (Integer i = 0; i < Fmt->Rows->Count() && FootnoteRVDataList; ++i)
@@ -898,7 +895,7 @@ void TRVTableItemInfo::FormatPrinting(TRVTablePrintInfo* PrintInfo, TRVFMXCanvas
             P->Left = 0;
             P->Top = 0;
             P->Width = std::max<TRVCoord>(w, 1);
-            rtl::TList* noList = nullptr;
+            TRVNoteListOwner noList;
             TRVCoord noHeight = 0;
             P->ResetPages(noList, noHeight, false, false);
             P->FormatInRect(RVCanvas);

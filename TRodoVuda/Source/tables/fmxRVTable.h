@@ -1386,15 +1386,15 @@ public:
     bool InitSplit(const TRVScreenAndDevice& Asad, bool IgnorePageBreaks, TRVCoord MinLineWidth) override;
     bool CanSplitFirst(TRVCoord Y, const TRVScreenAndDevice& Asad, bool FirstOnPage, bool PageHasFootnotes,
         bool FootnotesChangeHeight, bool IgnorePageBreaks, TRVCoord MinLineWidth) override;
-    bool SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool FirstOnPage, rtl::TList*& FootnoteRVDataList,
+    bool SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool FirstOnPage, TRVNoteListOwner& FootnoteRVDataList,
         TRVCoord& MaxHeight, bool FootnotesChangeHeight, bool IgnorePageBreaks, TRVCoord MinLineWidth) override;
-    void ResetPages(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
+    void ResetPages(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
         bool FootnotesChangeHeight) override;
-    void UnformatLastPage(rtl::TList*& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
+    void UnformatLastPage(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
         bool FootnotesChangeHeight) override;
-    void AddAllFootnotes(rtl::TList*& FootnoteRVDataList, TRVCoord& AHeight, bool FootnotesChangeHeight) override;
+    void AddAllFootnotes(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& AHeight, bool FootnotesChangeHeight) override;
     void DecHeightByFootnotes(TRVCoord& AHeight, bool& ThisPageHasFootnotes) override;
-    void RemoveAllFootnotes(rtl::TList*& FootnoteRVDataList, TRVCoord& AHeight, bool FootnotesChangeHeight) override;
+    void RemoveAllFootnotes(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& AHeight, bool FootnotesChangeHeight) override;
     bool GetPartNo(TCustomRVData* RVData, Integer AItemNo, Integer OffsInItem, Integer& PartNo, Integer& LocalPageNo,
         Integer& LocalPageCount, TCustomRVData*& APtRVData) override;
     // The rectangle of a cell's document on part Part (-1: the table not split), in table
@@ -1416,10 +1416,10 @@ private:
     Integer FSplitHeading = 0;
     bool FFirstOnPage = false;
     TRVCoord SplitAt_CellHeight(TRVTablePrintPart* APart, Integer Slot, Integer MRow, Integer MCol, Integer Page,
-        bool Separator, TRVCoord& Height, Integer FootnoteRow, rtl::TList*& FootnoteRVDataList,
+        bool Separator, TRVCoord& Height, Integer FootnoteRow, TRVNoteListOwner& FootnoteRVDataList,
         bool FootnotesChangeHeight, const TMetrics& K, TRVCoord MinLineWidth);
     void SplitAt_FormatRest(TRVTablePrintPart* APart, Integer First, Integer Last, Integer R0,
-        rtl::TList*& FootnoteRVDataList, TRVCoord MinLineWidth);
+        TRVNoteListOwner& FootnoteRVDataList, TRVCoord MinLineWidth);
     void RemovePlaceholder();
     void FinishSplit();
 };

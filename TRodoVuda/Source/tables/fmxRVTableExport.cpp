@@ -5,17 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
+#include "document/fmxRVNote.h"
 #include "export/fmxRVHtmlSave.h"
 #include "export/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVRTFSave.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
@@ -43,14 +44,6 @@ const char* VAlignName(TRVCellVAlign V) {
 }
 
 bool IsColorStyle(TRVTableBorderStyle S) { return S == rvtbColor || S == rvtbRaisedColor || S == rvtbLoweredColor; }
-
-TRVUnicodeString StreamToUnicode(TRVMemoryStream& Stream) {
-    const auto n = static_cast<size_t>(Stream.Size());
-    if (n % 2 != 0) RVRaiseUnicodeError();
-    TRVUnicodeString s(n / 2, u'\0');
-    if (n) std::memcpy(s.data(), Stream.Memory(), n);
-    return s;
-}
 
 // A cell document that holds nothing: no items, or one empty text item of text style 0 in
 // paragraph style 0 without a checkpoint.
@@ -402,14 +395,7 @@ void TTableHTMLWriter::Rows(TRVColor WrittenBorderColor, const TRVAnsiString& De
 
 TRVUnicodeString CellAsText(TRVTableCellData* Cell, const TRVTextSavingData* SavingData) {
     // The cell's text is part of one text: no byte-order mark of its own.
-    TRVTextSavingData data;
-    data.LineWidth = SavingData->LineWidth;
-    data.TextOnly = SavingData->TextOnly;
-    data.ForANSI = SavingData->ForANSI;
-    data.Path = SavingData->Path;
-    TRVMemoryStream ms;
-    Cell->GetRVData()->DoSaveTextToStreamW(&ms, false, false, &data);
-    return StreamToUnicode(ms);
+    return RVSubDocumentAsText(Cell->GetRVData(), SavingData);
 }
 
 // ---------------------------------------------------------------- Markdown
@@ -417,7 +403,8 @@ TRVUnicodeString CellAsText(TRVTableCellData* Cell, const TRVTextSavingData* Sav
 TRVUnicodeString CellAsMarkdown(TRVTableCellData* Cell, TRVMarkdownSavingData* SD, bool OneLine) {
     TRVMemoryStream ms;
     Cell->GetRVData()->DoSaveMarkdownToStream(&ms, SD, false);
-    TRVUnicodeString s = StreamToUnicode(ms);
+    ms.SetPosition(0);
+    TRVUnicodeString s = RVReadStreamAsUnicode(&ms);
     if (OneLine) {
         // The paragraph ends of the cell's last paragraph would end the table row.
         while (!s.empty() && (s.back() == u'\r' || s.back() == u'\n')) s.pop_back();
