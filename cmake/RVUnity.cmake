@@ -36,7 +36,6 @@ set(RV_UNITY_CLASHES
   "SymbolIndex fmxRVSymbolFonts fmxRVRTF"
   "IsAsciiLetter fmxRVMarkdownInlineParser fmxRVRTFProps"
   "IsRemoteLocation fmxRVHtmlLoad fmxRVRTFProps"
-  "AutoScrollStep fmxRVSelectionHandlesFM fmxRodoVudaInput"
   "InnermostChosen fmxRVLinear fmxRodoVudaLoad"
   "DefaultCodePage fmxRVRTFWrite fmxRodoVudaSelect"
   "InRange fmxCRVFDataPaint fmxPtRVData"
