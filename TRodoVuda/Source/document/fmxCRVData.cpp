@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/fmxRVItemFuncs.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVSeqItem.h"
 #include "foundation/fmxRVFileFuncs.h"
@@ -16,12 +17,6 @@
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
 #include "import_word/fmxRVRTFReadProps.h"
-
-namespace {
-
-bool IsTextItem(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
-
-}  // namespace
 
 // ---------------------------------------------------------------- root properties
 

@@ -9,6 +9,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVBack.h"
 #include "document/fmxRVFMisc.h"
+#include "document/fmxRVItemFuncs.h"
 #include "layout/fmxRVFormatPass.h"
 #include "layout/fmxRVPrintHooks.h"
 #include "document/fmxRVMarker.h"
@@ -157,8 +158,6 @@ void UpdateModifiedProperties(TRVStyle* RVStyle) {
 }
 
 bool IsPageScope(TRVFSaveScope Scope) { return Scope == rvfss_Page || Scope == rvfss_FromPage; }
-
-bool IsTextItem(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
 
 // ---------------------------------------------------------------- the writer
 

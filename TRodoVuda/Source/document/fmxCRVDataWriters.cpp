@@ -9,6 +9,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVDocParams.h"
 #include "document/fmxRVFMisc.h"
+#include "document/fmxRVItemFuncs.h"
 #include "document/fmxRVMarker.h"
 #include "export/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVRTFSave.h"
@@ -23,8 +24,6 @@ namespace {
 void WriteA(rtl::TStream* Stream, const TRVAnsiString& s) {
     if (!s.empty()) Stream->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
 }
-
-bool IsText(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
 
 // The marker that begins paragraph ItemNo when its level exists.
 TRVMarkerItemInfo* ParaMarkerOf(TCustomRVData* D, Integer ItemNo, TRVStyle* Style, TRVListLevel*& Level) {
@@ -196,11 +195,11 @@ TRVAnsiString TDocXBodyWriter::ParaMarkRunProps(Integer F) {
     Integer last = first;
     while (last + 1 < n && (D->GetItem(last + 1)->SameAsPrev() || D->GetItem(last + 1)->BR())) ++last;
     Integer textNo = -1;
-    if (first == last && IsText(D->GetItem(first)) && D->GetItemTextW(first).empty()) {
+    if (first == last && IsTextItem(D->GetItem(first)) && D->GetItemTextW(first).empty()) {
         textNo = first;
     } else {
         for (Integer i = last; i >= first; --i)
-            if (IsText(D->GetItem(i))) {
+            if (IsTextItem(D->GetItem(i))) {
                 textNo = i;
                 break;
             }
@@ -253,10 +252,7 @@ void TDocXBodyWriter::Hyperlink(Integer ItemNo, TCustomRVItemInfo* Item) {
         return;
     }
     TRVUnicodeString target, extras;
-    if (Events)
-        Events->WriteHyperlink(Item->JumpID + D->FirstJumpNo(), D, ItemNo, rvsfDocX, target, extras);
-    else
-        target = Item->Tag;
+    RVJumpTarget(Events, D, ItemNo, Item, rvsfDocX, target, extras);
     String address = target, bookmark;
     RVSplitTargetAndBookmark(address, bookmark);
     if (address.size() > 1 && address[1] == u':')
@@ -298,7 +294,7 @@ void TDocXBodyWriter::Direction(Integer StyleNo) {
 
 void TDocXBodyWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, Integer EndOffs, bool RootData,
     bool InCell, bool Report) {
-    const bool singleText = StartNo == EndNo && IsText(D->GetItem(StartNo));
+    const bool singleText = StartNo == EndNo && IsTextItem(D->GetItem(StartNo));
     Integer progress = 0;
     // Progress is reported for the main part only; the package writer ends it.
     const bool reporting = Report && D->SaveProgressInit(progress, EndNo - StartNo + 1, rvloDocXWrite);
@@ -306,7 +302,7 @@ void TDocXBodyWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer End
     bool lastWasBlock = false;
     for (Integer i = StartNo; i <= EndNo; ++i) {
         TCustomRVItemInfo* item = D->GetItem(i);
-        const bool text = IsText(item);
+        const bool text = IsTextItem(item);
         const Integer len = text ? static_cast<Integer>(D->GetItemTextW(i).size()) : 0;
         // Selection trimming, as in the RTF writer: an item outside the selected part is left out.
         bool skip = false;

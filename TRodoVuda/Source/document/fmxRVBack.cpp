@@ -66,6 +66,22 @@ std::vector<TRVCoord> TilePositions(TRVBackgroundRepeat Repeat, TRVCoord Pos, TR
     return r;
 }
 
+// Calls Draw(r) for each tile of a W x H picture at (X, Y) of Area, repeated as HorzRepeat and
+// VertRepeat say, that meets Clip; r is the tile's rectangle aligned to the canvas pixels.
+template <class F>
+void ForEachTile(TRVGraphicInterface* GI, TRVFMXCanvas* Canvas, TRVBackgroundRepeat HorzRepeat,
+    TRVBackgroundRepeat VertRepeat, TRVCoord X, TRVCoord Y, TRVCoord W, TRVCoord H, const fmx::TRectF& Area,
+    const fmx::TRectF& Clip, F&& Draw) {
+    const std::vector<TRVCoord> cols =
+        TilePositions(HorzRepeat, X, W, Area.Width(), Clip.Left - Area.Left, Clip.Right - Area.Left);
+    const std::vector<TRVCoord> rows =
+        TilePositions(VertRepeat, Y, H, Area.Height(), Clip.Top - Area.Top, Clip.Bottom - Area.Top);
+    for (TRVCoord cx : cols)
+        for (TRVCoord cy : rows)
+            Draw(GI->AlignRectToPixel(Canvas,
+                fmx::TRectF{Area.Left + cx, Area.Top + cy, Area.Left + cx + W, Area.Top + cy + H}));
+}
+
 // The position of the first tile on one axis (alignment 0 near, 1 centre, 2 far).
 TRVCoord AxisPosition(int Align, TRVCoord Free, TRVDualSignedLength Offset, TRVDualSignedLengthKind Kind,
                       TRVCoord OffsetPixels, TRVBackgroundRepeat Repeat, TRVCoord Size) {
@@ -617,14 +633,8 @@ void TRVBackgroundProperties::Draw(TRVFMXCanvas* RVCanvas, const fmx::TRectF& AC
             GraphicInterface->FillRectAlpha(RVCanvas, clip, Color, RVOpacityToAlpha(Opacity));
         if (graphic && !graphic->Empty() && W > 0 && H > 0) {
             try {
-                auto cols = TilePositions(FHorizontalRepeat, X, W, area.Width(), clip.Left - area.Left,
-                                          clip.Right - area.Left);
-                auto rows = TilePositions(FVerticalRepeat, Y, H, area.Height(), clip.Top - area.Top,
-                                          clip.Bottom - area.Top);
-                for (TRVCoord cx : cols)
-                    for (TRVCoord cy : rows) {
-                        fmx::TRectF r{area.Left + cx, area.Top + cy, area.Left + cx + W, area.Top + cy + H};
-                        r = GraphicInterface->AlignRectToPixel(RVCanvas, r);
+                ForEachTile(GraphicInterface, RVCanvas, FHorizontalRepeat, FVerticalRepeat, X, Y, W, H, area, clip,
+                    [&](const fmx::TRectF& r) {
                         bool unscaled = std::fabs(r.Width() - graphic->Width()) < 0.001f &&
                                         std::fabs(r.Height() - graphic->Height()) < 0.001f;
                         if (FHasThumbnail && graphic == FImageCopy.get() && !PrintSimulation)
@@ -637,7 +647,7 @@ void TRVBackgroundProperties::Draw(TRVFMXCanvas* RVCanvas, const fmx::TRectF& AC
                             GraphicInterface->DrawGraphic(RVCanvas, r.Left, r.Top, graphic, true);
                         else
                             GraphicInterface->StretchDrawGraphic(RVCanvas, r, graphic, true);
-                    }
+                    });
             } catch (...) {
                 rtl::InputFailureOnly();
                 // A picture that fails to draw leaves the background partly drawn.
@@ -717,17 +727,10 @@ void TRVBackgroundProperties::Print(TRVFMXCanvas* RVCanvas, const fmx::TRectF& A
                 X = RVScreenToDeviceX(sad, X);
                 Y = RVScreenToDeviceY(sad, Y);
                 GraphicInterface->IntersectClipRect(RVCanvas, ARect.Left, ARect.Top, ARect.Right, ARect.Bottom);
-                auto cols = TilePositions(FHorizontalRepeat, X, W, AParentRect.Width(), ARect.Left - AParentRect.Left,
-                                          ARect.Right - AParentRect.Left);
-                auto rows = TilePositions(FVerticalRepeat, Y, H, AParentRect.Height(), ARect.Top - AParentRect.Top,
-                                          ARect.Bottom - AParentRect.Top);
-                for (TRVCoord cx : cols)
-                    for (TRVCoord cy : rows) {
-                        fmx::TRectF r{AParentRect.Left + cx, AParentRect.Top + cy, AParentRect.Left + cx + W,
-                                      AParentRect.Top + cy + H};
-                        r = GraphicInterface->AlignRectToPixel(RVCanvas, r);
+                ForEachTile(GraphicInterface, RVCanvas, FHorizontalRepeat, FVerticalRepeat, X, Y, W, H, AParentRect,
+                    ARect, [&](const fmx::TRectF& r) {
                         RVDrawOrPrintBitmap(RVCanvas, nullptr, g, true, GraphicInterface, true, r.Left, r.Top, W, H);
-                    }
+                    });
             }
         }
     } catch (...) {

@@ -22,8 +22,6 @@ const char* const kExtraIntNames[RVExtraItemPropertyCount] = {
 
 const char* const kExtraStrNames[RVExtraItemStrPropertyCount] = {"", "hint", "alt", "filename", "tag"};
 
-bool IsApostrophe(Char c) { return c == 0x0027 || c == 0x0092 || c == 0x2019; }
-
 }  // namespace
 
 // ---------------------------------------------------------------- TCustomRVItemInfo
@@ -356,7 +354,7 @@ bool TCustomRVItemInfo::AdjustWordPaintersOnInsert(Integer Index, const TRVUnico
     bool d = ARVData ? ARVData->IsDelimiterW(ch) : (ch == u'\t' || ch == u' ');
     Integer a = d ? 0 : 1;
     Integer e = a;
-    if (!d && Index - 1 >= 1 && Index - 1 <= static_cast<Integer>(AText.size()) && IsApostrophe(AText[Index - 2])) e = 2;
+    if (!d && Index - 1 >= 1 && Index - 1 <= static_cast<Integer>(AText.size()) && RVIsApostrophe(AText[Index - 2])) e = 2;
     bool deleted = false;
     if (WordPaintList) {
         for (Integer i = WordPaintList->Count() - 1; i >= 0; --i) {
@@ -659,11 +657,11 @@ void TRVItemList::Clear() {
 // ---------------------------------------------------------------- TRVItemFactory
 
 namespace {
-std::unique_ptr<TRVItemFactory> gFactory;
+std::unique_ptr<TRVItemFactory> gItemFactory;
 
-std::unique_ptr<TRVItemFactory>& Factory() {
+std::unique_ptr<TRVItemFactory>& ItemFactory() {
     rtl::CheckMainThread("the item factory");
-    return gFactory;
+    return gItemFactory;
 }
 }  // namespace
 
@@ -749,12 +747,12 @@ void TRVItemFactory::UnregisterTableClass(TRVItemClass ItemClass) {
 }
 
 TRVItemFactory* RVGetItemFactory() {
-    std::unique_ptr<TRVItemFactory>& factory = Factory();
+    std::unique_ptr<TRVItemFactory>& factory = ItemFactory();
     if (!factory) factory = std::make_unique<TRVItemFactory>();
     return factory.get();
 }
 
-TRVItemFactory* RVGetExistingItemFactory() { return Factory().get(); }
+TRVItemFactory* RVGetExistingItemFactory() { return ItemFactory().get(); }
 
 void RVRegisterItemClass(Integer StyleNo, TRVItemClass ItemClass) { RVGetItemFactory()->RegisterItemClass(StyleNo, ItemClass); }
 
@@ -764,7 +762,7 @@ void RVUnregisterItemClass(TRVItemClass ItemClass) {
 
 TCustomRVItemInfo* RVCreateItem(Integer StyleNo, TCustomRVData* ARVData) { return RVGetItemFactory()->CreateItem(StyleNo, ARVData); }
 
-void fmxRVItemFinalization() { Factory().reset(); }
+void fmxRVItemFinalization() { ItemFactory().reset(); }
 
 void TCustomRVItemInfo::SaveRVFHeaderLine(rtl::TStream* Stream, TCustomRVData* ARVData, Integer LineCount,
     Integer AParaNo, bool ForceSameAsPrev, Integer ReadType) {

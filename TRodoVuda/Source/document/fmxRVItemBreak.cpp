@@ -5,6 +5,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVItemBreaks.h"
+#include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxDLines.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr float Tolerance = 0.001f;
 
 TRVColor TextStyle0Color(TCustomRVData* ARVData) {
     TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
@@ -37,8 +37,8 @@ void RVDraw3DFrame(TRVFMXCanvas* RVCanvas, const fmx::TRectF& Rect, TRVColor Dar
     TRVColor LightColor, TRVGraphicInterface* GI) {
     if (!GI) return;
     if (Width <= 0) Width = 1;
-    const bool tallEnough = Rect.Bottom - Rect.Top + Tolerance >= Width;
-    if (Width <= 1 + Tolerance) {
+    const bool tallEnough = Rect.Bottom - Rect.Top + RVCoordEps >= Width;
+    if (Width <= 1 + RVCoordEps) {
         GI->SetPen(RVCanvas, DarkColor, Width, rvpsSolid);
         GI->Polyline(RVCanvas, {{Rect.Left + 0.5f, Rect.Bottom - 0.5f}, {Rect.Left + 0.5f, Rect.Top + 0.5f},
                                    {Rect.Right - 0.5f, Rect.Top + 0.5f}});

@@ -289,14 +289,7 @@ void TRVControlItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, I
     TRVFOptions options = props ? props->RVFOptions : TRVFOptions{rvfoSaveControlsBody, rvfoSaveBinary};
     const bool body = options.Contains(rvfoSaveControlsBody);
     const bool binary = options.Contains(rvfoSaveBinary);
-    const Integer readType = !body ? 1 : binary ? 2 : 0;
-    const Integer extras = GetRVFExtraPropertyCount();
-    SaveRVFHeaderLine(Stream, ARVData, body ? extras + 3 : extras + 1, AParaNo, ForceSameAsPrev, readType);
-    RVWriteLine(Stream, RVEncodeStringField(ItemText));
-    if (!body) {
-        SaveRVFExtraProperties(Stream);
-        return;
-    }
+    if (!SaveRVFObjectRecordStart(Stream, ARVData, AParaNo, ForceSameAsPrev, body, binary)) return;
     RVWriteLine(Stream, Control ? rtl::ToUTF8(Control->ClassName()) : TRVRawByteString());
     SaveRVFExtraProperties(Stream);
     if (ARVData) ARVData->ControlAction(ARVData, rvcaBeforeRVFSave, ItemNo, this);
@@ -316,12 +309,8 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
     Integer LineNo, Integer LineCount, TRVRawByteString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState,
     bool UTF8Strings, bool UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch) {
     const Integer readType = static_cast<Integer>(ReadType);
-    const TRVCodePage cp = ARVData ? ARVData->GetDefaultCodePage() : 0;
     const bool last = LineNo == LineCount - 1;
-    if (LineNo == 0) {
-        Name = s;
-        ItemText = RVDecodeStringField(s, UTF8Strings, cp);
-    }
+    ReadRVFItemTextLine(s, ARVData, LineNo, Name, UTF8Strings);
     if (readType == 1) {  // saved without the control: the application supplies it
         if (LineNo == 0) {
             TRVDataRootEvents* events = RVAbsoluteRootEvents(ARVData);
@@ -341,9 +330,7 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
         if (last) ReadState = rstHeader;
         return true;
     }
-    if (LineNo == 0) {
-        // the name, read above
-    } else if (LineNo == 1) {
+    if (LineNo == 1) {
         // The class name: only a registered framework control is ever created.
         rtl::TPersistentClass cls = rtl::GetClass(rtl::UTF8DecodeLenient(s));
         if (cls && !s.empty()) {
@@ -358,15 +345,10 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
                 Control->SetParent(RVGetParentForChildControls(ARVData));
             }
         }
-    } else if (!last) {
-        TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
-            UTF8Complete, AssStyleNameUsed, PixelsPerInch);
-    } else {
-        ReadState = rstSkip;
-        if (!LoadRVFControl(s, ARVData, readType == 2)) return false;
     }
-    if (readType == 2 && LineCount >= 3 && LineNo == LineCount - 2) ReadMode = rmBeforeBinary;
-    return true;
+    return ReadRVFObjectLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
+        UTF8Complete, AssStyleNameUsed, PixelsPerInch, rstSkip,
+        [&](bool Binary) { return LoadRVFControl(s, ARVData, Binary); });
 }
 
 bool TRVControlItemInfo::LoadRVFControl(const TRVRawByteString& s, TCustomRVData* ARVData, bool Binary) {

@@ -375,14 +375,7 @@ void TRVGraphicItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, I
     TRVFOptions options = props ? props->RVFOptions : TRVFOptions{rvfoSavePicturesBody, rvfoSaveBinary};
     const bool body = options.Contains(rvfoSavePicturesBody);
     const bool binary = options.Contains(rvfoSaveBinary);
-    const Integer readType = !body ? 1 : binary ? 2 : 0;
-    const Integer extras = GetRVFExtraPropertyCount();
-    SaveRVFHeaderLine(Stream, ARVData, body ? extras + 3 : extras + 1, AParaNo, ForceSameAsPrev, readType);
-    RVWriteLine(Stream, RVEncodeStringField(ItemText));
-    if (!body) {
-        SaveRVFExtraProperties(Stream);
-        return;
-    }
+    if (!SaveRVFObjectRecordStart(Stream, ARVData, AParaNo, ForceSameAsPrev, body, binary)) return;
     // The picture is encoded first, so that a picture that cannot be saved leaves no partial
     // data behind: the style's placeholder picture takes its place and the record stays whole.
     TRVMemoryStream data;
@@ -418,12 +411,8 @@ bool TRVGraphicItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
     Integer LineNo, Integer LineCount, TRVRawByteString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState,
     bool UTF8Strings, bool UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch) {
     const Integer readType = static_cast<Integer>(ReadType);
-    const TRVCodePage cp = ARVData ? ARVData->GetDefaultCodePage() : 0;
     const bool last = LineNo == LineCount - 1;
-    if (LineNo == 0) {
-        Name = s;
-        ItemText = RVDecodeStringField(s, UTF8Strings, cp);
-    }
+    ReadRVFItemTextLine(s, ARVData, LineNo, Name, UTF8Strings);
     if (readType == 1) {  // saved without the picture: the application supplies it
         if (LineNo > 0)
             TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState,
@@ -436,17 +425,10 @@ bool TRVGraphicItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
         }
         return true;
     }
-    if (LineNo == 0 || LineNo == 1) {
-        // line 1 names the format, which is found from the bytes instead
-    } else if (!last) {
-        TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
-            UTF8Complete, AssStyleNameUsed, PixelsPerInch);
-    } else {
-        ReadState = rstHeader;
-        if (!LoadRVFPicture(s, ARVData, readType == 2)) return false;
-    }
-    if (readType == 2 && LineCount >= 3 && LineNo == LineCount - 2) ReadMode = rmBeforeBinary;
-    return true;
+    // Line 1 names the format, which is found from the bytes instead.
+    return ReadRVFObjectLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
+        UTF8Complete, AssStyleNameUsed, PixelsPerInch, rstHeader,
+        [&](bool Binary) { return LoadRVFPicture(s, ARVData, Binary); });
 }
 
 bool TRVGraphicItemInfo::LoadRVFPicture(const TRVRawByteString& s, TCustomRVData* ARVData, bool Binary) {

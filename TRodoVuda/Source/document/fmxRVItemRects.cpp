@@ -373,6 +373,41 @@ TRVRawByteString TRVRectItemInfo::GetRVFHeaderTail(TCustomRVData* ARVData) {
     return RVIntToStrA(VAlign);
 }
 
+bool TRVRectItemInfo::SaveRVFObjectRecordStart(rtl::TStream* Stream, TCustomRVData* ARVData, Integer AParaNo,
+    bool ForceSameAsPrev, bool Body, bool Binary) {
+    const Integer readType = !Body ? 1 : Binary ? 2 : 0;
+    const Integer extras = GetRVFExtraPropertyCount();
+    SaveRVFHeaderLine(Stream, ARVData, Body ? extras + 3 : extras + 1, AParaNo, ForceSameAsPrev, readType);
+    RVWriteLine(Stream, RVEncodeStringField(ItemText));
+    if (!Body) SaveRVFExtraProperties(Stream);
+    return Body;
+}
+
+void TRVRectItemInfo::ReadRVFItemTextLine(const TRVRawByteString& s, TCustomRVData* ARVData, Integer LineNo,
+    TRVRawByteString& Name, bool UTF8Strings) {
+    if (LineNo != 0) return;
+    Name = s;
+    ItemText = RVDecodeStringField(s, UTF8Strings, ARVData ? ARVData->GetDefaultCodePage() : 0);
+}
+
+bool TRVRectItemInfo::ReadRVFObjectLine(const TRVRawByteString& s, TCustomRVData* ARVData, TRVFReadMode ReadType,
+    Integer LineNo, Integer LineCount, TRVRawByteString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState,
+    bool UTF8Strings, bool UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch, TRVFReadState StateAtObject,
+    const std::function<bool(bool Binary)>& LoadObject) {
+    const Integer readType = static_cast<Integer>(ReadType);
+    if (LineNo >= 2) {
+        if (LineNo != LineCount - 1) {
+            TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState,
+                UTF8Strings, UTF8Complete, AssStyleNameUsed, PixelsPerInch);
+        } else {
+            ReadState = StateAtObject;
+            if (!LoadObject(readType == 2)) return false;
+        }
+    }
+    if (readType == 2 && LineCount >= 3 && LineNo == LineCount - 2) ReadMode = rmBeforeBinary;
+    return true;
+}
+
 Integer TRVRectItemInfo::GetRVFExtraPropertyCount() const {
     Integer n = TRVSimpleRectItemInfo::GetRVFExtraPropertyCount();
     if (VShift != 0) ++n;

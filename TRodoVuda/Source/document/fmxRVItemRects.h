@@ -5,6 +5,8 @@
 // frame painting that every such item reuses).
 #pragma once
 
+#include <functional>
+
 #include "document/fmxRVItem.h"
 #include "foundation/fmxRVFuncs.h"
 
@@ -147,4 +149,22 @@ public:
 
 protected:
     Integer FMinHeightOnPage = 0;
+
+    // The records of items whose object (a picture, a control) the record may carry.
+    // The start of saving one: the header line (with the read type: 1 without the object, 2
+    // binary, 0 hex) and the item's text; without the object (not Body) also the extra
+    // properties, and False.
+    bool SaveRVFObjectRecordStart(rtl::TStream* Stream, TCustomRVData* ARVData, Integer AParaNo, bool ForceSameAsPrev,
+        bool Body, bool Binary);
+    // Line 0 of such a record (nothing for another line): the name, which is the item's text.
+    void ReadRVFItemTextLine(const TRVRawByteString& s, TCustomRVData* ARVData, Integer LineNo, TRVRawByteString& Name,
+        bool UTF8Strings);
+    // Line LineNo of such a record, for the lines other than the name and the type line (0
+    // and 1): the middle lines are the rectangle's, the last one is the object, which
+    // LoadObject (told whether it is binary) reads after ReadState becomes StateAtObject; a
+    // binary object's line is announced by ReadMode. False when LoadObject fails.
+    bool ReadRVFObjectLine(const TRVRawByteString& s, TCustomRVData* ARVData, TRVFReadMode ReadType, Integer LineNo,
+        Integer LineCount, TRVRawByteString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState, bool UTF8Strings,
+        bool UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch, TRVFReadState StateAtObject,
+        const std::function<bool(bool Binary)>& LoadObject);
 };

@@ -6,6 +6,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVItemBreaks.h"
+#include "foundation/fmxRVGrIn.h"
 #include "layout/fmxDLines.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr float Tolerance = 0.001f;
 
 TRVUnicodeString Repeat(const TRVUnicodeString& unit, Integer times) {
     TRVUnicodeString r;
@@ -106,7 +106,7 @@ void TRVTabItemInfo::DrawLeader(const TRVUnicodeString& Leader, TRVFMXCanvas* RV
     if (!GI || Leader.empty()) return;
     const TRVCoord cw = GI->TextWidth(RVCanvas, Leader, false, false);
     const TRVCoord avail = W - 2 * cw;
-    if (cw <= Tolerance || avail <= Tolerance) return;
+    if (cw <= RVCoordEps || avail <= RVCoordEps) return;
     Integer n = static_cast<Integer>(std::floor(avail / cw));
     TRVUnicodeString s;
     TRVCoord sw = 0;
@@ -118,13 +118,13 @@ void TRVTabItemInfo::DrawLeader(const TRVUnicodeString& Leader, TRVFMXCanvas* RV
         sw = GI->TextSize(RVCanvas, s.data(), static_cast<Integer>(s.size()), false, false, info).cx;
     };
     make();
-    if (sw > avail + Tolerance) {
-        while (n >= 0 && sw > avail + Tolerance) {
+    if (sw > avail + RVCoordEps) {
+        while (n >= 0 && sw > avail + RVCoordEps) {
             --n;
             make();
         }
     } else {
-        while (sw < avail - cw - Tolerance) {
+        while (sw < avail - cw - RVCoordEps) {
             ++n;
             make();
         }

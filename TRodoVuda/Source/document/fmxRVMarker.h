@@ -116,6 +116,8 @@ public:
         TRVListLevel* ALevel, float PixelsPerInch) const;
     // ImageIndex, plus Counter - 1 for an image-list counter.
     Integer GetImageListIndex(TRVListLevel* ALevel) const;
+    // The text a text-type level shows: the level's bullet text, or this marker's number text.
+    const TRVUnicodeString& MarkerText(TRVListLevel* ALevel) const;
     float GetWidth(TRVStyle* RVStyle, TRVCoord MinLineWidth, float PixelsPerInch) override;
     float GetHeight(TRVStyle* RVStyle, TRVCoord MinLineWidth, float PixelsPerInch) override;
     TRVCoord GetLeftOverhang() override { return FOverhang; }

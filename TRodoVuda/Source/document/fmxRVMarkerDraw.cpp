@@ -28,12 +28,11 @@ TRVJustifyDrawLineInfo* MarkerDrawItem(TRVDrawLineInfo* dli) {
     return j;
 }
 
-// The text a text-type level shows.
-const TRVUnicodeString& MarkerText(const TRVMarkerItemInfo* M, TRVListLevel* L) {
-    return L->ListType() == rvlstUnicodeBullet ? L->FormatStringW() : M->DisplayString;
-}
-
 }  // namespace
+
+const TRVUnicodeString& TRVMarkerItemInfo::MarkerText(TRVListLevel* ALevel) const {
+    return ALevel->ListType() == rvlstUnicodeBullet ? ALevel->FormatStringW() : DisplayString;
+}
 
 Integer TRVMarkerItemInfo::GetImageListIndex(TRVListLevel* ALevel) const {
     if (!ALevel) return -1;
@@ -98,7 +97,7 @@ void TRVMarkerItemInfo::MeasureMarker(TRVFMXCanvas* Canvas, TCustomRVData* ARVDa
         L->Font()->ApplyToCanvas(Canvas, GI, PSaD, ppi, static_cast<float>(style->UnitsPixelsPerInch()));
         GI->SetTextCharacterExtra(Canvas, 0);
         GI->SetTextAlign(Canvas, TRVTextAlignOptions{rvtaoBaseline});
-        const TRVUnicodeString& s = MarkerText(this, L);
+        const TRVUnicodeString& s = MarkerText(L);
         TRVTextDrawInfo info;
         const fmx::TSizeF sz = GI->TextSize(Canvas, s.data(), static_cast<Integer>(s.size()), false, false, info);
         GI->TextDone(info);
@@ -251,7 +250,7 @@ void TRVMarkerItemInfo::DrawMarker(TRVFMXCanvas* Canvas, Integer State, const TR
         if (RightToLeft) align.Include(rvtaoRTLReading);
         GI->SetTextAlign(Canvas, align);
         GI->SetBrush(Canvas, TRVColor(0), 0);  // transparent text background
-        const TRVUnicodeString& s = MarkerText(this, L);
+        const TRVUnicodeString& s = MarkerText(L);
         // No box is given: the text is drawn without a background.
         GI->TextOut(Canvas, X, Y - j->DrawOffsY, 0, 0, s.data(), static_cast<Integer>(s.size()), ForMetafile, nullptr);
         return;

@@ -27,12 +27,6 @@ TRVAnsiString CSSLength(const TRVStyle* ARVStyle, Int64 Value) {
     return ARVStyle ? ARVStyle->GetCSSSize(v) : RVIntToStrA(v) + "px";
 }
 
-// The marker text of a text-type level.
-const TRVUnicodeString& MarkerText(const TRVMarkerItemInfo* M, TRVListLevel* L) {
-    return L->ListType() == rvlstUnicodeBullet ? L->FormatStringW() : M->DisplayString;
-}
-
-
 // The character formatting of a marker font in RTF: size, styles and colour.
 TRVAnsiString RTFMarkerFontProps(const TRVFont* Font, TRVRTFSavingData* SavingData) {
     TRVAnsiString r = "\\fs" + RVIntToStrA(std::llround(static_cast<double>(Font->FontSize()) * 2));
@@ -92,7 +86,7 @@ void TRVMarkerItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, In
     const bool overrides = l1 && l2;
     TRVAnsiString out = overrides ? "{\\listtext\\pard\\plain" : "{\\pard\\plain";
     out += RTFMarkerFontProps(L->Font(), SavingData) + " ";
-    TRVUnicodeString text = MarkerText(this, L);
+    TRVUnicodeString text = MarkerText(L);
     // Without duplicated 8-bit forms the text is written as Unicode only where the code page
     // has no byte for a character; the writer's routine always gives one fallback byte.
     out += RVMakeRTFText(text, style->DefCodePage());
@@ -240,7 +234,7 @@ void TRVMarkerItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData,
     }
     TRVMarkerFont* font = L->Font();
     const TRVAnsiString text =
-        RVEncodeHTMLText(RVNormalizeSymbolFontText(MarkerText(this, L), font->Name()), SavingData->Encoding);
+        RVEncodeHTMLText(RVNormalizeSymbolFontText(MarkerText(L), font->Name()), SavingData->Encoding);
     if (simplified) {
         // Font tags of the marker font where it differs from text style 0.
         TRVAnsiString open, close;
@@ -303,5 +297,5 @@ TRVUnicodeString TRVMarkerItemInfo::AsText(TCustomRVData* ARVData, Integer ItemN
     TRVListLevel* L = GetLevelInfo(ARVData ? ARVData->GetRVStyle() : nullptr);
     if (!L) return {};
     if (L->ListType() == rvlstPicture || IsImageType(L->ListType())) return u"* ";
-    return RVGetSymbolFontPlainText(MarkerText(this, L), SavingData && SavingData->ForANSI, L->Font()->Name()) + u" ";
+    return RVGetSymbolFontPlainText(MarkerText(L), SavingData && SavingData->ForANSI, L->Font()->Name()) + u" ";
 }

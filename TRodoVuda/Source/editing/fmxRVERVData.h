@@ -358,6 +358,12 @@ public:
     // A caret on a list marker goes to the start of the next draw item (Forward, or a marker
     // that is draw item 0) or to the end of the previous one; DIOffs receives the new offset.
     void SkipMarkerAtCaret(bool Forward, Integer& DIOffs);
+    // The caret to offset DIOffs of draw item DrawItemNo (off a list marker there, as
+    // SkipMarkerAtCaret moves it) and the stops of its line rebuilt (OnChangeCaretLine).
+    void PlaceCaretOnLine(Integer DrawItemNo, Integer DIOffs, bool Forward);
+    // The same at the draw item showing item position (ItemNo, Offs); False, with nothing
+    // changed, when no draw item shows it.
+    bool PlaceCaretAtItem(Integer ItemNo, Integer Offs, bool Forward);
     // An item position on a list marker goes to the end of the item before (backwards, unless
     // it is the first item or after the marker) or to the start of the item after.
     void MovePosOffMarker(Integer& ItemNo, Integer& Offs, bool Forward);

@@ -424,9 +424,7 @@ void TRVEditRVData::OnBackSpacePress_PlaceCaret(Integer ItemNo, Integer Offs, bo
         d = 0;
         o = GetOffsBeforeDrawItem(0);
     }
-    CaretDrawItemNo = d;
-    SkipMarkerAtCaret(true, o);
-    OnChangeCaretLine(o - 2);
+    PlaceCaretOnLine(d, o, true);
     // A position that no stop of the line stands for ends the line.
     if (CaretOffs < 0 || CaretOffs >= CharEnds.Count()) CaretOffs = std::max(CharEnds.Count() - 1, 0);
     if (CharEnds.Count() == 0) return;

@@ -427,14 +427,7 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
 
         // The caret at the deletion point.
         if (CaretItemNo >= 0 && CaretItemNo < ItemCount()) {
-            Integer d = -1, o = 0;
-            Item2CaretDrawItem(CaretItemNo, CaretItemOffs, d, o);
-            if (d >= 0) {
-                CaretDrawItemNo = d;
-                SkipMarkerAtCaret(true, o);
-                OnChangeCaretLine(o - 2);
-                ChangeCaret(false, true, true, false);
-            }
+            if (PlaceCaretAtItem(CaretItemNo, CaretItemOffs, true)) ChangeCaret(false, true, true, false);
             // The joined paragraph takes the style of the paragraph the caret is in, and that
             // is the current paragraph style from now on (the caret was placed keeping the
             // current styles, which still named the paragraph of the selection's other end).

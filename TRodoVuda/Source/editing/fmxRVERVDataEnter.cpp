@@ -115,9 +115,7 @@ Integer TRVEditRVData::GetNextStyleNo(Integer StyleNo, Integer ParaNo, bool NewL
 
 void TRVEditRVData::OnEnterPress_PlaceCaret() {
     if (!DrawItems || CaretDrawItemNo < 0 || CaretDrawItemNo >= DrawItems->Count()) return;
-    Integer offs = GetOffsBeforeDrawItem(CaretDrawItemNo);
-    SkipMarkerAtCaret(true, offs);
-    OnChangeCaretLine(offs - 2);
+    PlaceCaretOnLine(CaretDrawItemNo, GetOffsBeforeDrawItem(CaretDrawItemNo), true);
     ChangeCaret(false, true, false, false);
 }
 

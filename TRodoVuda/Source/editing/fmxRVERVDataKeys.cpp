@@ -106,6 +106,20 @@ void TRVEditRVData::SkipMarkerAtCaret(bool Forward, Integer& DIOffs) {
     }
 }
 
+void TRVEditRVData::PlaceCaretOnLine(Integer DrawItemNo, Integer DIOffs, bool Forward) {
+    CaretDrawItemNo = DrawItemNo;
+    SkipMarkerAtCaret(Forward, DIOffs);
+    OnChangeCaretLine(DIOffs - 2);
+}
+
+bool TRVEditRVData::PlaceCaretAtItem(Integer ItemNo, Integer Offs, bool Forward) {
+    Integer dNo = -1, dOffs = 0;
+    Item2CaretDrawItem(ItemNo, Offs, dNo, dOffs);
+    if (dNo < 0) return false;
+    PlaceCaretOnLine(dNo, dOffs, Forward);
+    return true;
+}
+
 void TRVEditRVData::MovePosOffMarker(Integer& ItemNo, Integer& Offs, bool Forward) {
     if (ItemNo < 0 || ItemNo >= ItemCount() || !IsMarker(GetItem(ItemNo))) return;
     if (!Forward && ItemNo > 0 && Offs != 1) {
@@ -227,23 +241,14 @@ bool TRVEditRVData::OnLeftPress(bool Shift, bool Ctrl) {
         if (k >= 0 && DrawItems->Get(CharEnds.Items(k).DrawItemNo)->ItemNo == itemNo && CharPosToItemOffs(k) == target) {
             CaretOffs = k;
         } else {
-            Integer dNo = -1, dOffs = 0;
-            Item2CaretDrawItem(itemNo, target, dNo, dOffs);
-            if (dNo >= 0) {
-                CaretDrawItemNo = dNo;
-                SkipMarkerAtCaret(false, dOffs);
-                OnChangeCaretLine(dOffs - 2);
-            }
+            PlaceCaretAtItem(itemNo, target, false);
         }
     } else if (CaretOffs == 0) {
         if (stop.DrawItemNo == 0) {
             result = true;
         } else {
-            CaretDrawItemNo = stop.DrawItemNo - 1;
-            Integer dOffs = GetOffsAfterDrawItem(CaretDrawItemNo);
-            const Integer prev = CaretDrawItemNo;
-            SkipMarkerAtCaret(false, dOffs);
-            OnChangeCaretLine(dOffs - 2);
+            const Integer prev = stop.DrawItemNo - 1;
+            PlaceCaretOnLine(prev, GetOffsAfterDrawItem(prev), false);
             result = prev == 0 && IsMarker(GetItem(0));
         }
     } else if (Shift || Ctrl || !EnterItem(GetItem(itemNo), rvedRight, 0)) {
@@ -265,10 +270,7 @@ bool TRVEditRVData::OnRightPress(bool Shift, bool Ctrl) {
         } else {
             const Integer last = CharEnds.Items(key.LastStop()).DrawItemNo;
             if (last >= key.Count() - 1) return true;
-            CaretDrawItemNo = last + 1;
-            Integer dOffs = GetOffsBeforeDrawItem(CaretDrawItemNo);
-            SkipMarkerAtCaret(true, dOffs);
-            OnChangeCaretLine(dOffs - 2);
+            PlaceCaretOnLine(last + 1, GetOffsBeforeDrawItem(last + 1), true);
         }
         // Then on to the start of the next word of the item.
         const Integer itemNo = DrawItems->Get(key.Stop().DrawItemNo)->ItemNo;
@@ -291,13 +293,7 @@ bool TRVEditRVData::OnRightPress(bool Shift, bool Ctrl) {
             if (k >= 0) {
                 CaretOffs = k;
             } else {
-                Integer dNo = -1, dOffs = 0;
-                Item2CaretDrawItem(itemNo, p, dNo, dOffs);
-                if (dNo >= 0) {
-                    CaretDrawItemNo = dNo;
-                    SkipMarkerAtCaret(true, dOffs);
-                    OnChangeCaretLine(dOffs - 2);
-                }
+                PlaceCaretAtItem(itemNo, p, true);
             }
         }
     } else if (CaretOffs == key.LastStop()) {
@@ -305,10 +301,7 @@ bool TRVEditRVData::OnRightPress(bool Shift, bool Ctrl) {
         if (last >= key.Count() - 1) {
             result = true;
         } else {
-            CaretDrawItemNo = last + 1;
-            Integer dOffs = GetOffsBeforeDrawItem(CaretDrawItemNo);
-            SkipMarkerAtCaret(true, dOffs);
-            OnChangeCaretLine(dOffs - 2);
+            PlaceCaretOnLine(last + 1, GetOffsBeforeDrawItem(last + 1), true);
         }
     } else if (Shift || !EnterItem(GetItem(DrawItems->Get(CharEnds.Items(CaretOffs + 1).DrawItemNo)->ItemNo), rvedLeft, 0)) {
         ++CaretOffs;

@@ -60,6 +60,33 @@ void WriteProperty(TCustomRVItemInfo* Item, F&& Write) {
     Item->AfterUndoChangeProperty();
 }
 
+// The body of the modifications of one named property of item ItemNo (of its SubObject when
+// given): Read gives the old value, and an equal one changes nothing; else a record of
+// UndoInfoClass (a TRecord, which Fill completes with the old value) is appended when there is
+// an undo list, then Write sets the new value.
+template <class TRecord, class TValue, class FRead, class FWrite, class FFill>
+TRVUndoModifyItemProps* ModifyNamedProperty(TRVEditRVData* Data, Integer ItemNo, rtl::TObject* SubObject,
+    const String& PropertyName, const TValue& Value, TRVUndoModifyItemPropsClass UndoInfoClass, FRead&& Read,
+    FWrite&& Write, FFill&& Fill) {
+    if (ItemNo < 0 || ItemNo >= Data->ItemCount()) RaiseUndoError();
+    TCustomRVItemInfo* item = Data->GetItem(ItemNo);
+    rtl::TObject* target = SubObject ? SubObject : item;
+    const auto old = Read(target, PropertyName);
+    if (old == Value) return nullptr;
+    TRecord* ui = nullptr;
+    if (TRVUndoList* list = Data->GetUndoList()) {
+        auto r = NewRecord<TRecord>(UndoInfoClass);
+        r->Action = rvuModifyItem;
+        r->ItemNo = ItemNo;
+        r->PropertyName = PropertyName;
+        r->SubObject = SubObject;
+        Fill(*r, old);
+        ui = Append(list, std::move(r), Data->GetUndoEditor());
+    }
+    WriteProperty(item, [&] { Write(target, PropertyName, Value); });
+    return ui;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the size of an embedded control
@@ -117,46 +144,22 @@ void TRVEditRVData::ReformatAfterControlResize(Integer ItemNo, TRVCoord OldWidth
 TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemIntProperty(Integer ItemNo, rtl::TObject* SubObject,
     const String& PropertyName, Integer Value, bool AffectSize, bool AffectWidth,
     TRVUndoModifyItemPropsClass UndoInfoClass) {
-    if (ItemNo < 0 || ItemNo >= ItemCount()) RaiseUndoError();
-    TCustomRVItemInfo* item = GetItem(ItemNo);
-    rtl::TObject* target = SubObject ? SubObject : item;
-    const Int64 old = rtl::GetOrdProp(target, PropertyName);
-    if (old == Value) return nullptr;
-    TRVUndoModifyItemIntProperty* ui = nullptr;
-    if (TRVUndoList* list = GetUndoList()) {
-        auto r = NewRecord<TRVUndoModifyItemIntProperty>(UndoInfoClass);
-        r->Action = rvuModifyItem;
-        r->ItemNo = ItemNo;
-        r->PropertyName = PropertyName;
-        r->Value = static_cast<Integer>(old);
-        r->AffectSize = AffectSize;
-        r->AffectWidth = AffectWidth;
-        r->SubObject = SubObject;
-        ui = Append(list, std::move(r), GetUndoEditor());
-    }
-    WriteProperty(item, [&] { rtl::SetOrdProp(target, PropertyName, Value); });
-    return ui;
+    return ModifyNamedProperty<TRVUndoModifyItemIntProperty>(this, ItemNo, SubObject, PropertyName, Value,
+        UndoInfoClass, [](rtl::TObject* T, const String& Name) { return rtl::GetOrdProp(T, Name); },
+        [](rtl::TObject* T, const String& Name, Integer V) { rtl::SetOrdProp(T, Name, V); },
+        [&](TRVUndoModifyItemIntProperty& r, Int64 Old) {
+            r.Value = static_cast<Integer>(Old);
+            r.AffectSize = AffectSize;
+            r.AffectWidth = AffectWidth;
+        });
 }
 
 TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemStrProperty(Integer ItemNo, rtl::TObject* SubObject,
     const String& PropertyName, const TRVUnicodeString& Value, TRVUndoModifyItemPropsClass UndoInfoClass) {
-    if (ItemNo < 0 || ItemNo >= ItemCount()) RaiseUndoError();
-    TCustomRVItemInfo* item = GetItem(ItemNo);
-    rtl::TObject* target = SubObject ? SubObject : item;
-    const String old = rtl::GetStrProp(target, PropertyName);
-    if (old == Value) return nullptr;
-    TRVUndoModifyItemStrProperty* ui = nullptr;
-    if (TRVUndoList* list = GetUndoList()) {
-        auto r = NewRecord<TRVUndoModifyItemStrProperty>(UndoInfoClass);
-        r->Action = rvuModifyItem;
-        r->ItemNo = ItemNo;
-        r->PropertyName = PropertyName;
-        r->Value = old;
-        r->SubObject = SubObject;
-        ui = Append(list, std::move(r), GetUndoEditor());
-    }
-    WriteProperty(item, [&] { rtl::SetStrProp(target, PropertyName, Value); });
-    return ui;
+    return ModifyNamedProperty<TRVUndoModifyItemStrProperty>(this, ItemNo, SubObject, PropertyName, Value,
+        UndoInfoClass, [](rtl::TObject* T, const String& Name) { return rtl::GetStrProp(T, Name); },
+        [](rtl::TObject* T, const String& Name, const TRVUnicodeString& V) { rtl::SetStrProp(T, Name, V); },
+        [](TRVUndoModifyItemStrProperty& r, const String& Old) { r.Value = Old; });
 }
 
 TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemIntProperties(Integer ItemNo, rtl::TObject* SubObject,

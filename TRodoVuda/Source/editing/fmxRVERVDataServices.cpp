@@ -424,15 +424,8 @@ void TRVEditRVData::SrchStart(bool Down, bool FromStart, bool SmartStart, bool F
 
 void TRVEditRVData::SrchSelectIt(Integer StartItemNo, Integer StartOffs, Integer EndItemNo, Integer EndOffs,
     bool Invert) {
-    BeforeSelectionChange();
-    DeselectPartiallySelectedItem(nullptr);
-    if (Invert)
-        RestoreSelBounds(EndItemNo, StartItemNo, EndOffs, StartOffs, false);
-    else
-        RestoreSelBounds(StartItemNo, EndItemNo, StartOffs, EndOffs, false);
-    DoOnSelection(true);
-    DoSelect();
-    Invalidate();
+    // As the viewer's, without scrolling the match's start into view.
+    SelectFoundText(StartItemNo, StartOffs, EndItemNo, EndOffs, Invert, false);
 }
 
 // ---------------------------------------------------------------- the word at the caret

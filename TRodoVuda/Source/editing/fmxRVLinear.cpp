@@ -12,6 +12,7 @@
 #include "editing/fmxRVEditHelpers.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "layout/fmxCRVFData.h"
+#include "layout/fmxRVLayoutFuncs.h"
 
 using namespace rvedit;
 
@@ -150,17 +151,6 @@ bool FindPos(TCustomRVData* RVData, Integer& R, Integer B, TCustomRVData*& Found
     return false;
 }
 
-// The innermost chosen document of RVData (RVData itself when none is chosen).
-TCustomRVData* InnermostChosen(TCustomRVData* RVData) {
-    TCustomRVData* d = RVData;
-    for (Integer depth = 0; d && depth < MaxNesting; ++depth) {
-        TCustomRVData* next = d->GetChosenRVData();
-        if (!next || next == d) break;
-        d = next;
-    }
-    return d;
-}
-
 // Collapses the selection of RVData's editing data to, or selects from, one position to another.
 void SelectIn(TCustomRVData* RVData, Integer StartNo, Integer StartOffs, Integer EndNo, Integer EndOffs) {
     auto* edited = dynamic_cast<TCustomRVFormattedData*>(RVData->Edit());
@@ -238,7 +228,7 @@ void RVGetLinearSelection(TCustomRodoVudaEdit* Editor, Integer& SelStart, Intege
     SelStart = 0;
     SelLength = 0;
     if (!Editor || !Editor->RVData) return;
-    auto* data = dynamic_cast<TCustomRVFormattedData*>(InnermostChosen(Editor->RVData.get()));
+    auto* data = dynamic_cast<TCustomRVFormattedData*>(RVInnermostChosen(Editor->RVData.get()));
     if (!data) return;
     Integer startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
     // The bounds as made: the start is the anchor, so a backwards selection gives a negative length.

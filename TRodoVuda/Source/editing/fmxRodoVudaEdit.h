@@ -475,6 +475,12 @@ private:
     TCustomRodoVudaEdit* OpsEditor();
     // Template TemplateNo of the style sheet's templates; null for a negative or unknown number.
     TRVStyleTemplate* StyleTemplateAt(Integer TemplateNo) const;
+    // The body of ApplyParaStyleTemplate (Para) and ApplyTextStyleTemplate.
+    bool ApplyTemplateOfKind(bool Para, Integer TemplateNo, bool ResetAdditionalFormatting, bool Recursive);
+    // The body of InsertStringWTag and InsertStringATag (after the descent): a new text item of
+    // the current styles with ATag, its text made by Text for the item (tabs then replaced).
+    bool InsertNewTextItem(const TRVTag& ATag,
+        const std::function<TRVUnicodeString(TRVEditRVData* Data, TCustomRVItemInfo* Item)>& Text);
     // The shared body of the text-file and text-stream insertions (after the descent):
     // KeepTag adds rvstDoNotClearCurTag for the call; the core call runs when BeforeInserting
     // agrees. False when refused.

@@ -209,8 +209,8 @@ bool TCustomRodoVudaEdit::InsertTab() {
     });
 }
 
-bool TCustomRodoVudaEdit::InsertStringWTag(const TRVUnicodeString& s, const TRVTag& ATag) {
-    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertStringWTag(s, ATag);
+bool TCustomRodoVudaEdit::InsertNewTextItem(const TRVTag& ATag,
+    const std::function<TRVUnicodeString(TRVEditRVData* Data, TCustomRVItemInfo* Item)>& Text) {
     return GuardedEdit(false, [&] {
         if (!BeforeInserting()) return false;
         TRVEditRVData* data = EditRVData();
@@ -218,22 +218,20 @@ bool TCustomRodoVudaEdit::InsertStringWTag(const TRVUnicodeString& s, const TRVT
         item->StyleNo = ActualCurTextStyleNo();
         item->ParaNo = CurParaStyleNo();
         item->Tag = ATag;
-        return InsertItemAfterGate(data->ReplaceTabs(s), item);
+        return InsertItemAfterGate(data->ReplaceTabs(Text(data, item)), item);
     });
+}
+
+bool TCustomRodoVudaEdit::InsertStringWTag(const TRVUnicodeString& s, const TRVTag& ATag) {
+    if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertStringWTag(s, ATag);
+    return InsertNewTextItem(ATag, [&](TRVEditRVData*, TCustomRVItemInfo*) { return s; });
 }
 
 bool TCustomRodoVudaEdit::InsertStringATag(const TRVAnsiString& s, const TRVTag& ATag) {
     if (TCustomRodoVudaEdit* top = OpsEditor(); top != this) return top->InsertStringATag(s, ATag);
-    return GuardedEdit(false, [&] {
-        if (!BeforeInserting()) return false;
-        TRVEditRVData* data = EditRVData();
-        TCustomRVItemInfo* item = RVGetItemFactory()->TextItemClass->Create(data);
-        item->StyleNo = ActualCurTextStyleNo();
-        item->ParaNo = CurParaStyleNo();
-        item->Tag = ATag;
-        // The bytes are in the code page of the text style the new item resolves to.
-        const TRVCodePage codePage = data->GetStyleCodePage(data->GetActualStyle(item));
-        return InsertItemAfterGate(data->ReplaceTabs(RVAnsiToUnicode(codePage, s)), item);
+    // The bytes are in the code page of the text style the new item resolves to.
+    return InsertNewTextItem(ATag, [&](TRVEditRVData* data, TCustomRVItemInfo* item) {
+        return RVAnsiToUnicode(data->GetStyleCodePage(data->GetActualStyle(item)), s);
     });
 }
 
@@ -656,60 +654,50 @@ bool TCustomRodoVudaEdit::ApplyParaStyleConversion(Integer UserData, bool Recurs
 }
 
 bool TCustomRodoVudaEdit::ApplyParaStyleTemplate(Integer TemplateNo, bool ResetAdditionalFormatting, bool Recursive) {
-    return GuardedEdit(false, [&]() -> bool {
-        if (!UseStyleTemplates() && TemplateNo >= 0) {
-            EditRVData()->Beep();
-            return false;
-        }
-        if (TCustomRodoVudaEdit* top = OpsEditor(); top != this)
-            return top->ApplyParaStyleTemplate(TemplateNo, ResetAdditionalFormatting, Recursive);
-        TRVEditRVData* data = EditRVData();
-        if (TemplateNo >= 0) {
-            // An unknown number is refused like a template of the wrong kind.
-            const TRVStyleTemplate* t = StyleTemplateAt(TemplateNo);
-            if (!t || t->Kind() == rvstkText) {
-                data->Beep();
-                return false;
-            }
-        }
-        if (!BeforeChange(false)) return false;
-        data->BeginUndoSequence(rvutStyleTemplate, true);
-        if (ResetAdditionalFormatting)
-            UseStyleConversion(&TCustomRodoVudaEdit::ParaTemplateResetConversion);
-        else
-            UseStyleConversion(&TCustomRodoVudaEdit::ParaTemplateNoResetConversion);
-        const bool result = data->ApplyParaStyle(TemplateNo,
-            ResetAdditionalFormatting ? rvscParaStyleTemplateReset : rvscParaStyleTemplateNoReset, Recursive, true);
-        DropEmptyStep(data, result);
-        return result;
-    });
+    return ApplyTemplateOfKind(true, TemplateNo, ResetAdditionalFormatting, Recursive);
 }
 
 bool TCustomRodoVudaEdit::ApplyTextStyleTemplate(Integer TemplateNo, bool ResetAdditionalFormatting, bool Recursive) {
+    return ApplyTemplateOfKind(false, TemplateNo, ResetAdditionalFormatting, Recursive);
+}
+
+bool TCustomRodoVudaEdit::ApplyTemplateOfKind(bool Para, Integer TemplateNo, bool ResetAdditionalFormatting,
+    bool Recursive) {
     return GuardedEdit(false, [&]() -> bool {
         if (!UseStyleTemplates() && TemplateNo >= 0) {
             EditRVData()->Beep();
             return false;
         }
         if (TCustomRodoVudaEdit* top = OpsEditor(); top != this)
-            return top->ApplyTextStyleTemplate(TemplateNo, ResetAdditionalFormatting, Recursive);
+            return Para ? top->ApplyParaStyleTemplate(TemplateNo, ResetAdditionalFormatting, Recursive)
+                        : top->ApplyTextStyleTemplate(TemplateNo, ResetAdditionalFormatting, Recursive);
         TRVEditRVData* data = EditRVData();
         if (TemplateNo >= 0) {
+            // An unknown number is refused like a template of the wrong kind; the Normal template
+            // serves text too.
             const TRVStyleTemplate* t = StyleTemplateAt(TemplateNo);
-            const bool normal = t && t == Style()->StyleTemplates()->NormalStyleTemplate();
-            if (!t || (t->Kind() == rvstkPara && !normal)) {
+            const bool fits =
+                t && (Para ? t->Kind() != rvstkText
+                           : t->Kind() != rvstkPara || t == Style()->StyleTemplates()->NormalStyleTemplate());
+            if (!fits) {
                 data->Beep();
                 return false;
             }
         }
         if (!BeforeChange(false)) return false;
         data->BeginUndoSequence(rvutStyleTemplate, true);
-        if (ResetAdditionalFormatting)
-            UseStyleConversion(&TCustomRodoVudaEdit::TextTemplateResetConversion);
-        else
-            UseStyleConversion(&TCustomRodoVudaEdit::TextTemplateNoResetConversion);
-        const bool result = data->ApplyStyleConversion_(TemplateNo,
-            ResetAdditionalFormatting ? rvscTextStyleTemplateReset : rvscTextStyleTemplateNoReset, Recursive);
+        bool result;
+        if (Para) {
+            UseStyleConversion(ResetAdditionalFormatting ? &TCustomRodoVudaEdit::ParaTemplateResetConversion
+                                                         : &TCustomRodoVudaEdit::ParaTemplateNoResetConversion);
+            result = data->ApplyParaStyle(TemplateNo,
+                ResetAdditionalFormatting ? rvscParaStyleTemplateReset : rvscParaStyleTemplateNoReset, Recursive, true);
+        } else {
+            UseStyleConversion(ResetAdditionalFormatting ? &TCustomRodoVudaEdit::TextTemplateResetConversion
+                                                         : &TCustomRodoVudaEdit::TextTemplateNoResetConversion);
+            result = data->ApplyStyleConversion_(TemplateNo,
+                ResetAdditionalFormatting ? rvscTextStyleTemplateReset : rvscTextStyleTemplateNoReset, Recursive);
+        }
         DropEmptyStep(data, result);
         return result;
     });

@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "document/fmxCRVData.h"
+#include "document/fmxRVItemFuncs.h"
 #include "document/fmxRVMarker.h"
 #include "export/fmxRVBufferedOutput.h"
 #include "export/fmxRVRTFSave.h"
@@ -25,8 +26,6 @@
 namespace {
 
 TRVAnsiString Dec(Int64 v) { return std::to_string(v); }
-
-bool IsText(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
 
 // The style sheet's default code page, the system's ANSI code page standing for 0.
 TRVCodePage DefaultCodePage(const TRVStyle* Style) {
@@ -386,10 +385,7 @@ void TRTFWriter::Hyperlink(Integer ItemNo, TCustomRVItemInfo* Item) {
         return;
     }
     TRVUnicodeString target, extras;
-    if (Events)
-        Events->WriteHyperlink(Item->JumpID + D->FirstJumpNo(), D, ItemNo, rvsfRTF, target, extras);
-    else
-        target = Item->Tag;
+    RVJumpTarget(Events, D, ItemNo, Item, rvsfRTF, target, extras);
     // The bookmark is split off before the address is percent-encoded: it names a bookmark, and
     // goes through the bookmark names of the save, so that it equals the name the bookmark is
     // written with. A bookmark in another document (with an address) gets the plain made name.
@@ -428,7 +424,7 @@ void TRTFWriter::Bookmark(const TRVCPInfo* CP) {
 }
 
 void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, Integer EndOffs) {
-    const bool singleText = StartNo == EndNo && IsText(D->GetItem(StartNo));
+    const bool singleText = StartNo == EndNo && IsTextItem(D->GetItem(StartNo));
     Integer progress = 0;
     const bool reporting = TopLevel && D->SaveProgressInit(progress, EndNo - StartNo + 1, rvloRTFWrite);
 
@@ -449,7 +445,7 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
     SkipPar = false;
     for (Integer i = StartNo; i <= EndNo; ++i) {
         TCustomRVItemInfo* item = D->GetItem(i);
-        const bool text = IsText(item);
+        const bool text = IsTextItem(item);
         // The item's text is D->GetItemTextW(i), taken from the item in hand.
         const Integer len = text ? static_cast<Integer>(item->ItemText.size()) : 0;
         // Selection trimming: an item outside the selected part is left out.
@@ -706,7 +702,7 @@ void FillRTFTablesAndNames(TCustomRVData* D, TCustomRVRTFTables* RTFTables, TRVI
         if (i + kItemPrefetch < count) PrefetchItem(D->GetItem(i + kItemPrefetch));
         TCustomRVItemInfo* item = D->GetItem(i);
         if (item->Checkpoint && !item->Checkpoint->Name.empty()) Names.Get(item->Checkpoint->Name);
-        if (IsText(item)) continue;
+        if (IsTextItem(item)) continue;
         Integer state = 0;
         for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
              sub = item->GetSubRVData(state, rvdNext, sub))
@@ -794,7 +790,7 @@ void TCustomRVData::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList*
     for (Integer i = 0; i < count; ++i) {
         if (i + kItemPrefetch < count) PrefetchItem(GetItem(i + kItemPrefetch));
         TCustomRVItemInfo* item = GetItem(i);
-        if (!IsText(item)) item->FillRTFTables(RTFTables, ListOverrideCountList, this);
+        if (!IsTextItem(item)) item->FillRTFTables(RTFTables, ListOverrideCountList, this);
     }
 }
 

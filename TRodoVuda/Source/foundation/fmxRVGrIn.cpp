@@ -1,5 +1,6 @@
 // The drawing interface's base bodies and its non-virtual helpers.
 #include "foundation/fmxRVGrIn.h"
+#include "foundation/fmxRVStrFuncs.h"
 
 
 #include "fmx/Canvas.h"
@@ -24,7 +25,6 @@ void InitRVStringAdjRecord(TRVStringAdjRecord& Rec) {
 
 namespace {
 
-constexpr Char SoftHyphen = 0x00AD;
 constexpr Char WordJoiner = 0x2060;
 
 [[noreturn]] void RaiseAbstract() {

@@ -791,8 +791,6 @@ TRVUnicodeString RVCodePointToUnicode(Cardinal CodePoint) {
     return r;
 }
 
-bool RVIsApostrophe(Char Ch) { return Ch == 0x0027 || Ch == 0x0092 || Ch == 0x2019; }
-
 const Char* RVSkipToNextCharW(const Char* P) {
     if (!P || *P == 0) return P;
     // A broken surrogate is a stop of its own.

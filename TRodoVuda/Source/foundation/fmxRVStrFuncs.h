@@ -192,6 +192,12 @@ const Char* RVGetPrevCharPtr(const Char* Start, const Char* P);
 
 // ---------------------------------------------------------------- special characters
 
+inline constexpr Char SpaceChar = u' ';
+inline constexpr Char SoftHyphen = 0x00AD;
+
+// An apostrophe a word may hold: U+0027, U+2019 and the code-page 1252 apostrophe U+0092.
+inline bool RVIsApostrophe(Char Ch) { return Ch == 0x0027 || Ch == 0x0092 || Ch == 0x2019; }
+
 // The special characters drawn while a control shows special characters (bit order).
 enum TRVSpecialCharacter {
     rvscSpace,

@@ -1237,6 +1237,9 @@ public:
     // (the active end at the match start), scrolls the anchor's draw item into view and raises
     // the selection events.
     virtual void SrchSelectIt(Integer StartItemNo, Integer StartOffs, Integer EndItemNo, Integer EndOffs, bool Invert);
+    // The body of SrchSelectIt; the anchor is scrolled into view when Show is set.
+    void SelectFoundText(Integer StartItemNo, Integer StartOffs, Integer EndItemNo, Integer EndOffs, bool Invert,
+        bool Show);
     // The string helpers of the search, on prepared (case-converted) text. FindInString: the
     // 1-based position of the first occurrence of Pattern in S at or after position From (with
     // WholeWord the first whole-word one; an occurrence at From counts as a word start); 0 when

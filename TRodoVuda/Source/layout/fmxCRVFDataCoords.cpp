@@ -140,7 +140,7 @@ Integer TCustomRVFormattedData::GetFirstVisible(TRVCoord TopLine) { return GetDr
 namespace {
 
 // The item of a draw item found by GetDrawItemNo, clamped to the last draw item.
-Integer ItemOfDrawItem(TCustomRVFormattedData* D, Integer DrawItemNo) {
+Integer ItemNoOfDrawItem(TCustomRVFormattedData* D, Integer DrawItemNo) {
     const Integer count = D->DrawItems ? D->DrawItems->Count() : 0;
     if (DrawItemNo > count - 1) DrawItemNo = count - 1;
     if (DrawItemNo < 0) return -1;
@@ -149,10 +149,10 @@ Integer ItemOfDrawItem(TCustomRVFormattedData* D, Integer DrawItemNo) {
 
 }  // namespace
 
-Integer TCustomRVFormattedData::GetFirstItemVisible() { return ItemOfDrawItem(this, GetDrawItemNo(GetVOffs(), 1)); }
+Integer TCustomRVFormattedData::GetFirstItemVisible() { return ItemNoOfDrawItem(this, GetDrawItemNo(GetVOffs(), 1)); }
 
 Integer TCustomRVFormattedData::GetLastItemVisible() {
-    return ItemOfDrawItem(this, GetDrawItemNo(GetVOffs() + GetHeight(), 3));
+    return ItemNoOfDrawItem(this, GetDrawItemNo(GetVOffs() + GetHeight(), 3));
 }
 
 // ---------------------------------------------------------------- lines

@@ -20,6 +20,7 @@
 
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemControl.h"
+#include "document/fmxRVItemFuncs.h"
 #include "document/fmxRVItemRects.h"
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVMarker.h"
@@ -28,18 +29,12 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVFontCache.h"
+#include "layout/fmxRVLayoutFuncs.h"
 #include "layout/fmxRVMultiImagePrint.h"
 #include "layout/fmxRVPrintHooks.h"
 
 namespace {
 
-constexpr Char SpaceChar = u' ';
-constexpr Char SoftHyphen = 0x00AD;
-
-// Nearest integer, ties to even (the default rounding mode).
-double RoundHalfEven(double V) { return std::nearbyint(V); }
-
-bool IsText(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
 
 bool IsFixedHeight(TRVLineSpacingType T) { return T == rvlsLineHeightAtLeast || T == rvlsLineHeightExact; }
 
@@ -248,7 +243,7 @@ Integer TItemFormatter::FitCount(TRVCoord AvailableWidth) {
                IsSoftHyphenAt(Pos + C - 2);
     };
 
-    const Integer estimate = static_cast<Integer>(RoundHalfEven(A / avgChar));
+    const Integer estimate = static_cast<Integer>(RVRoundHalfEven(A / avgChar));
     if (L > 0 && GI->PreferMaxFit(BiDi(), S.UseFormatCanvas, L, estimate)) {
         Integer fit = 0;
         fmx::TSizeF size;
@@ -276,7 +271,7 @@ Integer TItemFormatter::FitCount(TRVCoord AvailableWidth) {
 
     Integer lo = 0, hi = -1;
     TRVCoord wlo = 0, whi = 0;
-    Integer C = static_cast<Integer>(RoundHalfEven(2 * A / avgChar));
+    Integer C = static_cast<Integer>(RVRoundHalfEven(2 * A / avgChar));
     C = std::min(std::max(C, 10), L);
     for (;;) {
         const TRVCoord w = probe(C);
@@ -296,7 +291,7 @@ Integer TItemFormatter::FitCount(TRVCoord AvailableWidth) {
 
     while (lo + 1 < hi) {
         if (RVCoordEqual(wlo, whi)) whi += 1;
-        Integer M = lo + static_cast<Integer>(RoundHalfEven(double(hi - lo) * (A - wlo) / (whi - wlo)));
+        Integer M = lo + static_cast<Integer>(RVRoundHalfEven(double(hi - lo) * (A - wlo) / (whi - wlo)));
         M = std::clamp(M, lo + 1, hi - 1);
         const TRVCoord w = probe(M);
         if (RVCoordEqual(w, A)) {
@@ -346,7 +341,7 @@ bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength,
         --endItem;
         endOffs = D.GetOffsAfterItem(endItem);
     }
-    const bool selfOnly = IsText(Item) ? Display.empty() : true;
+    const bool selfOnly = IsTextItem(Item) ? Display.empty() : true;
     if (endItem <= ItemNo) return selfOnly ? RVCoordGreaterOrEqual(remaining, 0) : true;
 
     if (EndsWithSoftHyphen && !S.IgnoreSpecialChars) {
@@ -361,7 +356,7 @@ bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength,
         if (D.IsItemSkippedAsHidden(i)) continue;
         const bool isNext = std::exchange(nextShown, false);
         TCustomRVItemInfo* next = D.GetItem(i);
-        if (!IsText(next)) {
+        if (!IsTextItem(next)) {
             ++chars;
             if (S.MaxLength > 0 && chars > S.MaxLength) {
                 result = false;
@@ -428,7 +423,7 @@ bool TItemFormatter::CanWrapBefore() {
     if (Style->LineWrapMode() != rvWrapNormal) return true;
     if (ItemNo == 0 || FromNewLine) return true;
     const Integer prev = D.GetPrevNonHiddenItemNo(ItemNo);
-    if (prev < 0 || !IsText(D.GetItem(prev))) return true;
+    if (prev < 0 || !IsTextItem(D.GetItem(prev))) return true;
     Integer endItem = prev, endOffs = 0;
     D.FindUnbreakableRunEnd(endItem, endOffs);
     if (endItem < ItemNo) return true;

@@ -15,6 +15,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
+#include "layout/fmxRVLayoutFuncs.h"
 #include "style/fmxRVStyle.h"
 
 namespace {
@@ -29,7 +30,6 @@ TRVCoord VAlignOffset(TRVVerticalAlign Align, TRVCoord S, TRVCoord D, bool Prime
     }
 }
 
-TCustomRVFormattedData* AsFormatted(TCustomRVData* Data) { return dynamic_cast<TCustomRVFormattedData*>(Data); }
 
 // The top a lookup uses for a draw item: its transformed top for reversed line order.
 TRVCoord TopOf(TCustomRVFormattedData* D, const TRVFMXCoordList* TransformedY, Integer Index) {
@@ -99,7 +99,7 @@ void TCustomRVFormattedData::RotateCoordsFromDocToScreen(TRVCoord& X, TRVCoord& 
             break;
     }
     if (Base == rvtrbLocal || !parent) return;
-    TCustomRVFormattedData* up = AsFormatted(parent);
+    TCustomRVFormattedData* up = RVAsFormatted(parent);
     if (!up) return;
     TRVCoord ownX = 0, ownY = 0, upX = 0, upY = 0;
     GetOriginEx(ownX, ownY);
@@ -159,7 +159,7 @@ void TCustomRVFormattedData::RotateCoordsFromScreenToDoc(TRVCoord& X, TRVCoord& 
 }
 
 void TCustomRVFormattedData::RotateCoordsFromScreenToDocAbs(TRVCoord& X, TRVCoord& Y) {
-    if (TCustomRVFormattedData* up = AsFormatted(GetAbsoluteParentData())) {
+    if (TCustomRVFormattedData* up = RVAsFormatted(GetAbsoluteParentData())) {
         up->RotateCoordsFromScreenToDocAbs(X, Y);
         // From the parent's origin to this document's; a root's origin counts as 0, 0.
         TRVCoord upX = 0, upY = 0, ownX = 0, ownY = 0;

@@ -1,6 +1,7 @@
 // Finishing lines (vertical alignment of boxed items, line spacing, alignment and justification,
 // right-to-left order, floating boxes and placeholders), realigning a finished line when a draw
 // item changes width, tab stops and paragraph indents.
+#include "document/fmxRVItemFuncs.h"
 #include "layout/fmxCRVFData.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 
 namespace {
 
-bool IsTextItem(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
 TRVCoord RightOf(const TRVDrawLineInfo* D) { return D->Left + D->Width; }
 
 // The first draw item of the line that holds draw item No.

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "document/fmxRVItemControl.h"
+#include "document/fmxRVItemFuncs.h"
 #include "document/fmxRVItemRects.h"
 #include "document/fmxRVMarker.h"
 #include "foundation/fmxRVCanvasFM.h"
@@ -32,9 +33,6 @@
 
 namespace {
 
-constexpr Char SpaceChar = u' ';
-
-bool IsText(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
 bool IsMarker(const TCustomRVItemInfo* Item) { return Item->StyleNo == rvsListMarker; }
 
 // The canvas of one call: the one given, or a formatting canvas over the format canvas made for
@@ -164,7 +162,7 @@ TRVCoord TCustomRVFormattedData::CalculateMinItemWidthWrap(Integer ItemNo, const
     TRVCoord w = 0;
     if (IsWideEmptyTextItem(ItemNo)) {
         w = DevX(this, GetRVStyle()->TextStyles()->GetItem(GetActualStyle(item))->EmptyWidth(), PSaD, canvas.Canvas);
-    } else if (IsText(item)) {
+    } else if (IsTextItem(item)) {
         if (!FMinWidthTextCut) w = TextItemMinWidth(this, ItemNo, PSaD, canvas.Canvas, MeasuresOnReferenceCanvas(this));
     } else {
         w = item->GetMinWidth(PSaD, canvas.Canvas, this);
@@ -251,7 +249,7 @@ TRVCoord TCustomRVFormattedData::CalculateMinItemsWidthNoWrap(Integer StartItemN
             tabPending = true;
             continue;
         }
-        if (!IsText(item)) {
+        if (!IsTextItem(item)) {
             const TRVCoord w = item->GetMinWidth(PSaD, canvas.Canvas, this);
             if (item->GetBoolValue(rvbpFloating)) {
                 if (!IgnoreFloating) maxFloat = std::max(maxFloat, w);

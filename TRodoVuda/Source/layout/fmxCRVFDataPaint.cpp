@@ -29,7 +29,7 @@ TRVPaintCallState::~TRVPaintCallState() = default;
 
 namespace {
 
-bool InRange(Integer I, Integer A, Integer B) { return A >= 0 && A <= I && I <= B; }
+bool InDrawItemRange(Integer I, Integer A, Integer B) { return A >= 0 && A <= I && I <= B; }
 
 // The width of a draw item's text before justification spread space over it. The draw items of
 // justified and line-spaced paragraphs store it only where justification widened the run (a run
@@ -211,13 +211,13 @@ void TCustomRVFormattedData::PaintTextDrawItem(TRVPaintCallState& S, Integer Dra
     TRVDrawLineInfo* d = DrawItems->Get(DrawItemNo);
     const Integer styleNo = GetActualStyle(GetItem(d->ItemNo));
     S.Hover = State.Contains(rvstDrawHover) &&
-              InRange(DrawItemNo, LastJumpDIMovedAboveFirst, LastJumpDIMovedAboveLast);
+              InDrawItemRange(DrawItemNo, LastJumpDIMovedAboveFirst, LastJumpDIMovedAboveLast);
     PaintSelectTextStyle(S, d->ItemNo, styleNo, S.CurPara, false);
     S.TextBiDi = GetItemBiDiMode(d->ItemNo);
 
     bool drawn = false;
     if (!S.PrintMode) {
-        const bool inSel = InRange(DrawItemNo, S.SelStartNo, S.SelEndNo);
+        const bool inSel = InDrawItemRange(DrawItemNo, S.SelStartNo, S.SelEndNo);
         const bool full = (S.CompletelySelected && !S.Translucent) ||
                           (inSel &&
                               (S.SelStartNo < DrawItemNo || S.SelStartOffs <= GetOffsBeforeDrawItem(DrawItemNo)) &&
@@ -246,7 +246,7 @@ void TCustomRVFormattedData::PaintNonTextDrawItem(TRVPaintCallState& S, Integer 
     Integer states = S.ItemDrawStates;
     bool selected = false;
     if (!S.PrintMode) {
-        selected = (InRange(DrawItemNo, S.SelStartNo, S.SelEndNo) &&
+        selected = (InDrawItemRange(DrawItemNo, S.SelStartNo, S.SelEndNo) &&
                        !(DrawItemNo == S.SelEndNo && S.SelEndOffs == 0) &&
                        !(DrawItemNo == S.SelStartNo && S.SelStartOffs == 1)) ||
                    (S.CompletelySelected && !S.Translucent);
@@ -254,7 +254,7 @@ void TCustomRVFormattedData::PaintNonTextDrawItem(TRVPaintCallState& S, Integer 
     } else {
         states |= rvidsPrint | rvidsPrintSimulation;
     }
-    if (State.Contains(rvstDrawHover) && InRange(DrawItemNo, LastJumpDIMovedAboveFirst, LastJumpDIMovedAboveLast) &&
+    if (State.Contains(rvstDrawHover) && InDrawItemRange(DrawItemNo, LastJumpDIMovedAboveFirst, LastJumpDIMovedAboveLast) &&
         item->GetBoolValueEx(rvbpJump, S.Style))
         states |= rvidsHover;
     if (GetParaBiDiMode(S.CurPara) == rvbdRightToLeft) states |= rvidsRTL;

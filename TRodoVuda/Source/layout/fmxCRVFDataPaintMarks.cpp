@@ -58,23 +58,17 @@ void TCustomRVFormattedData::PaintParaBackgrounds(TRVPaintCallState& S) {
     Integer i = start;
     while (i < count && i <= S.Last) {
         TRVDrawLineInfo* d = DrawItems->Get(i);
-        if (!IsDrawItemParaStart(i) || !IsNonHiddenParaStart(d->ItemNo)) {
-            // Between painted paragraphs.
-            if (belowClip && d->FromNewLine) {
-                lower(i);
-                return;
-            }
-            look(i);
-            ++i;
-            continue;
+        TParaInfo* ps = nullptr;
+        bool paint = false;
+        if (IsDrawItemParaStart(i) && IsNonHiddenParaStart(d->ItemNo)) {
+            if (i > start) para = GetNonHiddenParaNoEx(d->ItemNo, para);
+            ps = st->ParaStyles()->GetItem(para);
+            paint = i <= S.MaxDItemNo && GetItem(d->ItemNo)->StyleNo != rvsBreak &&
+                    (ps->Border()->Style() != rvbNone || ps->Background()->Color() != rvclNone ||
+                        st->OnDrawParaBack);
         }
-        if (i > start) para = GetNonHiddenParaNoEx(d->ItemNo, para);
-        TParaInfo* ps = st->ParaStyles()->GetItem(para);
-        TCustomRVItemInfo* item = GetItem(d->ItemNo);
-        const bool paint = i <= S.MaxDItemNo && item->StyleNo != rvsBreak &&
-                           (ps->Border()->Style() != rvbNone || ps->Background()->Color() != rvclNone ||
-                               st->OnDrawParaBack);
         if (!paint) {
+            // Between painted paragraphs, or a paragraph without border and background.
             if (belowClip && d->FromNewLine) {
                 lower(i);
                 return;

@@ -321,13 +321,18 @@ void TCustomRVFormattedData::DoTextFound(const TRVUnicodeString& AText, Integer 
 
 void TCustomRVFormattedData::SrchSelectIt(Integer StartItemNo, Integer StartOffs, Integer EndItemNo, Integer EndOffs,
     bool Invert) {
+    SelectFoundText(StartItemNo, StartOffs, EndItemNo, EndOffs, Invert, true);
+}
+
+void TCustomRVFormattedData::SelectFoundText(Integer StartItemNo, Integer StartOffs, Integer EndItemNo,
+    Integer EndOffs, bool Invert, bool Show) {
     BeforeSelectionChange();
     DeselectPartiallySelectedItem(nullptr);
     if (Invert)
         RestoreSelBounds(EndItemNo, StartItemNo, EndOffs, StartOffs, false);
     else
         RestoreSelBounds(StartItemNo, EndItemNo, StartOffs, EndOffs, false);
-    if (DrawItems && FSelStartNo >= 0 && FSelStartNo < DrawItems->Count()) {
+    if (Show && DrawItems && FSelStartNo >= 0 && FSelStartNo < DrawItems->Count()) {
         TRVDrawLineInfo* dli = DrawItems->Get(FSelStartNo);
         ShowRectangle(dli->Left, GetTransformedDItemTop(FSelStartNo), dli->Width, dli->Height);
     }

@@ -3,6 +3,7 @@
 // control, deleting items and whole paragraphs (numbering the hypertext again), the formatting state
 // bracket and the after-formatting hook.
 #include "layout/fmxCRVFData.h"
+#include "layout/fmxRVLayoutFuncs.h"
 #include "layout/fmxRodoVuda.h"
 
 #include <exception>
@@ -15,7 +16,6 @@
 
 namespace {
 
-TCustomRVFormattedData* AsFormatted(TCustomRVData* Data) { return dynamic_cast<TCustomRVFormattedData*>(Data); }
 
 // The document control that shows Data (its root's), or null.
 TCustomRVControl* ParentRVControl(TCustomRVData* Data) {
@@ -54,7 +54,7 @@ void TCustomRVFormattedData::DoPrepareTransform(TRVFMXCanvas* RVCanvas, TRVStore
     TCustomRVData* parent = GetParentData();
     if (Base == rvtrbRecursive && parent) {
         // The parents' transformations come first; the extras are theirs then.
-        if (TCustomRVFormattedData* fparent = AsFormatted(parent))
+        if (TCustomRVFormattedData* fparent = RVAsFormatted(parent))
             fparent->PrepareTransform(RVCanvas, OldState, ExtraX, ExtraY, rvtrbRecursive, -1);
         ExtraX = 0;
         ExtraY = 0;

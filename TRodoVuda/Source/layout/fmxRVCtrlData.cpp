@@ -7,6 +7,7 @@
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrIn.h"
+#include "layout/fmxRVLayoutFuncs.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 
@@ -186,11 +187,7 @@ void TRVControlData::PaintBuffered(const fmx::TRectF& AClipRect, const fmx::TRec
     if (!gi || !canvas) return;
     std::unique_ptr<TRVFMXCanvas> rv = gi->InitDrawing(canvas, true);
     if (!rv) return;
-    struct TDone {
-        TRVGraphicInterface* GI;
-        std::unique_ptr<TRVFMXCanvas>& RV;
-        ~TDone() { GI->DoneDrawing(RV, true); }
-    } done{gi, rv};
+    TRVDrawingScope done{gi, rv, true};
     const fmx::TMatrix saved = canvas->Matrix();
     fmx::TMatrix move;
     move.m31 = AClipRect.Left;

@@ -6,6 +6,7 @@
 #include "fmx/TextLayout.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVDrawFuncs.h"
+#include "layout/fmxRVLayoutFuncs.h"
 
 namespace {
 
@@ -18,9 +19,6 @@ constexpr Integer MeasuredLength = 2;
 // line gap to be used.
 constexpr Cardinal UseTypoMetricsFlag = 0x80;
 
-// Whole numbers are rounded to the nearest, ties to the even neighbour (the default rounding
-// mode of the floating-point environment).
-double RoundHalfEven(double V) { return std::nearbyint(V); }
 
 }  // namespace
 
@@ -152,9 +150,9 @@ float TRVFontInfoCacheLowResource::MeasureScript(TRVFontInfoCacheItem* Item, TRV
     } else {
         // No outline metrics: fixed ratios of the full-size font.
         const double S = GI->GetFont(FRVCanvas)->Size();
-        height = float(std::fabs(RoundHalfEven(S * 2 / 3)));
-        offset = Kind == rvsssSubscript ? -float(std::fabs(RoundHalfEven(S * 0.25)))
-                                        : float(std::fabs(RoundHalfEven(S * 0.45)));
+        height = float(std::fabs(RVRoundHalfEven(S * 2 / 3)));
+        offset = Kind == rvsssSubscript ? -float(std::fabs(RVRoundHalfEven(S * 0.25)))
+                                        : float(std::fabs(RVRoundHalfEven(S * 0.45)));
     }
     Item->ExtraFontInfo.ScriptHeight = RVFromRefCanvasScale(FToFormatCanvas, height);
     return RVFromRefCanvasScale(FToFormatCanvas, offset);

@@ -15,8 +15,6 @@ namespace {
 
 // How far a draw item may end past the right edge of the text area (rounding of measurements).
 constexpr TRVCoord WidthTolerance = 0.01f;
-constexpr Char SpaceChar = u' ';
-constexpr Char SoftHyphen = 0x00AD;
 
 bool CheckOn = false;
 TRVLayoutCheckHandler& Handler() {

@@ -30,7 +30,7 @@ TCustomRVFormattedData* TopLevelChosen(TCustomRodoVuda* Control) {
 // Margin around the owner inside which a point still counts as inside.
 constexpr float InsideMargin = 5;
 // Auto-scroll: the step per tick, the ticks to wait before a direction starts, the interval.
-constexpr Integer AutoScrollStep = 10;
+constexpr Integer HandleScrollStep = 10;
 constexpr Integer AutoScrollDelayTicks = 5;
 constexpr Cardinal AutoScrollInterval = 100;
 // How far above a line bottom the right and caret points probe the text.
@@ -95,43 +95,33 @@ void PreparePoint(fmx::TSelectionPoint* P, fmx::TControl* Owner) {
 
 }  // namespace
 
-void TRVFMXSelectionHandles::SetLeftSelPt(fmx::TSelectionPoint* Value) {
-    FLeftSelPt = Value;
-    if (!Value) return;
-    Value->OnTrack = [this](rtl::TObject* S, float& X, float& Y) { LeftSelPtTrack(S, X, Y); };
-    Value->OnMouseDown = [this](rtl::TObject* S, fmx::TMouseButton B, fmx::TShiftState Sh, float X, float Y) {
-        LeftSelPtMouseDown(S, B, Sh, X, Y);
-    };
-    Value->OnMouseUp = [this](rtl::TObject* S, fmx::TMouseButton B, fmx::TShiftState Sh, float X, float Y) {
+void TRVFMXSelectionHandles::HookSelPt(fmx::TSelectionPoint* Point,
+    void (TRVFMXSelectionHandles::*Track)(rtl::TObject*, float&, float&),
+    void (TRVFMXSelectionHandles::*MouseDown)(rtl::TObject*, fmx::TMouseButton, fmx::TShiftState, float, float)) {
+    Point->OnTrack = [this, Track](rtl::TObject* S, float& X, float& Y) { (this->*Track)(S, X, Y); };
+    Point->OnMouseDown = [this, MouseDown](rtl::TObject* S, fmx::TMouseButton B, fmx::TShiftState Sh, float X,
+                             float Y) { (this->*MouseDown)(S, B, Sh, X, Y); };
+    Point->OnMouseUp = [this](rtl::TObject* S, fmx::TMouseButton B, fmx::TShiftState Sh, float X, float Y) {
         SelPtMouseUp(S, B, Sh, X, Y);
     };
-    PreparePoint(Value, FOwner);
+    PreparePoint(Point, FOwner);
+}
+
+void TRVFMXSelectionHandles::SetLeftSelPt(fmx::TSelectionPoint* Value) {
+    FLeftSelPt = Value;
+    if (Value)
+        HookSelPt(Value, &TRVFMXSelectionHandles::LeftSelPtTrack, &TRVFMXSelectionHandles::LeftSelPtMouseDown);
 }
 
 void TRVFMXSelectionHandles::SetRightSelPt(fmx::TSelectionPoint* Value) {
     FRightSelPt = Value;
-    if (!Value) return;
-    Value->OnTrack = [this](rtl::TObject* S, float& X, float& Y) { RightSelPtTrack(S, X, Y); };
-    Value->OnMouseDown = [this](rtl::TObject* S, fmx::TMouseButton B, fmx::TShiftState Sh, float X, float Y) {
-        RightSelPtMouseDown(S, B, Sh, X, Y);
-    };
-    Value->OnMouseUp = [this](rtl::TObject* S, fmx::TMouseButton B, fmx::TShiftState Sh, float X, float Y) {
-        SelPtMouseUp(S, B, Sh, X, Y);
-    };
-    PreparePoint(Value, FOwner);
+    if (Value)
+        HookSelPt(Value, &TRVFMXSelectionHandles::RightSelPtTrack, &TRVFMXSelectionHandles::RightSelPtMouseDown);
 }
 
 void TRVFMXSelectionHandles::SetCaretPt(fmx::TSelectionPoint* Value) {
     FCaretPt = Value;
-    if (!Value) return;
-    Value->OnTrack = [this](rtl::TObject* S, float& X, float& Y) { CaretPtTrack(S, X, Y); };
-    Value->OnMouseDown = [this](rtl::TObject* S, fmx::TMouseButton B, fmx::TShiftState Sh, float X, float Y) {
-        CaretPtMouseDown(S, B, Sh, X, Y);
-    };
-    Value->OnMouseUp = [this](rtl::TObject* S, fmx::TMouseButton B, fmx::TShiftState Sh, float X, float Y) {
-        SelPtMouseUp(S, B, Sh, X, Y);
-    };
-    PreparePoint(Value, FOwner);
+    if (Value) HookSelPt(Value, &TRVFMXSelectionHandles::CaretPtTrack, &TRVFMXSelectionHandles::CaretPtMouseDown);
 }
 
 void TRVFMXSelectionHandles::SetCaretMoveMode(bool Value) { FCaretMoveMode = Value && IsValid(true); }
@@ -225,73 +215,44 @@ bool TRVFMXSelectionHandles::FindPositionAt(float X, float Y, TCustomRVFormatted
 void TRVFMXSelectionHandles::LeftSelPtTrack(rtl::TObject* Sender, float& X, float& Y) {
     (void)Sender;
     if (FPositioning || !FLeftSelPt) return;
-    const float rx = X, ry = Y;
-    const float probeY = FShouldPlaceLeftSelectionPointBelow ? Y - FLeftSelPt->Height() : Y + 2 * FLeftSelPt->GripSize();
-    TCustomRVFormattedData* doc = nullptr;
-    Integer n = -1, nOffs = 0;
-    if (FindPositionAt(X, probeY, doc, n, nOffs)) {
-        Integer s = -1, sOffs = 0, e = -1, eOffs = 0;
-        doc->GetSelectionBounds(s, sOffs, e, eOffs, false);
-        if (s >= 0 && e >= 0) {
-            // The left point shows the earlier end; the other end is the later one.
-            const Integer lNo = FInvertedSelection ? e : s, lOffs = FInvertedSelection ? eOffs : sOffs;
-            const Integer oNo = FInvertedSelection ? s : e, oOffs = FInvertedSelection ? sOffs : eOffs;
-            if (PosBefore(oNo, oOffs, n, nOffs)) {
-                // Dragged past the other point: a one-character selection remains.
-                if (FInvertedSelection)
-                    RVGetNextCaretStop(doc, s, sOffs, nOffs, n);
-                else
-                    RVGetPrevCaretStop(doc, e, eOffs, nOffs, n);
-            }
-            const bool changed = n != lNo || nOffs != lOffs;
-            FPositioning = true;
-            if (changed) {
-                if (FInvertedSelection)
-                    doc->SetSelectionBounds(s, sOffs, n, nOffs);
-                else
-                    doc->SetSelectionBounds(n, nOffs, e, eOffs);
-                FOwner->Repaint();
-            }
-            fmx::TPointF l, r;
-            if (GetSelPtPositions(l, r, true)) {
-                X = l.X;
-                Y = l.Y;
-            }
-            FPositioning = false;
-        }
-    }
-    CheckAutoScroll(rx, ry);
-    if (TCustomRodoVuda* control = GetRodoVuda()) control->SetLoupeAtSelection(true, fmx::TLoupeMode::Rectangle);
+    SelPtTrack(true, FShouldPlaceLeftSelectionPointBelow ? Y - FLeftSelPt->Height() : Y + 2 * FLeftSelPt->GripSize(),
+        X, Y);
 }
 
 void TRVFMXSelectionHandles::RightSelPtTrack(rtl::TObject* Sender, float& X, float& Y) {
     (void)Sender;
     if (FPositioning || !FRightSelPt) return;
-    const float rx = X, ry = Y;
     // The point sits 2 grips below the line bottom; 2 grips up is that bottom, which is the top
     // of the next line, so the probe goes 2 units further into the line.
-    const float probeY = FShouldPlaceLeftSelectionPointBelow ? Y - FRightSelPt->Height()
-                                                             : Y - 2 * FRightSelPt->GripSize() - ProbeInset;
+    SelPtTrack(false,
+        FShouldPlaceLeftSelectionPointBelow ? Y - FRightSelPt->Height() : Y - 2 * FRightSelPt->GripSize() - ProbeInset,
+        X, Y);
+}
+
+void TRVFMXSelectionHandles::SelPtTrack(bool Left, float ProbeY, float& X, float& Y) {
+    const float rx = X, ry = Y;
     TCustomRVFormattedData* doc = nullptr;
     Integer n = -1, nOffs = 0;
-    if (FindPositionAt(X, probeY, doc, n, nOffs)) {
+    if (FindPositionAt(X, ProbeY, doc, n, nOffs)) {
         Integer s = -1, sOffs = 0, e = -1, eOffs = 0;
         doc->GetSelectionBounds(s, sOffs, e, eOffs, false);
         if (s >= 0 && e >= 0) {
-            // The right point shows the later end; the other end is the earlier one.
-            const Integer rNo = FInvertedSelection ? s : e, rOffs = FInvertedSelection ? sOffs : eOffs;
-            const Integer oNo = FInvertedSelection ? e : s, oOffs = FInvertedSelection ? eOffs : sOffs;
-            if (PosBefore(n, nOffs, oNo, oOffs)) {
+            // The left point shows the earlier end, the right point the later one; which of the
+            // selection's start and end that is depends on the direction of the selection. The
+            // other end stays.
+            const bool movesStart = Left != FInvertedSelection;
+            const Integer mNo = movesStart ? s : e, mOffs = movesStart ? sOffs : eOffs;
+            const Integer oNo = movesStart ? e : s, oOffs = movesStart ? eOffs : sOffs;
+            if (Left ? PosBefore(oNo, oOffs, n, nOffs) : PosBefore(n, nOffs, oNo, oOffs)) {
                 // Dragged past the other point: a one-character selection remains.
-                if (FInvertedSelection)
-                    RVGetNextCaretStop(doc, e, eOffs, nOffs, n);
+                if (Left && !FInvertedSelection)
+                    RVGetPrevCaretStop(doc, oNo, oOffs, nOffs, n);
                 else
-                    RVGetNextCaretStop(doc, s, sOffs, nOffs, n);
+                    RVGetNextCaretStop(doc, oNo, oOffs, nOffs, n);
             }
-            const bool changed = n != rNo || nOffs != rOffs;
             FPositioning = true;
-            if (changed) {
-                if (FInvertedSelection)
+            if (n != mNo || nOffs != mOffs) {
+                if (movesStart)
                     doc->SetSelectionBounds(n, nOffs, e, eOffs);
                 else
                     doc->SetSelectionBounds(s, sOffs, n, nOffs);
@@ -299,14 +260,14 @@ void TRVFMXSelectionHandles::RightSelPtTrack(rtl::TObject* Sender, float& X, flo
             }
             fmx::TPointF l, r;
             if (GetSelPtPositions(l, r, true)) {
-                X = r.X;
-                Y = r.Y;
+                X = Left ? l.X : r.X;
+                Y = Left ? l.Y : r.Y;
             }
             FPositioning = false;
         }
     }
     CheckAutoScroll(rx, ry);
-    if (TCustomRodoVuda* control = GetRodoVuda()) control->SetLoupeAtSelection(false, fmx::TLoupeMode::Rectangle);
+    if (TCustomRodoVuda* control = GetRodoVuda()) control->SetLoupeAtSelection(Left, fmx::TLoupeMode::Rectangle);
 }
 
 void TRVFMXSelectionHandles::CaretPtTrack(rtl::TObject* Sender, float& X, float& Y) {
@@ -459,8 +420,8 @@ void TRVFMXSelectionHandles::Hide() {
 void TRVFMXSelectionHandles::CheckAutoScroll(float X, float Y) {
     if (!FOwner) return;
     const fmx::TRectF r = FOwner->LocalRect();
-    const Integer dx = X <= r.Left ? AutoScrollStep : X >= r.Right ? -AutoScrollStep : 0;
-    const Integer dy = Y <= r.Top ? AutoScrollStep : Y >= r.Bottom ? -AutoScrollStep : 0;
+    const Integer dx = X <= r.Left ? HandleScrollStep : X >= r.Right ? -HandleScrollStep : 0;
+    const Integer dy = Y <= r.Top ? HandleScrollStep : Y >= r.Bottom ? -HandleScrollStep : 0;
     if (dx != FScrollDX && dx != 0) FHScrollCountDown = AutoScrollDelayTicks;
     if (dy != FScrollDY && dy != 0) FVScrollCountDown = AutoScrollDelayTicks;
     FScrollDX = dx;

@@ -73,10 +73,17 @@ protected:
     void RightSelPtMouseDown(rtl::TObject* Sender, fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y);
     void CaretPtMouseDown(rtl::TObject* Sender, fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y);
     void SelPtMouseUp(rtl::TObject* Sender, fmx::TMouseButton Button, fmx::TShiftState Shift, float X, float Y);
+    // Hooks a point's events to its Track and MouseDown handlers and to SelPtMouseUp, and puts it
+    // hidden on the owner.
+    void HookSelPt(fmx::TSelectionPoint* Point, void (TRVFMXSelectionHandles::*Track)(rtl::TObject*, float&, float&),
+        void (TRVFMXSelectionHandles::*MouseDown)(rtl::TObject*, fmx::TMouseButton, fmx::TShiftState, float, float));
     // The point is being moved to (X, Y): the selection follows and (X, Y) snaps to the text.
     void LeftSelPtTrack(rtl::TObject* Sender, float& X, float& Y);
     void RightSelPtTrack(rtl::TObject* Sender, float& X, float& Y);
     void CaretPtTrack(rtl::TObject* Sender, float& X, float& Y);
+    // Either selection point (Left: the one at the earlier end) dragged to (X, Y), the text
+    // position looked up at ProbeY.
+    void SelPtTrack(bool Left, float ProbeY, float& X, float& Y);
     // The item position under the owner point (X, Y) in the innermost chosen document.
     bool FindPositionAt(float X, float Y, TCustomRVFormattedData*& RVData, Integer& ItemNo, Integer& Offs);
     bool GetSelPtPositions(fmx::TPointF& LeftPt, fmx::TPointF& RightPt, bool EvenForEmptySelection);

@@ -6,6 +6,7 @@
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrIn.h"
+#include "layout/fmxRVLayoutFuncs.h"
 #include "layout/fmxRodoVuda.h"
 #include "style/fmxRVStyle.h"
 
@@ -207,11 +208,7 @@ void TRVSmartPopupButton::Paint() {
     if (!gi) return;
     std::unique_ptr<TRVFMXCanvas> rv = gi->InitDrawing(canvas, true);
     if (!rv) return;
-    struct TDone {
-        TRVGraphicInterface* GI;
-        std::unique_ptr<TRVFMXCanvas>& RV;
-        ~TDone() { GI->DoneDrawing(RV, true); }
-    } done{gi, rv};
+    TRVDrawingScope done{gi, rv, true};
 
     const TRVCoord w = Width(), h = Height();
     gi->SetPen(rv.get(), FHot ? p.HoverLineColor() : p.LineColor(), 1, rvpsSolid);

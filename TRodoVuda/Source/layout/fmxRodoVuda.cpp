@@ -9,7 +9,6 @@
 namespace {
 
 // Message numbers of the viewer's posted events.
-constexpr Cardinal WM_RVEVENT = RVMSG_POSTEDEVENT;
 constexpr Cardinal WM_RVDRAGDROP = 1040;
 constexpr Cardinal WM_RVSELECTALL = 1045;
 
@@ -49,7 +48,7 @@ void TCustomRodoVuda::Construct(TRodoVudaRVDataClass DataClass) {
     // The framework's touch gestures (long tap, double tap) have no manager here.
     CreateInternalPopupMenu();
     if (TRVMessagingSystem* queue = RVMessagingSystem()) {
-        queue->RegisterMessageHandler(this, WM_RVEVENT, [this](TRVMessage& M) { WMRVEvent(M); });
+        queue->RegisterMessageHandler(this, RVMSG_POSTEDEVENT, [this](TRVMessage& M) { WMRVEvent(M); });
         queue->RegisterMessageHandler(this, WM_RVDRAGDROP, [this](TRVMessage& M) { WMRVDragDrop(M); });
         queue->RegisterMessageHandler(this, WM_RVSELECTALL, [this](TRVMessage& M) { WMSelectAll(M); });
         FMessagesRegistered = true;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr Cardinal WM_RVEVENT = RVMSG_POSTEDEVENT;
 // A left press no later than this after a double-click press is a triple click.
 constexpr int64_t TripleClickTime = 500;
 // The auto-scroll step beyond this distance outside the control, and within it.
@@ -62,7 +61,7 @@ void TCustomRodoVuda::MouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift
         if (FDblClickTime != 0 && std::llabs(int64_t(now) - int64_t(FDblClickTime)) <= TripleClickTime) {
             auto data = std::make_unique<TRVTripleClickMessageData>();
             data->Event = rvetTripleClick;
-            RVPostMessage(this, WM_RVEVENT, 0, std::move(data), false);
+            RVPostMessage(this, RVMSG_POSTEDEVENT, 0, std::move(data), false);
             FDblClickTime = 0;
             return;
         }

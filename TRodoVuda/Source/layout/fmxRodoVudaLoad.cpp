@@ -5,6 +5,7 @@
 
 #include "export/fmxRVHFSavingData.h"
 #include "export/fmxRVSavingData.h"
+#include "layout/fmxRVLayoutFuncs.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "foundation/fmxRVFileFuncs.h"
@@ -427,18 +428,10 @@ bool TCustomRodoVuda::SaveTextW(const String& FileName, Integer LineWidth) {
     return RVData->SaveText(FileName, LineWidth, true, 0);
 }
 
-namespace {
-// The document reached by following the chosen documents from Data.
-TCustomRVData* InnermostChosen(TCustomRVData* Data) {
-    for (TCustomRVData* c = Data->GetChosenRVData(); c && c != Data; c = Data->GetChosenRVData()) Data = c;
-    return Data;
-}
-}  // namespace
-
 bool TCustomRodoVuda::SaveTextToStream(const String& Path, rtl::TStream* Stream, Integer LineWidth,
     bool SelectionOnly, bool TextOnly, TRVCodePage CodePage) {
     try {
-        TCustomRVData* d = SelectionOnly ? InnermostChosen(RVData.get()) : RVData.get();
+        TCustomRVData* d = SelectionOnly ? RVInnermostChosen(RVData.get()) : RVData.get();
         return d->SaveTextToStreamA(Path, Stream, LineWidth, SelectionOnly, TextOnly, CodePage, true);
     } catch (...) {
         rtl::InputFailureOnly();
@@ -449,7 +442,7 @@ bool TCustomRodoVuda::SaveTextToStream(const String& Path, rtl::TStream* Stream,
 bool TCustomRodoVuda::SaveTextToStreamW(const String& Path, rtl::TStream* Stream, Integer LineWidth,
     bool SelectionOnly, bool TextOnly, bool WriteSignature) {
     try {
-        TCustomRVData* d = SelectionOnly ? InnermostChosen(RVData.get()) : RVData.get();
+        TCustomRVData* d = SelectionOnly ? RVInnermostChosen(RVData.get()) : RVData.get();
         return d->SaveTextToStreamW(Path, Stream, LineWidth, SelectionOnly, TextOnly, false, WriteSignature, true);
     } catch (...) {
         rtl::InputFailureOnly();

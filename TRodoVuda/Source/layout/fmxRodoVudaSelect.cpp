@@ -12,7 +12,7 @@ namespace {
 
 // The code page 8-bit text of the control is read and written in: the style sheet's default
 // one, or the system's without a style sheet.
-TRVCodePage DefaultCodePage(const TRVStyle* Style) { return Style ? Style->DefCodePage() : 0; }
+TRVCodePage StyleCodePage(const TRVStyle* Style) { return Style ? Style->DefCodePage() : 0; }
 
 }  // namespace
 
@@ -56,7 +56,7 @@ bool TCustomRodoVuda::SearchTextW(const TRVUnicodeString& s, TRVSearchOptions Sr
 }
 
 bool TCustomRodoVuda::SearchTextA(const TRVAnsiString& s, TRVSearchOptions SrchOptions) {
-    return SearchTextW(RVAnsiToUnicode(DefaultCodePage(FStyle), s), SrchOptions);
+    return SearchTextW(RVAnsiToUnicode(StyleCodePage(FStyle), s), SrchOptions);
 }
 
 void TCustomRodoVuda::StoreSearchResult(TCustomRVData* ARVData, Integer StartItemNo, Integer StartItemOffs,
@@ -94,7 +94,7 @@ TRVUnicodeString TCustomRodoVuda::GetWordAt(float X, float Y) {
 }
 
 TRVAnsiString TCustomRodoVuda::GetWordAtA(float X, float Y) {
-    return RVUnicodeToAnsi(DefaultCodePage(FStyle), GetWordAt(X, Y));
+    return RVUnicodeToAnsi(StyleCodePage(FStyle), GetWordAt(X, Y));
 }
 
 bool TCustomRodoVuda::GetItemCoords(Integer ItemNo, TRVCoord& ALeft, TRVCoord& ATop) {

@@ -8,6 +8,7 @@
 #include "document/fmxRVDocParams.h"
 #include "document/fmxRVItemControl.h"
 #include "document/fmxRVNote.h"
+#include "layout/fmxRVLayoutFuncs.h"
 #include "layout/fmxRVPrintHooks.h"
 #include "fmx/Bitmap.h"
 #include "foundation/fmxRVCanvasFM.h"
@@ -272,11 +273,7 @@ void TCustomRVPrint::MakeScaledPreview(Integer PgNo, fmx::TBitmap* Bmp) {
     std::unique_ptr<TRVFMXCanvas> rv = gi->InitDrawing(Bmp->Canvas(), false);
     if (!rv) return;
     // The document canvas is closed also when drawing raises.
-    struct TDone {
-        TRVGraphicInterface* GI;
-        std::unique_ptr<TRVFMXCanvas>& RV;
-        ~TDone() { GI->DoneDrawing(RV, false); }
-    } done{gi, rv};
+    TRVDrawingScope done{gi, rv, false};
     DrawPreview(PgNo, rv.get(),
         fmx::TRectF{0, 0, static_cast<float>(Bmp->Width()), static_cast<float>(Bmp->Height())});
 }

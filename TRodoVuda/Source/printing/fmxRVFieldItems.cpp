@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr char16_t PageNumberPlaceholder[] = u"{p}";
-constexpr char16_t PageCountPlaceholder[] = u"{P}";
-
 bool ValidNumberType(Integer V) { return V >= rvpntDefault && V <= rvpntUpperRoman; }
 
 }  // namespace
@@ -136,33 +133,33 @@ void TCustomRVPageNumberItemInfo::SaveOOXMLAfterRun(rtl::TStream* Stream, TCusto
     RVWriteAnsiString(Stream, "</w:fldSimple>");
 }
 
-// ---------------------------------------------------------------- TRVPageNumberItemInfo
-
-TRVPageNumberItemInfo::TRVPageNumberItemInfo(TCustomRVData* ARVData) : TCustomRVPageNumberItemInfo(ARVData) {
-    SetText(PageNumberPlaceholder);
-    StyleNo = rvsPageNumber;
+TCustomRVPageNumberItemInfo::TCustomRVPageNumberItemInfo(TCustomRVData* ARVData, Integer AStyleNo,
+    const char16_t* Placeholder)
+    : TCustomRVFieldItemInfo(ARVData) {
+    SetText(Placeholder);
+    StyleNo = AStyleNo;
 }
 
-TRVPageNumberItemInfo::TRVPageNumberItemInfo(TCustomRVData* ARVData, TRVPageNumberType ANumberType,
-    Integer ATextStyleNo)
-    : TCustomRVPageNumberItemInfo(ARVData, ATextStyleNo, PageNumberPlaceholder) {
-    StyleNo = rvsPageNumber;
+TCustomRVPageNumberItemInfo::TCustomRVPageNumberItemInfo(TCustomRVData* ARVData, Integer AStyleNo,
+    const char16_t* Placeholder, TRVPageNumberType ANumberType, Integer ATextStyleNo)
+    : TCustomRVFieldItemInfo(ARVData, ATextStyleNo, Placeholder) {
+    StyleNo = AStyleNo;
     NumberType = ANumberType;
 }
 
-TRVUnicodeString TRVPageNumberItemInfo::GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* dli,
+TRVUnicodeString TCustomRVPageNumberItemInfo::GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* dli,
     Integer PageCount, Integer PageNo) {
-    (void)ARVData; (void)dli; (void)PageCount;
-    return StorePrintText(GetNumberText(PageNo));
+    (void)ARVData; (void)dli;
+    return StorePrintText(GetNumberText(PrintedNumber(PageCount, PageNo)));
 }
 
-TRVUnicodeString TRVPageNumberItemInfo::GetTextForPrintMeasuring(TCustomRVData* ARVData) {
-    if (AlwaysUseText) return TCustomRVPageNumberItemInfo::GetTextForPrintMeasuring(ARVData);
-    return GetNumberText(14);
+TRVUnicodeString TCustomRVPageNumberItemInfo::GetTextForPrintMeasuring(TCustomRVData* ARVData) {
+    if (AlwaysUseText) return TCustomRVFieldItemInfo::GetTextForPrintMeasuring(ARVData);
+    return MeasuringText();
 }
 
-void TRVPageNumberItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
-    TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+void TCustomRVPageNumberItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    Integer ALevel, TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
     (void)ItemNo; (void)ALevel; (void)SavingData; (void)DocType;
     TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
     TRVDataRootProperties* props = ARVData ? ARVData->GetRootProperties() : nullptr;
@@ -170,60 +167,17 @@ void TRVPageNumberItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData
     const bool hidden = Hidden || HiddenParent;
     TRVAnsiString out;
     if (hidden) out += "{\\v";
-    out += "{\\field\\fldedit{\\*\\fldinst {PAGE " + RVGetPageNumberFieldSwitch(NumberType, " \\\\* ") +
-           " \\\\* MERGEFORMAT }}{\\fldrslt {" +
-           RVEncodeRTFText(GetNumberText(1), style ? style->DefCodePage() : 0, duplicate) + "}}}";
+    out += "{\\field\\fldedit{\\*\\fldinst {" + FieldName() + " " +
+           RVGetPageNumberFieldSwitch(NumberType, " \\\\* ") + " \\\\* MERGEFORMAT }}{\\fldrslt {" +
+           RVEncodeRTFText(ExportedText(), style ? style->DefCodePage() : 0, duplicate) + "}}}";
     if (hidden) out += "}";
     RVWriteAnsiString(Stream, out);
 }
 
-void TRVPageNumberItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+void TCustomRVPageNumberItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
     TRVDocXSavingData* SavingData, bool HiddenParent) {
     (void)ARVData; (void)ItemNo; (void)SavingData; (void)HiddenParent;
-    RVWriteAnsiString(Stream, "<w:t>" + RVEncodeOOXMLStr(GetNumberText(1)) + "</w:t>");
-}
-
-// ---------------------------------------------------------------- TRVPageCountItemInfo
-
-TRVPageCountItemInfo::TRVPageCountItemInfo(TCustomRVData* ARVData) : TCustomRVPageNumberItemInfo(ARVData) {
-    SetText(PageCountPlaceholder);
-    StyleNo = rvsPageCount;
-}
-
-TRVPageCountItemInfo::TRVPageCountItemInfo(TCustomRVData* ARVData, TRVPageNumberType ANumberType,
-    Integer ATextStyleNo)
-    : TCustomRVPageNumberItemInfo(ARVData, ATextStyleNo, PageCountPlaceholder) {
-    StyleNo = rvsPageCount;
-    NumberType = ANumberType;
-}
-
-TRVUnicodeString TRVPageCountItemInfo::GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* dli,
-    Integer PageCount, Integer PageNo) {
-    (void)ARVData; (void)dli; (void)PageNo;
-    return StorePrintText(GetNumberText(PageCount));
-}
-
-TRVUnicodeString TRVPageCountItemInfo::GetTextForPrintMeasuring(TCustomRVData* ARVData) {
-    if (AlwaysUseText) return TCustomRVPageNumberItemInfo::GetTextForPrintMeasuring(ARVData);
-    return u"00";
-}
-
-void TRVPageCountItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
-    TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
-    (void)ARVData; (void)ItemNo; (void)ALevel; (void)SavingData; (void)DocType;
-    const bool hidden = Hidden || HiddenParent;
-    TRVAnsiString out;
-    if (hidden) out += "{\\v";
-    out += "{\\field\\fldedit{\\*\\fldinst {NUMPAGES " + RVGetPageNumberFieldSwitch(NumberType, " \\\\* ") +
-           " \\\\* MERGEFORMAT }}{\\fldrslt {?}}}";
-    if (hidden) out += "}";
-    RVWriteAnsiString(Stream, out);
-}
-
-void TRVPageCountItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
-    TRVDocXSavingData* SavingData, bool HiddenParent) {
-    (void)ARVData; (void)ItemNo; (void)SavingData; (void)HiddenParent;
-    RVWriteAnsiString(Stream, "<w:t>?</w:t>");
+    RVWriteAnsiString(Stream, "<w:t>" + RVEncodeOOXMLStr(ExportedText()) + "</w:t>");
 }
 
 // ---------------------------------------------------------------- start-up

@@ -59,9 +59,32 @@ public:
     void SaveOOXMLAfterRun(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
         TRVDocXSavingData* SavingData, bool HiddenParent) override;
 
+    // The printed text: the number PrintedNumber picks, in NumberType (stored into the label
+    // with AlwaysUseText).
+    TRVUnicodeString GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* dli, Integer PageCount,
+        Integer PageNo) override;
+    // The label's text with AlwaysUseText, else MeasuringText.
+    TRVUnicodeString GetTextForPrintMeasuring(TCustomRVData* ARVData) override;
+    // RTF: a FieldName field with ExportedText as its result; DOCX: ExportedText as the run's text.
+    void SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+        TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) override;
+    void SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+        bool HiddenParent) override;
+
 protected:
+    // A field of style number AStyleNo showing Placeholder in text style 0; with ATextStyleNo
+    // and ANumberType, in that text style, numbered as that type.
+    TCustomRVPageNumberItemInfo(TCustomRVData* ARVData, Integer AStyleNo, const char16_t* Placeholder);
+    TCustomRVPageNumberItemInfo(TCustomRVData* ARVData, Integer AStyleNo, const char16_t* Placeholder,
+        TRVPageNumberType ANumberType, Integer ATextStyleNo);
     // "PAGE" or "NUMPAGES".
     virtual TRVAnsiString FieldName() const = 0;
+    // The number a printed page shows.
+    virtual Integer PrintedNumber(Integer PageCount, Integer PageNo) const = 0;
+    // The text measured for the printed width.
+    virtual TRVUnicodeString MeasuringText() const = 0;
+    // The field's result in exported files.
+    virtual TRVUnicodeString ExportedText() const = 0;
     // Applies AlwaysUseText to a computed print text.
     TRVUnicodeString StorePrintText(const TRVUnicodeString& S);
 };
@@ -69,41 +92,36 @@ protected:
 class TRVPageNumberItemInfo : public TCustomRVPageNumberItemInfo {
 public:
     // Create: the placeholder "{p}" in text style 0.
-    explicit TRVPageNumberItemInfo(TCustomRVData* ARVData);
+    explicit TRVPageNumberItemInfo(TCustomRVData* ARVData)
+        : TCustomRVPageNumberItemInfo(ARVData, rvsPageNumber, u"{p}") {}
     // CreateEx: the placeholder in ATextStyleNo, numbered as ANumberType.
-    TRVPageNumberItemInfo(TCustomRVData* ARVData, TRVPageNumberType ANumberType, Integer ATextStyleNo);
+    TRVPageNumberItemInfo(TCustomRVData* ARVData, TRVPageNumberType ANumberType, Integer ATextStyleNo)
+        : TCustomRVPageNumberItemInfo(ARVData, rvsPageNumber, u"{p}", ANumberType, ATextStyleNo) {}
     RV_ITEM_CLASS(TRVPageNumberItemInfo)
-
-    // The displayed number of the page (PageNo is already the displayed number).
-    TRVUnicodeString GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* dli, Integer PageCount,
-        Integer PageNo) override;
-    TRVUnicodeString GetTextForPrintMeasuring(TCustomRVData* ARVData) override;
-    void SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
-        TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) override;
-    void SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
-        bool HiddenParent) override;
 
 protected:
     TRVAnsiString FieldName() const override { return "PAGE"; }
+    // The displayed number of the page (PageNo is already the displayed number).
+    Integer PrintedNumber(Integer, Integer PageNo) const override { return PageNo; }
+    TRVUnicodeString MeasuringText() const override { return GetNumberText(14); }
+    TRVUnicodeString ExportedText() const override { return GetNumberText(1); }
 };
 
 class TRVPageCountItemInfo : public TCustomRVPageNumberItemInfo {
 public:
     // Create: the placeholder "{P}" in text style 0.
-    explicit TRVPageCountItemInfo(TCustomRVData* ARVData);
-    TRVPageCountItemInfo(TCustomRVData* ARVData, TRVPageNumberType ANumberType, Integer ATextStyleNo);
+    explicit TRVPageCountItemInfo(TCustomRVData* ARVData)
+        : TCustomRVPageNumberItemInfo(ARVData, rvsPageCount, u"{P}") {}
+    TRVPageCountItemInfo(TCustomRVData* ARVData, TRVPageNumberType ANumberType, Integer ATextStyleNo)
+        : TCustomRVPageNumberItemInfo(ARVData, rvsPageCount, u"{P}", ANumberType, ATextStyleNo) {}
     RV_ITEM_CLASS(TRVPageCountItemInfo)
-
-    TRVUnicodeString GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* dli, Integer PageCount,
-        Integer PageNo) override;
-    TRVUnicodeString GetTextForPrintMeasuring(TCustomRVData* ARVData) override;
-    void SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
-        TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) override;
-    void SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
-        bool HiddenParent) override;
 
 protected:
     TRVAnsiString FieldName() const override { return "NUMPAGES"; }
+    Integer PrintedNumber(Integer PageCount, Integer) const override { return PageCount; }
+    TRVUnicodeString MeasuringText() const override { return u"00"; }
+    // The count is not known in an exported file: "?".
+    TRVUnicodeString ExportedText() const override { return u"?"; }
 };
 
 // Start-up and shutdown: registers (unregisters) -208 and -209 with the item factory.

@@ -85,45 +85,53 @@ bool WriteDocument(TCustomRVPrint* RVP, fmx::TPdfDocument& Doc, float W, float H
 
 }  // namespace
 
-bool TRVSkiaPDFSaver::SaveToPDF(TCustomRVPrint* RVP, const TRVUnicodeString& FileName, Integer PageWidth,
-    Integer PageHeight, PRVPDFMetadata PDFInfo) {
-    if (!RVP) return false;
+namespace {
+
+// The body of SaveToPDF and SaveToPDFBytes: the page size, the metadata, the document that
+// Create makes for them, every page, then Finish with the written document. False when the
+// document cannot be made or written; a failure that raises is reported by the failure hook
+// when it is no input failure (a file that cannot be written, memory), and answers false too.
+template <class FCreate, class FFinish>
+bool SavePDF(TCustomRVPrint* RVP, Integer PageWidth, Integer PageHeight, PRVPDFMetadata PDFInfo, FCreate&& Create,
+    FFinish&& Finish) {
     CheckVirtualPrinter(RVP);
     try {
         float w = 0, h = 0;
         GetPageSize(RVP, PageWidth, PageHeight, w, h);
         fmx::TPdfMetadata meta;
         if (PDFInfo) meta = ToPdfMetadata(*PDFInfo);
-        std::unique_ptr<fmx::TPdfDocument> doc = fmx::TPdfDocument::CreateOnFile(FileName, PDFInfo ? &meta : nullptr);
-        if (!doc) return false;
-        return WriteDocument(RVP, *doc, w, h);
+        std::unique_ptr<fmx::TPdfDocument> doc = Create(PDFInfo ? &meta : nullptr);
+        return doc && WriteDocument(RVP, *doc, w, h) && Finish(*doc);
     } catch (...) {
-        // A file that cannot be written, memory: false. Anything else is a programming error
-        // that the failure hook reports (and that stops test programs); callers still get false.
         rtl::InputFailureOnly();
         return false;
     }
+}
+
+}  // namespace
+
+bool TRVSkiaPDFSaver::SaveToPDF(TCustomRVPrint* RVP, const TRVUnicodeString& FileName, Integer PageWidth,
+    Integer PageHeight, PRVPDFMetadata PDFInfo) {
+    if (!RVP) return false;
+    return SavePDF(
+        RVP, PageWidth, PageHeight, PDFInfo,
+        [&](const fmx::TPdfMetadata* Meta) { return fmx::TPdfDocument::CreateOnFile(FileName, Meta); },
+        [](fmx::TPdfDocument&) { return true; });
 }
 
 bool TRVSkiaPDFSaver::SaveToPDFBytes(TCustomRVPrint* RVP, std::string& Bytes, Integer PageWidth, Integer PageHeight,
     PRVPDFMetadata PDFInfo) {
     Bytes.clear();
     if (!RVP) return false;
-    CheckVirtualPrinter(RVP);
-    try {
-        float w = 0, h = 0;
-        GetPageSize(RVP, PageWidth, PageHeight, w, h);
-        fmx::TPdfMetadata meta;
-        if (PDFInfo) meta = ToPdfMetadata(*PDFInfo);
-        std::unique_ptr<fmx::TPdfDocument> doc = fmx::TPdfDocument::CreateInMemory(PDFInfo ? &meta : nullptr);
-        if (!doc || !WriteDocument(RVP, *doc, w, h)) return false;
-        Bytes = doc->Bytes();
-        return true;
-    } catch (...) {
-        rtl::InputFailureOnly();  // as in SaveToPDF
-        Bytes.clear();
-        return false;
-    }
+    const bool ok = SavePDF(
+        RVP, PageWidth, PageHeight, PDFInfo,
+        [](const fmx::TPdfMetadata* Meta) { return fmx::TPdfDocument::CreateInMemory(Meta); },
+        [&](fmx::TPdfDocument& Doc) {
+            Bytes = Doc.Bytes();
+            return true;
+        });
+    if (!ok) Bytes.clear();
+    return ok;
 }
 
 void fmxRVPDFSaveSkiaFMInitialization() { RVSetPDFSaver(std::make_unique<TRVSkiaPDFSaver>()); }

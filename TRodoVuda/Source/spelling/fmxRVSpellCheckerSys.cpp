@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/fmxCRVData.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "os/SpellChecker.h"
 
 namespace {
@@ -15,8 +16,6 @@ struct TSentenceWord {
     size_t Length;
 };
 
-bool IsApostrophe(Char ch) { return ch == u'\'' || ch == u'\x0092' || ch == u'\x2019'; }
-
 bool IsDelimiter(const TRVUnicodeString& Delimiters, Char ch) {
     return ch == u'\t' || ch == u'&' || Delimiters.find(ch) != TRVUnicodeString::npos;
 }
@@ -27,12 +26,12 @@ std::vector<TSentenceWord> SentenceWords(const TRVUnicodeString& S) {
     const size_t n = S.size();
     size_t pos = 0;
     for (;;) {
-        while (pos < n && (IsDelimiter(delimiters, S[pos]) || IsApostrophe(S[pos]))) ++pos;
+        while (pos < n && (IsDelimiter(delimiters, S[pos]) || RVIsApostrophe(S[pos]))) ++pos;
         if (pos >= n) return r;
         const size_t start = pos;
         while (pos < n) {
             const Char ch = S[pos];
-            if (IsApostrophe(ch)) {
+            if (RVIsApostrophe(ch)) {
                 if (pos + 1 >= n || IsDelimiter(delimiters, S[pos + 1])) break;
             } else if (IsDelimiter(delimiters, ch)) {
                 break;

@@ -13,14 +13,13 @@
 #include "foundation/fmxRVFuncs.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
+#include "tables/fmxRVTableFuncs.h"
 #include "tables/fmxRVTableInplace.h"
 #include "tables/fmxRVTableUndo.h"
 
 bool RVTableRowColumnKeys = true;
 
 namespace {
-
-[[noreturn]] void RaiseInvalidRowCol() { throw ERodoVudaError(rvmsg::InvalidRowCol); }
 
 // The part of a rectangle that lies in the grid, as first and last row and column (empty when
 // Bottom < Top or Right < Left); computed in 64 bits, so that spans far beyond the grid neither
@@ -128,7 +127,7 @@ bool TRVTableItemInfo::IsInEditorRoot() const {
 
 void TRVTableItemInfo::InsertCols(Integer Index, Integer Count, Integer CopyIndex, bool Select) {
     if (Index < 0 || Index > ColCount() || CopyIndex < -1 || CopyIndex >= ColCount() || Count < 0)
-        RaiseInvalidRowCol();
+        RVRaiseInvalidRowCol();
     {
         TTableUndoGroup group(this, rvutTableInsertCols);
         FRows->InsertCols(Index, Count, CopyIndex, false);
@@ -139,7 +138,7 @@ void TRVTableItemInfo::InsertCols(Integer Index, Integer Count, Integer CopyInde
 
 void TRVTableItemInfo::InsertRows(Integer Index, Integer Count, Integer CopyIndex, bool Select) {
     if (Index < 0 || Index > RowCount() || CopyIndex < -1 || CopyIndex >= RowCount() || Count < 0)
-        RaiseInvalidRowCol();
+        RVRaiseInvalidRowCol();
     {
         TTableUndoGroup group(this, rvutTableInsertRows);
         FRows->InsertRows(Index, Count, CopyIndex, false);
@@ -174,7 +173,7 @@ void TRVTableItemInfo::InsertRowsBelow(Integer Count) {
 
 void TRVTableItemInfo::DeleteRows(Integer Index, Integer Count, bool DecreaseHeight, bool EditCellAfter) {
     if (RowCount() == 0 || ColCount() == 0) return;
-    if (Index < 0 || Index >= RowCount() || Count <= 0 || (Index == 0 && Count > RowCount())) RaiseInvalidRowCol();
+    if (Index < 0 || Index >= RowCount() || Count <= 0 || (Index == 0 && Count > RowCount())) RVRaiseInvalidRowCol();
     // The edited cell's row after the deletion.
     Integer row = -1, col = -1;
     GetEditedCell(row, col);
@@ -199,7 +198,7 @@ void TRVTableItemInfo::DeleteRows(Integer Index, Integer Count, bool DecreaseHei
 
 void TRVTableItemInfo::DeleteCols(Integer Index, Integer Count, bool DecreaseWidth, bool EditCellAfter) {
     if (RowCount() == 0 || ColCount() == 0) return;
-    if (Index < 0 || Index >= ColCount() || Count <= 0 || (Index == 0 && Count > ColCount())) RaiseInvalidRowCol();
+    if (Index < 0 || Index >= ColCount() || Count <= 0 || (Index == 0 && Count > ColCount())) RVRaiseInvalidRowCol();
     Integer row = -1, col = -1;
     GetEditedCell(row, col);
     if (col >= Index + Count)
@@ -315,7 +314,7 @@ bool TRVTableItemInfo::MoveRows(Integer AFromRow, Integer ARowCount, Integer ATo
     const Integer n = RowCount();
     if (AFromRow < 0 || ARowCount <= 0 || AFromRow + ARowCount > n || AToRow < 0 || AToRow >= n ||
         (AToRow >= AFromRow && AToRow < AFromRow + ARowCount))
-        RaiseInvalidRowCol();
+        RVRaiseInvalidRowCol();
     const Integer p = AFromRow < AToRow ? AToRow + 1 : AToRow;
     if ((p > AFromRow && p < AFromRow + ARowCount) || !CanSplitAboveRow(AFromRow) ||
         !CanSplitBelowRow(AFromRow + ARowCount - 1) || (p < n && !CanSplitAboveRow(p))) {
@@ -332,11 +331,11 @@ bool TRVTableItemInfo::MoveRows(Integer AFromRow, Integer ARowCount, Integer ATo
 }
 
 bool TRVTableItemInfo::MoveCols(Integer AFromCol, Integer AColCount, Integer AToCol) {
-    if (RowCount() == 0) RaiseInvalidRowCol();
+    if (RowCount() == 0) RVRaiseInvalidRowCol();
     const Integer n = ColCount();
     if (AFromCol < 0 || AColCount <= 0 || AFromCol + AColCount > n || AToCol < 0 || AToCol >= n ||
         (AToCol >= AFromCol && AToCol < AFromCol + AColCount))
-        RaiseInvalidRowCol();
+        RVRaiseInvalidRowCol();
     const Integer p = AFromCol < AToCol ? AToCol + 1 : AToCol;
     if ((p > AFromCol && p < AFromCol + AColCount) || !CanSplitLeftOfCol(AFromCol) ||
         !CanSplitRightOfCol(AFromCol + AColCount - 1) || (p < n && !CanSplitLeftOfCol(p))) {
@@ -414,14 +413,7 @@ bool CoverRect(const TRVTableRows* Rows, Integer Row, Integer Col, Integer& Top,
     Integer& Right) {
     Row = std::clamp<Integer>(Row, 0, Rows->Count() - 1);
     Col = std::clamp<Integer>(Col, 0, Rows->GetColCount() - 1);
-    Integer mr, mc;
-    const TRVTableCellData* cell = Rows->GetMainCell(Row, Col, mr, mc);
-    if (!cell) return false;
-    Top = mr;
-    Left = mc;
-    Bottom = mr + cell->RowSpan() - 1;
-    Right = mc + cell->ColSpan() - 1;
-    return true;
+    return RVCoveringCellRect(Rows, Row, Col, Top, Left, Bottom, Right);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
+#include "layout/fmxRVLayoutFuncs.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
 
@@ -26,13 +27,7 @@ namespace {
 TRVAnsiString Dec(Int64 V) { return std::to_string(V); }
 
 // Rounded to the nearest integer, halves to the even neighbour.
-Integer RoundHalfEven(double V) {
-    const double f = std::floor(V);
-    const double d = V - f;
-    double r = f;
-    if (d > 0.5 || (d == 0.5 && std::fmod(f, 2.0) != 0.0)) r = f + 1.0;
-    return static_cast<Integer>(r);
-}
+Integer RoundToIntHalfEven(double V) { return static_cast<Integer>(RVRoundHalfEven(V)); }
 
 const char* VAlignName(TRVCellVAlign V) {
     switch (V) {
@@ -299,7 +294,7 @@ TRVAnsiString TTableHTMLWriter::CellStyle(TRVTableCellData* Cell, Integer Row, I
 }
 
 void TTableHTMLWriter::Run() {
-    const Integer cs = RoundHalfEven((double(T->CellVSpacing()) + double(T->CellHSpacing())) / 2.0);
+    const Integer cs = RoundToIntHalfEven((double(T->CellVSpacing()) + double(T->CellHSpacing())) / 2.0);
     const TRVAnsiString defCellCSS = CellBorderCSS(nullptr);
     const TRVColor tableBorderColor = T->GetColor(rvtcBorderColor);
 
@@ -314,7 +309,7 @@ void TTableHTMLWriter::Run() {
         }
     }
     if (!CSS) {
-        const Integer padding = RoundHalfEven((double(T->CellHPadding()) + double(T->CellVPadding())) / 2.0);
+        const Integer padding = RoundToIntHalfEven((double(T->CellHPadding()) + double(T->CellVPadding())) / 2.0);
         spacing = " cellpadding=\"" + Dec(Style->GetAsHTMLPixels(padding)) + "\" cellspacing=\"" +
                   Dec(Style->GetAsHTMLPixels(cs)) + "\"";
     }
@@ -528,7 +523,7 @@ public:
 
 private:
     Integer Tw(TRVStyleLength V) const { return Style ? Style->GetAsTwips(V) : V; }
-    Integer Half(TRVStyleLength V) const { return RoundHalfEven(Tw(V) / 2.0); }
+    Integer Half(TRVStyleLength V) const { return RoundToIntHalfEven(Tw(V) / 2.0); }
     TRVAnsiString ColorNo(TRVColor C) const {
         const Integer i = SD && SD->RTFTables ? SD->RTFTables->GetColorIndex(C) : -1;
         return i >= 0 ? "\\brdrcf" + Dec(i) : TRVAnsiString();
@@ -715,7 +710,7 @@ public:
         TCustomRVData* main = T->Rows()->MainRVData();
         PPI = main ? main->GetPixelsPerInch() : 96.0f;
         if (Style && T->ParaNo >= 0 && T->ParaNo < Style->ParaStyles()->Count()) Para = Style->ParaStyles()->GetItem(T->ParaNo);
-        const Integer sp = RoundHalfEven(Tw(T->CellHSpacing() + T->CellVSpacing()) / 4.0);
+        const Integer sp = RoundToIntHalfEven(Tw(T->CellHSpacing() + T->CellVSpacing()) / 4.0);
         SP = sp > 0;
         SpacingTw = sp;
     }

@@ -16,33 +16,20 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "tables/fmxRVTable.h"
+#include "tables/fmxRVTableFuncs.h"
 #include "tables/fmxRVTableUndo.h"
 
 namespace {
 
-[[noreturn]] void RaiseInvalidRowCol() { throw ERodoVudaError(rvmsg::InvalidRowCol); }
-
 [[noreturn]] void RaiseListIndex(Integer Index) {
     throw rtl::EListError(rtl::Format(rtl::msg::ListIndexError, {static_cast<long long>(Index)}));
-}
-
-// The editor's document of a table that may record (inserted, in an editor's document).
-TRVEditRVData* RecordingDoc(TRVTableItemInfo* Table) {
-    if (!Table || !Table->State().Contains(rvtsInserted)) return nullptr;
-    return dynamic_cast<TRVEditRVData*>(Table->Rows()->MainRVData());
-}
-
-// A cell emptied and given one empty text item of the given styles.
-void ResetCellContent(TRVTableCellData* Cell, Integer StyleNo, Integer ParaNo) {
-    Cell->Clear();
-    Cell->AddNLW(u"", StyleNo, ParaNo, {}, false);
 }
 
 // Opening and closing item-modify markers around a build, the closing one also when the build
 // raises.
 template <class F>
 void WithItemModifyMarkers(TRVTableItemInfo* Table, Integer ItemNo, F&& Build) {
-    TRVEditRVData* doc = ItemNo >= 0 ? RecordingDoc(Table) : nullptr;
+    TRVEditRVData* doc = ItemNo >= 0 ? RVTableEditDoc(Table) : nullptr;
     if (doc) doc->Do_ItemModifyTerminator(ItemNo, true);
     try {
         Build();
@@ -74,6 +61,37 @@ TRVTableCellData* CellOfRowCovering(const TRVTableRow* Row, Integer c, Integer& 
     return nullptr;
 }
 
+// Visits each cell covering a position of row Row once, from the last column to the first:
+// Visit(cell, its top row, its left column). Positions covered by nothing are passed over.
+template <class F>
+void ForEachMainCellOfRow(const TRVTableRows* Rows, Integer Row, F&& Visit) {
+    for (Integer c = Rows->GetColCount() - 1; c >= 0;) {
+        Integer mr, mc;
+        TRVTableCellData* m = Rows->GetMainCell(Row, c, mr, mc);
+        if (!m) {
+            --c;
+            continue;
+        }
+        Visit(m, mr, mc);
+        c = mc - 1;
+    }
+}
+
+// The same down column Col, from the last row to the first.
+template <class F>
+void ForEachMainCellOfCol(const TRVTableRows* Rows, Integer Col, F&& Visit) {
+    for (Integer r = Rows->Count() - 1; r >= 0;) {
+        Integer mr, mc;
+        TRVTableCellData* m = Rows->GetMainCell(r, Col, mr, mc);
+        if (!m) {
+            --r;
+            continue;
+        }
+        Visit(m, mr, mc);
+        r = mr - 1;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- undo item number
@@ -89,7 +107,7 @@ Integer TRVTableItemInfo::GetUndoItemNo() { return IsInEditor() && IsUndoEnabled
 // ---------------------------------------------------------------- rows
 
 void TRVTableRows::Do_BeforeInsertRows(Integer ItemNo, Integer Row, Integer ACount) {
-    TRVEditRVData* doc = RecordingDoc(FTable);
+    TRVEditRVData* doc = RVTableEditDoc(FTable);
     if (!doc) return;
     if (ItemNo == -1) ItemNo = FTable->GetMyItemNo();
     if (auto* ui = RVAddTableUndo<TRVUndoInsertTableRows>(doc, ItemNo, true, true)) {
@@ -121,7 +139,7 @@ void TRVTableRows::Do_InsertCols(Integer ACol, Integer ACount) {
 }
 
 void TRVTableRows::Do_BeforeInsertCell(Integer ItemNo, Integer Row, Integer Col) {
-    TRVEditRVData* doc = RecordingDoc(FTable);
+    TRVEditRVData* doc = RVTableEditDoc(FTable);
     if (!doc) return;
     if (ItemNo == -1) ItemNo = FTable->GetMyItemNo();
     if (auto* ui = RVAddTableUndo<TRVUndoInsertTableCell>(doc, ItemNo, true, true)) {
@@ -131,7 +149,7 @@ void TRVTableRows::Do_BeforeInsertCell(Integer ItemNo, Integer Row, Integer Col)
 }
 
 void TRVTableRows::Do_BeforeSpreadOverEmptyCells(Integer ItemNo, Integer Row, Integer Col, Integer ColSpan) {
-    TRVEditRVData* doc = RecordingDoc(FTable);
+    TRVEditRVData* doc = RVTableEditDoc(FTable);
     if (!doc || ItemNo < 0) return;
     if (auto* ui = RVAddTableUndo<TRVUndoSpreadOverEmptyCells>(doc, ItemNo, true, true)) {
         ui->Row = Row;
@@ -160,7 +178,7 @@ void TRVTableRows::Do_SetSpan(Integer ItemNo, Integer Row, Integer Col, Integer 
     TRVTableCellData* cell = Get(Row)->Get(Col);
     const Integer old = IsColSpan ? cell->ColSpan() : cell->RowSpan();
     if (old == Span) return;
-    if (TRVEditRVData* doc = RecordingDoc(FTable)) {
+    if (TRVEditRVData* doc = RVTableEditDoc(FTable)) {
         if (ItemNo == -1) ItemNo = FTable->GetMyItemNo();
         if (auto* ui = RVAddTableUndo<TRVUndoSpan>(doc, ItemNo, true, IsColSpan)) {
             ui->IsColSpan = IsColSpan;
@@ -177,7 +195,7 @@ void TRVTableRows::Do_SetSpan(Integer ItemNo, Integer Row, Integer Col, Integer 
 
 void TRVTableRows::Do_ChangeEmptyCellStyles(Integer ItemNo, Integer Row, Integer Col, Integer StyleNo,
     Integer ParaNo) {
-    TRVEditRVData* doc = RecordingDoc(FTable);
+    TRVEditRVData* doc = RVTableEditDoc(FTable);
     if (!doc) return;
     if (ItemNo == -1) ItemNo = FTable->GetMyItemNo();
     TRVTableCellData* cell = Get(Row)->Get(Col);
@@ -187,12 +205,12 @@ void TRVTableRows::Do_ChangeEmptyCellStyles(Integer ItemNo, Integer Row, Integer
         ui->StyleNo = cell->ItemCount() > 0 ? cell->GetItem(0)->StyleNo : 0;
         ui->ParaNo = cell->ItemCount() > 0 ? cell->GetItem(0)->ParaNo : 0;
     }
-    ResetCellContent(cell, StyleNo, ParaNo);
+    RVResetCellContent(cell, StyleNo, ParaNo);
 }
 
 void TRVTableRows::Do_BeforeFreeEmptyCells(Integer ItemNo, Integer Row, Integer Col, Integer ColSpan,
     Integer RowSpan) {
-    TRVEditRVData* doc = RecordingDoc(FTable);
+    TRVEditRVData* doc = RVTableEditDoc(FTable);
     if (!doc || ItemNo < 0) return;
     if (auto* ui = RVAddTableUndo<TRVUndoFreeEmptyCell>(doc, ItemNo, true, true)) {
         ui->Row = Row;
@@ -219,7 +237,7 @@ void TRVTableRows::Do_UnFreeEmptyCells(Integer Row, Integer Col, Integer ColSpan
 void TRVTableRows::Do_BeforeInsertEmptyCells(Integer ItemNo, Integer Row, Integer Col, Integer ColCount,
     Integer RowCount) {
     if (ColCount <= 0 || RowCount <= 0) return;
-    TRVEditRVData* doc = RecordingDoc(FTable);
+    TRVEditRVData* doc = RVTableEditDoc(FTable);
     if (!doc || ItemNo < 0) return;
     if (auto* ui = RVAddTableUndo<TRVUndoInsertEmptyCell>(doc, ItemNo, true, true)) {
         ui->Row = Row;
@@ -243,7 +261,7 @@ void TRVTableRows::Do_UnInsertEmptyCells(Integer Row, Integer Col, Integer ColCo
 
 void TRVTableRows::Do_BeforeSplitCellHorz(Integer ItemNo, Integer Row, Integer Col, Integer Row2,
     bool DecreaseHeight) {
-    TRVEditRVData* doc = RecordingDoc(FTable);
+    TRVEditRVData* doc = RVTableEditDoc(FTable);
     if (!doc || ItemNo < 0) return;
     if (auto* ui = RVAddTableUndo<TRVUndoCellSpitHorz>(doc, ItemNo, true, false)) {
         ui->Row = Row;
@@ -282,7 +300,7 @@ void TRVTableRows::Do_UnSplitCellHorz(Integer Row, Integer Col, Integer Row2, In
 
 void TRVTableRows::Do_BeforeSplitCellVert(Integer ItemNo, Integer Row, Integer Col, Integer Col2,
     bool DecreaseWidth) {
-    TRVEditRVData* doc = RecordingDoc(FTable);
+    TRVEditRVData* doc = RVTableEditDoc(FTable);
     if (!doc || ItemNo < 0) return;
     if (auto* ui = RVAddTableUndo<TRVUndoCellSpitVert>(doc, ItemNo, true, true)) {
         ui->Row = Row;
@@ -320,7 +338,7 @@ void TRVTableRows::Do_UnSplitCellVert(Integer Row, Integer Col, Integer Col2, TR
 // ---------------------------------------------------------------- deleting rows and columns
 
 TRVUndoInfo* TRVTableRows::Do_BeforeDeleteRows(Integer ItemNo, Integer Row, Integer ACount) {
-    TRVEditRVData* doc = RecordingDoc(FTable);
+    TRVEditRVData* doc = RVTableEditDoc(FTable);
     if (!doc || ItemNo < 0) return nullptr;
     auto* ui = RVAddTableUndo<TRVUndoDeleteRows>(doc, ItemNo, true, true);
     if (!ui) return nullptr;
@@ -349,7 +367,7 @@ void TRVTableRows::Do_UnDeleteRows(Integer Row, rtl::TList* RowList) {
 }
 
 TRVUndoInfo* TRVTableRows::Do_BeforeDeleteCols(Integer ItemNo, Integer Col, Integer ACount) {
-    TRVEditRVData* doc = RecordingDoc(FTable);
+    TRVEditRVData* doc = RVTableEditDoc(FTable);
     if (!doc || ItemNo < 0) return nullptr;
     auto* ui = RVAddTableUndo<TRVUndoDeleteCols>(doc, ItemNo, true, true);
     if (!ui) return nullptr;
@@ -393,7 +411,7 @@ static void ReverseMove(Integer From, Integer Count, Integer To, Integer& RFrom,
 
 TRVUndoInfo* TRVTableRows::Do_BeforeMovingRows(Integer ItemNo, Integer AFromRow, Integer ARowCount,
     Integer AToRow) {
-    TRVEditRVData* doc = RecordingDoc(FTable);
+    TRVEditRVData* doc = RVTableEditDoc(FTable);
     if (!doc || ItemNo < 0) return nullptr;
     auto* ui = RVAddTableUndo<TRVUndoMovingRows>(doc, ItemNo, true, false);
     if (!ui) return nullptr;
@@ -414,7 +432,7 @@ void TRVTableRows::Do_MoveRows(Integer ItemNo, Integer AFromRow, Integer ARowCou
 
 TRVUndoInfo* TRVTableRows::Do_BeforeMovingCols(Integer ItemNo, Integer AFromCol, Integer AColCount,
     Integer AToCol) {
-    TRVEditRVData* doc = RecordingDoc(FTable);
+    TRVEditRVData* doc = RVTableEditDoc(FTable);
     if (!doc || ItemNo < 0) return nullptr;
     auto* ui = RVAddTableUndo<TRVUndoMovingCols>(doc, ItemNo, true, true);
     if (!ui) return nullptr;
@@ -441,7 +459,7 @@ void TRVTableRows::Do_MoveCols(Integer ItemNo, Integer AFromCol, Integer AColCou
 TRVUndoInfo* TRVTableRows::Do_BeforeClearCells(Integer ItemNo, TRVIntegerList* RowList, TRVIntegerList* ColList,
     rtl::TList*& CellsList) {
     CellsList = nullptr;
-    TRVEditRVData* doc = RecordingDoc(FTable);
+    TRVEditRVData* doc = RVTableEditDoc(FTable);
     if (!doc || ItemNo < 0) return nullptr;
     auto* ui = RVAddTableUndo<TRVUndoCellsClear>(doc, ItemNo, true, true);
     if (!ui) return nullptr;
@@ -462,7 +480,7 @@ void TRVTableRows::Do_ClearCells(rtl::TList* CellsList, TRVIntegerList* RowList,
         const Integer styleNo = old->GetFirstTextStyleNo(true);
         const Integer paraNo = old->GetFirstParaStyleNo();
         if (!CellsList) {
-            ResetCellContent(old, styleNo, paraNo);
+            RVResetCellContent(old, styleNo, paraNo);
             continue;
         }
         CellsList->Add(old);
@@ -473,7 +491,7 @@ void TRVTableRows::Do_ClearCells(rtl::TList* CellsList, TRVIntegerList* RowList,
         row->Put(c, n);
         n->AssignAttributesFrom(old, true, 1, 1);
         n->CopyGeometry(old);
-        ResetCellContent(n, styleNo, paraNo);
+        RVResetCellContent(n, styleNo, paraNo);
         n->SetColSpan_(old->ColSpan());
         n->SetRowSpan_(old->RowSpan());
         if (completely) n->State.Include(rvstCompletelySelected);
@@ -515,7 +533,7 @@ void TRVTableItemInfo::DoAfterFillingRows(Integer Row, Integer Count) {
                 cols.Add(c);
             }
     if (rows.Count() == 0) return;
-    TRVEditRVData* doc = RecordingDoc(this);
+    TRVEditRVData* doc = RVTableEditDoc(this);
     const Integer itemNo = GetUndoItemNo();
     if (!doc || itemNo < 0) return;
     doc->BeginUndoSequence(rvutDelete, true);
@@ -547,7 +565,7 @@ static void FillMergedItems(TRVTableItemInfo* Table, TRVList* List, Integer Row,
 
 TRVUndoInfo* TRVTableRows::Do_BeforeMergeCells(Integer ItemNo, Integer Row, Integer Col, Integer ColSpan,
     Integer RowSpan) {
-    TRVEditRVData* doc = RecordingDoc(FTable);
+    TRVEditRVData* doc = RVTableEditDoc(FTable);
     if (!doc || ItemNo < 0) return nullptr;
     auto* ui = RVAddTableUndo<TRVUndoMerge>(doc, ItemNo, true, true);
     if (!ui) return nullptr;
@@ -635,7 +653,7 @@ void TRVTableRows::Do_UndoMergeCells(Integer ItemNo, Integer Row, Integer Col, I
 
 void TRVTableRows::Do_BeforeUnmergeCell(Integer ItemNo, Integer Row, Integer Col, bool UnmergeRows,
     bool UnmergeCols) {
-    TRVEditRVData* doc = RecordingDoc(FTable);
+    TRVEditRVData* doc = RVTableEditDoc(FTable);
     if (!doc || ItemNo < 0) return;
     if (auto* ui = RVAddTableUndo<TRVUndoUnmerge>(doc, ItemNo, true, true)) {
         TRVTableCellData* c = Get(Row)->Get(Col);
@@ -717,7 +735,7 @@ void TRVTableRows::Do_UndoUnmergeCell(Integer ItemNo, Integer Row, Integer Col, 
 
 void TRVTableRows::InsertCols(Integer Col, Integer ColCount, Integer CopyIndex, bool DecreaseWidth) {
     const Integer nCols = GetColCount(), nRows = Count();
-    if (Col < 0 || Col > nCols || CopyIndex < -1 || CopyIndex >= nCols || ColCount < 0) RaiseInvalidRowCol();
+    if (Col < 0 || Col > nCols || CopyIndex < -1 || CopyIndex >= nCols || ColCount < 0) RVRaiseInvalidRowCol();
     if (ColCount == 0 || nRows == 0) return;
     // Rows crossed at the insertion point by a cell coming from the left: that cell grows.
     struct Widen {
@@ -726,19 +744,12 @@ void TRVTableRows::InsertCols(Integer Col, Integer ColCount, Integer CopyIndex, 
     std::vector<Widen> widen;
     std::vector<bool> flagged(nRows, false);
     if (Col < nCols)
-        for (Integer r = nRows - 1; r >= 0;) {
-            Integer mr, mc;
-            TRVTableCellData* m = GetMainCell(r, Col, mr, mc);
-            if (!m) {
-                --r;
-                continue;
-            }
+        ForEachMainCellOfCol(this, Col, [&](TRVTableCellData* m, Integer mr, Integer mc) {
             if (mc < Col && Col <= mc + m->ColSpan() - 1) {
                 for (Integer i = mr; i < mr + m->RowSpan() && i < nRows; ++i) flagged[i] = true;
                 widen.push_back({mr, mc, m->ColSpan() + ColCount});
             }
-            r = mr - 1;
-        }
+        });
     // A model cell spanning rows that are crossed would cover them twice: refused.
     if (CopyIndex >= 0)
         for (Integer r = 0; r < nRows; ++r) {
@@ -746,7 +757,7 @@ void TRVTableRows::InsertCols(Integer Col, Integer ColCount, Integer CopyIndex, 
             TRVTableCellData* model = flagged[r] ? nullptr : CellOfRowCovering(Get(r), CopyIndex, mc);
             if (!model) continue;
             for (Integer i = r + 1; i < r + model->RowSpan() && i < nRows; ++i)
-                if (flagged[i]) RaiseInvalidRowCol();
+                if (flagged[i]) RVRaiseInvalidRowCol();
         }
     const Integer itemNo = FTable->GetUndoItemNo();
     WithItemModifyMarkers(FTable, itemNo, [&] {
@@ -790,7 +801,7 @@ void TRVTableRows::InsertCols(Integer Col, Integer ColCount, Integer CopyIndex, 
 
 void TRVTableRows::InsertRows(Integer Row, Integer ACount, Integer CopyIndex, bool DecreaseHeight) {
     const Integer nRows = Count(), nCols = GetColCount();
-    if (Row < 0 || Row > nRows || CopyIndex < -1 || CopyIndex >= nRows || ACount < 0) RaiseInvalidRowCol();
+    if (Row < 0 || Row > nRows || CopyIndex < -1 || CopyIndex >= nRows || ACount < 0) RVRaiseInvalidRowCol();
     if (ACount == 0) return;
     // Columns crossed at the insertion point by a cell coming from above: that cell grows.
     struct Lengthen {
@@ -799,19 +810,12 @@ void TRVTableRows::InsertRows(Integer Row, Integer ACount, Integer CopyIndex, bo
     std::vector<Lengthen> lengthen;
     std::vector<bool> flagged(nCols, false);
     if (Row < nRows)
-        for (Integer c = nCols - 1; c >= 0;) {
-            Integer mr, mc;
-            TRVTableCellData* m = GetMainCell(Row, c, mr, mc);
-            if (!m) {
-                --c;
-                continue;
-            }
+        ForEachMainCellOfRow(this, Row, [&](TRVTableCellData* m, Integer mr, Integer mc) {
             if (mr < Row && Row <= mr + m->RowSpan() - 1) {
                 for (Integer i = mc; i < mc + m->ColSpan() && i < nCols; ++i) flagged[i] = true;
                 lengthen.push_back({mr, mc, m->RowSpan() + ACount});
             }
-            c = mc - 1;
-        }
+        });
     // The model cells of the new rows, by column (taken before anything changes); a model
     // spanning a crossed column would cover it twice: refused.
     std::vector<TRVTableCellData*> models(nCols, nullptr);
@@ -822,7 +826,7 @@ void TRVTableRows::InsertRows(Integer Row, Integer ACount, Integer CopyIndex, bo
             if (m && mc == c) {
                 models[c] = m;
                 for (Integer i = c + 1; i < c + m->ColSpan() && i < nCols; ++i)
-                    if (flagged[i]) RaiseInvalidRowCol();
+                    if (flagged[i]) RVRaiseInvalidRowCol();
                 c += m->ColSpan();
             } else {
                 ++c;
@@ -874,34 +878,20 @@ void TRVTableRows::InsertRows(Integer Row, Integer ACount, Integer CopyIndex, bo
 
 void TRVTableRows::DeleteRows(Integer Row, Integer ACount, bool DecreaseHeight) {
     const Integer nRows = Count();
-    if (Row < 0 || Row >= nRows || ACount <= 0 || (Row == 0 && ACount > nRows)) RaiseInvalidRowCol();
+    if (Row < 0 || Row >= nRows || ACount <= 0 || (Row == 0 && ACount > nRows)) RVRaiseInvalidRowCol();
     ACount = std::min(ACount, nRows - Row);
     const Integer last = Row + ACount - 1;
     const Integer itemNo = FTable->GetUndoItemNo();
     WithItemModifyMarkers(FTable, itemNo, [&] {
-        const Integer nCols = GetColCount();
         // Cells starting inside the block and going on below it: their part below survives.
-        for (Integer c = nCols - 1; c >= 0;) {
-            Integer mr, mc;
-            TRVTableCellData* m = GetMainCell(last, c, mr, mc);
-            if (!m) {
-                --c;
-                continue;
-            }
+        ForEachMainCellOfRow(this, last, [&](TRVTableCellData* m, Integer mr, Integer mc) {
             if (mr >= Row && last < mr + m->RowSpan() - 1) {
                 Do_BeforeSplitCellHorz(itemNo, mr, mc, Row + ACount, DecreaseHeight);
                 Do_SplitCellHorz(mr, mc, Row + ACount, DecreaseHeight);
             }
-            c = mc - 1;
-        }
+        });
         // Cells starting above the block lose the rows of the block.
-        for (Integer c = nCols - 1; c >= 0;) {
-            Integer mr, mc;
-            TRVTableCellData* m = GetMainCell(Row, c, mr, mc);
-            if (!m) {
-                --c;
-                continue;
-            }
+        ForEachMainCellOfRow(this, Row, [&](TRVTableCellData* m, Integer mr, Integer mc) {
             if (mr < Row) {
                 const Integer rs = m->RowSpan();
                 const Integer newSpan = last < mr + rs - 1 ? rs - ACount : Row - mr;
@@ -910,8 +900,7 @@ void TRVTableRows::DeleteRows(Integer Row, Integer ACount, bool DecreaseHeight) 
                         true, false, nullptr, RVUndoClassOf<TRVUndoModifyCellIntProperty>());
                 Do_SetSpan(itemNo, mr, mc, newSpan, false);
             }
-            c = mc - 1;
-        }
+        });
         TRVUndoInfo* ui = Do_BeforeDeleteRows(itemNo, Row, ACount);
         Do_DeleteRows(itemNo, Row, ACount, ui);
     });
@@ -921,32 +910,20 @@ void TRVTableRows::DeleteRows(Integer Row, Integer ACount, bool DecreaseHeight) 
 
 void TRVTableRows::DeleteCols(Integer Col, Integer ACount, bool DecreaseWidth) {
     const Integer nCols = GetColCount();
-    if (Col < 0 || Col >= nCols || ACount <= 0 || (Col == 0 && ACount > nCols)) RaiseInvalidRowCol();
+    if (Col < 0 || Col >= nCols || ACount <= 0 || (Col == 0 && ACount > nCols)) RVRaiseInvalidRowCol();
     ACount = std::min(ACount, nCols - Col);
     const Integer last = Col + ACount - 1;
     const Integer itemNo = FTable->GetUndoItemNo();
     WithItemModifyMarkers(FTable, itemNo, [&] {
-        const Integer nRows = Count();
-        for (Integer r = nRows - 1; r >= 0;) {
-            Integer mr, mc;
-            TRVTableCellData* m = GetMainCell(r, last, mr, mc);
-            if (!m) {
-                --r;
-                continue;
-            }
+        // Cells starting inside the block and going on right of it: their part on the right survives.
+        ForEachMainCellOfCol(this, last, [&](TRVTableCellData* m, Integer mr, Integer mc) {
             if (mc >= Col && last < mc + m->ColSpan() - 1) {
                 Do_BeforeSplitCellVert(itemNo, mr, mc, Col + ACount, DecreaseWidth);
                 Do_SplitCellVert(mr, mc, Col + ACount, DecreaseWidth);
             }
-            r = mr - 1;
-        }
-        for (Integer r = nRows - 1; r >= 0;) {
-            Integer mr, mc;
-            TRVTableCellData* m = GetMainCell(r, Col, mr, mc);
-            if (!m) {
-                --r;
-                continue;
-            }
+        });
+        // Cells starting left of the block lose the columns of the block.
+        ForEachMainCellOfCol(this, Col, [&](TRVTableCellData* m, Integer mr, Integer mc) {
             if (mc < Col) {
                 const Integer cs = m->ColSpan();
                 const Integer newSpan = last < mc + cs - 1 ? cs - ACount : Col - mc;
@@ -955,8 +932,7 @@ void TRVTableRows::DeleteCols(Integer Col, Integer ACount, bool DecreaseWidth) {
                         true, nullptr, RVUndoClassOf<TRVUndoModifyCellIntProperty>());
                 Do_SetSpan(itemNo, mr, mc, newSpan, true);
             }
-            r = mr - 1;
-        }
+        });
         TRVUndoInfo* ui = Do_BeforeDeleteCols(itemNo, Col, ACount);
         Do_DeleteCols(itemNo, Col, ACount, ui);
     });
@@ -971,11 +947,11 @@ void TRVTableRows::MoveRows(Integer AFromRow, Integer ARowCount, Integer AToRow)
     const Integer n = Count();
     if (AFromRow < 0 || ARowCount <= 0 || AFromRow > n - ARowCount || AToRow < 0 || AToRow >= n ||
         (AToRow >= AFromRow && AToRow - AFromRow < ARowCount))
-        RaiseInvalidRowCol();
+        RVRaiseInvalidRowCol();
     const Integer p = AFromRow < AToRow ? AToRow + 1 : AToRow;
     if (!FTable->CanSplitAboveRow(AFromRow) || !FTable->CanSplitBelowRow(AFromRow + ARowCount - 1) ||
         (p < n && !FTable->CanSplitAboveRow(p)))
-        RaiseInvalidRowCol();
+        RVRaiseInvalidRowCol();
     const Integer itemNo = FTable->GetUndoItemNo();
     Do_BeforeMovingRows(itemNo, AFromRow, ARowCount, AToRow);
     Do_MoveRows(itemNo, AFromRow, ARowCount, AToRow);
@@ -986,11 +962,11 @@ void TRVTableRows::MoveCols(Integer AFromCol, Integer AColCount, Integer AToCol)
     const Integer n = Count() > 0 ? GetColCount() : 0;
     if (AFromCol < 0 || AColCount <= 0 || AFromCol > n - AColCount || AToCol < 0 || AToCol >= n ||
         (AToCol >= AFromCol && AToCol - AFromCol < AColCount))
-        RaiseInvalidRowCol();
+        RVRaiseInvalidRowCol();
     const Integer p = AFromCol < AToCol ? AToCol + 1 : AToCol;
     if (!FTable->CanSplitLeftOfCol(AFromCol) || !FTable->CanSplitRightOfCol(AFromCol + AColCount - 1) ||
         (p < n && !FTable->CanSplitLeftOfCol(p)))
-        RaiseInvalidRowCol();
+        RVRaiseInvalidRowCol();
     const Integer itemNo = FTable->GetUndoItemNo();
     Do_BeforeMovingCols(itemNo, AFromCol, AColCount, AToCol);
     Do_MoveCols(itemNo, AFromCol, AColCount, AToCol);

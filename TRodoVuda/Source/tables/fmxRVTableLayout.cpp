@@ -20,11 +20,10 @@
 #include "fmx/Canvas.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
+#include "tables/fmxRVTableFuncs.h"
 #include "tables/fmxRVTableInplace.h"
 
 namespace {
-
-constexpr TRVCoord Eps = 0.001f;
 
 // Restores the table's screen-and-device record when the computation ends, also by an exception.
 class TCursadGuard {
@@ -127,12 +126,22 @@ struct TTableMetrics {
     }
 };
 
-TRVCoord DevPxX(const TRVTableItemInfo* T, TRVStyleLength L, TRVCoord MinLineWidth) {
+// A length of the table in device pixels at its document's resolution, across (X) or down (Y).
+TRVCoord DevPx(const TRVTableItemInfo* T, TRVStyleLength L, TRVCoord MinLineWidth, bool Down) {
     TRVStyle* style = T->GetRVStyle();
     if (!style) return static_cast<TRVCoord>(L);
     TCustomRVData* doc = T->Rows()->MainRVData();
     const float ppi = doc ? doc->GetPixelsPerInch() : 96.0f;
-    return style->GetAsDevicePixelsX(L, T->cursad, ppi, MinLineWidth, false);
+    return Down ? style->GetAsDevicePixelsY(L, T->cursad, ppi, MinLineWidth, false)
+                : style->GetAsDevicePixelsX(L, T->cursad, ppi, MinLineWidth, false);
+}
+
+TRVCoord DevPxX(const TRVTableItemInfo* T, TRVStyleLength L, TRVCoord MinLineWidth) {
+    return DevPx(T, L, MinLineWidth, false);
+}
+
+TRVCoord DevPxY(const TRVTableItemInfo* T, TRVStyleLength L, TRVCoord MinLineWidth) {
+    return DevPx(T, L, MinLineWidth, true);
 }
 
 TTableMetrics GetMetrics(const TRVTableItemInfo* T, TRVCoord MinLineWidth) {
@@ -143,6 +152,18 @@ TTableMetrics GetMetrics(const TRVTableItemInfo* T, TRVCoord MinLineWidth) {
     m.bw = DevPxX(T, T->BorderWidth(), MinLineWidth);
     m.bs = DevPxX(T, T->BorderHSpacing(), MinLineWidth);
     return m;
+}
+
+// The converted lengths down the table: cell padding, cell spacing, cell border, border and
+// border spacing.
+struct TTableRowMetrics {
+    TRVCoord vp, vs, cby, bwy, bvs;
+};
+
+TTableRowMetrics GetRowMetrics(const TRVTableItemInfo* T, TRVCoord MinLineWidth) {
+    return {DevPxY(T, T->CellVPadding(), MinLineWidth), DevPxY(T, T->CellVSpacing(), MinLineWidth),
+        DevPxY(T, T->CellBorderWidth(), MinLineWidth), DevPxY(T, T->BorderWidth(), MinLineWidth),
+        DevPxY(T, T->BorderVSpacing(), MinLineWidth)};
 }
 
 // A preferred width in device pixels: only a positive (absolute) one counts, a percentage or
@@ -170,14 +191,14 @@ void SpreadEven(const TTableMetrics& k, Integer Col, Integer n, TRVCoord m, TMin
         A = A - k.hs - 2 * k.cb;
         for (Integer i = Col; i < Col + n; ++i) {
             TRVCoord w = W.L[i] + 2 * k.hp;
-            if (d > 30 && std::abs(w) <= Eps) w = 1;
+            if (d > 30 && std::abs(w) <= RVCoordEps) w = 1;
             S += w;
         }
         if (d > 30) {
             TRVCoord R = M - A + S;
             for (Integer i = Col; i < Col + n; ++i) {
                 TRVCoord w = W.L[i] + 2 * k.hp;
-                if (std::abs(w) <= Eps) w = 1;
+                if (std::abs(w) <= RVCoordEps) w = 1;
                 const TRVCoord nw = w * R / S;
                 W.L[i] = nw - 2 * k.hp;
                 W.Total += nw - w;
@@ -190,16 +211,16 @@ void SpreadEven(const TTableMetrics& k, Integer Col, Integer n, TRVCoord m, TMin
         TRVCoord R = M - A + S;
         Integer c = n;
         std::vector<bool> pool(static_cast<size_t>(n), true);
-        for (Integer i = 0; i < n && c > 0 && R > Eps; ++i) {
+        for (Integer i = 0; i < n && c > 0 && R > RVCoordEps; ++i) {
             const TRVCoord w = W.L[Col + i] + 2 * k.hp;
             const TRVCoord share = R / static_cast<TRVCoord>(c);
-            if (w >= share - Eps) {
+            if (w >= share - RVCoordEps) {
                 pool[i] = false;
                 R -= w;
                 --c;
             }
         }
-        for (Integer i = 0; i < n && c > 0 && R > Eps; ++i) {
+        for (Integer i = 0; i < n && c > 0 && R > RVCoordEps; ++i) {
             if (!pool[i]) continue;
             const TRVCoord w = W.L[Col + i] + 2 * k.hp;
             const TRVCoord share = R / static_cast<TRVCoord>(c);
@@ -227,7 +248,7 @@ void SpreadRestEven(const TTableMetrics& k, const std::vector<Integer>& Cols, TR
         bool left = false;
         std::vector<Integer> keep;
         for (Integer col : active) {
-            if (wOf(col) > share + Eps) {
+            if (wOf(col) > share + RVCoordEps) {
                 T -= wOf(col);
                 --c;
                 left = true;
@@ -251,7 +272,7 @@ void SpreadRestEven(const TTableMetrics& k, const std::vector<Integer>& Cols, TR
     for (size_t i = 0; i < active.size(); ++i) {
         const Integer col = active[i];
         const TRVCoord w = wOf(col);
-        if (!(w < share - Eps)) continue;
+        if (!(w < share - RVCoordEps)) continue;
         W.L[col] = share - 2 * k.hp;
         W.Total += share - w;
         if (i + 1 == active.size()) break;
@@ -276,7 +297,7 @@ void SpreadByPreferred(const TTableMetrics& k, const std::vector<Integer>& Cols,
         for (Integer col : active) {
             TRVCoord share = T0 * weight(col) / SP0;
             if (Cap) share = std::min(share, weight(col));
-            if (wOf(col) > share + Eps) {
+            if (wOf(col) > share + RVCoordEps) {
                 T -= wOf(col);
                 SP -= weight(col);
                 left = true;
@@ -296,7 +317,7 @@ void SpreadByPreferred(const TTableMetrics& k, const std::vector<Integer>& Cols,
         TRVCoord share = T * weight(col) / SP;
         if (Cap) share = std::min(share, weight(col));
         const TRVCoord w = wOf(col);
-        if (!(share > w + Eps)) continue;
+        if (!(share > w + RVCoordEps)) continue;
         W.L[col] = share - 2 * k.hp;
         SP -= weight(col);
         W.Total += share - w;
@@ -452,14 +473,14 @@ TRVCoord TRVTableItemInfo::CalcMinWidth(const TRVScreenAndDevice* sad, TRVFMXCan
                 continue;
             }
             // Spreading that prefers the columns with preferred widths.
-            if (std::abs(m) <= Eps) continue;
+            if (std::abs(m) <= RVCoordEps) continue;
             const Integer span = cell->ColSpan();
             const TRVCoord M = m + 2 * k.hp;
             TRVCoord A = 0, S = 0;
             for (Integer i = c; i < c + span; ++i) A += W.L[i] + k.Gap();
             A = A - k.hs - 2 * k.cb;
             for (Integer i = c; i < c + span; ++i) S += W.L[i] + 2 * k.hp;
-            if (A >= M - Eps) continue;
+            if (A >= M - RVCoordEps) continue;
             if (!W.HasBestWidths) {
                 for (Integer i = 0; i < n; ++i) W.BestWidths.push_back(AbsBestWidthPx(this, FRows->GetColBestWidth(i), mlw));
                 W.HasBestWidths = true;
@@ -584,7 +605,7 @@ public:
                 if (Level[i] > level) continue;
                 adm.push_back(i);
                 TRVCoord w = CW[i] + 2 * k.hp;
-                if (std::abs(w) <= Eps) {
+                if (std::abs(w) <= RVCoordEps) {
                     w = 1;
                     ++Z;
                 }
@@ -592,13 +613,13 @@ public:
             }
             if (!adm.empty()) break;
         }
-        if (!(M > A + Eps) || adm.empty()) return;
+        if (!(M > A + RVCoordEps) || adm.empty()) return;
         const TRVCoord E = M - A;
         if (!AllFixed) Rem -= static_cast<TRVCoord>(Z) + E;
         TRVCoord R = E + S;
         for (Integer i : adm) {
             TRVCoord w = CW[i] + 2 * k.hp;
-            if (std::abs(w) <= Eps) w = 1;
+            if (std::abs(w) <= RVCoordEps) w = 1;
             const TRVCoord nw = w * R / S;
             CW[i] = nw - 2 * k.hp;
             if (RaiseFloors) Floors[i] = CW[i];
@@ -613,20 +634,20 @@ public:
         TRVCoord P = 0;
         for (Integer c = 0; c < n; ++c) {
             p[c] = Rows()->GetColPercentWidth(c, Inner) - 2 * k.hp;
-            if (p[c] < -Eps) p[c] = 0;
+            if (p[c] < -RVCoordEps) p[c] = 0;
             if (p[c] > CW[c]) {
                 Rem += CW[c];
                 P += p[c];
             }
         }
-        if (std::abs(P) <= Eps) return;
+        if (std::abs(P) <= RVCoordEps) return;
         for (Integer c = 0; c < n; ++c) {
-            if (std::abs(p[c]) <= Eps) continue;
-            if (CW[c] >= p[c] - Eps) {
+            if (std::abs(p[c]) <= RVCoordEps) continue;
+            if (CW[c] >= p[c] - RVCoordEps) {
                 Claim(c, 4, false);
-            } else if (p[c] > Eps) {
+            } else if (p[c] > RVCoordEps) {
                 Claim(c, 4, false);
-                if (p[c] > CW[c] + Eps) CW[c] = p[c];
+                if (p[c] > CW[c] + RVCoordEps) CW[c] = p[c];
                 Rem -= CW[c];
             }
         }
@@ -656,7 +677,7 @@ public:
             }
             if (longest == 0) continue;
             for (Integer len = 2; len <= longest; ++len) {
-                if (Percent ? wanted[len] > 0 : wanted[len] > Eps)
+                if (Percent ? wanted[len] > 0 : wanted[len] > RVCoordEps)
                     WidenSpan(c - len + 1, len, Percent ? 4 : 2, wanted[len], false);
             }
             for (Integer i = c; i > c - longest; --i)
@@ -675,14 +696,14 @@ public:
     }
 
     void BestWidthColumns() {
-        if (AllFixed || !(Rem > Eps)) return;
+        if (AllFixed || !(Rem > RVCoordEps)) return;
         std::vector<TRVCoord> B(static_cast<size_t>(n), 0);
         TRVCoord SB = 0;
         for (Integer c = 0; c < n; ++c) {
             if (Level[c] != 0) continue;
             const TRVCoord g = AbsBestWidthPx(T, Rows()->GetColBestWidth(c), mlw);
-            if (g > Eps) Claim(c, 2, true);
-            if (g > CW[c] + Eps) {
+            if (g > RVCoordEps) Claim(c, 2, true);
+            if (g > CW[c] + RVCoordEps) {
                 B[c] = g;
                 SB += g;
                 Rem += CW[c];
@@ -692,7 +713,7 @@ public:
         TRVCoord WS = SB;
         if (!(SB > 0)) return;
         for (Integer c = 0; c < n; ++c) {
-            if (Level[c] != 2 || !(B[c] > Eps)) continue;
+            if (Level[c] != 2 || !(B[c] > RVCoordEps)) continue;
             TRVCoord nw = B[c] * D / WS;
             nw = std::min(nw, Rem);
             nw = std::max(nw, CW[c]);
@@ -720,12 +741,12 @@ public:
     }
 
     void ShrinkColumns() {
-        while (Rem < -Eps) {
+        while (Rem < -RVCoordEps) {
             const TRVCoord old = Rem;
             std::vector<Integer> cols;
             TRVCoord X = 0;
             for (Integer c = 0; c < n; ++c)
-                if (CW[c] > Floors[c] + Eps) {
+                if (CW[c] > Floors[c] + RVCoordEps) {
                     cols.push_back(c);
                     X += CW[c];
                 }
@@ -738,12 +759,12 @@ public:
                 B -= cut;
                 CW[c] = nw;
             }
-            if (std::abs(Rem - old) <= Eps) break;
+            if (std::abs(Rem - old) <= RVCoordEps) break;
         }
     }
 
     void FillFreeColumns() {
-        for (Integer c = 0; c < n && Rem > Eps; ++c) {
+        for (Integer c = 0; c < n && Rem > RVCoordEps; ++c) {
             if (Level[c] != 0) continue;
             const TRVCoord share = Rem / static_cast<TRVCoord>(n - Claimed);
             CW[c] += share;
@@ -753,7 +774,7 @@ public:
     }
 
     void GiveOutLeftover() {
-        if (!(Rem > Eps)) return;
+        if (!(Rem > RVCoordEps)) return;
         if (Claimed < n) {
             FillFreeColumns();
             return;
@@ -762,18 +783,21 @@ public:
         if (Absolute > 0) {
             TRVCoord sum = 0;
             for (Integer c = 0; c < n; ++c) {
-                wt[c] = !Rows()->IsPercentCol(c) && std::abs(static_cast<TRVCoord>(Rows()->GetColBestWidth(c))) <= Eps ? 1 : 0;
+                wt[c] =
+                    !Rows()->IsPercentCol(c) && std::abs(static_cast<TRVCoord>(Rows()->GetColBestWidth(c))) <= RVCoordEps
+                        ? 1
+                        : 0;
                 sum += wt[c];
             }
-            if (sum <= Eps) {
+            if (sum <= RVCoordEps) {
                 for (Integer c = 0; c < n; ++c) {
                     const TRVStyleLength g = Rows()->GetColBestWidth(c);
                     if (!Rows()->IsPercentCol(c) && g > 0) wt[c] = static_cast<TRVCoord>(g);
                     sum += wt[c];
                 }
             }
-            for (Integer c = 0; c < n && Rem > Eps; ++c) {
-                if (std::abs(wt[c]) <= Eps) continue;
+            for (Integer c = 0; c < n && Rem > RVCoordEps; ++c) {
+                if (std::abs(wt[c]) <= RVCoordEps) continue;
                 const TRVCoord share = wt[c] * Rem / sum;
                 CW[c] += share;
                 Rem -= share;
@@ -785,10 +809,10 @@ public:
         for (Integer c = 0; c < n; ++c) {
             if (!Rows()->IsPercentCol(c)) continue;
             wt[c] = Rows()->GetColPercentWidth(c, Inner) - 2 * k.hp;
-            if (wt[c] <= Eps) wt[c] = 1;
+            if (wt[c] <= RVCoordEps) wt[c] = 1;
             sum += wt[c];
         }
-        for (Integer c = 0; c < n && Rem > Eps; ++c) {
+        for (Integer c = 0; c < n && Rem > RVCoordEps; ++c) {
             if (!Rows()->IsPercentCol(c)) continue;
             const TRVCoord share = std::min(Rem, wt[c] * Rem / sum);
             CW[c] += share;
@@ -892,15 +916,32 @@ bool TRVTableItemInfo::FormatTableWidths(TRVTableItemFormattingInfo* AFmt, TRVFM
 
 namespace {
 
-TRVCoord DevPxY(const TRVTableItemInfo* T, TRVStyleLength L, TRVCoord MinLineWidth) {
-    TRVStyle* style = T->GetRVStyle();
-    if (!style) return static_cast<TRVCoord>(L);
-    TCustomRVData* doc = T->Rows()->MainRVData();
-    const float ppi = doc ? doc->GetPixelsPerInch() : 96.0f;
-    return style->GetAsDevicePixelsY(L, T->cursad, ppi, MinLineWidth, false);
+TRVCoord RoundToGrid(TRVCoord v, float s) { return std::round(s * v + 0.0001f) / s; }
+
+// The starts of the first N lines (columns or rows) of the given sizes, the first at First, with
+// N gaps of Gap in all spread evenly between them (the share of each gap taken from what is
+// left, so the remainder of the division goes to the later ones).
+void SpreadLineStarts(TRVFMXCoordList& Starts, const TRVFMXCoordList& Sizes, Integer N, TRVCoord First,
+    TRVCoord Gap) {
+    Starts.SetCount(0);
+    TRVCoord total = static_cast<TRVCoord>(N) * Gap;
+    TRVCoord at = First;
+    for (Integer i = 0; i < N; ++i) {
+        Starts.Add(at);
+        const TRVCoord step = total / static_cast<TRVCoord>(N - i);
+        total -= step;
+        at = at + Sizes[i] + step;
+    }
 }
 
-TRVCoord RoundToGrid(TRVCoord v, float s) { return std::round(s * v + 0.0001f) / s; }
+// The extent of a cell spanning Span lines from First (of N): the sizes of its lines (those in
+// the grid), the gaps between them and its padding on both sides.
+TRVCoord SpannedExtent(const TRVFMXCoordList& Sizes, Integer First, Integer Span, Integer N, TRVCoord Padding,
+    TRVCoord Gap) {
+    TRVCoord e = 2 * Padding;
+    for (Integer i = First; i < First + Span && i < N; ++i) e += Sizes[i];
+    return e + static_cast<TRVCoord>(Span - 1) * Gap;
+}
 
 // The table knows the cell being formatted and its index, until the scope ends (also on an
 // exception); a nested formatting of another cell of the same table restores the outer one.
@@ -947,11 +988,7 @@ void TRVTableItemInfo::FormatTableRows(TRVTableItemFormattingInfo* AFmt, TRVFMXC
     bool hasVertical = false;
     FormatCells(AFmt, State.Contains(rvdwcsNoCaching), RVCanvas, AMinLineWidth, hasVertical,
         State.Contains(rvdwcsReformatting));
-    const TRVCoord vp = DevPxY(this, FCellVPadding, AMinLineWidth);
-    const TRVCoord vs = DevPxY(this, FCellVSpacing, AMinLineWidth);
-    const TRVCoord cby = DevPxY(this, FCellBorderWidth, AMinLineWidth);
-    const TRVCoord bwy = DevPxY(this, FBorderWidth, AMinLineWidth);
-    const TRVCoord bvs = DevPxY(this, FBorderVSpacing, AMinLineWidth);
+    const auto [vp, vs, cby, bwy, bvs] = GetRowMetrics(this, AMinLineWidth);
     const Integer nr = RowCount();
     const TRVCoord R = static_cast<TRVCoord>(nr);
     AFmt->FHeight = 2 * (R * vp + bwy + bvs) + (R - 1) * vs + 2 * R * cby;
@@ -1012,24 +1049,14 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
     HasVerticalCells = false;
     const TTableMetrics k = GetMetrics(this, AMinLineWidth);
     const Integer n = ColCount();
-    AFmt->ColStarts.SetCount(0);
     const TRVCoord G = 2 * k.hp + 2 * k.cb + k.hs;
-    TRVCoord total = static_cast<TRVCoord>(n) * G;
-    TRVCoord x = k.bw + k.bs + k.cb;
-    for (Integer c = 0; c < n; ++c) {
-        AFmt->ColStarts.Add(x);
-        const TRVCoord step = total / static_cast<TRVCoord>(n - c);
-        total -= step;
-        x = x + AFmt->ColWidths[c] + step;
-    }
+    SpreadLineStarts(AFmt->ColStarts, AFmt->ColWidths, n, k.bw + k.bs + k.cb, G);
     AlignColumnsToPixels(AFmt, RVCanvas);
     for (Integer r = 0; r < RowCount(); ++r)
         for (Integer c = 0; c < n; ++c) {
             TRVTableCellData* cell = FRows->Get(r)->Get(c);
             if (!cell) continue;
-            TRVCoord w = 2 * k.hp;
-            for (Integer i = c; i < c + cell->ColSpan() && i < n; ++i) w += AFmt->ColWidths[i];
-            w += static_cast<TRVCoord>(cell->ColSpan() - 1) * G;
+            const TRVCoord w = SpannedExtent(AFmt->ColWidths, c, cell->ColSpan(), n, k.hp, G);
             cell->SetBounds(AFmt->ColStarts[c], cell->Top(), w, cell->Height());
         }
     TCustomRVData* doc = FRows->MainRVData();
@@ -1136,30 +1163,16 @@ void TRVTableItemInfo::AlignRowsToPixels(TRVTableItemFormattingInfo* AFmt, TRVFM
 }
 
 void TRVTableItemInfo::PlaceRows(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord AMinLineWidth) {
-    const TRVCoord vp = DevPxY(this, FCellVPadding, AMinLineWidth);
-    const TRVCoord vs = DevPxY(this, FCellVSpacing, AMinLineWidth);
-    const TRVCoord cby = DevPxY(this, FCellBorderWidth, AMinLineWidth);
-    const TRVCoord bwy = DevPxY(this, FBorderWidth, AMinLineWidth);
-    const TRVCoord bvs = DevPxY(this, FBorderVSpacing, AMinLineWidth);
+    const auto [vp, vs, cby, bwy, bvs] = GetRowMetrics(this, AMinLineWidth);
     const Integer nr = RowCount();
     const TRVCoord V = 2 * vp + 2 * cby + vs;
-    TRVCoord total = static_cast<TRVCoord>(nr) * V;
-    TRVCoord y = bwy + bvs + cby;
-    AFmt->RowStarts.SetCount(0);
-    for (Integer r = 0; r < nr; ++r) {
-        AFmt->RowStarts.Add(y);
-        const TRVCoord step = total / static_cast<TRVCoord>(nr - r);
-        total -= step;
-        y = y + AFmt->RowHeights[r] + step;
-    }
+    SpreadLineStarts(AFmt->RowStarts, AFmt->RowHeights, nr, bwy + bvs + cby, V);
     AlignRowsToPixels(AFmt, RVCanvas);
     for (Integer r = 0; r < nr; ++r)
         for (Integer c = 0; c < ColCount(); ++c) {
             TRVTableCellData* cell = FRows->Get(r)->Get(c);
             if (!cell) continue;
-            TRVCoord h = 2 * vp;
-            for (Integer i = r; i < r + cell->RowSpan() && i < nr; ++i) h += AFmt->RowHeights[i];
-            h += static_cast<TRVCoord>(cell->RowSpan() - 1) * V;
+            const TRVCoord h = SpannedExtent(AFmt->RowHeights, r, cell->RowSpan(), nr, vp, V);
             cell->SetBounds(cell->Left(), AFmt->RowStarts[r], cell->Width(), h);
         }
 }

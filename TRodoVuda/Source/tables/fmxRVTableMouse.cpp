@@ -9,18 +9,13 @@
 #include "editing/fmxRodoVudaEdit.h"
 #include "fmx/Cursor.h"
 #include "fmx/Shapes.h"
+#include "foundation/fmxRVGrIn.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTableInplace.h"
 #include "tables/fmxRVTable.h"
+#include "tables/fmxRVTableFuncs.h"
 
 namespace {
-
-constexpr TRVCoord Eps = 0.001f;
-
-TRVEditRVData* EditDocOfTable(const TRVTableItemInfo* T) {
-    if (!T->State().Contains(rvtsInserted)) return nullptr;
-    return dynamic_cast<TRVEditRVData*>(T->Rows()->MainRVData());
-}
 
 // The table's lengths in screen pixels at the document's resolution.
 struct TRulePixels {
@@ -51,7 +46,7 @@ Integer RuleNo(TRVCoord X, const TRVFMXCoordList& Starts, Integer Count, TRVCoor
     bool IsStrict, TRVCoord& MinX, TRVCoord& ZeroChangeX) {
     if (Count <= 0 || Starts.Count() < Count) return -1;
     if (IsStrict) {
-        if (X < -Eps || X > Extent + Eps) return -1;
+        if (X < -RVCoordEps || X > Extent + RVCoordEps) return -1;
     } else {
         X = std::clamp(X, TRVCoord(0), Extent);
     }
@@ -77,8 +72,8 @@ Integer RuleNo(TRVCoord X, const TRVFMXCoordList& Starts, Integer Count, TRVCoor
 Integer LineAt(TRVCoord X, const TRVFMXCoordList& Starts, const TRVFMXCoordList& Sizes, Integer Count,
     TRVCoord Padding) {
     for (Integer i = 0; i < Count && i < Starts.Count() && i < Sizes.Count(); ++i) {
-        if (Starts[i] > X + Eps) return -1;
-        if (Starts[i] + Sizes[i] + Padding >= X - Eps) return i;
+        if (Starts[i] > X + RVCoordEps) return -1;
+        if (Starts[i] + Sizes[i] + Padding >= X - RVCoordEps) return i;
     }
     return -1;
 }
@@ -130,7 +125,7 @@ void TRVTableItemInfo::ResizeCol(Integer Index, TRVCoord Width, bool Shift) {
     const Integer n = ColCount();
     if (Index < 0 || Index >= n || Fmt->ColStarts.Count() < n || Fmt->ColWidths.Count() < n)
         throw ERodoVudaError(rvmsg::InvalidRowCol);
-    TRVEditRVData* doc = EditDocOfTable(this);
+    TRVEditRVData* doc = RVTableEditDoc(this);
     const Integer itemNo = doc ? GetMyItemNo() : -1;
     const TRVCoord modifyData = BeginItemModify(itemNo);
     const TRulePixels px = PixelsOf(this);
@@ -199,7 +194,7 @@ void TRVTableItemInfo::ResizeCol(Integer Index, TRVCoord Width, bool Shift) {
 void TRVTableItemInfo::ResizeRow(Integer Index, TRVCoord Height) {
     const Integer nr = RowCount();
     if (Index < 0 || Index >= nr || Fmt->RowStarts.Count() < nr) throw ERodoVudaError(rvmsg::InvalidRowCol);
-    TRVEditRVData* doc = EditDocOfTable(this);
+    TRVEditRVData* doc = RVTableEditDoc(this);
     const TRulePixels px = PixelsOf(this);
     const TRVCoord p = px(FCellVPadding), c = px(FCellBorderWidth), s = px(FCellVSpacing);
     TRVCoord e = Height - 2 * p - (Index < nr - 1 ? c + s / 2 : (px(FBorderWidth) + px(FBorderVSpacing) + c + 1) / 2);
@@ -250,7 +245,7 @@ bool InCellContent(const TRVTableItemInfo* T, const TRVTableCellData* Cell, TRVC
 
 // The root editor's change gate; a document of a control that is not an editor has none.
 bool MayChangeDocument(TRVTableItemInfo* T) {
-    TRVEditRVData* doc = EditDocOfTable(T);
+    TRVEditRVData* doc = RVTableEditDoc(T);
     if (!doc) return false;
     auto* editor = dynamic_cast<TCustomRodoVudaEdit*>(doc->GetAbsoluteRootData()->GetParentControl());
     return !editor || editor->BeforeChange(true);
@@ -523,7 +518,7 @@ void TRVTableItemInfo::DrawResizingLine(TCustomRVFormattedData* Doc, TRVCoord X,
     // The pointer in document coordinates; the table starts at MyLeft, MyTop there.
     TRVCoord coord = vertical ? X : Y;
     const TRVCoord origin = vertical ? MyLeft : MyTop;
-    if (DRMin != -1 && DRMin + origin > coord + Eps) coord = DRMin + origin;
+    if (DRMin != -1 && DRMin + origin > coord + RVCoordEps) coord = DRMin + origin;
     const TRVCoord hOffs = Doc->GetHOffs(), vOffs = Doc->GetVOffs();
     const float thickness = line->StrokeThickness();
     if (vertical)

@@ -21,11 +21,10 @@
 #include "layout/fmxCRVFData.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
+#include "tables/fmxRVTableFuncs.h"
 #include "tables/fmxRVTableInplace.h"
 
 namespace {
-
-constexpr TRVCoord Eps = 0.001f;
 
 bool IsZeroRect(const fmx::TRectF& R) { return R.Left == 0 && R.Top == 0 && R.Right == 0 && R.Bottom == 0; }
 
@@ -51,10 +50,10 @@ Integer FindCoordIndex(const TRVFMXCoordList& List, TRVCoord V) {
     if (n < 2) return 0;
     if (V >= List[n - 1]) return n - 1;
     Integer lo = 0, hi = n - 1;  // List[lo] is exceeded (or lo is 0), List[hi] is not
-    if (!(V > List[0] + Eps)) return 0;
+    if (!(V > List[0] + RVCoordEps)) return 0;
     while (hi - lo > 1) {
         const Integer mid = (lo + hi) / 2;
-        if (V > List[mid] + Eps)
+        if (V > List[mid] + RVCoordEps)
             lo = mid;
         else
             hi = mid;
@@ -151,7 +150,9 @@ void TRVTableItemInfo::DrawBorder(TRVFMXCanvas* RVCanvas, TRVStyleLength AWidth,
     const rtl::TObject* control = doc ? doc->GetParentControl() : nullptr;
     if (!IsZeroRect(AClip)) {
         const fmx::TRectF c = gi->AlignRectToPixel(RVCanvas, AClip);
-        if (c.Left > ARight + Eps || ALeft > c.Right + Eps || c.Top > ABottom + Eps || ATop > c.Bottom + Eps) return;
+        if (c.Left > ARight + RVCoordEps || ALeft > c.Right + RVCoordEps || c.Top > ABottom + RVCoordEps ||
+            ATop > c.Bottom + RVCoordEps)
+            return;
     }
     if (OnDrawBorder) {
         bool doDefault = true;

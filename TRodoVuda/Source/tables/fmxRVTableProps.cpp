@@ -9,20 +9,11 @@
 #include "rtl/TypInfo.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
+#include "tables/fmxRVTableFuncs.h"
 #include "tables/fmxRVTableInplace.h"
 #include "tables/fmxRVTableUndo.h"
 
 namespace {
-
-TRVTableCellData* CellOrRaise(TRVTableItemInfo* T, Integer Row, Integer Col) {
-    TRVTableCellData* cell = T->GetCells(Row, Col);
-    if (!cell) throw ERodoVudaError(rvmsg::InvalidRowCol);
-    return cell;
-}
-
-TRVEditRVData* EditDocOfTable(TRVTableItemInfo* T) {
-    return T->State().Contains(rvtsInserted) ? dynamic_cast<TRVEditRVData*>(T->Rows()->MainRVData()) : nullptr;
-}
 
 void ResetAniBackgroundOf(TRVTableItemInfo* T) {
     if (auto* doc = dynamic_cast<TCustomRVFormattedData*>(T->Rows() ? T->Rows()->MainRVData() : nullptr))
@@ -190,13 +181,13 @@ void TRVTableItemInfo::SetBackgroundProperty(TRVBackgroundPropertyId PropId, Int
 
 void TRVTableItemInfo::ChangeCellIntProperty(Integer ItemNo, const String& PropName, Integer Value, Integer Row,
     Integer Col, bool AffectSize, bool AffectWidth) {
-    ChangeCellIntPropertyEx(ItemNo, PropName, Value, Row, Col, AffectSize, AffectWidth, CellOrRaise(this, Row, Col),
-        RVUndoClassOf<TRVUndoModifyCellIntProperty>());
+    ChangeCellIntPropertyEx(ItemNo, PropName, Value, Row, Col, AffectSize, AffectWidth,
+        RVTableCellOrRaise(this, Row, Col), RVUndoClassOf<TRVUndoModifyCellIntProperty>());
 }
 
 void TRVTableItemInfo::ChangeCellBackgroundProperty(Integer ItemNo, const String& PropName, Integer Value,
     Integer Row, Integer Col) {
-    TRVTableCellData* cell = CellOrRaise(this, Row, Col);
+    TRVTableCellData* cell = RVTableCellOrRaise(this, Row, Col);
     cell->BackgroundPropertiesAllocate();
     struct Finalize {
         TRVTableCellData* Cell;
@@ -266,7 +257,7 @@ void TRVTableItemInfo::SetCellVAlign(TRVCellVAlign Value, Integer Row, Integer C
 }
 
 void TRVTableItemInfo::SetCellTag(const TRVTag& Value, Integer Row, Integer Col) {
-    CellOrRaise(this, Row, Col);
+    RVTableCellOrRaise(this, Row, Col);
     ChangeCellStrProperty(-1, u"Tag", Value, Row, Col);
 }
 
@@ -286,7 +277,7 @@ namespace {
 void SetBordersUndoable(TRVTableItemInfo* T, TRVBooleanRect* B, Integer ItemNo, bool Left, bool Top, bool Right,
     bool Bottom, Integer Row, Integer Col) {
     if (B->Left() == Left && B->Top() == Top && B->Right() == Right && B->Bottom() == Bottom) return;
-    if (TRVEditRVData* doc = EditDocOfTable(T)) {
+    if (TRVEditRVData* doc = RVTableEditDoc(T)) {
         if (ItemNo == -1) ItemNo = T->GetMyItemNo();
         doc->BeginUndoSequence(Row < 0 ? rvutTable : rvutTableCell, true);
         if (auto* ui = RVAddTableUndo<TRVUndoModifyVisibleBorders>(doc, ItemNo, false, false)) {
@@ -306,8 +297,8 @@ void SetBordersUndoable(TRVTableItemInfo* T, TRVBooleanRect* B, Integer ItemNo, 
 
 void TRVTableItemInfo::SetCellVisibleBordersEx(Integer ItemNo, bool Left, bool Top, bool Right, bool Bottom,
     Integer Row, Integer Col) {
-    SetBordersUndoable(this, CellOrRaise(this, Row, Col)->VisibleBorders(), ItemNo, Left, Top, Right, Bottom, Row,
-        Col);
+    SetBordersUndoable(this, RVTableCellOrRaise(this, Row, Col)->VisibleBorders(), ItemNo, Left, Top, Right, Bottom,
+        Row, Col);
 }
 
 void TRVTableItemInfo::SetTableVisibleBorders(bool Left, bool Top, bool Right, bool Bottom) {
@@ -354,7 +345,7 @@ void TRVTableItemInfo::UpdateInplaceColor() {
 // ---------------------------------------------------------------- transparency and answers
 
 bool TRVTableItemInfo::IsCellTransparent(Integer Row, Integer Col) {
-    TRVTableCellData* cell = CellOrRaise(this, Row, Col);
+    TRVTableCellData* cell = RVTableCellOrRaise(this, Row, Col);
     return !(GetCellColor(Row, Col, false, false) != 0 && cell->Opacity() >= 100000);
 }
 

@@ -23,6 +23,7 @@
 #include "rtl/Persistence.h"
 #include "rtl/SysUtils.h"
 #include "tables/fmxRVTable.h"
+#include "tables/fmxRVTableFuncs.h"
 
 namespace {
 
@@ -93,27 +94,14 @@ void SkipUnknownProperties(rtl::TReader& Reader) {
     };
 }
 
-// The covering cell of (Row, Col) with its rectangle.
-bool CellRect(const TRVTableItemInfo* Table, Integer Row, Integer Col, Integer& Top, Integer& Left, Integer& Bottom,
-    Integer& Right) {
-    Integer mr = -1, mc = -1;
-    const TRVTableCellData* cell = Table->Rows()->GetMainCell(Row, Col, mr, mc);
-    if (!cell) return false;
-    Top = mr;
-    Left = mc;
-    Bottom = mr + cell->RowSpan() - 1;
-    Right = mc + cell->ColSpan() - 1;
-    return true;
-}
-
 // The normalized cell selection: the smallest rectangle holding the covering cells of the
 // anchor and of the opposite corner.
 bool SelectionRect(const TRVTableItemInfo* Table, Integer& Top, Integer& Left, Integer& Bottom, Integer& Right) {
     if (!Table->State().Contains(rvtsSelExists) || Table->FSelStartRow < 0 || Table->FSelStartCol < 0) return false;
     Integer t1, l1, b1, r1, t2, l2, b2, r2;
-    if (!CellRect(Table, Table->FSelStartRow, Table->FSelStartCol, t1, l1, b1, r1)) return false;
-    if (!CellRect(Table, Table->FSelStartRow + Table->FSelRowOffs, Table->FSelStartCol + Table->FSelColOffs, t2, l2,
-            b2, r2))
+    if (!RVCoveringCellRect(Table->Rows(), Table->FSelStartRow, Table->FSelStartCol, t1, l1, b1, r1)) return false;
+    if (!RVCoveringCellRect(Table->Rows(), Table->FSelStartRow + Table->FSelRowOffs,
+            Table->FSelStartCol + Table->FSelColOffs, t2, l2, b2, r2))
         return false;
     Top = std::min(t1, t2);
     Left = std::min(l1, l2);
@@ -135,13 +123,13 @@ bool EdgeSelectionRect(const TRVTableItemInfo* Table, Integer& Top, Integer& Lef
     Integer t, l, b, r;
     for (Integer c = std::min(c1, c2); c <= std::max(c1, c2); ++c)
         for (Integer row : {r1, r2})
-            if (CellRect(Table, row, c, t, l, b, r)) {
+            if (RVCoveringCellRect(Table->Rows(), row, c, t, l, b, r)) {
                 Top = std::min(Top, t);
                 Bottom = std::max(Bottom, b);
             }
     for (Integer row = std::min(r1, r2); row <= std::max(r1, r2); ++row)
         for (Integer c : {c1, c2})
-            if (CellRect(Table, row, c, t, l, b, r)) {
+            if (RVCoveringCellRect(Table->Rows(), row, c, t, l, b, r)) {
                 Left = std::min(Left, l);
                 Right = std::max(Right, r);
             }
@@ -151,7 +139,7 @@ bool EdgeSelectionRect(const TRVTableItemInfo* Table, Integer& Top, Integer& Lef
 // A cell counts as selected when its rectangle overlaps the normalized selection.
 bool CellSelected(const TRVTableItemInfo* Table, Integer Row, Integer Col) {
     Integer st, sl, sb, sr, t, l, b, r;
-    if (!SelectionRect(Table, st, sl, sb, sr) || !CellRect(Table, Row, Col, t, l, b, r)) return false;
+    if (!SelectionRect(Table, st, sl, sb, sr) || !RVCoveringCellRect(Table->Rows(), Row, Col, t, l, b, r)) return false;
     return t <= sb && b >= st && l <= sr && r >= sl;
 }
 
@@ -538,7 +526,7 @@ void TRVTableItemInfo::SaveRectangleToStream(rtl::TStream* Stream, Integer TopRo
     if (FStreamSaveInfo) throw ERodoVudaError(StreamOperationBusy);
     if (TopRow < 0 || LeftCol < 0 || ARowCount < 0 || AColCount < 0 || TopRow + ARowCount > RowCount() ||
         LeftCol + AColCount > ColCount())
-        throw ERodoVudaError(rvmsg::InvalidRowCol);
+        RVRaiseInvalidRowCol();
     TSaveInfoScope scope(this);
     TRVTableStreamSaveInfo& si = scope.Own;
     si.TopRow = TopRow;
@@ -564,7 +552,7 @@ void TRVTableItemInfo::LoadFromStream(rtl::TStream* Stream) { LoadFromStreamEx(S
 
 void TRVTableItemInfo::LoadFromStreamEx(rtl::TStream* Stream, Integer StartRow, Integer StartCol, bool AllowReset) {
     if (FStreamSaveInfo) throw ERodoVudaError(StreamOperationBusy);
-    if (StartRow < 0 || StartCol < 0) throw ERodoVudaError(rvmsg::InvalidRowCol);
+    if (StartRow < 0 || StartCol < 0) RVRaiseInvalidRowCol();
     TSaveInfoScope scope(this);
     TRVTableStreamSaveInfo& si = scope.Own;
     si.TopRow = StartRow;

@@ -7,6 +7,7 @@
 #include "layout/fmxCRVFData.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
+#include "tables/fmxRVTableFuncs.h"
 
 namespace {
 
@@ -26,21 +27,6 @@ bool FindCellInReadingOrder(const TRVTableItemInfo* T, Integer Row, Integer Col,
         }
     return false;
 }
-
-// Restores rvtsInserted to its value at construction, also when an exception passes.
-class TInsertedOff {
-public:
-    explicit TInsertedOff(TRVTableStates& S) : FState(S), FWas(S.Contains(rvtsInserted)) { S.Exclude(rvtsInserted); }
-    ~TInsertedOff() {
-        if (FWas) FState.Include(rvtsInserted);
-    }
-    TInsertedOff(const TInsertedOff&) = delete;
-    TInsertedOff& operator=(const TInsertedOff&) = delete;
-
-private:
-    TRVTableStates& FState;
-    bool FWas;
-};
 
 }  // namespace
 
@@ -242,7 +228,7 @@ void TRVTableItemInfo::ConvertToDifferentUnits(TRVStyle* RVStyle, TRVStyleUnits 
         for (Integer c = 0; c < ColCount(); ++c)
             if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) cell->ConvertToDifferentUnits(OldUnits, NewUnits, Recursive);
     if (!RVStyle) return;
-    TInsertedOff off(FState);
+    TRVTableInsertedOff off(FState);
     auto conv = [&](TRVStyleLength v) { return RVStyle->GetAsDifferentUnitsEx(v, OldUnits, NewUnits); };
     SetBorderWidth(conv(FBorderWidth));
     SetBorderVSpacing(conv(FBorderVSpacing));

@@ -13,6 +13,7 @@
 #include "foundation/fmxRVMessages.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
+#include "tables/fmxRVTableFuncs.h"
 #include "tables/fmxRVTableTemporal.h"
 
 namespace {
@@ -24,38 +25,6 @@ TRVTableItemInfo* TableOf(TCustomRVData* RVData, Integer ItemNo) {
     if (!t) throw ERodoVudaError(rvmsg::UndoError);
     return t;
 }
-
-TRVTableCellData* CellAt(TRVTableItemInfo* T, Integer Row, Integer Col) {
-    TRVTableCellData* cell = T->GetCells(Row, Col);
-    if (!cell) throw ERodoVudaError(rvmsg::InvalidRowCol);
-    return cell;
-}
-
-void ResetCellContent(TRVTableCellData* Cell, Integer StyleNo, Integer ParaNo) {
-    Cell->Clear();
-    Cell->AddNLW(u"", StyleNo, ParaNo, {}, false);
-}
-
-// The editor's document of a table inserted in one.
-TRVEditRVData* EditDocOf(TRVTableItemInfo* T) {
-    return T->State().Contains(rvtsInserted) ? dynamic_cast<TRVEditRVData*>(T->Rows()->MainRVData()) : nullptr;
-}
-
-// rvtsInserted cleared for the lifetime of the object, set again afterwards when it was set
-// (also when an exception passes).
-class TInsertedOff {
-public:
-    explicit TInsertedOff(TRVTableItemInfo* T) : FState(T->State()), FWas(FState.Contains(rvtsInserted)) {
-        FState.Exclude(rvtsInserted);
-    }
-    ~TInsertedOff() {
-        if (FWas) FState.Include(rvtsInserted);
-    }
-
-private:
-    TRVTableStates& FState;
-    bool FWas;
-};
 
 void SetCellPos(TRVUndoModifyItemProps* ui, Integer Row, Integer Col) {
     if (auto* r = dynamic_cast<TRVUndoModifyCellIntProperty*>(ui)) {
@@ -115,7 +84,7 @@ void TRVUndoModifyCellIntProperty::SetOppositeUndoInfoProps(TRVUndoModifyItemPro
 }
 
 rtl::TObject* TRVUndoModifyCellIntProperty::GetSubObject(TCustomRVFormattedData* RVData) {
-    return CellAt(TableOf(RVData, ItemNo), Row, Col);
+    return RVTableCellOrRaise(TableOf(RVData, ItemNo), Row, Col);
 }
 
 void TRVUndoModifyCellIntProperty::Undo(TCustomRVFormattedData* RVData) {
@@ -127,14 +96,14 @@ void TRVUndoModifyCellIntProperty::Undo(TCustomRVFormattedData* RVData) {
 rtl::TObject* TRVUndoModifyBackgroundIntProperty::GetSubObject(TCustomRVFormattedData* RVData) {
     TRVTableItemInfo* t = TableOf(RVData, ItemNo);
     if (Row < 0 || Col < 0) return t->BackgroundProperties();
-    TRVTableCellData* cell = CellAt(t, Row, Col);
+    TRVTableCellData* cell = RVTableCellOrRaise(t, Row, Col);
     cell->BackgroundPropertiesAllocate();
     return cell->BackgroundProperties();
 }
 
 void TRVUndoModifyBackgroundIntProperty::Undo(TCustomRVFormattedData* RVData) {
     TRVUndoModifyCellIntProperty::Undo(RVData);
-    if (Row >= 0 && Col >= 0) CellAt(TableOf(RVData, ItemNo), Row, Col)->BackgroundPropertiesFinalize();
+    if (Row >= 0 && Col >= 0) RVTableCellOrRaise(TableOf(RVData, ItemNo), Row, Col)->BackgroundPropertiesFinalize();
 }
 
 void TRVUndoModifyCellStrProperty::SetOppositeUndoInfoProps(TRVUndoModifyItemProps* UndoInfo) {
@@ -144,7 +113,7 @@ void TRVUndoModifyCellStrProperty::SetOppositeUndoInfoProps(TRVUndoModifyItemPro
 void TRVUndoModifyCellStrProperty::Undo(TCustomRVFormattedData* RVData) {
     TRVTableItemInfo* t = TableOf(RVData, ItemNo);
     t->Changed();
-    SubObject = CellAt(t, Row, Col);
+    SubObject = RVTableCellOrRaise(t, Row, Col);
     TRVUndoModifyItemStrProperty::Undo(RVData);
 }
 
@@ -153,7 +122,7 @@ void TRVUndoModifyCellIntProperties::SetOppositeUndoInfoProps(TRVUndoModifyItemP
 }
 
 rtl::TObject* TRVUndoModifyCellIntProperties::GetSubObject(TCustomRVFormattedData* RVData) {
-    return CellAt(TableOf(RVData, ItemNo), Row, Col);
+    return RVTableCellOrRaise(TableOf(RVData, ItemNo), Row, Col);
 }
 
 void TRVUndoModifyCellIntProperties::Undo(TCustomRVFormattedData* RVData) {
@@ -165,19 +134,19 @@ void TRVUndoModifyCellIntProperties::Undo(TCustomRVFormattedData* RVData) {
 rtl::TObject* TRVUndoModifyBackgroundIntProperties::GetSubObject(TCustomRVFormattedData* RVData) {
     TRVTableItemInfo* t = TableOf(RVData, ItemNo);
     if (Row < 0 || Col < 0) return t->BackgroundProperties();
-    TRVTableCellData* cell = CellAt(t, Row, Col);
+    TRVTableCellData* cell = RVTableCellOrRaise(t, Row, Col);
     cell->BackgroundPropertiesAllocate();
     return cell->BackgroundProperties();
 }
 
 void TRVUndoModifyBackgroundIntProperties::Undo(TCustomRVFormattedData* RVData) {
     TRVUndoModifyCellIntProperties::Undo(RVData);
-    if (Row >= 0 && Col >= 0) CellAt(TableOf(RVData, ItemNo), Row, Col)->BackgroundPropertiesFinalize();
+    if (Row >= 0 && Col >= 0) RVTableCellOrRaise(TableOf(RVData, ItemNo), Row, Col)->BackgroundPropertiesFinalize();
 }
 
 void TRVUndoModifyVisibleBorders::Undo(TCustomRVFormattedData* RVData) {
     TRVTableItemInfo* t = TableOf(RVData, ItemNo);
-    TRVBooleanRect* b = Row < 0 || Col < 0 ? t->VisibleBorders() : CellAt(t, Row, Col)->VisibleBorders();
+    TRVBooleanRect* b = Row < 0 || Col < 0 ? t->VisibleBorders() : RVTableCellOrRaise(t, Row, Col)->VisibleBorders();
     if (auto* opp = RVAddTableUndo<TRVUndoModifyVisibleBorders>(RVData, ItemNo, false, false)) {
         opp->Row = Row;
         opp->Col = Col;
@@ -197,7 +166,7 @@ void TRVUndoModifyVisibleBorders::Undo(TCustomRVFormattedData* RVData) {
 // itself (no further copy) and the holder lets go of it.
 void TRVUndoModifyBackgroundImage::Undo(TCustomRVFormattedData* RVData) {
     TRVTableItemInfo* t = TableOf(RVData, ItemNo);
-    TRVTableCellData* cell = Row < 0 || Col < 0 ? nullptr : CellAt(t, Row, Col);
+    TRVTableCellData* cell = Row < 0 || Col < 0 ? nullptr : RVTableCellOrRaise(t, Row, Col);
     TRVGraphicFM* current = cell ? cell->BackgroundImage() : t->BackgroundImage();
     if (auto* opp = RVAddTableUndo<TRVUndoModifyBackgroundImage>(RVData, ItemNo, false, false)) {
         opp->Row = Row;
@@ -297,7 +266,7 @@ void TRVUndoSpreadOverEmptyCells::Undo(TCustomRVFormattedData* RVData) {
 
 void TRVUndoSpan::Undo(TCustomRVFormattedData* RVData) {
     TRVTableItemInfo* t = TableOf(RVData, ItemNo);
-    TRVTableCellData* cell = CellAt(t, Row, Col);
+    TRVTableCellData* cell = RVTableCellOrRaise(t, Row, Col);
     if (auto* opp = RVAddTableUndo<TRVUndoSpan>(RVData, ItemNo, true, true)) {
         opp->IsColSpan = IsColSpan;
         opp->Row = Row;
@@ -329,14 +298,14 @@ void TRVUndoFreeEmptyCell::Undo(TCustomRVFormattedData* RVData) {
 
 void TRVUndoChangeEmptyCellStyles::Undo(TCustomRVFormattedData* RVData) {
     TRVTableItemInfo* t = TableOf(RVData, ItemNo);
-    TRVTableCellData* cell = CellAt(t, Row, Col);
+    TRVTableCellData* cell = RVTableCellOrRaise(t, Row, Col);
     if (auto* opp = RVAddTableUndo<TRVUndoChangeEmptyCellStyles>(RVData, ItemNo, true, true)) {
         opp->Row = Row;
         opp->Col = Col;
         opp->StyleNo = cell->ItemCount() > 0 ? cell->GetItem(0)->StyleNo : 0;
         opp->ParaNo = cell->ItemCount() > 0 ? cell->GetItem(0)->ParaNo : 0;
     }
-    ResetCellContent(cell, StyleNo, ParaNo);
+    RVResetCellContent(cell, StyleNo, ParaNo);
     t->Changed();
 }
 
@@ -618,7 +587,7 @@ void TRVUndoMultiCellsModify::Undo(TCustomRVFormattedData* RVData) {
         while (UndoList->Count() > 0 && RowList->Count() > 0) {
             const Integer row = RowList->Get(0), col = ColList->Get(0);
             const Integer count = std::min(CountList->Get(0), UndoList->Count());
-            TRVTableCellData* cell = CellAt(t, row, col);
+            TRVTableCellData* cell = RVTableCellOrRaise(t, row, col);
             if (!cell) throw ERodoVudaError(rvmsg::UndoError);
             e->ClearUndo();
             {
@@ -712,20 +681,20 @@ void TRVTableItemInfo::MergeInplaceUndo(bool DestroyLists) {
 
 void TRVTableItemInfo::ChangeCellIntPropertyEx(Integer ItemNo, const String& PropName, Integer Value, Integer Row,
     Integer Col, bool AffectSize, bool AffectWidth, rtl::TObject* SubObject, TRVUndoModifyItemPropsClass UndoInfoClass) {
-    if (!SubObject) SubObject = CellAt(this, Row, Col);
-    if (TRVEditRVData* doc = EditDocOf(this)) {
+    if (!SubObject) SubObject = RVTableCellOrRaise(this, Row, Col);
+    if (TRVEditRVData* doc = RVTableEditDoc(this)) {
         // An equal value leaves no undo step; colours are read back unsigned and compared as
         // the Integer they are written as.
         if (static_cast<Integer>(rtl::GetOrdProp(SubObject, PropName)) == Value) return;
         MergeInplaceUndo(false);
-        TInsertedOff off(this);
+        TRVTableInsertedOff off(State());
         if (ItemNo == -1) ItemNo = GetMyItemNo();
         doc->BeginUndoSequence(rvutTableCell, true);
         if (TRVUndoModifyItemProps* ui =
                 doc->Do_ModifyItemIntProperty(ItemNo, SubObject, PropName, Value, AffectSize, AffectWidth, UndoInfoClass))
             SetCellPos(ui, Row, Col);
     } else {
-        TInsertedOff off(this);
+        TRVTableInsertedOff off(State());
         rtl::SetOrdProp(SubObject, PropName, Value);
     }
     Changed();
@@ -733,18 +702,18 @@ void TRVTableItemInfo::ChangeCellIntPropertyEx(Integer ItemNo, const String& Pro
 
 void TRVTableItemInfo::ChangeCellStrProperty(Integer ItemNo, const String& PropName, const TRVUnicodeString& Value,
     Integer Row, Integer Col) {
-    TRVTableCellData* cell = CellAt(this, Row, Col);
-    if (TRVEditRVData* doc = EditDocOf(this)) {
+    TRVTableCellData* cell = RVTableCellOrRaise(this, Row, Col);
+    if (TRVEditRVData* doc = RVTableEditDoc(this)) {
         if (rtl::GetStrProp(cell, PropName) == Value) return;  // no empty undo step
         MergeInplaceUndo(false);
-        TInsertedOff off(this);
+        TRVTableInsertedOff off(State());
         if (ItemNo == -1) ItemNo = GetMyItemNo();
         doc->BeginUndoSequence(rvutTableCell, true);
         if (TRVUndoModifyItemProps* ui = doc->Do_ModifyItemStrProperty(ItemNo, cell, PropName, Value,
                 RVUndoClassOf<TRVUndoModifyCellStrProperty>()))
             SetCellPos(ui, Row, Col);
     } else {
-        TInsertedOff off(this);
+        TRVTableInsertedOff off(State());
         rtl::SetStrProp(cell, PropName, Value);
     }
     Changed();
@@ -757,7 +726,7 @@ void SetRowPropertyEx(TRVTableItemInfo* T, Integer ItemNo, Integer Row, TValue V
     Set&& SetV) {
     TRVTableRow* row = T->Rows()->Get(Row);
     if (GetV(row) == Value) return;
-    if (TRVEditRVData* doc = EditDocOf(T)) {
+    if (TRVEditRVData* doc = RVTableEditDoc(T)) {
         T->MergeInplaceUndo(false);
         doc->BeginUndoSequence(rvutTableRow, true);
         if (ItemNo == -1) ItemNo = T->GetMyItemNo();
@@ -793,20 +762,20 @@ void TRVTableItemInfo::SetRowPageBreakBeforeEx(Integer ItemNo, bool Value, Integ
 
 void TRVTableItemInfo::AssignCellAttributesFrom(Integer ItemNo, Integer Row, Integer Col, TRVTableCellData* Source,
     bool IncludeSize, Integer DivColSpan, Integer DivRowSpan) {
-    if (EditDocOf(this)) {
+    if (RVTableEditDoc(this)) {
         if (ItemNo == -1) ItemNo = GetMyItemNo();
         Do_AssignCellAttributesFrom(ItemNo, Row, Col, Source, IncludeSize, DivColSpan, DivRowSpan);
     } else {
-        CellAt(this, Row, Col)->AssignAttributesFrom(Source, IncludeSize, DivColSpan, DivRowSpan);
+        RVTableCellOrRaise(this, Row, Col)->AssignAttributesFrom(Source, IncludeSize, DivColSpan, DivRowSpan);
     }
     Changed();
 }
 
 void TRVTableItemInfo::Do_AssignCellAttributesFrom(Integer ItemNo, Integer Row, Integer Col,
     TRVTableCellData* Source, bool IncludeSize, Integer DivColSpan, Integer DivRowSpan) {
-    TRVEditRVData* doc = EditDocOf(this);
+    TRVEditRVData* doc = RVTableEditDoc(this);
     if (!doc) return;
-    TRVTableCellData* cell = CellAt(this, Row, Col);
+    TRVTableCellData* cell = RVTableCellOrRaise(this, Row, Col);
     // 1. The visible borders.
     TRVBooleanRect* b = cell->VisibleBorders();
     const TRVBooleanRect* sb = Source->VisibleBorders();
@@ -838,7 +807,7 @@ void TRVTableItemInfo::Do_AssignCellAttributesFrom(Integer ItemNo, Integer Row, 
         if (DivRowSpan != 0) props.Add(u"BestHeight=" + rtl::IntToStr(Source->BestHeight() / DivRowSpan));
     }
     {
-        TInsertedOff off(this);
+        TRVTableInsertedOff off(State());
         doc->BeginUndoSequence(rvutTableCell, true);
         if (TRVUndoModifyItemProps* ui = doc->Do_ModifyItemIntProperties(ItemNo, cell, &props, IncludeSize,
                 IncludeSize, RVUndoClassOf<TRVUndoModifyCellIntProperties>()))
@@ -852,7 +821,7 @@ void TRVTableItemInfo::Do_AssignCellAttributesFrom(Integer ItemNo, Integer Row, 
         rtl::TStringList bp;
         for (const rtl::TPropInfo& p : from->PublishedProperties())
             bp.Add(p.Name + u"=" + rtl::IntToStr(static_cast<Integer>(p.GetOrd(from))));
-        TInsertedOff off(this);
+        TRVTableInsertedOff off(State());
         if (TRVUndoModifyItemProps* ui = doc->Do_ModifyItemIntProperties(ItemNo, cell->BackgroundProperties(), &bp,
                 IncludeSize, IncludeSize, RVUndoClassOf<TRVUndoModifyBackgroundIntProperties>()))
             SetCellPos(ui, Row, Col);
