@@ -7,28 +7,10 @@
 # scripts/unity_check finds clashes missing from the list (README, "The test build").
 set(RV_UNITY_SOLO)
 set(RV_UNITY_CLASHES
-  "Dec fmxRVDocXWrite fmxRVHtmlSavingData fmxRVHtmlWrite fmxRVRTFSave fmxRVRTFWrite fmxRVSavingData fmxRVTableExport"
   "Tolerance fmxRVMultiImagePrint fmxPtRVDataPages"
   "WriteA fmxCRVDataWriters fmxRVNote fmxRVRTFSave"
-  "TRange fmxRVMarkdownFuncs fmxRVRTFSave"
-  "gInitCount fmxRVMessages fmxRVUtilsFM"
-  "attr fmxRVDocXReadFuncs fmxRVDocXReadObjects fmxRVDocXReadTables fmxRVDocXReader"
-  "child fmxRVDocXReadFuncs fmxRVDocXReadObjects fmxRVDocXReadTables fmxRVDocXReader"
-  "startsWith fmxRVDocXReadFuncs fmxRVDocXReadObjects"
-  "W fmxRVDocXReadObjects fmxRVDocXReadTables fmxRVDocXReader fmxRVDocXWrite"
-  "qname fmxRVDocXReadObjects fmxRVDocXReadTables fmxRVDocXReader"
-  "isElement fmxRVDocXReadObjects fmxRVDocXReadTables fmxRVDocXReader"
-  "isOn fmxRVDocXReadTables fmxRVDocXReader"
-  "RoundEven fmxRVRTFReadObjects fmxRVRTFReadStyles fmxRVRTFReadTables fmxRVColorFuncs"
   "IsSpellApostrophe fmxRVWordEnumThread fmxRVWordEnumerator"
-  "S fmxRVHtmlTypes fmxRVDocXReadFuncs fmxRVDocXReadObjects fmxRVDocXReadTables fmxRVDocXReader"
   "ToQ Controls Menus TextService"
-  "OpaqueBlack fmxRodoVudaEdit fmxRVDefReadProps"
-  "SymbolIndex fmxRVSymbolFonts fmxRVRTF"
-  "IsAsciiLetter fmxRVMarkdownInlineParser fmxRVRTFProps"
-  "IsRemoteLocation fmxRVHtmlLoad fmxRVRTFProps"
-  "CSSLength fmxRVMarkerOutput fmxRVStyleLists"
-  "DefaultLoadProperties fmxRVHtmlTypes fmxRVDefReadProps"
 )
 
 function(rv_unity_library target)

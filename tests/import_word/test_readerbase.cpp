@@ -494,6 +494,14 @@ TEST_F(IncludePicture, ImportPictureEventComesFirst) {
     EXPECT_NE(Run(r, u"INCLUDEPICTURE \"C:\\\\x.png\""), "none");
     EXPECT_EQ(asked, std::vector<String>{u"C:\\x.png"});
 
+    // Any other scheme is remote too, also without "//" (a mail part, "cid:"): offered as
+    // written and never read from the base folder, even where a file of that name lies.
+    asked.clear();
+    mode = "none";
+    Write("cid:pic.png", Png);
+    EXPECT_EQ(Run(r, u"INCLUDEPICTURE \"cid:pic.png\""), "none");
+    EXPECT_EQ(asked, std::vector<String>{u"cid:pic.png"});
+
     // An empty picture from the handler is dropped (the file is not loaded instead: the handler
     // gave a picture).
     asked.clear();

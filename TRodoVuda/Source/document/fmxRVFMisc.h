@@ -10,6 +10,7 @@
 
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVGraphicsFM.h"
+#include "foundation/fmxRVHexBlocks.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
 #include "rtl/Persistence.h"
@@ -31,29 +32,8 @@ void RVWriteRVFTextLine(rtl::TStream* Stream, const TRVRawByteString& s, bool Un
 void RVWriteStreamBlock(rtl::TCustomMemoryStream* Source, rtl::TStream* Stream);
 // A new memory stream holding the bytes, positioned at its start.
 std::unique_ptr<TRVMemoryStream> RVBytesToMemoryStream(const TRVRawByteString& s);
-// A 32-bit placeholder, the graphic's SaveToStream form (nothing for null), then the number of
-// bytes after the placeholder written into it; the stream is left at the end of the block.
-void RVWriteGraphicBlock(rtl::TStream* Stream, TRVGraphicFM* Graphic);
 // A 32-bit placeholder, the component as a component stream (children included), then the count.
 void RVWriteControlBlock(rtl::TStream* Stream, rtl::TComponent* Component);
-
-// ---------------------------------------------------------------- hexadecimal
-// Written upper case; read in either case.
-
-TRVRawByteString RVEncodeStreamToHex(rtl::TCustomMemoryStream* Stream);
-TRVRawByteString RVEncodeBytesToHex(const TRVRawByteString& s);
-// Sets the stream's size to half the length and fills it. False for an odd length (the stream is
-// untouched) and at the first character that is not a hexadecimal digit.
-bool RVDecodeHexToStream(const TRVRawByteString& Hex, rtl::TMemoryStream* Stream);
-bool RVDecodeHexToStream(const TRVRawByteString& Hex, TRVMemoryStream* Stream);
-// The same into a byte string; False for an odd length (result empty) or a bad digit.
-bool RVDecodeHexToString(const TRVRawByteString& Hex, TRVRawByteString& Result);
-// Four digits per UTF-16 code unit, most significant digit first.
-void RVEncodeUnicodeToHex(const TRVUnicodeString& s, TRVRawByteString& Result);
-void RVEncodeUnicodeToHexW(const TRVUnicodeString& s, TRVUnicodeString& Result);
-// Groups of four digits, most significant first; False when the length is not a multiple of 4
-// or a digit is bad.
-bool RVDecodeHexToUnicode(const TRVRawByteString& Hex, TRVUnicodeString& Result);
 
 // ---------------------------------------------------------------- pictures
 

@@ -22,11 +22,6 @@ namespace {
 bool IsCountingType(TRVListType t) { return t >= rvlstDecimal && t <= rvlstLowerGreek; }
 bool IsImageType(TRVListType t) { return t == rvlstImageList || t == rvlstImageListCounter; }
 
-TRVAnsiString CSSLength(const TRVStyle* ARVStyle, Int64 Value) {
-    const Integer v = static_cast<Integer>(std::clamp<Int64>(Value, INT32_MIN, INT32_MAX));
-    return ARVStyle ? ARVStyle->GetCSSSize(v) : RVIntToStrA(v) + "px";
-}
-
 // The character formatting of a marker font in RTF: size, styles and colour.
 TRVAnsiString RTFMarkerFontProps(const TRVFont* Font, TRVRTFSavingData* SavingData) {
     TRVAnsiString r = "\\fs" + RVIntToStrA(std::llround(static_cast<double>(Font->FontSize()) * 2));
@@ -191,13 +186,13 @@ TRVUnicodeString TRVMarkerItemInfo::GetLICSS(TCustomRVData* ARVData, Integer Ite
     }
     if (P != 0 || BiDiMode == rvbdRightToLeft) {
         decl.push_back("margin-" + side + ": 0");
-        decl.push_back("padding-" + side + ": " + CSSLength(style, P));
+        decl.push_back("padding-" + side + ": " + RVCSSLength(style, P));
     } else {
         UseLINoIndentClass = true;
     }
     Int64 paraFirst = 0;
     if (ParaNo >= 0 && ParaNo < style->ParaStyles()->Count()) paraFirst = style->ParaStyles()->GetItem(ParaNo)->FirstIndent();
-    if (T != paraFirst) decl.push_back("text-indent: " + CSSLength(style, T));
+    if (T != paraFirst) decl.push_back("text-indent: " + RVCSSLength(style, T));
     if (Hidden) decl.push_back("display : none");
     TRVAnsiString r;
     for (const TRVAnsiString& d : decl) {
@@ -221,7 +216,7 @@ void TRVMarkerItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData,
         const TRVUnicodeString location = GetHTMLImageLocation(ARVData, ItemNo, SavingData, L);
         const bool span = !simplified && W > 0;
         if (span)
-            out += "<span style=\"width : " + CSSLength(style, W) + "; text-indent : 0;" +
+            out += "<span style=\"width : " + RVCSSLength(style, W) + "; text-indent : 0;" +
                    (Hidden ? " display : none;" : " display : inline-block;") + "\">";
         if (!location.empty()) {
             TRVAnsiString tag;
@@ -250,7 +245,7 @@ void TRVMarkerItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData,
     }
     TRVAnsiString C = RVEncodeOutputString(RVGetMarkerFontCSS(font, true), SavingData->Encoding == rvhtmleANSI, style);
     if (W > 0)
-        C += " display: inline-block; text-indent: " + CSSLength(style, 0) + "; min-width: " + CSSLength(style, W) + ";";
+        C += " display: inline-block; text-indent: " + RVCSSLength(style, 0) + "; min-width: " + RVCSSLength(style, W) + ";";
     const Integer n = SavingData->ListBullets ? SavingData->ListBullets->Find(C) : -1;
     if (n >= 0) {
         out += "<span class=\"bullet" + RVIntToStrA(n) + "\"";

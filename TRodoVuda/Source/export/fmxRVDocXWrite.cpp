@@ -30,8 +30,6 @@ const char* const RelTypeBase = "http://schemas.openxmlformats.org/officeDocumen
 // The deflate level of package entries, chosen by measurement (export/README.md, "DOCX").
 constexpr Integer RVDocXDeflateLevel = 6;
 
-TRVAnsiString Dec(Int64 v) { return std::to_string(v); }
-
 void W(rtl::TStream* S, const TRVAnsiString& s) {
     if (!s.empty()) S->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
 }
@@ -213,7 +211,7 @@ void TCustomRVData::SaveOOXMLListTable(rtl::TStream* Stream, TRVDocXSavingData* 
                 TRVStringList* images = SavingData->CurCatalog()->Images();
                 images->Add(fileName);
                 SavingData->AddGraphic(stored, rtl::ToUTF8(fileName));
-                relId = "prId" + Dec(images->Count());
+                relId = "prId" + RVIntToStrA(images->Count());
                 wPx = stored->Width();
                 hPx = stored->Height();
                 SavingData->HasNumPics = true;
@@ -231,10 +229,10 @@ void TCustomRVData::SaveOOXMLListTable(rtl::TStream* Stream, TRVDocXSavingData* 
                 if (relId.empty()) continue;
                 SavingData->HasNumPics = true;
             }
-            W(Stream, "<w:numPicBullet w:numPicBulletId=\"" + Dec(S) + "\"><w:pict><v:shape id=\"numpic" + Dec(S) +
+            W(Stream, "<w:numPicBullet w:numPicBulletId=\"" + RVIntToStrA(S) + "\"><w:pict><v:shape id=\"numpic" + RVIntToStrA(S) +
                           "\" style=\"width:" + style->GetCSSSize(style->StandardPixelsToUnits(wPx)) +
                           ";height:" + style->GetCSSSize(style->StandardPixelsToUnits(hPx)) +
-                          "\" o:bullet=\"t\"><v:imagedata r:id=\"" + relId + "\" o:title=\"numpic" + Dec(S) +
+                          "\" o:bullet=\"t\"><v:imagedata r:id=\"" + relId + "\" o:title=\"numpic" + RVIntToStrA(S) +
                           "\"/></v:shape></w:pict></w:numPicBullet>");
             ++S;
         }
@@ -244,7 +242,7 @@ void TCustomRVData::SaveOOXMLListTable(rtl::TStream* Stream, TRVDocXSavingData* 
     for (Integer l = 0; l < lists->Count(); ++l) {
         TRVListInfo* list = lists->GetItem(l);
         const Integer count = list->Levels()->Count();
-        W(Stream, "<w:abstractNum w:abstractNumId=\"" + Dec(l) + "\">");
+        W(Stream, "<w:abstractNum w:abstractNumId=\"" + RVIntToStrA(l) + "\">");
         const char* type = "hybridMultilevel";
         if (count == 1) {
             type = "singleLevel";
@@ -274,10 +272,10 @@ void TCustomRVData::SaveOOXMLListTable(rtl::TStream* Stream, TRVDocXSavingData* 
             }
             if (picture) {
                 if (!repeated) ++picNo;
-                s = "<w:lvl w:ilvl=\"" + Dec(v) + "\"><w:numFmt w:val=\"bullet\"/><w:lvlPicBulletId w:val=\"" +
-                    Dec(std::max(picNo, 0)) + "\"/><w:lvlText w:val=\"*\"/><w:lvlJc w:val=\"" + jc + "\"/>";
+                s = "<w:lvl w:ilvl=\"" + RVIntToStrA(v) + "\"><w:numFmt w:val=\"bullet\"/><w:lvlPicBulletId w:val=\"" +
+                    RVIntToStrA(std::max(picNo, 0)) + "\"/><w:lvlText w:val=\"*\"/><w:lvlJc w:val=\"" + jc + "\"/>";
             } else {
-                s = "<w:lvl w:ilvl=\"" + Dec(v) + "\"><w:numFmt w:val=\"" + NumFmt(L->ListType()) +
+                s = "<w:lvl w:ilvl=\"" + RVIntToStrA(v) + "\"><w:numFmt w:val=\"" + NumFmt(L->ListType()) +
                     "\"/><w:lvlText w:val=\"" + LevelText(L) + "\"/><w:lvlJc w:val=\"" + jc + "\"/>";
                 if (L->HasNumbering()) s += RVGetOOXMLIntValTag("start", L->StartFrom());
                 if (L->Options().Contains(rvloLegalStyleNumbering)) s += RVGetOOXMLOnOffTag("isLgl", true);
@@ -288,9 +286,9 @@ void TCustomRVData::SaveOOXMLListTable(rtl::TStream* Stream, TRVDocXSavingData* 
                 return style->GetAsTwips(static_cast<TRVStyleLength>(std::clamp<Int64>(x, INT32_MIN, INT32_MAX)));
             };
             const Int64 hang = Int64(L->MarkerIndent()) - L->LeftIndent();
-            s += "<w:pPr><w:ind w:left=\"" + Dec(tw(L->LeftIndent())) + "\" w:" + (hang < 0 ? "hanging" : "firstLine") +
-                 "=\"" + Dec(tw(hang < 0 ? -hang : hang)) + "\"/><w:tab w:val=\"num\" w:pos=\"" +
-                 Dec(tw(Int64(L->FirstIndent()) + L->LeftIndent())) + "\"/></w:pPr>";
+            s += "<w:pPr><w:ind w:left=\"" + RVIntToStrA(tw(L->LeftIndent())) + "\" w:" + (hang < 0 ? "hanging" : "firstLine") +
+                 "=\"" + RVIntToStrA(tw(hang < 0 ? -hang : hang)) + "\"/><w:tab w:val=\"num\" w:pos=\"" +
+                 RVIntToStrA(tw(Int64(L->FirstIndent()) + L->LeftIndent())) + "\"/></w:pPr>";
             if (L->UsesFont()) {
                 const TRVAnsiString f = RVGetOOXMLMarkerFontProps(L->Font(), full);
                 if (!f.empty()) s += "<w:rPr>" + f + "</w:rPr>";
@@ -307,13 +305,13 @@ void TCustomRVData::SaveOOXMLListTable(rtl::TStream* Stream, TRVDocXSavingData* 
     for (TCustomRVData* part : parts)
         if (part && part->ItemCount() > 0) CollectDocXRestarts(part, style, restarts);
     for (Integer l = 0; l < lists->Count(); ++l) {
-        W(Stream, "<w:num w:numId=\"" + Dec(N) + "\"><w:abstractNumId w:val=\"" + Dec(l) + "\"/></w:num>");
+        W(Stream, "<w:num w:numId=\"" + RVIntToStrA(N) + "\"><w:abstractNumId w:val=\"" + RVIntToStrA(l) + "\"/></w:num>");
         ++N;
         written.push_back(1);
         for (TRVMarkerItemInfo* m : restarts[size_t(l)]) {
-            W(Stream, "<w:num w:numId=\"" + Dec(N) + "\"><w:abstractNumId w:val=\"" + Dec(l) +
-                          "\"/><w:lvlOverride w:ilvl=\"" + Dec(m->Level) + "\"><w:startOverride w:val=\"" +
-                          Dec(m->StartFrom) + "\"/></w:lvlOverride></w:num>");
+            W(Stream, "<w:num w:numId=\"" + RVIntToStrA(N) + "\"><w:abstractNumId w:val=\"" + RVIntToStrA(l) +
+                          "\"/><w:lvlOverride w:ilvl=\"" + RVIntToStrA(m->Level) + "\"><w:startOverride w:val=\"" +
+                          RVIntToStrA(m->StartFrom) + "\"/></w:lvlOverride></w:num>");
             ++N;
             ++written.back();
         }
@@ -375,9 +373,9 @@ void TCustomRVData::SaveOOXMLStylesToStream(rtl::TStream* Stream) {
         for (Integer level = 1; level <= 9; ++level)
             if (levels[level])
                 W(Stream, "<w:style w:type=\"paragraph\" w:styleId=\"" + RVGetOOXMLHeadingStyleId(level) +
-                              "\"><w:name w:val=\"heading " + Dec(level) +
+                              "\"><w:name w:val=\"heading " + RVIntToStrA(level) +
                               "\"/><w:basedOn w:val=\"0\"/><w:next w:val=\"0\"/><w:qFormat/><w:pPr>"
-                              "<w:outlineLvl w:val=\"" + Dec(level - 1) + "\"/></w:pPr></w:style>");
+                              "<w:outlineLvl w:val=\"" + RVIntToStrA(level - 1) + "\"/></w:pPr></w:style>");
         W(Stream, "</w:styles>");
         return;
     }
@@ -406,16 +404,16 @@ void TCustomRVData::SaveOOXMLStylesToStream(rtl::TStream* Stream) {
             h += "<w:name w:val=\"" + RVUnicodeToUTF8(RVEscapeXMLStrW(name)) + "\"/>";
             if (st->QuickAccess()) h += "<w:qFormat/>";
             if (kind == rvstkPara || (kind == rvstkParaText && !CharForm)) {
-                if (parent >= 0) h += "<w:basedOn w:val=\"" + Dec(parent) + "\"/>";
+                if (parent >= 0) h += "<w:basedOn w:val=\"" + RVIntToStrA(parent) + "\"/>";
             } else if (kind == rvstkText) {
-                h += "<w:basedOn w:val=\"" + (parent >= 0 ? "c" + Dec(parent) : TRVAnsiString("def")) + "\"/>";
+                h += "<w:basedOn w:val=\"" + (parent >= 0 ? "c" + RVIntToStrA(parent) : TRVAnsiString("def")) + "\"/>";
             } else {
                 h += "<w:basedOn w:val=\"" +
-                     (parent >= 0 && st->Parent() != normal ? "c" + Dec(parent) : TRVAnsiString("def")) + "\"/>";
+                     (parent >= 0 && st->Parent() != normal ? "c" + RVIntToStrA(parent) : TRVAnsiString("def")) + "\"/>";
             }
             if ((kind == rvstkPara || (kind == rvstkParaText && !CharForm)) && st->Next())
-                if (const Integer n = indexOf(st->Next()); n >= 0) h += "<w:next w:val=\"" + Dec(n) + "\"/>";
-            if (kind == rvstkParaText) h += "<w:link w:val=\"" + (CharForm ? Dec(t) : "c" + Dec(t)) + "\"/>";
+                if (const Integer n = indexOf(st->Next()); n >= 0) h += "<w:next w:val=\"" + RVIntToStrA(n) + "\"/>";
+            if (kind == rvstkParaText) h += "<w:link w:val=\"" + (CharForm ? RVIntToStrA(t) : "c" + RVIntToStrA(t)) + "\"/>";
             h += Extra(this, rv_docxs_StyleTemplate, st, t, -1);
             return h;
         };
@@ -427,10 +425,10 @@ void TCustomRVData::SaveOOXMLStylesToStream(rtl::TStream* Stream) {
                                 Extra(this, rv_docxs_StyleTemplatePara, st, t, -1);
             if (!pPr.empty()) pPr = "<w:pPr>" + pPr + "</w:pPr>";
             W(Stream, TRVAnsiString("<w:style w:type=\"paragraph\"") + (st == normal ? " w:default=\"1\"" : "") +
-                          " w:styleId=\"" + Dec(t) + "\">" + header(false) + pPr + rPr + "</w:style>");
+                          " w:styleId=\"" + RVIntToStrA(t) + "\">" + header(false) + pPr + rPr + "</w:style>");
         }
         if (kind != rvstkPara)
-            W(Stream, "<w:style w:type=\"character\" w:styleId=\"c" + Dec(t) + "\">" + header(true) + rPr + "</w:style>");
+            W(Stream, "<w:style w:type=\"character\" w:styleId=\"c" + RVIntToStrA(t) + "\">" + header(true) + rPr + "</w:style>");
     }
     W(Stream, "</w:styles>");
 }
@@ -548,21 +546,21 @@ void TDocXPackage::Rels(TRVDocXPart P, const TRVAnsiString& FileName, const TRVA
     if (cat && cat->HyperlinksIfAny()) {
         const TRVStringList* links = cat->HyperlinksIfAny();
         for (Integer i = 0; i < links->Count(); ++i)
-            s += Relationship("hrId" + Dec(i + 1), "hyperlink", RVEncodeOOXMLHyperlinkTarget(links->Strings(i), Percent),
+            s += Relationship("hrId" + RVIntToStrA(i + 1), "hyperlink", RVEncodeOOXMLHyperlinkTarget(links->Strings(i), Percent),
                 true);
     }
     if (cat && cat->ImagesIfAny()) {
         const TRVStringList* images = cat->ImagesIfAny();
         for (Integer i = 0; i < images->Count(); ++i)
-            s += Relationship("prId" + Dec(i + 1), "image", "media/" + RVEncodeOOXMLAttr(images->Strings(i)));
+            s += Relationship("prId" + RVIntToStrA(i + 1), "image", "media/" + RVEncodeOOXMLAttr(images->Strings(i)));
     }
     for (Integer l = 0; l < SD.ImageListCount(); ++l) {
         const TRVDocXImageListItem* item = SD.ImageLists(l);
         const char* ext = item->PicsType == rvdxilptBitmap ? "bmp" : item->PicsType == rvdxilptIcon ? "ico" : "png";
         for (Integer i = 0; i < item->SavedIndices->Count(); ++i)
             if (item->SavedIndices->GetParts(i).Contains(P))
-                s += Relationship("prId" + Dec(l) + "_" + Dec(i), "image",
-                    "media/bullet" + Dec(l) + "_" + Dec(i) + "." + ext);
+                s += Relationship("prId" + RVIntToStrA(l) + "_" + RVIntToStrA(i), "image",
+                    "media/bullet" + RVIntToStrA(l) + "_" + RVIntToStrA(i) + "." + ext);
     }
     W(&Part, s + "</Relationships>");
     Add(FileName);
@@ -619,7 +617,7 @@ bool RVSaveDocXPackage(TCustomRVData* Main, rtl::TStream* Stream, bool Selection
             p.Rels(sd.CurPart, TRVAnsiString("word/_rels/") + HFNames[k] + ".xml.rels", TRVAnsiString());
             static const char* const types[3] = {"default", "first", "even"};
             sd.SectProps += TRVAnsiString("<w:") + (k % 2 == 0 ? "header" : "footer") + "Reference w:type=\"" +
-                            types[k / 2] + "\" r:id=\"rIdHF" + Dec(k) + "\"/>";
+                            types[k / 2] + "\" r:id=\"rIdHF" + RVIntToStrA(k) + "\"/>";
             written[k] = true;
         }
         sd.CurPart = rvdocxpMain;
@@ -635,7 +633,7 @@ bool RVSaveDocXPackage(TCustomRVData* Main, rtl::TStream* Stream, bool Selection
                                  Relationship("rIdSt", "styles", "styles.xml");
         for (Integer k = 0; k < 6; ++k)
             if (written[k])
-                mainRels += Relationship("rIdHF" + Dec(k), k % 2 == 0 ? "header" : "footer",
+                mainRels += Relationship("rIdHF" + RVIntToStrA(k), k % 2 == 0 ? "header" : "footer",
                     TRVAnsiString(HFNames[k]) + ".xml");
         if (sd.FootnoteIndex != 0) mainRels += Relationship("rIdFn", "footnotes", "footnotes.xml");
         if (sd.EndnoteIndex != 0) mainRels += Relationship("rIdEn", "endnotes", "endnotes.xml");

@@ -12,7 +12,6 @@
 
 namespace {
 
-TRVAnsiString Dec(Int64 V) { return std::to_string(V); }
 String DecW(Int64 V) { return rtl::IntToStr(V); }
 
 // The font attributes a font-tag builder compares.
@@ -168,7 +167,7 @@ TRVAnsiString TRVHTMLSavingData::GetNoValueAttribute(const TRVAnsiString& Attr) 
 }
 
 TRVAnsiString TRVHTMLSavingData::GetIntAttrVal(Integer Value) const {
-    return HTMLVersion == rvhtmlvXHTML ? "\"" + Dec(Value) + "\"" : Dec(Value);
+    return HTMLVersion == rvhtmlvXHTML ? "\"" + RVIntToStrA(Value) + "\"" : RVIntToStrA(Value);
 }
 
 String TRVHTMLSavingData::GetIntAttrVal2(Integer Value) const {
@@ -182,7 +181,7 @@ TRVAnsiString TRVHTMLSavingData::AddAttribute(const TRVAnsiString& Name, const T
 }
 
 TRVAnsiString TRVHTMLSavingData::AddIntAttribute(const TRVAnsiString& Name, Integer Value, Integer DefValue) {
-    return AddAttribute(Name, Dec(Value), Dec(DefValue));
+    return AddAttribute(Name, RVIntToStrA(Value), RVIntToStrA(DefValue));
 }
 
 TRVAnsiString TRVHTMLSavingData::AddColorAttribute(const TRVAnsiString& Name, TRVColor Value) {

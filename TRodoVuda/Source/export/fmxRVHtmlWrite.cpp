@@ -22,6 +22,7 @@
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
@@ -33,8 +34,6 @@ namespace {
 // Nested documents (headers, footers, notes, cells) deeper than this are not written: a
 // document tree that refers to itself cannot recurse without end.
 constexpr Integer kMaxHTMLNesting = 64;
-
-TRVAnsiString Dec(Int64 V) { return std::to_string(V); }
 
 // "&", "<" and ">" as entities (text of the title element).
 String EscapeText(const String& S) {
@@ -125,7 +124,7 @@ private:
     }
     TRVAnsiString BlockTag(Integer ParaNo) const {
         const Integer h = HeadingLevel(ParaNo);
-        return h > 0 ? "h" + Dec(h) : TRVAnsiString("p");
+        return h > 0 ? "h" + RVIntToStrA(h) : TRVAnsiString("p");
     }
     bool Inline() const { return SD->CSSSavingType == rvcssstInline; }
     bool NoDefCSS() const { return SD->CSSOptions.Contains(rvcsssoNoDefCSSStyle); }
@@ -276,10 +275,10 @@ void THTMLWriter::HeadInformation() {
 
 TRVAnsiString THTMLWriter::BodyDeclarations(char Quote, const TRVAnsiString& Separator) {
     std::vector<TRVAnsiString> decl;
-    decl.push_back("margin: " + Dec(Style->StandardPixelsToHTMLPixels(SD->TopMargin)) + "px " +
-                   Dec(Style->StandardPixelsToHTMLPixels(SD->RightMargin)) + "px " +
-                   Dec(Style->StandardPixelsToHTMLPixels(SD->BottomMargin)) + "px " +
-                   Dec(Style->StandardPixelsToHTMLPixels(SD->LeftMargin)) + "px;");
+    decl.push_back("margin: " + RVIntToStrA(Style->StandardPixelsToHTMLPixels(SD->TopMargin)) + "px " +
+                   RVIntToStrA(Style->StandardPixelsToHTMLPixels(SD->RightMargin)) + "px " +
+                   RVIntToStrA(Style->StandardPixelsToHTMLPixels(SD->BottomMargin)) + "px " +
+                   RVIntToStrA(Style->StandardPixelsToHTMLPixels(SD->LeftMargin)) + "px;");
     decl.push_back("background-color: " + RVGetCSSColor(Color) + ";");
     if (Background && Background->IsVisible()) {
         String location;
@@ -574,14 +573,14 @@ TRVAnsiString THTMLWriter::ParaAttrs(TCustomRVItemInfo* Item, bool IgnoreStartIn
         return css.empty() ? TRVAnsiString() : "style=\"" + css + "\"";
     }
     TRVAnsiString r;
-    if (Item->ParaNo > 0 || NoDefCSS()) r = "class=\"rvps" + Dec(Item->ParaNo) + "\"";
+    if (Item->ParaNo > 0 || NoDefCSS()) r = "class=\"rvps" + RVIntToStrA(Item->ParaNo) + "\"";
     if (!pbc.empty()) RVAppendWithSpaceA(r, "style=\"" + pbc + "\"");
     return r;
 }
 
 const TRVAnsiString& THTMLWriter::TextAttrs(Integer StyleNo) const {
     auto make = [this](Integer No) -> TRVAnsiString {
-        if (!Inline()) return "class=\"rvts" + Dec(No) + "\"";
+        if (!Inline()) return "class=\"rvts" + RVIntToStrA(No) + "\"";
         TFontInfo* f = TextStyle(No);
         if (!f) return {};
         TRVMemoryStream ms;
@@ -667,7 +666,7 @@ void THTMLWriter::ParagraphStartCSS(Integer ItemNo, TCustomRVItemInfo* Item) {
         TRVAnsiString attrs;
         if (!style.empty()) attrs = "style=\"" + style + "\"";
         TRVAnsiString classes;
-        if (!Inline() && (Item->ParaNo > 0 || NoDefCSS())) classes = "rvps" + Dec(Item->ParaNo);
+        if (!Inline() && (Item->ParaNo > 0 || NoDefCSS())) classes = "rvps" + RVIntToStrA(Item->ParaNo);
         if (noIndent) RVAppendWithSpaceA(classes, "noindent");
         if (!classes.empty()) RVAppendWithSpaceA(attrs, "class=\"" + classes + "\"");
         if (!attrs.empty()) li += " " + attrs;

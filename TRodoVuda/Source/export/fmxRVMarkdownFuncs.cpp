@@ -7,7 +7,7 @@
 
 namespace {
 
-struct TRange {
+struct TPunctuationRange {
     Cardinal First, Last;
 };
 
@@ -15,7 +15,7 @@ struct TRange {
 // point from U+0080 on in the categories Pc, Pd, Ps, Pe, Pi, Pf and Po. 180 ranges, 807 code
 // points. Characters added in later versions (U+061D, U+2E53.., U+11B00..) are not here, so a
 // text reads the same on every system.
-constexpr TRange kPunctuation[] = {
+constexpr TPunctuationRange kPunctuation[] = {
     {0x0021, 0x002F}, {0x003A, 0x0040}, {0x005B, 0x0060}, {0x007B, 0x007E}, {0x00A1, 0x00A1}, {0x00A7, 0x00A7},
     {0x00AB, 0x00AB}, {0x00B6, 0x00B7}, {0x00BB, 0x00BB}, {0x00BF, 0x00BF}, {0x037E, 0x037E}, {0x0387, 0x0387},
     {0x055A, 0x055F}, {0x0589, 0x058A}, {0x05BE, 0x05BE}, {0x05C0, 0x05C0}, {0x05C3, 0x05C3}, {0x05C6, 0x05C6},
@@ -62,8 +62,8 @@ bool RVIsASCIIPunctuation(Char Ch) {
 bool RVIsUnicodePunctuation(Cardinal CodePoint) {
     if (CodePoint < 0x80) return RVIsASCIIPunctuation(static_cast<Char>(CodePoint));
     // The first range whose last code point is not below CodePoint.
-    const TRange* r = std::lower_bound(std::begin(kPunctuation), std::end(kPunctuation), CodePoint,
-        [](const TRange& R, Cardinal C) { return R.Last < C; });
+    const TPunctuationRange* r = std::lower_bound(std::begin(kPunctuation), std::end(kPunctuation), CodePoint,
+        [](const TPunctuationRange& R, Cardinal C) { return R.Last < C; });
     return r != std::end(kPunctuation) && r->First <= CodePoint;
 }
 

@@ -23,8 +23,6 @@ void WriteA(rtl::TStream* Stream, const TRVAnsiString& s) {
     if (!s.empty()) Stream->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
 }
 
-TRVAnsiString Dec(Int64 v) { return std::to_string(v); }
-
 // Characters written as control words when special words are asked for.
 const char* SpecialWord(Char c) {
     switch (c) {
@@ -48,13 +46,13 @@ const char* SpecialWord(Char c) {
 
 // ---- the character classes of bookmark names (inclusive ranges of UTF-16 code units)
 
-struct TRange {
+struct TCharRange {
     uint16_t First, Last;
 };
 
 // Letters and marks by Unicode block, with some symbol blocks; the CJK, Hangul and surrogate
 // blocks are members only at the code points listed.
-constexpr TRange kFirstChars[] = {
+constexpr TCharRange kFirstChars[] = {
     {0x0041, 0x005A}, {0x005F, 0x005F}, {0x0061, 0x007A}, {0x00AA, 0x00AA}, {0x00B5, 0x00B5}, {0x00BA, 0x00BA},
     {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x01BA}, {0x01BC, 0x01BF}, {0x01C4, 0x0293}, {0x0295, 0x0365},
     {0x0370, 0x0373}, {0x0376, 0x0377}, {0x037B, 0x037D}, {0x0386, 0x0386}, {0x0388, 0x038A}, {0x038C, 0x038C},
@@ -109,15 +107,15 @@ constexpr TRange kFirstChars[] = {
     {0xFDF0, 0xFDFB}, {0xFE10, 0xFE19}, {0xFE30, 0xFE4F}, {0xFE70, 0xFE74}, {0xFE76, 0xFEFC}, {0xFF01, 0xFF0F},
     {0xFF1A, 0xFF5F}, {0xFF61, 0xFF9F}};
 
-constexpr TRange kDigits[] = {{0x0030, 0x0039}, {0x0660, 0x0669}, {0x06F0, 0x06F9}, {0x0966, 0x096F},
+constexpr TCharRange kDigits[] = {{0x0030, 0x0039}, {0x0660, 0x0669}, {0x06F0, 0x06F9}, {0x0966, 0x096F},
     {0x0E50, 0x0E59}, {0x0ED0, 0x0ED9}, {0x0F18, 0x0F19}, {0x0F20, 0x0F33}, {0x0F3E, 0x0F3F}, {0x17E0, 0x17E9},
     {0x17F0, 0x17F9}, {0xFF10, 0xFF19}};
 
 template <size_t N>
-bool InRanges(const TRange (&Ranges)[N], Char c) {
+bool InRanges(const TCharRange (&Ranges)[N], Char c) {
     // The ranges are sorted and disjoint: find the last one that starts at or before c.
-    const TRange* it = std::upper_bound(std::begin(Ranges), std::end(Ranges), c,
-        [](Char v, const TRange& r) { return v < r.First; });
+    const TCharRange* it = std::upper_bound(std::begin(Ranges), std::end(Ranges), c,
+        [](Char v, const TCharRange& r) { return v < r.First; });
     return it != std::begin(Ranges) && c <= (it - 1)->Last;
 }
 
@@ -720,22 +718,22 @@ void RVWriteRTFMarkerFont(rtl::TStream* Stream, const TRVMarkerFont* Font, TCust
     if (!Font) return;
     TRVAnsiString s;
     const Integer f = RTFTables ? RTFTables->GetMarkerFontIndex(Font) : -1;
-    if (f >= 0) s += "\\f" + Dec(f);
+    if (f >= 0) s += "\\f" + RVIntToStrA(f);
     const fmx::TFontStyles st = Font->Style();
     if (st.Contains(fmx::fsBold)) s += "\\b";
     if (st.Contains(fmx::fsItalic)) s += "\\i";
     if (st.Contains(fmx::fsUnderline)) s += "\\ul";
     if (st.Contains(fmx::fsStrikeOut)) s += "\\strike";
-    s += "\\fs" + Dec(static_cast<Int64>(std::nearbyint(static_cast<double>(Font->FontSize()) * 2)));
+    s += "\\fs" + RVIntToStrA(static_cast<Int64>(std::nearbyint(static_cast<double>(Font->FontSize()) * 2)));
     if (Font->Charset() != 1) {
         const TRVFontCharset base =
             RVStyle && RVStyle->TextStyles()->Count() > 0 ? RVStyle->TextStyles()->GetItem(0)->Charset() : TRVFontCharset(1);
         const Integer lang = RVCharsetToLanguage(Font->Charset());
-        if (Font->Charset() != base && lang != 0) s += "\\lang" + Dec(lang);
+        if (Font->Charset() != base && lang != 0) s += "\\lang" + RVIntToStrA(lang);
     }
     if (Font->Color() != 0xFF000000u && RTFTables) {
         const Integer c = RTFTables->GetColorIndex(Font->Color());
-        if (c >= 0) s += "\\cf" + Dec(c);
+        if (c >= 0) s += "\\cf" + RVIntToStrA(c);
     }
     WriteA(Stream, s);
 }

@@ -25,10 +25,9 @@
 
 namespace {
 
-TRVAnsiString Dec(Int64 v) { return std::to_string(v); }
 
 // The style sheet's default code page, the system's ANSI code page standing for 0.
-TRVCodePage DefaultCodePage(const TRVStyle* Style) {
+TRVCodePage EffectiveCodePage(const TRVStyle* Style) {
     const TRVCodePage cp = Style ? Style->DefCodePage() : 0;
     return cp != 0 ? cp : static_cast<TRVCodePage>(os::GetSystemAnsiCodePage());
 }
@@ -57,8 +56,8 @@ TRVAnsiString ListIndents(const TRVStyle* Style, const TRVListLevel* L) {
         const Integer c = static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX));
         return Style ? Style->GetAsTwips(c) : c;
     };
-    return "\\li" + Dec(tw(L->LeftIndent())) + "\\fi" + Dec(tw(Int64(L->MarkerIndent()) - L->LeftIndent())) +
-           "\\jclisttab\\tx" + Dec(tw(Int64(L->FirstIndent()) + L->LeftIndent()));
+    return "\\li" + RVIntToStrA(tw(L->LeftIndent())) + "\\fi" + RVIntToStrA(tw(Int64(L->MarkerIndent()) - L->LeftIndent())) +
+           "\\jclisttab\\tx" + RVIntToStrA(tw(Int64(L->FirstIndent()) + L->LeftIndent()));
 }
 
 // The control words of text styles and paragraph styles in the text: the same for every run or
@@ -88,10 +87,10 @@ public:
         Options = props ? props->RTFOptions : TRVRTFOptions{rvrtfDuplicateUnicode, rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng};
         UseTemplates = props && props->UseStyleTemplates && Style && Style->StyleTemplates();
         Duplicate = Options.Contains(rvrtfDuplicateUnicode);
-        DefCP = DefaultCodePage(Style);
+        DefCP = EffectiveCodePage(Style);
         PercentEncoded = D->GetOptions().Contains(rvoPercentEncodedURL);
         ParaCount = Style ? Style->ParaStyles()->Count() : 0;
-        LevelWord = Level == 1 ? TRVAnsiString("\\intbl") : "\\itap" + Dec(Level);
+        LevelWord = Level == 1 ? TRVAnsiString("\\intbl") : "\\itap" + RVIntToStrA(Level);
         // A nested document of the same save (a note, a cell, a header) writes with the same
         // tables, style sheet and options as the writer that called it: it uses that writer's
         // style words instead of making them again (a document has many notes).
@@ -244,10 +243,10 @@ void TRTFWriter::ParaProps(Integer P, const TRVListLevel* Marker, bool InStyleSh
                 ParaTemplateId = id;
                 ParaSheetNo = TemplateSheetNo(id, false);
             }
-            if (ParaSheetNo >= 0) W("\\s" + Dec(ParaSheetNo));
+            if (ParaSheetNo >= 0) W("\\s" + RVIntToStrA(ParaSheetNo));
         } else if (Options.Contains(rvrtfSaveStyleSheet)) {
             TParaInfo* ps = ParaStyle(P);
-            if (ps && ps->Standard()) W("\\s" + Dec(P));
+            if (ps && ps->Standard()) W("\\s" + RVIntToStrA(P));
         }
         CurPara = P;
         CurListLevel = Marker;
@@ -330,9 +329,9 @@ void TRTFWriter::CharPropWords(Integer T, TFontInfo* ts, bool InStyleSheet) {
                 TextTemplateId = id;
                 TextSheetNo = TemplateSheetNo(id, true);
             }
-            if (TextSheetNo >= 0) W("\\cs" + Dec(TextSheetNo));
+            if (TextSheetNo >= 0) W("\\cs" + RVIntToStrA(TextSheetNo));
         } else if (Options.Contains(rvrtfSaveStyleSheet) && ts && ts->Standard()) {
-            W("\\cs" + Dec(Int64(T) + ParaCount));
+            W("\\cs" + RVIntToStrA(Int64(T) + ParaCount));
         }
     }
     Integer font = -1;
@@ -340,7 +339,7 @@ void TRTFWriter::CharPropWords(Integer T, TFontInfo* ts, bool InStyleSheet) {
         font = SD->StyleToFont->Get(T >= 0 && T < SD->StyleToFont->Count() ? T : 0);
     else if (SD->RTFTables && ts)
         font = SD->RTFTables->GetFontStyleIndex(ts);
-    if (font >= 0) W("\\f" + Dec(font));
+    if (font >= 0) W("\\f" + RVIntToStrA(font));
     if (ts) ts->SaveRTFToStream(Stream(), SD->StyleToFont, SD->RTFTables, Style, false);
     // "\v" without its own blank: the blank written last ends the control words, and a second
     // one would be read as text.
@@ -809,7 +808,7 @@ void TCustomRVData::SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables*
     TRVDataRootEvents* events = GetRootEvents();
     TRVDataRootProperties* props = GetRootProperties();
     const bool duplicate = !props || props->RTFOptions.Contains(rvrtfDuplicateUnicode);
-    const TRVCodePage defCP = DefaultCodePage(style);
+    const TRVCodePage defCP = EffectiveCodePage(style);
     // Identifiers only need to be distinct; a fixed seed makes a save repeatable.
     std::mt19937 random(20240531u);
     std::uniform_int_distribution<Integer> range(0, 2147483646);
@@ -825,7 +824,7 @@ void TCustomRVData::SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables*
         do templateId = range(random);
         while (listIds.count(templateId));
         templateIds.insert(templateId);
-        TRVAnsiString s = "{\\list\\listtemplateid" + Dec(templateId);
+        TRVAnsiString s = "{\\list\\listtemplateid" + RVIntToStrA(templateId);
         const Integer count = list->Levels()->Count();
         if (count == 1) s += "\\listsimple1";
         if (events) s += events->GetExtraRTFCode(rv_rtfs_ListStyle, list, l, -1, false);
@@ -835,10 +834,10 @@ void TCustomRVData::SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables*
             TRVListLevel* L = list->Levels()->GetItem(std::min(k, count - 1));
             const Integer nfc = ListLevelNfc(L->ListType());
             const Integer jc = L->MarkerAlignment() == rvmaCenter ? 1 : L->MarkerAlignment() == rvmaRight ? 2 : 0;
-            TRVAnsiString lv = "{\\listlevel\\levelnfc" + Dec(nfc) + "\\leveljc" + Dec(jc) + "\\li" +
-                               Dec(tw(L->LeftIndent())) + "\\fi" + Dec(tw(Int64(L->MarkerIndent()) - L->LeftIndent())) +
-                               "\\jclisttab\\tx" + Dec(tw(Int64(L->FirstIndent()) + L->LeftIndent()));
-            if (nfc != 23) lv += "\\levelstartat" + Dec(L->StartFrom());
+            TRVAnsiString lv = "{\\listlevel\\levelnfc" + RVIntToStrA(nfc) + "\\leveljc" + RVIntToStrA(jc) + "\\li" +
+                               RVIntToStrA(tw(L->LeftIndent())) + "\\fi" + RVIntToStrA(tw(Int64(L->MarkerIndent()) - L->LeftIndent())) +
+                               "\\jclisttab\\tx" + RVIntToStrA(tw(Int64(L->FirstIndent()) + L->LeftIndent()));
+            if (nfc != 23) lv += "\\levelstartat" + RVIntToStrA(L->StartFrom());
             if (L->Options().Contains(rvloLegalStyleNumbering)) lv += "\\levellegal1";
             if (!L->Options().Contains(rvloLevelReset)) lv += "\\levelnorestart1";
             lv += LevelTexts(L, defCP, duplicate);
@@ -852,14 +851,14 @@ void TCustomRVData::SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables*
         while (templateIds.count(listId));
         listIds.insert(listId);
         ids.push_back(listId);
-        W("\\listid" + Dec(listId) + "}\r\n");
+        W("\\listid" + RVIntToStrA(listId) + "}\r\n");
     }
     W("}\r\n{\\*\\listoverridetable\r\n");
     Integer number = 1;
     std::vector<Integer> written;
     TCustomRVData* parts[] = {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter, this};
     for (Integer l = 0; l < style->ListStyles()->Count(); ++l) {
-        W("{\\listoverride\\listid" + Dec(ids[static_cast<size_t>(l)]) + "\\listoverridecount0\\ls" + Dec(number) + "}\r\n");
+        W("{\\listoverride\\listid" + RVIntToStrA(ids[static_cast<size_t>(l)]) + "\\listoverridecount0\\ls" + RVIntToStrA(number) + "}\r\n");
         ++number;
         written.push_back(1);
         if (!ListOverrideOffsetsList || l >= ListOverrideOffsetsList->Count() || ListOverrideOffsetsList->Get(l) <= 1)
@@ -868,10 +867,10 @@ void TCustomRVData::SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables*
         for (TCustomRVData* part : parts)
             if (part && part->ItemCount() > 0) CollectRestarts(part, l, style, restarts);
         for (TRVMarkerItemInfo* m : restarts) {
-            TRVAnsiString s = "{\\listoverride\\listid" + Dec(ids[static_cast<size_t>(l)]) + "\\listoverridecount" +
-                              Dec(Int64(m->Level) + 1);
+            TRVAnsiString s = "{\\listoverride\\listid" + RVIntToStrA(ids[static_cast<size_t>(l)]) + "\\listoverridecount" +
+                              RVIntToStrA(Int64(m->Level) + 1);
             for (Integer k = 0; k < m->Level; ++k) s += "{\\lfolevel}";
-            s += "{\\lfolevel\\listoverridestartat\\levelstartat" + Dec(m->StartFrom) + "}\\ls" + Dec(number) + "}\r\n";
+            s += "{\\lfolevel\\listoverridestartat\\levelstartat" + RVIntToStrA(m->StartFrom) + "}\\ls" + RVIntToStrA(number) + "}\r\n";
             W(s);
             ++number;
             ++written.back();
@@ -903,14 +902,14 @@ void LegacyStyleSheet(TRTFWriter& w) {
     for (Integer p = 0; p < style->ParaStyles()->Count(); ++p) {
         TParaInfo* ps = style->ParaStyles()->GetItem(p);
         if (!ps->Standard()) continue;
-        w.W("{\\s" + Dec(p));
+        w.W("{\\s" + RVIntToStrA(p));
         w.ParaProps(p, nullptr, true);
         w.W(RVEncodeRTFText(ps->StyleName(), w.DefCP, w.Duplicate) + ";}");
     }
     for (Integer t = 0; t < style->TextStyles()->Count(); ++t) {
         TFontInfo* ts = style->TextStyles()->GetItem(t);
         if (!ts->Standard()) continue;
-        w.W("{\\*\\cs" + Dec(Int64(t) + w.ParaCount));
+        w.W("{\\*\\cs" + RVIntToStrA(Int64(t) + w.ParaCount));
         w.CharProps(t, false, true);
         w.W(RVEncodeRTFText(ts->StyleName(), w.DefCP, w.Duplicate) + ";}");
     }
@@ -940,28 +939,28 @@ void TemplateStyleSheet(TRTFWriter& w, const TRVIntegerList* TemplateFonts) {
     for (Integer t = 0; t < templates->Count(); ++t) {
         TRVStyleTemplate* st = templates->GetItem(t);
         if (defFont < 0 && st->Kind() != rvstkPara) {
-            w.W("{\\*\\cs" + Dec(k) + " \\additive \\ssemihidden \\sunhideused Default Paragraph Font;}");
+            w.W("{\\*\\cs" + RVIntToStrA(k) + " \\additive \\ssemihidden \\sunhideused Default Paragraph Font;}");
             defFont = k++;
         }
         const bool textOnly = st->Kind() == rvstkText;
         if (textOnly) {
-            w.W("{\\*\\cs" + Dec(k) + " \\additive");
+            w.W("{\\*\\cs" + RVIntToStrA(k) + " \\additive");
         } else {
-            w.W("{\\s" + Dec(k));
+            w.W("{\\s" + RVIntToStrA(k));
             TParaInfo para;
             TRVStyleTemplate::ApplyToParaStyle(st, &para);
             para.SaveRTFToStream(w.Stream(), tables, -1, TRVAnsiString(), style);
         }
         if (TRVStyleTemplate* parent = st->Parent()) {
             const Integer n = tables->GetStyleSheetIndex(templates->FindById(parent->Id()), textOnly);
-            if (n >= 0) w.W("\\sbasedon" + Dec(n));
+            if (n >= 0) w.W("\\sbasedon" + RVIntToStrA(n));
         }
         if (TRVStyleTemplate* next = st->Next(); next && next != st) {
             const Integer n = tables->GetStyleSheetIndex(templates->FindById(next->Id()), false);
-            if (n >= 0) w.W("\\snext" + Dec(n));
+            if (n >= 0) w.W("\\snext" + RVIntToStrA(n));
         }
-        if (st->Kind() == rvstkParaText) w.W("\\slink" + Dec(k + 1));
-        if (fontOf(t) >= 0) w.W("\\f" + Dec(fontOf(t)));
+        if (st->Kind() == rvstkParaText) w.W("\\slink" + RVIntToStrA(k + 1));
+        if (fontOf(t) >= 0) w.W("\\f" + RVIntToStrA(fontOf(t)));
         TFontInfo font;
         TRVStyleTemplate::ApplyToTextStyle(st, &font, nullptr);
         font.SaveRTFToStream(w.Stream(), w.SD->StyleToFont, tables, style, textOnly || st->Parent());
@@ -969,15 +968,15 @@ void TemplateStyleSheet(TRTFWriter& w, const TRVIntegerList* TemplateFonts) {
         w.W(" " + RVEncodeRTFText(st->Name(), w.DefCP, w.Duplicate) + ";}");
         ++k;
         if (st->Kind() == rvstkParaText) {
-            w.W("{\\*\\cs" + Dec(k) + " \\additive\\slink" + Dec(k - 1));
+            w.W("{\\*\\cs" + RVIntToStrA(k) + " \\additive\\slink" + RVIntToStrA(k - 1));
             TRVStyleTemplate* parent = st->Parent();
             if (parent && parent == templates->NormalStyleTemplate()) {
-                w.W("\\sbasedon" + Dec(defFont));
+                w.W("\\sbasedon" + RVIntToStrA(defFont));
             } else if (parent) {
                 const Integer n = tables->GetStyleSheetIndex(templates->FindById(parent->Id()), true);
-                if (n >= 0) w.W("\\sbasedon" + Dec(n));
+                if (n >= 0) w.W("\\sbasedon" + RVIntToStrA(n));
             }
-            if (fontOf(t) >= 0) w.W("\\f" + Dec(fontOf(t)));
+            if (fontOf(t) >= 0) w.W("\\f" + RVIntToStrA(fontOf(t)));
             font.SaveRTFToStream(w.Stream(), w.SD->StyleToFont, tables, style, true);
             w.W(w.Extra(rv_rtfs_StyleTemplateText, st, t, -1, true));
             w.W(" " + RVEncodeRTFText(templates->MakeNameUnique(st->Name() + u" Text"), w.DefCP, w.Duplicate) + ";}");
@@ -1005,8 +1004,8 @@ void WriteHeader(TRTFWriter& w, TRVColor Color, const TRVIntegerList* TemplateFo
     const TRVFontCharset charset0 =
         style && style->TextStyles()->Count() > 0 ? style->TextStyles()->GetItem(0)->Charset() : TRVFontCharset(1);
     const Integer lang = RVCharsetToLanguage(charset0);
-    w.W("{\\rtf1\\fbidis\\ansi\\ansicpg" + Dec(w.DefCP) + "\\uc" + Dec(w.Duplicate ? 1 : 0) + "\\deff0\\deflang" +
-        Dec(lang) + "\\deflangfe" + Dec(lang) + "\\notvatxbx");
+    w.W("{\\rtf1\\fbidis\\ansi\\ansicpg" + RVIntToStrA(w.DefCP) + "\\uc" + RVIntToStrA(w.Duplicate ? 1 : 0) + "\\deff0\\deflang" +
+        RVIntToStrA(lang) + "\\deflangfe" + RVIntToStrA(lang) + "\\notvatxbx");
     const TRVBiDiMode bidi = D->GetBiDiMode();
     if (bidi == rvbdLeftToRight) w.W("\\ltrdoc");
     else if (bidi == rvbdRightToLeft) w.W("\\rtldoc");
@@ -1028,8 +1027,8 @@ void WriteHeader(TRTFWriter& w, TRVColor Color, const TRVIntegerList* TemplateFo
     w.W("{\\fonttbl");
     for (Integer f = 0; tables && f < tables->FontTable->Count(); ++f) {
         const TRVRTFFontTableItem* item = tables->FontTable->Items(f);
-        TRVAnsiString s = "{\\f" + Dec(f) + "\\fnil";
-        if (item->Charset != 1) s += "\\fcharset" + Dec(item->Charset);
+        TRVAnsiString s = "{\\f" + RVIntToStrA(f) + "\\fnil";
+        if (item->Charset != 1) s += "\\fcharset" + RVIntToStrA(item->Charset);
         w.W(s + " " + RVEncodeRTFText(item->FontName, 0, w.Duplicate) + ";}");
     }
     w.W("}");
@@ -1037,7 +1036,7 @@ void WriteHeader(TRTFWriter& w, TRVColor Color, const TRVIntegerList* TemplateFo
     w.W("{\\colortbl;");
     for (Integer c = 1; tables && c < tables->ColorList->Count(); ++c) {
         const TRVColor color = tables->ColorList->GetColor(c);
-        w.W("\\red" + Dec((color >> 16) & 0xFF) + "\\green" + Dec((color >> 8) & 0xFF) + "\\blue" + Dec(color & 0xFF) + ";");
+        w.W("\\red" + RVIntToStrA((color >> 16) & 0xFF) + "\\green" + RVIntToStrA((color >> 8) & 0xFF) + "\\blue" + RVIntToStrA(color & 0xFF) + ";");
     }
     w.W("}");
     if (style) {
@@ -1063,7 +1062,7 @@ void WriteHeader(TRTFWriter& w, TRVColor Color, const TRVIntegerList* TemplateFo
         w.W("\\viewbksp1{\\*\\background {\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright0\\shpbottom0\\shpfhdr0"
             "\\shpbxmargin\\shpbxignore\\shpbymargin\\shpbyignore\\shpwr0\\shpwrk0\\shpfblwtxt1\\shpz0"
             "{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fFlipH}{\\sv 0}}{\\sp{\\sn fFlipV}{\\sv 0}}{\\sp{\\sn fillColor}{\\sv ");
-        w.W(Dec(RVAlphaColorToTColor(Color)) + "}}");
+        w.W(RVIntToStrA(RVAlphaColorToTColor(Color)) + "}}");
         w.W("{\\sp{\\sn fFilled}{\\sv 1}}{\\sp{\\sn lineWidth}{\\sv 0}}{\\sp{\\sn fLine}{\\sv 0}}"
             "{\\sp{\\sn bWMode}{\\sv 9}}{\\sp{\\sn fBackground}{\\sv 1}}{\\sp{\\sn fLayoutInCell}{\\sv 1}}}}}\r\n");
     }

@@ -24,8 +24,6 @@
 
 namespace {
 
-TRVAnsiString Dec(Int64 V) { return std::to_string(V); }
-
 void Write(rtl::TStream* Stream, const TRVAnsiString& S) {
     if (!S.empty()) Stream->WriteBuffer(S.data(), static_cast<Int64>(S.size()));
 }
@@ -622,11 +620,11 @@ TRVAnsiString RVEncodeOOXMLDrawingAttr(const String& S) { return RVEncodeOOXMLSt
 void RVWriteOOXMLDrawing(rtl::TStream* Stream, const TRVAnsiString& FileNameAttr, const TRVAnsiString& RelId,
     bool IsSvg, TRVColor FillColor, Integer BorderWidth, Integer DocPrId, Integer DistLR, Integer DistTB,
     Integer VAlign, Integer Height, Integer Width, const String& Name, const String& Title) {
-    const TRVAnsiString ext = "<wp:effectExtent l=\"" + Dec(BorderWidth) + "\" t=\"" + Dec(BorderWidth) + "\" r=\"" +
-                              Dec(BorderWidth) + "\" b=\"" + Dec(BorderWidth) + "\"/>";
-    const TRVAnsiString dist = "distT=\"" + Dec(DistTB) + "\" distB=\"" + Dec(DistTB) + "\" distL=\"" + Dec(DistLR) +
-                               "\" distR=\"" + Dec(DistLR) + "\"";
-    const TRVAnsiString extent = "<wp:extent cx=\"" + Dec(Width) + "\" cy=\"" + Dec(Height) + "\"/>";
+    const TRVAnsiString ext = "<wp:effectExtent l=\"" + RVIntToStrA(BorderWidth) + "\" t=\"" + RVIntToStrA(BorderWidth) + "\" r=\"" +
+                              RVIntToStrA(BorderWidth) + "\" b=\"" + RVIntToStrA(BorderWidth) + "\"/>";
+    const TRVAnsiString dist = "distT=\"" + RVIntToStrA(DistTB) + "\" distB=\"" + RVIntToStrA(DistTB) + "\" distL=\"" + RVIntToStrA(DistLR) +
+                               "\" distR=\"" + RVIntToStrA(DistLR) + "\"";
+    const TRVAnsiString extent = "<wp:extent cx=\"" + RVIntToStrA(Width) + "\" cy=\"" + RVIntToStrA(Height) + "\"/>";
     TRVAnsiString head, tail;
     if (VAlign == 5 || VAlign == 6) {  // floating at the left or right side
         const bool left = VAlign == 5;
@@ -657,14 +655,14 @@ void RVWriteOOXMLDrawing(rtl::TStream* Stream, const TRVAnsiString& FileNameAttr
     const TRVAnsiString ns = "http://schemas.openxmlformats.org/drawingml/2006/";
     const TRVAnsiString title = Title.empty() ? "" : " title=\"" + RVEncodeOOXMLDrawingAttr(Title) + "\"";
     const TRVAnsiString nameAttr = FileNameAttr.empty() ? "" : " name=\"" + FileNameAttr + "\"";
-    Write(Stream, "<w:drawing>" + head + "<wp:docPr id=\"" + Dec(DocPrId) + "\" name=\"" + RVEncodeOOXMLDrawingAttr(Name) +
+    Write(Stream, "<w:drawing>" + head + "<wp:docPr id=\"" + RVIntToStrA(DocPrId) + "\" name=\"" + RVEncodeOOXMLDrawingAttr(Name) +
                       "\" " + title + "/><wp:cNvGraphicFramePr><a:graphicFrameLocks xmlns:a=\"" + ns +
                       "main\" noChangeAspect=\"1\"/></wp:cNvGraphicFramePr><a:graphic xmlns:a=\"" + ns +
                       "main\"><a:graphicData uri=\"" + ns + "picture\"><pic:pic xmlns:pic=\"" + ns +
                       "picture\"><pic:nvPicPr><pic:cNvPr id=\"0\"" + nameAttr +
                       "/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>" + blip +
                       "<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
-                      "<a:ext cx=\"" + Dec(Width) + "\" cy=\"" + Dec(Height) +
+                      "<a:ext cx=\"" + RVIntToStrA(Width) + "\" cy=\"" + RVIntToStrA(Height) +
                       "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" + fill +
                       "</pic:spPr></pic:pic></a:graphicData></a:graphic>" + tail + "</w:drawing>");
 }
@@ -676,7 +674,7 @@ namespace {
 void WriteRTFData(rtl::TStream* Stream, const TRVRawByteString& Bytes, bool Binary) {
     if (Bytes.empty()) return;
     if (Binary) {
-        Write(Stream, "{\\bin" + Dec(static_cast<Int64>(Bytes.size())) + " ");
+        Write(Stream, "{\\bin" + RVIntToStrA(static_cast<Int64>(Bytes.size())) + " ");
         Write(Stream, Bytes);
         Write(Stream, "}");
         return;
@@ -722,7 +720,7 @@ bool WritePNGForm(rtl::TStream* Stream, TRVGraphicFM* Graphic, bool Binary) {
         if (!converted) return false;
         png = converted.get();
     }
-    Write(Stream, "\\pngblip\\picw" + Dec(png->Width()) + "\\pich" + Dec(png->Height()) + " ");
+    Write(Stream, "\\pngblip\\picw" + RVIntToStrA(png->Width()) + "\\pich" + RVIntToStrA(png->Height()) + " ");
     WriteRTFData(Stream, SaveBytesAs(png, rvgtPNG), Binary);
     return true;
 }
@@ -730,8 +728,8 @@ bool WritePNGForm(rtl::TStream* Stream, TRVGraphicFM* Graphic, bool Binary) {
 // "\dibitmap0" with the bitmap saved as a bitmap file less its 14-byte file header.
 void WriteDIBForm(rtl::TStream* Stream, TRVGraphicFM* Graphic, bool Binary) {
     TRVGraphicHandler* handler = RVGetGraphicHandler();
-    Write(Stream, "\\dibitmap0\\wbmwidthbytes" + Dec(handler->GetBitmapScanLineWidth(Graphic)) + "\\picw" +
-                      Dec(Graphic->Width()) + "\\pich" + Dec(Graphic->Height()) + " ");
+    Write(Stream, "\\dibitmap0\\wbmwidthbytes" + RVIntToStrA(handler->GetBitmapScanLineWidth(Graphic)) + "\\picw" +
+                      RVIntToStrA(Graphic->Width()) + "\\pich" + RVIntToStrA(Graphic->Height()) + " ");
     const TRVRawByteString bytes = SaveBytesAs(Graphic, rvgtBitmap);
     if (bytes.size() > 14) WriteRTFData(Stream, bytes.substr(14), Binary);
 }
@@ -795,8 +793,8 @@ void RVWriteRTFPicture(rtl::TStream* Stream, TRVStyle* RVStyle, TRVGraphicFM* Gr
         gw = gw * 31681 / larger;
         gh = gh * 31681 / larger;
     }
-    Write(Stream, "{\\pict\\picwgoal" + Dec(gw) + "\\pichgoal" + Dec(gh));
-    if (HasBlipTag) Write(Stream, "\\bliptag" + Dec(BlipTag));
+    Write(Stream, "{\\pict\\picwgoal" + RVIntToStrA(gw) + "\\pichgoal" + RVIntToStrA(gh));
+    if (HasBlipTag) Write(Stream, "\\bliptag" + RVIntToStrA(BlipTag));
     const bool binary = RTFOptions.Contains(rvrtfSavePicturesBinary);
     const bool bitmapWriter = handler->CanWriteGraphicType(rvgtBitmap);
     const TRVGraphicType type = handler->GetWritableGraphicType(Graphic);
@@ -804,7 +802,7 @@ void RVWriteRTFPicture(rtl::TStream* Stream, TRVStyle* RVStyle, TRVGraphicFM* Gr
         if (std::unique_ptr<TRVRasterGraphicFM> frame = AnimatorExportImage(Animator))
             WriteRasterBitmap(Stream, frame.get(), RTFOptions, bitmapWriter);
     } else if (type == rvgtJPEG && RTFOptions.Contains(rvrtfSaveJpegAsJpeg)) {
-        Write(Stream, "\\jpegblip\\picw" + Dec(pw) + "\\pich" + Dec(ph) + " ");
+        Write(Stream, "\\jpegblip\\picw" + RVIntToStrA(pw) + "\\pich" + RVIntToStrA(ph) + " ");
         WriteRTFData(Stream, SaveBytes(Graphic), binary);
     } else if (type == rvgtPNG && (RTFOptions.Contains(rvrtfSavePngAsPng) || !bitmapWriter)) {
         WritePNGForm(Stream, Graphic, binary);
@@ -844,8 +842,8 @@ void RVWriteRTFImageListImage(rtl::TStream* Stream, fmx::TCustomImageList* Image
     std::unique_ptr<TRVRasterGraphicFM> image = RVRenderImageListImage(ImageList, ImageIndex, Width, Height, 0);
     if (!image) return;
     Write(Stream, "{\\pict");
-    if (HasBlipTag) Write(Stream, "\\bliptag" + Dec(BlipTag));
-    Write(Stream, "\\picwgoal" + Dec(Int64(image->Width()) * 15) + "\\pichgoal" + Dec(Int64(image->Height()) * 15));
+    if (HasBlipTag) Write(Stream, "\\bliptag" + RVIntToStrA(BlipTag));
+    Write(Stream, "\\picwgoal" + RVIntToStrA(Int64(image->Width()) * 15) + "\\pichgoal" + RVIntToStrA(Int64(image->Height()) * 15));
     WriteRasterBitmap(Stream, image.get(), RTFOptions, RVGetGraphicHandler()->CanWriteGraphicType(rvgtBitmap));
     Write(Stream, "}");
 }

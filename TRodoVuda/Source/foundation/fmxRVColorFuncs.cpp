@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/fmxRVFuncs.h"
+
 namespace {
 
 constexpr Integer HLSMax = 240;   // hue, lightness and saturation run 0..240
@@ -17,10 +19,7 @@ TRVColor MakeColor(Byte A, Integer R, Integer G, Integer B) {
     return (TRVColor(A) << 24) | (TRVColor(R) << 16) | (TRVColor(G) << 8) | TRVColor(B);
 }
 
-// Nearest integer with halves to even (the default rounding mode).
-double RoundEven(double V) { return std::nearbyint(V); }
-
-Integer ToChannel(double V) { return static_cast<Integer>(std::clamp(RoundEven(V), 0.0, double(RGBMax))); }
+Integer ToChannel(double V) { return std::clamp<Integer>(RVRoundFloat(V), 0, RGBMax); }
 
 double HueToRGB(double Magic1, double Magic2, double Hue) {
     if (Hue < 0) Hue += HLSMax;
@@ -34,7 +33,7 @@ double HueToRGB(double Magic1, double Magic2, double Hue) {
         R = Magic1 + ((Magic2 - Magic1) * (HLSMax * 2 / 3 - Hue) + HLSMax / 12) / (HLSMax / 6);
     else
         R = Magic1;
-    return RoundEven(R);
+    return RVRoundFloat(R);
 }
 
 TRVColor ApplyColorMode(const rtl::TObject* Control, TRVColor Color, TRVColorMode ColorMode, bool DarkMode,
@@ -60,7 +59,7 @@ TRVColor ApplyColorMode(const rtl::TObject* Control, TRVColor Color, TRVColorMod
 
 Integer RVGetColorLuminance(TRVColor Color) {
     if (Color == rvclNone) return 0;
-    return static_cast<Integer>(RoundEven(0.3 * RedOf(Color) + 0.59 * GreenOf(Color) + 0.11 * BlueOf(Color)));
+    return RVRoundFloat(0.3 * RedOf(Color) + 0.59 * GreenOf(Color) + 0.11 * BlueOf(Color));
 }
 
 TRVColor RVColorToGrayscale(TRVColor Color) {
@@ -122,7 +121,7 @@ TRVColor RVScaleColorLightness(TRVColor Color, double Factor) {
     Integer H, L, S;
     RVColorToHLS(Color, H, L, S);
     const double Product = L * Factor;
-    const double Scaled = std::isnan(Product) ? 0.0 : std::clamp(RoundEven(Product), 0.0, double(HLSMax));
+    const double Scaled = std::isnan(Product) ? 0.0 : std::clamp<double>(RVRoundFloat(Product), 0.0, HLSMax);
     return RVHLSToColor(H, static_cast<Integer>(Scaled), S, 0xFF);
 }
 
@@ -152,7 +151,7 @@ TRVColor RVApplyColorModeToBackColor(const rtl::TObject* Control, TRVColor Color
 Byte RVOpacityToAlpha(TRVOpacity Opacity) {
     if (Opacity <= 0) return 0;
     if (Opacity >= 100000) return 255;
-    return static_cast<Byte>(RoundEven(Opacity * 255.0 / 100000));
+    return static_cast<Byte>(RVRoundFloat(Opacity * 255.0 / 100000));
 }
 
-TRVOpacity RVAlphaToOpacity(Byte Alpha) { return static_cast<TRVOpacity>(RoundEven(Alpha / 255.0 * 100000)); }
+TRVOpacity RVAlphaToOpacity(Byte Alpha) { return static_cast<TRVOpacity>(RVRoundFloat(Alpha / 255.0 * 100000)); }

@@ -6,10 +6,10 @@
 
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
+#include "foundation/fmxRVBooleanRect.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
-#include "style/fmxRVStyle.h"
 
 // ---------------------------------------------------------------- metrics
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -339,6 +340,23 @@ String RVEncodeURLChars(const String& S) {
 
 String RVEncodeURLWhitespace(const String& S) {
     return PercentEncode(S, [](Char C) { return C == u'\n' || C == u'\r' || C == u' '; });
+}
+
+bool RVIsRemoteLocation(const String& S) {
+    if (S.compare(0, 2, u"//") == 0 || S.compare(0, 2, u"\\\\") == 0) return true;
+    size_t colon = S.find(u':');
+    if (colon == String::npos || colon < 2) return false;  // no scheme, or a drive letter
+    for (size_t i = 0; i < colon; ++i) {
+        char16_t c = S[i];
+        bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+' ||
+                  c == u'-' || c == u'.';
+        if (!ok) return false;
+    }
+    constexpr std::u16string_view File = u"file";
+    if (colon != File.size()) return true;
+    for (size_t i = 0; i < colon; ++i)
+        if ((S[i] | 0x20) != File[i]) return true;
+    return false;
 }
 
 String RVFileURLToPath(const String& S) {

@@ -123,6 +123,10 @@ String RVEncodeURLWhitespace(const String& S);
 // The local path of a "file:" URL: a drive path carried by a document ("file:///C:/a/b") keeps
 // the drive form with backslashes; anything else becomes a path from the root with '/'.
 String RVFileURLToPath(const String& S);
+// An address the engine never fetches itself: a network path ("//host", "\\\\host") or a scheme
+// of two or more characters other than "file:" ("http://...", "mailto:..."); a drive letter
+// ("C:") is not a scheme.
+bool RVIsRemoteLocation(const String& S);
 
 // ---------------------------------------------------------------- tags, objects and controls
 inline void RVCopyTag(const TRVTag& Src, TRVTag& Dest) { Dest = Src; }

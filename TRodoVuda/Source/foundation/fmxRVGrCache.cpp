@@ -1,7 +1,7 @@
 #include "foundation/fmxRVGrCache.h"
 
-#include "document/fmxRVFMisc.h"
 #include "foundation/fmxRVGrHandler.h"
+#include "foundation/fmxRVHexBlocks.h"
 #include "foundation/fmxRVThumbMaker.h"
 #include "rtl/Failures.h"
 #include "rtl/Threads.h"

@@ -214,7 +214,7 @@ Integer TRVMessagingSystem::PendingCount() const {
 namespace {
 // Read by posting threads, written by start-up and shutdown on the UI thread.
 std::atomic<TRVMessagingSystem*> gMessagingSystem{nullptr};
-Integer gInitCount = 0;
+Integer gMessagingInitCount = 0;
 }  // namespace
 
 TRVMessagingSystem* RVMessagingSystem() { return gMessagingSystem.load(std::memory_order_acquire); }
@@ -230,7 +230,7 @@ void RVPostMessage(rtl::TObject* AObject, Cardinal AMsg, intptr_t AWParam, std::
 
 void fmxRVMessagesInitialization() {
     rtl::CheckMainThread("the message queue");
-    if (gInitCount++ != 0) return;
+    if (gMessagingInitCount++ != 0) return;
     auto q = std::make_unique<TRVMessagingSystem>();
     q->Start();
     gMessagingSystem.store(q.release(), std::memory_order_release);
@@ -238,6 +238,6 @@ void fmxRVMessagesInitialization() {
 
 void fmxRVMessagesFinalization() {
     rtl::CheckMainThread("the message queue");
-    if (gInitCount == 0 || --gInitCount != 0) return;
+    if (gMessagingInitCount == 0 || --gMessagingInitCount != 0) return;
     std::unique_ptr<TRVMessagingSystem> q(gMessagingSystem.exchange(nullptr, std::memory_order_acq_rel));
 }

@@ -177,6 +177,7 @@ std::unique_ptr<TRVMemoryStream> RVUnicodeToUTF8Stream(const TRVUnicodeString& S
 
 // ---------------------------------------------------------------- surrogates, caret stops
 
+inline bool RVIsAsciiLetter(Char Ch) { return (Ch >= u'a' && Ch <= u'z') || (Ch >= u'A' && Ch <= u'Z'); }
 inline bool RVIsHighSurrogate(Char Ch) { return Ch >= 0xD800 && Ch <= 0xDBFF; }
 inline bool RVIsLowSurrogate(Char Ch) { return Ch >= 0xDC00 && Ch <= 0xDFFF; }
 Cardinal RVSurrogatePairToCodePoint(Char Hi, Char Lo);

@@ -16,7 +16,7 @@ const rtl::TIdentMapEntry kCharsets[] = {
     {222, u"THAI_CHARSET"},       {238, u"EASTEUROPE_CHARSET"}, {255, u"OEM_CHARSET"},
 };
 
-int gInitCount = 0;
+int gCharsetInitCount = 0;
 
 // The colour of a legacy value read from a stream.
 TRVColor LegacyValueToColor(uint32_t V) {
@@ -82,10 +82,10 @@ void RVReadColorAlpha(TRVColor& Color, rtl::TReader* Reader) {
 }
 
 void fmxRVUtilsFMInitialization() {
-    if (gInitCount++ == 0) rtl::RegisterIntegerConsts(u"TRVFontCharset", RVIdentToCharset, RVCharsetToIdent);
+    if (gCharsetInitCount++ == 0) rtl::RegisterIntegerConsts(u"TRVFontCharset", RVIdentToCharset, RVCharsetToIdent);
 }
 
 void fmxRVUtilsFMFinalization() {
-    if (gInitCount > 0 && --gInitCount == 0)
+    if (gCharsetInitCount > 0 && --gCharsetInitCount == 0)
         rtl::UnregisterIntegerConsts(u"TRVFontCharset", RVIdentToCharset, RVCharsetToIdent);
 }

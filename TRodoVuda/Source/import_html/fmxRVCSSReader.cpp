@@ -1059,25 +1059,24 @@ void TRVCSSComplexSelectorList::AddFromList(const TRVCSSList* List, Integer From
     BuildIndex();
 }
 
-namespace {
-bool IsAsciiText(const String& S) {
-    for (Char c : S)
-        if (c >= 0x80) return false;
-    return true;
-}
-// An element name of up to ten ASCII letters and digits packed six bits a character, letters
-// without regard to case (never 0); false for other names.
-bool PackElementName(const String& Name, uint64_t& Key) {
+bool RVPackElementName(const String& Name, bool FoldCase, uint64_t& Key) {
     if (Name.empty() || Name.size() > 10) return false;
     Key = 0;
     for (Char c : Name) {
         unsigned v;
         if (c >= u'a' && c <= u'z') v = unsigned(c - u'a') + 1;
-        else if (c >= u'A' && c <= u'Z') v = unsigned(c - u'A') + 1;
+        else if (FoldCase && c >= u'A' && c <= u'Z') v = unsigned(c - u'A') + 1;
         else if (c >= u'0' && c <= u'9') v = unsigned(c - u'0') + 27;
         else return false;
         Key = (Key << 6) | v;
     }
+    return true;
+}
+
+namespace {
+bool IsAsciiText(const String& S) {
+    for (Char c : S)
+        if (c >= 0x80) return false;
     return true;
 }
 // A hash of a lower-cased ASCII name with its kind ('t' element name, '#' ID, '.' class).
@@ -1106,7 +1105,7 @@ void TRVCSSComplexSelectorList::BuildIndex() {
     }
     for (const auto& [name, positions] : FByTag) {
         uint64_t key = 0;
-        if (PackElementName(name, key)) FByPackedTag[key] = &positions;
+        if (RVPackElementName(name, true, key)) FByPackedTag[key] = &positions;
     }
     // The ancestors each selector needs: one name per compound before the last, when every
     // combinator is a descendant or child one.
@@ -1221,7 +1220,7 @@ void TRVCSSComplexSelectorList::GetCandidates(const TCustomRVTagInfo* TagInfo, s
     Positions = FOthers;
     lists = FOthers.empty() ? 0 : 1;
     uint64_t packed = 0;
-    if (FByTag.empty() || !PackElementName(tag->TagName(), packed))
+    if (FByTag.empty() || !RVPackElementName(tag->TagName(), true, packed))
         add(FByTag, tag->TagName());
     else if (auto it = FByPackedTag.find(packed); it != FByPackedTag.end() && !it->second->empty()) {
         Positions.insert(Positions.end(), it->second->begin(), it->second->end());

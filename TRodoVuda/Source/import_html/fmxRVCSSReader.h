@@ -4,6 +4,7 @@
 // Declaration values are not interpreted here.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -14,6 +15,11 @@
 
 // Empty bases of the element record and the element stack (fmxRVHtmlReader), so that selectors
 // can be declared without the HTML reader's types.
+// An element name of up to ten ASCII letters and digits packed six bits a character (never 0), a
+// key cheaper to look up than the text; upper-case letters count as lower-case ones when
+// FoldCase. False for other names (and for an upper-case letter without FoldCase).
+bool RVPackElementName(const String& Name, bool FoldCase, uint64_t& Key);
+
 class TCustomRVTagInfo : public rtl::TObject {
 public:
     String ClassName() const override { return u"TCustomRVTagInfo"; }

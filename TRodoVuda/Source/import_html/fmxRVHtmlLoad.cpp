@@ -30,20 +30,6 @@ bool IsContainerBoundary(const String& Name) {
     return Name == u"body" || Name == u"td" || Name == u"th" || Name == u"caption";
 }
 
-// An address the engine never fetches: a scheme other than file:, or a network path.
-bool IsRemoteLocation(const String& S) {
-    if (S.compare(0, 2, u"//") == 0 || S.compare(0, 2, u"\\\\") == 0) return true;
-    size_t colon = S.find(u':');
-    if (colon == String::npos || colon < 2) return false;  // no scheme, or a drive letter
-    for (size_t i = 0; i < colon; ++i) {
-        char16_t c = S[i];
-        bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+' ||
-                  c == u'-' || c == u'.';
-        if (!ok) return false;
-    }
-    return !RVStartsWithNoCase(S, u"file:");
-}
-
 // The per-list state of an open ul or ol, kept in its parser data.
 class TRVListContainerData : public rtl::TObject {
 public:
@@ -54,6 +40,15 @@ public:
     bool LevelInitialized = false;
     bool EmptyList = true;
 };
+
+// The background colour the style sets; false when it sets none.
+bool OwnBackgroundColor(TRVHTMLStylesInfo* St, TRVColor& Color) {
+    if (!St->HasBackgroundColor()) return false;
+    fmx::TAlphaColor c = 0;
+    St->GetActualNonMainColor(rvhtmlceBackground, c);
+    Color = TRVColor(c);
+    return true;
+}
 
 TRVListContainerData* ListDataOf(TRVTagInfo* TagInfo) {
     auto* pd = TagInfo ? dynamic_cast<TRVListContainerTagParserData*>(TagInfo->Data()) : nullptr;
@@ -141,39 +136,34 @@ bool TRVHTMLDocumentLoader::CheckByteOrderMark(rtl::TStream* AStream, TRVCodePag
     return true;
 }
 
-bool TRVHTMLDocumentLoader::LoadFromStream(rtl::TStream* AStream, TCustomRVData* ARVData, bool AInsertMode,
-    const String& ABasePath, bool XHTMLExt, TRVCodePage CodePage) {
+bool TRVHTMLDocumentLoader::StartLoading(rtl::TStream* AStream, TCustomRVData* ARVData, TRVCodePage CodePage,
+    const String& ABasePath, bool InsertMode, bool Edit, Integer EditIndex) {
     try {
         if (!ARVData || !CheckByteOrderMark(AStream, CodePage)) return false;
     } catch (...) {
         rtl::InputFailureOnly();
         return false;
     }
+    const Integer count = ARVData->ItemCount();
     FRVData = ARVData;
-    FInsertPoint = ARVData->ItemCount();
-    FEditFlag = false;
-    FInsertFlag = AInsertMode || ARVData->ItemCount() > 0 || !ARVData->GetFlags().Contains(rvflRoot);
+    FInsertPoint = Edit ? std::clamp<Integer>(EditIndex, 0, count) : count;
+    FEditFlag = Edit;
+    FInsertFlag = Edit || InsertMode || count > 0 || !ARVData->GetFlags().Contains(rvflRoot);
     FBasePath = ABasePath;
     FCanAddContent = true;
     FFragmentMarkers = false;
+    return true;
+}
+
+bool TRVHTMLDocumentLoader::LoadFromStream(rtl::TStream* AStream, TCustomRVData* ARVData, bool AInsertMode,
+    const String& ABasePath, bool XHTMLExt, TRVCodePage CodePage) {
+    if (!StartLoading(AStream, ARVData, CodePage, ABasePath, AInsertMode, false, 0)) return false;
     return DoLoad(AStream, XHTMLExt, CodePage);
 }
 
 bool TRVHTMLDocumentLoader::InsertFromStreamEd(rtl::TStream* AStream, TCustomRVData* ARVData, Integer& AIndex,
     const String& ABasePath, bool XHTMLExt, TRVCodePage CodePage) {
-    try {
-        if (!ARVData || !CheckByteOrderMark(AStream, CodePage)) return false;
-    } catch (...) {
-        rtl::InputFailureOnly();
-        return false;
-    }
-    FRVData = ARVData;
-    FInsertPoint = std::clamp<Integer>(AIndex, 0, ARVData->ItemCount());
-    FEditFlag = true;
-    FInsertFlag = true;
-    FBasePath = ABasePath;
-    FCanAddContent = true;
-    FFragmentMarkers = false;
+    if (!StartLoading(AStream, ARVData, CodePage, ABasePath, true, true, AIndex)) return false;
     bool r = DoLoad(AStream, XHTMLExt, CodePage);
     AIndex = FIndex;
     return r;
@@ -702,6 +692,20 @@ double TRVHTMLDocumentLoader::FontSizeDouble(const TRVHTMLStylesInfo* Style) con
         case rvfpHalfPoints: return std::max(1.0, std::round(pt * 2));
         default: return pt * 2;
     }
+}
+
+bool TRVHTMLDocumentLoader::BestWidthOf(const TRVHTMLSizeWithAuto& Width, double FontSizeDouble,
+                                        Integer& Value) const {
+    if (Width.Auto) return false;
+    if (Width.Units == htmluPercent) {
+        if (!(Width.Value > 0 && std::isfinite(Width.Value))) return false;
+        Value = -TRVHTMLLength(std::lround(std::min(Width.Value, 100.0)));
+        return true;
+    }
+    TRVStyleLength v = 0;
+    if (!SizeToUnits(Width, FontSizeDouble, v) || v <= 0) return false;
+    Value = v;
+    return true;
 }
 
 bool TRVHTMLDocumentLoader::SizeToUnits(const TRVHTMLSize& Size, double FontSizeDouble,
@@ -1498,17 +1502,27 @@ void TRVHTMLDocumentLoader::ReadBackgroundProperties(TRVHTMLStylesInfo* St, TRVB
     auto thousandths = [](double V) {
         return Integer(std::clamp<double>(std::round(V * 1000), -1e9, 1e9));
     };
-    auto offset = [&](TRVHTMLSize& Pos, TRVDualSignedLengthKind& Kind, TRVDualSignedLength& Value) {
+    // A percentage in thousandths (Percent) or a length in style units; false when unreadable.
+    auto percentOrLength = [&](const TRVHTMLSize& S, bool& Percent, Integer& Value) {
+        Percent = S.Units == htmluPercent;
+        if (Percent) {
+            if (!std::isfinite(S.Value)) return false;
+            Value = thousandths(S.Value);
+            return true;
+        }
         TRVStyleLength v = 0;
+        if (!SizeToUnits(S, f, v)) return false;
+        Value = v;
+        return true;
+    };
+    auto offset = [&](TRVHTMLSize& Pos, TRVDualSignedLengthKind& Kind, TRVDualSignedLength& Value) {
         Kind = rvdslkAbsolute;
         Value = 0;
-        if (Pos.Units == htmluPercent) {
-            if (std::isfinite(Pos.Value)) {
-                Kind = rvdslkPercent;
-                Value = thousandths(Pos.Value);
-            }
-        } else if (SizeToUnits(Pos, f, v))
+        bool percent = false;
+        if (Integer v = 0; percentOrLength(Pos, percent, v)) {
+            Kind = percent ? rvdslkPercent : rvdslkAbsolute;
             Value = v;
+        }
     };
     TRVDualSignedLengthKind hk, vk;
     TRVDualSignedLength hv, vv;
@@ -1527,15 +1541,10 @@ void TRVHTMLDocumentLoader::ReadBackgroundProperties(TRVHTMLStylesInfo* St, TRVB
             case htmlbksNone: break;
             default: return;
         }
-        TRVStyleLength v = 0;
-        if (Sz.Units == htmluPercent) {
-            if (std::isfinite(Sz.Value) && Sz.Value >= 0) {
-                Kind = rvbszValue;
-                Value = -thousandths(Sz.Value);
-            }
-        } else if (SizeToUnits(Sz, f, v) && v >= 0) {
+        bool percent = false;
+        if (Integer v = 0; percentOrLength(Sz, percent, v) && (percent ? Sz.Value >= 0 : v >= 0)) {
             Kind = rvbszValue;
-            Value = v;
+            Value = percent ? -v : v;  // a percentage as a negative value
         }
     };
     TRVBackgroundSize hs, vs;
@@ -1595,7 +1604,7 @@ TRVGraphicFM* TRVHTMLDocumentLoader::LoadPicture(const String& Location, bool Al
             if (!g && invalid) return AllowPlaceholder ? PlaceholderPicture() : nullptr;
         }
         auto fromFile = [&](const String& Name) -> std::unique_ptr<TRVGraphicFM> {
-            if (Name.empty() || IsRemoteLocation(Name)) return nullptr;
+            if (Name.empty() || RVIsRemoteLocation(Name)) return nullptr;
             std::string bytes;
             if (!rtl::ReadRegularFile(Name, MaxPictureFileSize, bytes)) return nullptr;
             rtl::TBytesStream stream(bytes);
@@ -2143,11 +2152,7 @@ void TRVHTMLDocumentLoader::SetCellProperties(TTableLoad& T, TRVTableCellData* C
     TRVHTMLStylesInfo* st = FReader->CurrentStyle();
     if (!st) return;
     const double fsd = FontSizeDouble(st);
-    if (st->HasBackgroundColor()) {
-        fmx::TAlphaColor c = 0;
-        st->GetActualNonMainColor(rvhtmlceBackground, c);
-        Cell->SetColor(TRVColor(c));
-    }
+    if (TRVColor c = 0; OwnBackgroundColor(st, c)) Cell->SetColor(c);
     if (!st->BackgroundImageUrl().empty())
         if (std::unique_ptr<TRVGraphicFM> g{LoadPicture(st->BackgroundImageUrl(), false, 0, 0)}) {
             Cell->BackgroundPropertiesAllocate();
@@ -2162,13 +2167,7 @@ void TRVHTMLDocumentLoader::SetCellProperties(TTableLoad& T, TRVTableCellData* C
     TRVHTMLSizeWithAuto w = st->Width();
     if (w.Auto)
         if (const TRVHTMLSizeWithAuto* cw = ColumnWidth(TagInfo)) w.Assign(*cw);
-    if (!w.Auto) {
-        TRVStyleLength v = 0;
-        if (w.Units == htmluPercent) {
-            if (w.Value > 0 && std::isfinite(w.Value)) Cell->SetBestWidth(-TRVHTMLLength(std::lround(std::min(w.Value, 100.0))));
-        } else if (SizeToUnits(w, fsd, v) && v > 0)
-            Cell->SetBestWidth(v);
-    }
+    if (TRVHTMLLength bw = 0; BestWidthOf(w, fsd, bw)) Cell->SetBestWidth(bw);
     const TRVStyleLength pl = std::max<TRVStyleLength>(0, SizeOrZero(st->PaddingLeft(), fsd)),
                          pr = std::max<TRVStyleLength>(0, SizeOrZero(st->PaddingRight(), fsd)),
                          pt = std::max<TRVStyleLength>(0, SizeOrZero(st->PaddingTop(), fsd)),
@@ -2311,11 +2310,7 @@ void TRVHTMLDocumentLoader::SetTableProperties(TTableLoad& T, TRVTableItemInfo* 
     TRVHTMLStylesInfo* st = FReader->CurrentStyle();
     if (!st) return;
     const double fsd = FontSizeDouble(st);
-    if (st->HasBackgroundColor()) {
-        fmx::TAlphaColor c = 0;
-        st->GetActualNonMainColor(rvhtmlceBackground, c);
-        Table->SetColor(rvtcColor, TRVColor(c));
-    }
+    if (TRVColor c = 0; OwnBackgroundColor(st, c)) Table->SetColor(rvtcColor, c);
     if (!st->BackgroundImageUrl().empty())
         if (std::unique_ptr<TRVGraphicFM> g{LoadPicture(st->BackgroundImageUrl(), false, 0, 0)}) {
             Table->SetBackgroundImage_(g.release(), false);
@@ -2323,14 +2318,7 @@ void TRVHTMLDocumentLoader::SetTableProperties(TTableLoad& T, TRVTableItemInfo* 
             bp->SetVisible(true);
             ReadBackgroundProperties(st, bp, false);
         }
-    const TRVHTMLSizeWithAuto& w = st->Width();
-    if (!w.Auto) {
-        TRVStyleLength v = 0;
-        if (w.Units == htmluPercent) {
-            if (w.Value > 0 && std::isfinite(w.Value)) Table->SetBestWidth(-TRVHTMLLength(std::lround(std::min(w.Value, 100.0))));
-        } else if (SizeToUnits(w, fsd, v) && v > 0)
-            Table->SetBestWidth(v);
-    }
+    if (TRVHTMLLength bw = 0; BestWidthOf(st->Width(), fsd, bw)) Table->SetBestWidth(bw);
     if (T.CellCount > 0) {
         Table->SetCellHPadding(TRVStyleLength(T.TotalCellHPadding / (2 * Int64(T.CellCount))));
         Table->SetCellVPadding(TRVStyleLength(T.TotalCellVPadding / (2 * Int64(T.CellCount))));

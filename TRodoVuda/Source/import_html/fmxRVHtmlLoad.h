@@ -83,6 +83,11 @@ private:
     struct TSpaceBelow;
 
     bool CheckByteOrderMark(rtl::TStream* AStream, TRVCodePage CodePage);
+    // Checks the stream's byte-order mark against the code page, then sets up the loading into
+    // ARVData: at its end, or at EditIndex (held inside the document) when Edit; false, with
+    // nothing set up, without a document or for a mark of another encoding.
+    bool StartLoading(rtl::TStream* AStream, TCustomRVData* ARVData, TRVCodePage CodePage, const String& ABasePath,
+                      bool InsertMode, bool Edit, Integer EditIndex);
     bool DoLoad(rtl::TStream* AStream, bool XHTMLExt, TRVCodePage CodePage);
     void InitLoading();
     void RegisterTagHandlers();
@@ -122,6 +127,9 @@ private:
     double FontSizeDouble(const TRVHTMLStylesInfo* Style) const;
     bool SizeToUnits(const TRVHTMLSize& Size, double FontSizeDouble, TRVStyleLength& Value) const;
     TRVStyleLength SizeOrZero(const TRVHTMLSize& Size, double FontSizeDouble) const;
+    // The best width of a table or cell for a CSS width: a percentage (up to 100) as a negative
+    // value, a length as a positive one; false for "auto", zero, negative and unreadable widths.
+    bool BestWidthOf(const TRVHTMLSizeWithAuto& Width, double FontSizeDouble, Integer& Value) const;
     bool BorderByVote(TRVHTMLStylesInfo* St, double FontSizeDouble, TRVStyleLength& Width, TRVColor& Color) const;
     void MakeTextStyle(TFontInfo& fi);
     void MakeParaStyle(TRVTagInfo* TagInfo, TParaInfo& pi);

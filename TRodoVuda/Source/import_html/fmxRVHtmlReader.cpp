@@ -1110,18 +1110,6 @@ enum : uint8_t {
     // Elements whose text the reader routes elsewhere, counted while open.
     tkScript = 32, tkTitle = 64, tkStyle = 128
 };
-bool PackTagName(const String& Name, uint64_t& Key) {
-    if (Name.empty() || Name.size() > 10) return false;
-    Key = 0;
-    for (Char c : Name) {
-        unsigned v;
-        if (c >= u'a' && c <= u'z') v = unsigned(c - u'a') + 1;
-        else if (c >= u'0' && c <= u'9') v = unsigned(c - u'0') + 27;
-        else return false;
-        Key = (Key << 6) | v;
-    }
-    return true;
-}
 uint8_t TagKinds(const String& Name) {
     // Open addressing over the packed names (never 0): a lookup is a multiply and a probe or two,
     // as this runs several times for every tag.
@@ -1141,7 +1129,7 @@ uint8_t TagKinds(const String& Name) {
         for (const auto& [set, flag] : sets)
             for (const String& n : *set) {
                 uint64_t key = 0;
-                if (!PackTagName(n, key)) continue;
+                if (!RVPackElementName(n, false, key)) continue;
                 unsigned k = slot(key);
                 while (t.Keys[k] != 0 && t.Keys[k] != key) k = (k + 1) & (Size - 1);
                 t.Keys[k] = key;
@@ -1150,7 +1138,7 @@ uint8_t TagKinds(const String& Name) {
         return t;
     }();
     uint64_t key = 0;
-    if (!PackTagName(Name, key)) return 0;
+    if (!RVPackElementName(Name, false, key)) return 0;
     for (unsigned k = slot(key);; k = (k + 1) & (Size - 1)) {
         if (table.Keys[k] == key) return table.Kinds[k];
         if (table.Keys[k] == 0) return 0;
@@ -1195,7 +1183,7 @@ void TRVHTMLReader::RegisterTagParser(const String& Name, TRVTagParserClass Pars
     const String lower = rtl::LowerCase(Name);
     FTagParsers[lower] = Parser;
     uint64_t key = 0;
-    if (PackTagName(lower, key)) FPackedTagParsers[key] = Parser;
+    if (RVPackElementName(lower, false, key)) FPackedTagParsers[key] = Parser;
 }
 
 void TRVHTMLReader::RegisterTagParsers() { RVRegisterHTMLTagParsers(*this); }
@@ -1554,7 +1542,7 @@ TRVTagParserClass TRVHTMLReader::GetTagParser(TRVTagInfo* TagInfo) const {
     if (TagInfo->TagParser()) return TagInfo->TagParser();
     TRVTagParserClass found = nullptr;
     uint64_t key = 0;
-    if (PackTagName(TagInfo->TagName(), key)) {
+    if (RVPackElementName(TagInfo->TagName(), false, key)) {
         auto it = FPackedTagParsers.find(key);
         if (it != FPackedTagParsers.end()) found = it->second;
     } else {
@@ -1931,7 +1919,7 @@ uint64_t TRVHTMLReader::ChainOf(const TRVTagInfo* TagInfo, uint64_t ParentChain)
     // its packed name without writing its text. Every content goes one way or the other.
     uint64_t packed;
     if (TagInfo->Attributes()->Count() == 0 && !TagInfo->Classes() && TagInfo->ID().empty() &&
-        PackTagName(TagInfo->TagName(), packed)) {
+        RVPackElementName(TagInfo->TagName(), false, packed)) {
         const TBareChainKey key{ParentChain, packed,
                                 FChainsWithPositions ? uint64_t(uint32_t(TagInfo->IndexInParent())) : 0};
         if (FBareChainIds.size() >= MaxChainIds) FBareChainIds.clear();

@@ -14,7 +14,7 @@
 
 namespace {
 
-using S = TRVHTMLStylesInfo;
+using THTMLStyles = TRVHTMLStylesInfo;
 
 // Splits Text at blanks; empty pieces are dropped.
 std::vector<String> SplitBlanks(const String& Text) {
@@ -410,9 +410,9 @@ void SetTypeDefault(T& V) {
 struct TRVHTMLPublishedProp {
     const char16_t* Name;
     bool Inherited;
-    void (*Copy)(S& Dest, const S& Source);
-    void (*Default)(S& Dest);
-    String (*Dump)(const S& Style);
+    void (*Copy)(THTMLStyles& Dest, const THTMLStyles& Source);
+    void (*Default)(THTMLStyles& Dest);
+    String (*Dump)(const THTMLStyles& Style);
 };
 
 // Indexes of the published properties, in declaration order.
@@ -439,12 +439,12 @@ struct TRVHTMLStylesAccess {
 
 // A plain field F##Name, and a value object reached by an expression over the style.
 #define RV_PLAIN(Name, Inh)                                                                  \
-    TRVHTMLPublishedProp{u"" #Name, Inh, [](S& d, const S& s) { d.F##Name = s.F##Name; },   \
-                         [](S& d) { SetTypeDefault(d.F##Name); },                            \
-                         [](const S& s) { return DumpValue(s.F##Name); }}
+    TRVHTMLPublishedProp{u"" #Name, Inh, [](THTMLStyles& d, const THTMLStyles& s) { d.F##Name = s.F##Name; },   \
+                         [](THTMLStyles& d) { SetTypeDefault(d.F##Name); },                            \
+                         [](const THTMLStyles& s) { return DumpValue(s.F##Name); }}
 #define RV_OBJECT(Name, Inh, Expr)                                                           \
-    TRVHTMLPublishedProp{u"" #Name, Inh, [](S& d, const S& s) { d.Expr.Assign(s.Expr); },    \
-                         [](S& d) { d.Expr.SetInitial(); }, [](const S& s) { return DumpValue(s.Expr); }}
+    TRVHTMLPublishedProp{u"" #Name, Inh, [](THTMLStyles& d, const THTMLStyles& s) { d.Expr.Assign(s.Expr); },    \
+                         [](THTMLStyles& d) { d.Expr.SetInitial(); }, [](const THTMLStyles& s) { return DumpValue(s.Expr); }}
 
 namespace {
 // The names of a list of font families (they have no objects): copied only when they differ, as
@@ -460,9 +460,9 @@ void CopyNames(TRVStringList& Dest, const TRVStringList& Source) {
 
 const std::vector<TRVHTMLPublishedProp>& TRVHTMLStylesAccess::Props() {
     static const std::vector<TRVHTMLPublishedProp> props = {
-        TRVHTMLPublishedProp{u"FontFamilies", true, [](S& d, const S& s) { CopyNames(*d.FFontFamilies, *s.FFontFamilies); },
-                             [](S& d) { d.FFontFamilies->Clear(); },
-                             [](const S& s) { return DumpValue(*s.FFontFamilies); }},
+        TRVHTMLPublishedProp{u"FontFamilies", true, [](THTMLStyles& d, const THTMLStyles& s) { CopyNames(*d.FFontFamilies, *s.FFontFamilies); },
+                             [](THTMLStyles& d) { d.FFontFamilies->Clear(); },
+                             [](const THTMLStyles& s) { return DumpValue(*s.FFontFamilies); }},
         RV_OBJECT(FontSize, true, FFontSize),
         RV_PLAIN(FontStretch, true),
         RV_PLAIN(FontStyle, true),
@@ -561,119 +561,119 @@ String RVHTMLPublishedPropertyName(Integer Index) { return TRVHTMLStylesAccess::
 
 std::vector<TRVStylePropDesc> TRVHTMLStylesAccess::MakeDescs() {
     std::vector<TRVStylePropDesc> d = {
-        {u"all", nullptr, &S::InitAll, {}},
-        {u"font", &S::SetFont, &S::InitFont,
+        {u"all", nullptr, &THTMLStyles::InitAll, {}},
+        {u"font", &THTMLStyles::SetFont, &THTMLStyles::InitFont,
          {pFontFamilies, pFontSize, pFontStretch, pFontStyle, pFontVariant, pFontWeight}},
-        {u"font-family", &S::SetFontFamily, &S::InitFontFamily, {pFontFamilies}},
-        {u"font-size", &S::SetFontSize, nullptr, {pFontSize}},
-        {u"font-stretch", &S::SetFontStretch, nullptr, {pFontStretch}},
-        {u"font-style", &S::SetFontStyle, nullptr, {pFontStyle}},
-        {u"font-variant", &S::SetFontVariant, nullptr, {pFontVariant}},
-        {u"font-variant-caps", &S::SetFontVariant, nullptr, {pFontVariant}},
-        {u"font-weight", &S::SetFontWeight, &S::InitFontWeight, {pFontWeight}},
-        {u"text-align", &S::SetTextAlign, nullptr, {pTextAlign}},
-        {u"text-align-last", &S::SetTextAlignLast, nullptr, {pTextAlignLast}},
-        {u"text-justify", &S::SetTextJustify, nullptr, {pTextJustify}},
-        {u"text-decoration-line", &S::SetTextDecorationLine, &S::InitTextDecorationLine, {pTextDecorationLines}},
-        {u"text-decoration-style", &S::SetTextDecorationStyle, nullptr, {pTextDecorationStyle}},
-        {u"text-decoration-thickness", &S::SetTextDecorationThickness, nullptr, {pTextDecorationThickness}},
-        {u"text-decoration-color", &S::SetTextDecorationColor, nullptr, {pTextDecorationColor}},
-        {u"text-decoration", &S::SetTextDecoration, &S::InitTextDecoration,
+        {u"font-family", &THTMLStyles::SetFontFamily, &THTMLStyles::InitFontFamily, {pFontFamilies}},
+        {u"font-size", &THTMLStyles::SetFontSize, nullptr, {pFontSize}},
+        {u"font-stretch", &THTMLStyles::SetFontStretch, nullptr, {pFontStretch}},
+        {u"font-style", &THTMLStyles::SetFontStyle, nullptr, {pFontStyle}},
+        {u"font-variant", &THTMLStyles::SetFontVariant, nullptr, {pFontVariant}},
+        {u"font-variant-caps", &THTMLStyles::SetFontVariant, nullptr, {pFontVariant}},
+        {u"font-weight", &THTMLStyles::SetFontWeight, &THTMLStyles::InitFontWeight, {pFontWeight}},
+        {u"text-align", &THTMLStyles::SetTextAlign, nullptr, {pTextAlign}},
+        {u"text-align-last", &THTMLStyles::SetTextAlignLast, nullptr, {pTextAlignLast}},
+        {u"text-justify", &THTMLStyles::SetTextJustify, nullptr, {pTextJustify}},
+        {u"text-decoration-line", &THTMLStyles::SetTextDecorationLine, &THTMLStyles::InitTextDecorationLine, {pTextDecorationLines}},
+        {u"text-decoration-style", &THTMLStyles::SetTextDecorationStyle, nullptr, {pTextDecorationStyle}},
+        {u"text-decoration-thickness", &THTMLStyles::SetTextDecorationThickness, nullptr, {pTextDecorationThickness}},
+        {u"text-decoration-color", &THTMLStyles::SetTextDecorationColor, nullptr, {pTextDecorationColor}},
+        {u"text-decoration", &THTMLStyles::SetTextDecoration, &THTMLStyles::InitTextDecoration,
          {pTextDecorationLines, pTextDecorationStyle, pTextDecorationThickness, pTextDecorationColor}},
-        {u"text-indent", &S::SetTextIndent, nullptr, {pTextIndent}},
-        {u"text-transform", &S::SetTextTransform, nullptr, {pTextTransform}},
-        {u"line-height", &S::SetLineHeight, &S::InitLineHeight, {pLineHeight}},
-        {u"letter-spacing", &S::SetLetterSpacing, nullptr, {pLetterSpacing}},
-        {u"list-style", &S::SetListStyle, &S::InitListStyle,
+        {u"text-indent", &THTMLStyles::SetTextIndent, nullptr, {pTextIndent}},
+        {u"text-transform", &THTMLStyles::SetTextTransform, nullptr, {pTextTransform}},
+        {u"line-height", &THTMLStyles::SetLineHeight, &THTMLStyles::InitLineHeight, {pLineHeight}},
+        {u"letter-spacing", &THTMLStyles::SetLetterSpacing, nullptr, {pLetterSpacing}},
+        {u"list-style", &THTMLStyles::SetListStyle, &THTMLStyles::InitListStyle,
          {pListStyleImageUrl, pListStylePosition, pListStyleType, pListStyleText}},
-        {u"list-style-image", &S::SetListStyleImage, &S::InitListStyleImage, {pListStyleImageUrl}},
-        {u"list-style-position", &S::SetListStylePosition, nullptr, {pListStylePosition}},
-        {u"list-style-type", &S::SetListStyleType, &S::InitListStyleType, {pListStyleType, pListStyleText}},
-        {u"margin", &S::SetMargin, &S::InitMargin, {pMarginLeft, pMarginTop, pMarginRight, pMarginBottom}},
-        {u"margin-left", &S::SetMarginLeft, &S::InitMarginLeft, {pMarginLeft}},
-        {u"margin-top", &S::SetMarginTop, &S::InitMarginTop, {pMarginTop}},
-        {u"margin-right", &S::SetMarginRight, &S::InitMarginRight, {pMarginRight}},
-        {u"margin-bottom", &S::SetMarginBottom, &S::InitMarginBottom, {pMarginBottom}},
-        {u"padding", &S::SetPadding, &S::InitPadding, {pPaddingLeft, pPaddingTop, pPaddingRight, pPaddingBottom}},
-        {u"padding-left", &S::SetPaddingLeft, nullptr, {pPaddingLeft}},
-        {u"padding-top", &S::SetPaddingTop, nullptr, {pPaddingTop}},
-        {u"padding-right", &S::SetPaddingRight, nullptr, {pPaddingRight}},
-        {u"padding-bottom", &S::SetPaddingBottom, nullptr, {pPaddingBottom}},
-        {u"position", &S::SetPosition, nullptr, {pPosition}},
-        {u"left", &S::SetLeft, nullptr, {pLeft}},
-        {u"top", &S::SetTop, nullptr, {pTop}},
-        {u"right", &S::SetRight, nullptr, {pRight}},
-        {u"bottom", &S::SetBottom, nullptr, {pBottom}},
-        {u"width", &S::SetWidth, nullptr, {pWidth}},
-        {u"height", &S::SetHeight, nullptr, {pHeight}},
-        {u"min-width", &S::SetMinWidth, nullptr, {pMinWidth}},
-        {u"min-height", &S::SetMinHeight, nullptr, {pMinHeight}},
-        {u"max-width", &S::SetMaxWidth, nullptr, {pMaxWidth}},
-        {u"max-height", &S::SetMaxHeight, nullptr, {pMaxHeight}},
-        {u"background", &S::SetBackground, &S::InitBackground,
+        {u"list-style-image", &THTMLStyles::SetListStyleImage, &THTMLStyles::InitListStyleImage, {pListStyleImageUrl}},
+        {u"list-style-position", &THTMLStyles::SetListStylePosition, nullptr, {pListStylePosition}},
+        {u"list-style-type", &THTMLStyles::SetListStyleType, &THTMLStyles::InitListStyleType, {pListStyleType, pListStyleText}},
+        {u"margin", &THTMLStyles::SetMargin, &THTMLStyles::InitMargin, {pMarginLeft, pMarginTop, pMarginRight, pMarginBottom}},
+        {u"margin-left", &THTMLStyles::SetMarginLeft, &THTMLStyles::InitMarginLeft, {pMarginLeft}},
+        {u"margin-top", &THTMLStyles::SetMarginTop, &THTMLStyles::InitMarginTop, {pMarginTop}},
+        {u"margin-right", &THTMLStyles::SetMarginRight, &THTMLStyles::InitMarginRight, {pMarginRight}},
+        {u"margin-bottom", &THTMLStyles::SetMarginBottom, &THTMLStyles::InitMarginBottom, {pMarginBottom}},
+        {u"padding", &THTMLStyles::SetPadding, &THTMLStyles::InitPadding, {pPaddingLeft, pPaddingTop, pPaddingRight, pPaddingBottom}},
+        {u"padding-left", &THTMLStyles::SetPaddingLeft, nullptr, {pPaddingLeft}},
+        {u"padding-top", &THTMLStyles::SetPaddingTop, nullptr, {pPaddingTop}},
+        {u"padding-right", &THTMLStyles::SetPaddingRight, nullptr, {pPaddingRight}},
+        {u"padding-bottom", &THTMLStyles::SetPaddingBottom, nullptr, {pPaddingBottom}},
+        {u"position", &THTMLStyles::SetPosition, nullptr, {pPosition}},
+        {u"left", &THTMLStyles::SetLeft, nullptr, {pLeft}},
+        {u"top", &THTMLStyles::SetTop, nullptr, {pTop}},
+        {u"right", &THTMLStyles::SetRight, nullptr, {pRight}},
+        {u"bottom", &THTMLStyles::SetBottom, nullptr, {pBottom}},
+        {u"width", &THTMLStyles::SetWidth, nullptr, {pWidth}},
+        {u"height", &THTMLStyles::SetHeight, nullptr, {pHeight}},
+        {u"min-width", &THTMLStyles::SetMinWidth, nullptr, {pMinWidth}},
+        {u"min-height", &THTMLStyles::SetMinHeight, nullptr, {pMinHeight}},
+        {u"max-width", &THTMLStyles::SetMaxWidth, nullptr, {pMaxWidth}},
+        {u"max-height", &THTMLStyles::SetMaxHeight, nullptr, {pMaxHeight}},
+        {u"background", &THTMLStyles::SetBackground, &THTMLStyles::InitBackground,
          {pBackgroundAttachment, pBackgroundClip, pBackgroundColor, pBackgroundImageUrl, pBackgroundOrigin,
           pBackgroundHPosition, pBackgroundVPosition, pBackgroundHSize, pBackgroundVSize, pBackgroundHAlignment,
           pBackgroundVAlignment, pBackgroundRepeatX, pBackgroundRepeatY}},
-        {u"background-attachment", &S::SetBackgroundAttachment, nullptr, {pBackgroundAttachment}},
-        {u"background-clip", &S::SetBackgroundClip, &S::InitBackgroundClip, {pBackgroundClip}},
-        {u"background-color", &S::SetBackgroundColor, &S::InitBackgroundColor, {pBackgroundColor}},
-        {u"background-image", &S::SetBackgroundImage, &S::InitBackgroundImage, {pBackgroundImageUrl}},
-        {u"background-origin", &S::SetBackgroundOrigin, &S::InitBackgroundOrigin, {pBackgroundOrigin}},
-        {u"background-position", &S::SetBackgroundPosition, &S::InitBackgroundPosition,
+        {u"background-attachment", &THTMLStyles::SetBackgroundAttachment, nullptr, {pBackgroundAttachment}},
+        {u"background-clip", &THTMLStyles::SetBackgroundClip, &THTMLStyles::InitBackgroundClip, {pBackgroundClip}},
+        {u"background-color", &THTMLStyles::SetBackgroundColor, &THTMLStyles::InitBackgroundColor, {pBackgroundColor}},
+        {u"background-image", &THTMLStyles::SetBackgroundImage, &THTMLStyles::InitBackgroundImage, {pBackgroundImageUrl}},
+        {u"background-origin", &THTMLStyles::SetBackgroundOrigin, &THTMLStyles::InitBackgroundOrigin, {pBackgroundOrigin}},
+        {u"background-position", &THTMLStyles::SetBackgroundPosition, &THTMLStyles::InitBackgroundPosition,
          {pBackgroundHPosition, pBackgroundVPosition, pBackgroundHAlignment, pBackgroundVAlignment}},
-        {u"background-position-x", &S::SetBackgroundPositionX, &S::InitBackgroundPositionX,
+        {u"background-position-x", &THTMLStyles::SetBackgroundPositionX, &THTMLStyles::InitBackgroundPositionX,
          {pBackgroundHPosition, pBackgroundHAlignment}},
-        {u"background-position-y", &S::SetBackgroundPositionY, &S::InitBackgroundPositionY,
+        {u"background-position-y", &THTMLStyles::SetBackgroundPositionY, &THTMLStyles::InitBackgroundPositionY,
          {pBackgroundVPosition, pBackgroundVAlignment}},
-        {u"background-size", &S::SetBackgroundSize, &S::InitBackgroundSize, {pBackgroundHSize, pBackgroundVSize}},
-        {u"background-repeat", &S::SetBackgroundRepeat, nullptr, {pBackgroundRepeatX, pBackgroundRepeatY}},
-        {u"border", &S::SetBorder, &S::InitBorder,
+        {u"background-size", &THTMLStyles::SetBackgroundSize, &THTMLStyles::InitBackgroundSize, {pBackgroundHSize, pBackgroundVSize}},
+        {u"background-repeat", &THTMLStyles::SetBackgroundRepeat, nullptr, {pBackgroundRepeatX, pBackgroundRepeatY}},
+        {u"border", &THTMLStyles::SetBorder, &THTMLStyles::InitBorder,
          {pBorderBottomColor, pBorderLeftColor, pBorderTopColor, pBorderRightColor, pBorderBottomStyle,
           pBorderLeftStyle, pBorderTopStyle, pBorderRightStyle, pBorderBottomWidth, pBorderLeftWidth,
           pBorderTopWidth, pBorderRightWidth, pBorderHSpacing, pBorderVSpacing, pBorderCollapse}},
-        {u"border-left", &S::SetBorderLeft, &S::InitBorderLeft, {pBorderLeftColor, pBorderLeftStyle, pBorderLeftWidth}},
-        {u"border-top", &S::SetBorderTop, &S::InitBorderTop, {pBorderTopColor, pBorderTopStyle, pBorderTopWidth}},
-        {u"border-right", &S::SetBorderRight, &S::InitBorderRight,
+        {u"border-left", &THTMLStyles::SetBorderLeft, &THTMLStyles::InitBorderLeft, {pBorderLeftColor, pBorderLeftStyle, pBorderLeftWidth}},
+        {u"border-top", &THTMLStyles::SetBorderTop, &THTMLStyles::InitBorderTop, {pBorderTopColor, pBorderTopStyle, pBorderTopWidth}},
+        {u"border-right", &THTMLStyles::SetBorderRight, &THTMLStyles::InitBorderRight,
          {pBorderRightColor, pBorderRightStyle, pBorderRightWidth}},
-        {u"border-bottom", &S::SetBorderBottom, &S::InitBorderBottom,
+        {u"border-bottom", &THTMLStyles::SetBorderBottom, &THTMLStyles::InitBorderBottom,
          {pBorderBottomColor, pBorderBottomStyle, pBorderBottomWidth}},
-        {u"border-color", &S::SetBorderColor, nullptr,
+        {u"border-color", &THTMLStyles::SetBorderColor, nullptr,
          {pBorderLeftColor, pBorderTopColor, pBorderRightColor, pBorderBottomColor}},
-        {u"border-style", &S::SetBorderStyle, nullptr,
+        {u"border-style", &THTMLStyles::SetBorderStyle, nullptr,
          {pBorderLeftStyle, pBorderTopStyle, pBorderRightStyle, pBorderBottomStyle}},
-        {u"border-width", &S::SetBorderWidth, &S::InitBorderWidth,
+        {u"border-width", &THTMLStyles::SetBorderWidth, &THTMLStyles::InitBorderWidth,
          {pBorderLeftWidth, pBorderTopWidth, pBorderRightWidth, pBorderBottomWidth}},
-        {u"border-spacing", &S::SetBorderSpacing, nullptr, {pBorderHSpacing, pBorderVSpacing}},
-        {u"border-collapse", &S::SetBorderCollapse, nullptr, {pBorderCollapse}},
-        {u"border-left-color", &S::SetBorderLeftColor, nullptr, {pBorderLeftColor}},
-        {u"border-top-color", &S::SetBorderTopColor, nullptr, {pBorderTopColor}},
-        {u"border-right-color", &S::SetBorderRightColor, nullptr, {pBorderRightColor}},
-        {u"border-bottom-color", &S::SetBorderBottomColor, nullptr, {pBorderBottomColor}},
-        {u"border-left-style", &S::SetBorderLeftStyle, nullptr, {pBorderLeftStyle}},
-        {u"border-top-style", &S::SetBorderTopStyle, nullptr, {pBorderTopStyle}},
-        {u"border-right-style", &S::SetBorderRightStyle, nullptr, {pBorderRightStyle}},
-        {u"border-bottom-style", &S::SetBorderBottomStyle, nullptr, {pBorderBottomStyle}},
-        {u"border-left-width", &S::SetBorderLeftWidth, &S::InitBorderLeftWidth, {pBorderLeftWidth}},
-        {u"border-top-width", &S::SetBorderTopWidth, &S::InitBorderTopWidth, {pBorderTopWidth}},
-        {u"border-right-width", &S::SetBorderRightWidth, &S::InitBorderRightWidth, {pBorderRightWidth}},
-        {u"border-bottom-width", &S::SetBorderBottomWidth, &S::InitBorderBottomWidth, {pBorderBottomWidth}},
-        {u"table-layout", &S::SetTableLayout, nullptr, {pTableLayout}},
-        {u"image-rendering", &S::SetImageRendering, nullptr, {pImageRendering}},
-        {u"math-style", &S::SetMathStyle, nullptr, {pMathStyle}},
-        {u"clear", &S::SetClear, nullptr, {pClear}},
-        {u"color", &S::SetColor, &S::InitColor, {pColor}},
-        {u"float", &S::SetFloat, nullptr, {pFloat}},
-        {u"vertical-align", &S::SetVerticalAlign, nullptr, {pVerticalAlign, pVerticalAlignValue}},
-        {u"direction", &S::SetDirection, nullptr, {pDirection}},
-        {u"visibility", &S::SetVisibility, nullptr, {pVisibility}},
-        {u"display", &S::SetDisplay, nullptr, {pDisplay}},
-        {u"white-space", &S::SetWhiteSpace, nullptr, {pWhiteSpace}},
-        {u"break-before", &S::SetBreakBefore, nullptr, {pBreakBefore}},
-        {u"page-break-before", &S::SetBreakBefore, nullptr, {pBreakBefore}},
-        {u"break-after", &S::SetBreakAfter, nullptr, {pBreakAfter}},
-        {u"page-break-after", &S::SetBreakAfter, nullptr, {pBreakAfter}},
-        {u"break-inside", &S::SetBreakInside, nullptr, {pBreakInside}},
-        {u"page-break-inside", &S::SetBreakInside, nullptr, {pBreakInside}},
+        {u"border-spacing", &THTMLStyles::SetBorderSpacing, nullptr, {pBorderHSpacing, pBorderVSpacing}},
+        {u"border-collapse", &THTMLStyles::SetBorderCollapse, nullptr, {pBorderCollapse}},
+        {u"border-left-color", &THTMLStyles::SetBorderLeftColor, nullptr, {pBorderLeftColor}},
+        {u"border-top-color", &THTMLStyles::SetBorderTopColor, nullptr, {pBorderTopColor}},
+        {u"border-right-color", &THTMLStyles::SetBorderRightColor, nullptr, {pBorderRightColor}},
+        {u"border-bottom-color", &THTMLStyles::SetBorderBottomColor, nullptr, {pBorderBottomColor}},
+        {u"border-left-style", &THTMLStyles::SetBorderLeftStyle, nullptr, {pBorderLeftStyle}},
+        {u"border-top-style", &THTMLStyles::SetBorderTopStyle, nullptr, {pBorderTopStyle}},
+        {u"border-right-style", &THTMLStyles::SetBorderRightStyle, nullptr, {pBorderRightStyle}},
+        {u"border-bottom-style", &THTMLStyles::SetBorderBottomStyle, nullptr, {pBorderBottomStyle}},
+        {u"border-left-width", &THTMLStyles::SetBorderLeftWidth, &THTMLStyles::InitBorderLeftWidth, {pBorderLeftWidth}},
+        {u"border-top-width", &THTMLStyles::SetBorderTopWidth, &THTMLStyles::InitBorderTopWidth, {pBorderTopWidth}},
+        {u"border-right-width", &THTMLStyles::SetBorderRightWidth, &THTMLStyles::InitBorderRightWidth, {pBorderRightWidth}},
+        {u"border-bottom-width", &THTMLStyles::SetBorderBottomWidth, &THTMLStyles::InitBorderBottomWidth, {pBorderBottomWidth}},
+        {u"table-layout", &THTMLStyles::SetTableLayout, nullptr, {pTableLayout}},
+        {u"image-rendering", &THTMLStyles::SetImageRendering, nullptr, {pImageRendering}},
+        {u"math-style", &THTMLStyles::SetMathStyle, nullptr, {pMathStyle}},
+        {u"clear", &THTMLStyles::SetClear, nullptr, {pClear}},
+        {u"color", &THTMLStyles::SetColor, &THTMLStyles::InitColor, {pColor}},
+        {u"float", &THTMLStyles::SetFloat, nullptr, {pFloat}},
+        {u"vertical-align", &THTMLStyles::SetVerticalAlign, nullptr, {pVerticalAlign, pVerticalAlignValue}},
+        {u"direction", &THTMLStyles::SetDirection, nullptr, {pDirection}},
+        {u"visibility", &THTMLStyles::SetVisibility, nullptr, {pVisibility}},
+        {u"display", &THTMLStyles::SetDisplay, nullptr, {pDisplay}},
+        {u"white-space", &THTMLStyles::SetWhiteSpace, nullptr, {pWhiteSpace}},
+        {u"break-before", &THTMLStyles::SetBreakBefore, nullptr, {pBreakBefore}},
+        {u"page-break-before", &THTMLStyles::SetBreakBefore, nullptr, {pBreakBefore}},
+        {u"break-after", &THTMLStyles::SetBreakAfter, nullptr, {pBreakAfter}},
+        {u"page-break-after", &THTMLStyles::SetBreakAfter, nullptr, {pBreakAfter}},
+        {u"break-inside", &THTMLStyles::SetBreakInside, nullptr, {pBreakInside}},
+        {u"page-break-inside", &THTMLStyles::SetBreakInside, nullptr, {pBreakInside}},
     };
     std::sort(d.begin(), d.end(), [](const TRVStylePropDesc& a, const TRVStylePropDesc& b) {
         return String(a.Name) < String(b.Name);
@@ -1115,14 +1115,6 @@ bool TRVHTMLStylesInfo::SetProperty(std::u16string_view Name, std::u16string_vie
 
 // ---------------------------------------------------------------- queries
 
-namespace {
-const TRVDefaultLoadProperties& DefaultLoadProperties() {
-    if (const TRVDefaultLoadProperties* p = RVGlobalDefaultLoadProperties()) return *p;
-    static const TRVDefaultLoadProperties fallback;
-    return fallback;
-}
-}  // namespace
-
 bool TRVHTMLStylesInfo::DoesFontSizeDependOnParent() const {
     if (FFontSize.PredefinedSize == htmlpsLarger || FFontSize.PredefinedSize == htmlpsSmaller) return true;
     return FFontSize.PredefinedSize == htmlpsNone &&
@@ -1137,7 +1129,7 @@ double TRVHTMLStylesInfo::GetFontSize(double DefSize) const {
         chain.push_back(s);
         if (!s->DoesFontSizeDependOnParent()) break;
     }
-    const TRVDefaultLoadProperties& defaults = DefaultLoadProperties();
+    const TRVDefaultLoadProperties& defaults = RVDefaultLoadPropertiesOrInitial();
     const double defaultSize = defaults.DefaultFontSizeDouble() / 2.0;
     double parentSize = 0;
     if (chain.back()->FParent == nullptr) parentSize = DefSize > 0 ? DefSize : defaultSize;
@@ -1593,8 +1585,8 @@ bool TRVHTMLStylesInfo::SetSides(const String& Text, bool (TRVHTMLStylesInfo::*c
 }
 
 bool TRVHTMLStylesInfo::SetMargin(const String& Text) {
-    static bool (S::*const r[4])(const String&) = {&S::SetMarginTop, &S::SetMarginRight, &S::SetMarginBottom,
-                                                   &S::SetMarginLeft};
+    static bool (THTMLStyles::*const r[4])(const String&) = {&THTMLStyles::SetMarginTop, &THTMLStyles::SetMarginRight, &THTMLStyles::SetMarginBottom,
+                                                   &THTMLStyles::SetMarginLeft};
     return SetSides(Text, r);
 }
 bool TRVHTMLStylesInfo::SetMarginLeft(const String& Text) { return ParseSizeWithAuto(Text, FSizesA[11], u"auto"); }
@@ -1603,8 +1595,8 @@ bool TRVHTMLStylesInfo::SetMarginRight(const String& Text) { return ParseSizeWit
 bool TRVHTMLStylesInfo::SetMarginBottom(const String& Text) { return ParseSizeWithAuto(Text, FSizesA[14], u"auto"); }
 
 bool TRVHTMLStylesInfo::SetPadding(const String& Text) {
-    static bool (S::*const r[4])(const String&) = {&S::SetPaddingTop, &S::SetPaddingRight, &S::SetPaddingBottom,
-                                                   &S::SetPaddingLeft};
+    static bool (THTMLStyles::*const r[4])(const String&) = {&THTMLStyles::SetPaddingTop, &THTMLStyles::SetPaddingRight, &THTMLStyles::SetPaddingBottom,
+                                                   &THTMLStyles::SetPaddingLeft};
     return SetSides(Text, r);
 }
 bool TRVHTMLStylesInfo::SetPaddingLeft(const String& Text) { return ParseSize(Text, FSizes[2]); }
@@ -1903,18 +1895,18 @@ bool TRVHTMLStylesInfo::SetBorderBottom(const String& Text) {
 }
 
 bool TRVHTMLStylesInfo::SetBorderColor(const String& Text) {
-    static bool (S::*const r[4])(const String&) = {&S::SetBorderTopColor, &S::SetBorderRightColor,
-                                                   &S::SetBorderBottomColor, &S::SetBorderLeftColor};
+    static bool (THTMLStyles::*const r[4])(const String&) = {&THTMLStyles::SetBorderTopColor, &THTMLStyles::SetBorderRightColor,
+                                                   &THTMLStyles::SetBorderBottomColor, &THTMLStyles::SetBorderLeftColor};
     return SetSides(Text, r);
 }
 bool TRVHTMLStylesInfo::SetBorderStyle(const String& Text) {
-    static bool (S::*const r[4])(const String&) = {&S::SetBorderTopStyle, &S::SetBorderRightStyle,
-                                                   &S::SetBorderBottomStyle, &S::SetBorderLeftStyle};
+    static bool (THTMLStyles::*const r[4])(const String&) = {&THTMLStyles::SetBorderTopStyle, &THTMLStyles::SetBorderRightStyle,
+                                                   &THTMLStyles::SetBorderBottomStyle, &THTMLStyles::SetBorderLeftStyle};
     return SetSides(Text, r);
 }
 bool TRVHTMLStylesInfo::SetBorderWidth(const String& Text) {
-    static bool (S::*const r[4])(const String&) = {&S::SetBorderTopWidth, &S::SetBorderRightWidth,
-                                                   &S::SetBorderBottomWidth, &S::SetBorderLeftWidth};
+    static bool (THTMLStyles::*const r[4])(const String&) = {&THTMLStyles::SetBorderTopWidth, &THTMLStyles::SetBorderRightWidth,
+                                                   &THTMLStyles::SetBorderBottomWidth, &THTMLStyles::SetBorderLeftWidth};
     return SetSides(Text, r);
 }
 

@@ -12,9 +12,8 @@ namespace {
 bool IsWS(Char Ch) { return Ch == 9 || Ch == 11 || Ch == 12 || Ch == 13 || Ch == 32; }
 // The blanks between the parts of an HTML tag (a line end is not one).
 bool IsTagBlank(Char Ch) { return Ch == 9 || Ch == 11 || Ch == 12 || Ch == 32; }
-bool IsAsciiLetter(Char Ch) { return (Ch >= u'a' && Ch <= u'z') || (Ch >= u'A' && Ch <= u'Z'); }
 bool IsAsciiDigit(Char Ch) { return Ch >= u'0' && Ch <= u'9'; }
-bool IsAsciiAlnum(Char Ch) { return IsAsciiLetter(Ch) || IsAsciiDigit(Ch); }
+bool IsAsciiAlnum(Char Ch) { return RVIsAsciiLetter(Ch) || IsAsciiDigit(Ch); }
 
 // The label of a reference: blanks at both ends removed, CRs as spaces (inner runs stay).
 TRVUnicodeString NormalizeLabel(const TRVUnicodeString& S) {
@@ -27,7 +26,7 @@ TRVUnicodeString NormalizeLabel(const TRVUnicodeString& S) {
 }
 
 bool IsAbsoluteURI(const TRVUnicodeString& S) {
-    if (S.size() < 4 || !IsAsciiLetter(S[0])) return false;
+    if (S.size() < 4 || !RVIsAsciiLetter(S[0])) return false;
     size_t i = 1;
     while (i < S.size() && (IsAsciiAlnum(S[i]) || S[i] == u'+' || S[i] == u'-' || S[i] == u'.')) ++i;
     if (i < 2 || i > 32 || i >= S.size() || S[i] != u':') return false;
@@ -65,7 +64,7 @@ bool RVMarkdownParseHTMLTag(const TRVUnicodeString& S, TRVUnicodeString& TagName
     TagName.clear();
     Attributes->Clear();
     size_t n = S.size(), i = 0;
-    if (i >= n || !IsAsciiLetter(S[i])) return false;
+    if (i >= n || !RVIsAsciiLetter(S[i])) return false;
     while (i < n && (IsAsciiAlnum(S[i]) || S[i] == u'-')) ++i;
     TagName = S.substr(0, i);
     while (i < n) {
@@ -75,7 +74,7 @@ bool RVMarkdownParseHTMLTag(const TRVUnicodeString& S, TRVUnicodeString& TagName
         if (S[i] == u'/') return i + 1 == n;
         if (i == blanks) return false;  // an attribute must follow blanks
         Char c = S[i];
-        if (!IsAsciiLetter(c) && c != u'_' && c != u':') return false;
+        if (!RVIsAsciiLetter(c) && c != u'_' && c != u':') return false;
         size_t nameStart = i;
         while (i < n && (IsAsciiAlnum(S[i]) || S[i] == u'_' || S[i] == u'.' || S[i] == u':' || S[i] == u'-')) ++i;
         TRVUnicodeString name = S.substr(nameStart, i - nameStart), value;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/Threads.h"
 
@@ -37,17 +38,7 @@ const Integer InitialFontSizesDouble[RVFontSizeTypeCount] = {24, 16, 18, 20, 24,
 // Size factors of H1..H6 relative to the default size, kept in single precision.
 const float HeadingFactors[6] = {2.0f, 1.5f, 1.17f, 1.0f, 0.83f, 0.67f};
 
-constexpr fmx::TAlphaColor OpaqueBlack = 0xFF000000;
 constexpr fmx::TAlphaColor OpaqueBlue = 0xFF0000FF;
-
-// Rounds to the nearest integer; halves go to the even neighbour.
-Integer RoundHalfToEven(double Value) {
-    const double lower = std::floor(Value);
-    const double fraction = Value - lower;
-    double result = lower;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(lower, 2.0) != 0.0)) result = lower + 1;
-    return static_cast<Integer>(result);
-}
 
 bool ValidIndex(Integer Index, Integer Count) { return Index >= 0 && Index < Count; }
 
@@ -67,8 +58,8 @@ TRVDefaultLoadProperties::TRVDefaultLoadProperties() {
     for (Integer i = rvftH1; i <= rvftH6; ++i) {
         TRVFormattingDefaultItem& item = FDefaultProperties[i];
         item.FontSizeDouble =
-            RoundHalfToEven(static_cast<double>(defaultSize) * static_cast<double>(HeadingFactors[i]) / 2) * 2;
-        item.Color = OpaqueBlack;
+            RVRoundFloat(static_cast<double>(defaultSize) * static_cast<double>(HeadingFactors[i]) / 2) * 2;
+        item.Color = rvclBlack;
         item.Style = {fmx::fsBold};
     }
     TRVFormattingDefaultItem& link = FDefaultProperties[rvftHyperlink];
@@ -146,6 +137,12 @@ String TRVDefaultLoadProperties::GetFontName(const String& ListOfFontFamilies) c
 // ---------------------------------------------------------------- the process-wide instance
 
 TRVDefaultLoadProperties* RVGlobalDefaultLoadProperties() { return DefaultLoadProperties().get(); }
+
+const TRVDefaultLoadProperties& RVDefaultLoadPropertiesOrInitial() {
+    if (const TRVDefaultLoadProperties* p = RVGlobalDefaultLoadProperties()) return *p;
+    static const TRVDefaultLoadProperties Initial;
+    return Initial;
+}
 
 TRVPixel96Length RVDefaultListMarkerIndentPix() {
     const TRVDefaultLoadProperties* p = RVGlobalDefaultLoadProperties();

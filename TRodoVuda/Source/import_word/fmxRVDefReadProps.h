@@ -110,6 +110,8 @@ private:
 
 // The process-wide instance; null before start-up and after shutdown.
 TRVDefaultLoadProperties* RVGlobalDefaultLoadProperties();
+// The process-wide instance, or one with the initial settings before start-up and after shutdown.
+const TRVDefaultLoadProperties& RVDefaultLoadPropertiesOrInitial();
 // The room of a list marker left of its text (pixels at 96 per inch) from the process-wide
 // instance, 24 without one: the one source for what imports, list CSS and list markers use.
 TRVPixel96Length RVDefaultListMarkerIndentPix();

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "foundation/fmxRVColorFuncs.h"
+#include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "import_html/fmxRVHtmlLoadFuncs.h"
 
@@ -13,20 +14,8 @@ namespace {
 
 using S = TRVUnicodeString;
 
-inline S attr(const TRVXMLNode& Node, std::string_view Name) { return RVGetXMLAttrA(Node, Name); }
+using namespace RVDocXNodes;
 inline Integer toInt(const S& Value, Integer Default) { return RVStrToIntDefW(Value, Default); }
-inline TRVXMLNode child(const TRVXMLNode& Node, std::string_view Name, std::string_view NS = RVOOXMLMainNS) {
-    return RVFindXMLChildA(Node, Name, NS);
-}
-inline bool startsWith(const S& s, std::u16string_view p) { return s.size() >= p.size() && s.compare(0, p.size(), p) == 0; }
-
-// Rounds to the nearest integer, halves to the even neighbour.
-inline Integer roundEven(double v) {
-    double r = std::nearbyint(v);
-    if (r > 2147483647.0) return 2147483647;
-    if (r < -2147483648.0) return -2147483647 - 1;
-    return static_cast<Integer>(r);
-}
 
 // The text as a hexadecimal byte (any number of digits, value 0..255); false otherwise.
 bool hexByte(const S& s, Integer& value) {
@@ -46,7 +35,7 @@ TRVColor withLightness(TRVColor C, double NewL) {
     Integer h, l, s;
     RVColorToHLS(C, h, l, s);
     (void)l;
-    return RVHLSToColor(h, roundEven(NewL), s, 255);
+    return RVHLSToColor(h, RVRoundFloat(NewL), s, 255);
 }
 
 template <class E, size_t N>
@@ -105,7 +94,7 @@ const char* const TablePropNames[11] = {"jc", "shd", "tblBorders", "tblCellMar",
                                         "tblLayout", "tblLook", "tblStyleColBandSize", "tblStyleRowBandSize", "tblW"};
 
 // Width in EMU of a border "w:sz" in eighths of a point (4 when not a number).
-Integer borderWidthEMU(const S& value) { return roundEven(double(toInt(value, 4)) * 12700.0 / 8.0); }
+Integer borderWidthEMU(const S& value) { return RVRoundFloat(double(toInt(value, 4)) * 12700.0 / 8.0); }
 // Spacing in twips of a border "w:space" in points (1 when not a number).
 Integer borderSpacingTw(const S& value) { return toInt(value, 1) * 20; }
 
@@ -718,7 +707,7 @@ void RVReadOOXMLLevelRunProps(const TRVXMLNode& Node, TRVRTFListLevel97* Level, 
         if (!v.empty()) Level->ChangeFontStyle(fmx::fsUnderline, v != u"none", rtfmp_Underline);
     }
     if (TRVXMLNode sz = child(Node, "w:sz")) {
-        Level->SetFontSize(roundEven(toInt(RVGetOOXMLVal(sz), 24) / 2.0));
+        Level->SetFontSize(RVRoundFloat(toInt(RVGetOOXMLVal(sz), 24) / 2.0));
         Level->FFontSizeDefined = true;
         Level->SetDefinedProperties(Level->DefinedProperties() + TRVRTFMarkerProps{rtfmp_Size});
     }
@@ -1038,7 +1027,7 @@ void RVReadDrawingColor(const TRVXMLNode& Node, const TRVStringList* ThemeColors
         if (mod != 100000 || off != 0) {
             Integer h, l, s;
             RVColorToHLS(Color, h, l, s);
-            Color = RVHLSToColor(h, roundEven(double(l) * mod / 100000.0 + double(off) * 240.0 / 100000.0), s, 255);
+            Color = RVHLSToColor(h, RVRoundFloat(double(l) * mod / 100000.0 + double(off) * 240.0 / 100000.0), s, 255);
         }
     } else if ((c = child(Node, "a:srgbClr", RVDrawingMLNS))) {
         Color = RVReadOOXMLHexColorAttr(c, Default, "val");

@@ -516,3 +516,21 @@ public:
     std::unique_ptr<TRVList> FCurRowPropertiesList;
     std::unique_ptr<TRVList> FTablePropertiesList;
 };
+
+// The short forms of the XML access that the DOCX reader's units repeat on every element (they
+// bring them in with a using-directive): an attribute's text, a child element of the
+// WordprocessingML namespace (or of NS; an empty NS matches the qualified name alone), the
+// qualified name, whether the node is an element, whether an element's "w:val" is on, and whether
+// a text starts with a prefix.
+namespace RVDocXNodes {
+inline TRVUnicodeString attr(const TRVXMLNode& Node, std::string_view Name) { return RVGetXMLAttrA(Node, Name); }
+inline TRVXMLNode child(const TRVXMLNode& Node, std::string_view Name, std::string_view NS = RVOOXMLMainNS) {
+    return RVFindXMLChildA(Node, Name, NS);
+}
+inline std::string_view qname(const TRVXMLNode& Node) { return RVGetXMLNodeNameA(Node); }
+inline bool isElement(const TRVXMLNode& Node) { return RVIsXMLElement(Node); }
+inline bool isOn(const TRVXMLNode& Node) { return RVIsOOXMLAttrOn(Node, "w:val"); }
+inline bool startsWith(const TRVUnicodeString& Text, std::u16string_view Prefix) {
+    return Text.size() >= Prefix.size() && Text.compare(0, Prefix.size(), Prefix) == 0;
+}
+}  // namespace RVDocXNodes

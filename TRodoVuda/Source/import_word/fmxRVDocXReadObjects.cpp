@@ -13,16 +13,11 @@
 namespace {
 
 using S = TRVUnicodeString;
-constexpr std::string_view W = RVOOXMLMainNS;
 constexpr std::string_view SvgNS = "http://schemas.microsoft.com/office/drawing/2016/SVG/main";
 
-inline S attr(const TRVXMLNode& Node, std::string_view Name) { return RVGetXMLAttrA(Node, Name); }
+using namespace RVDocXNodes;
 // Children of the drawing vocabularies are found by their qualified names.
-inline TRVXMLNode child(const TRVXMLNode& Node, std::string_view Name, std::string_view NS = {}) {
-    return RVFindXMLChildA(Node, Name, NS);
-}
-inline std::string_view qname(const TRVXMLNode& Node) { return RVGetXMLNodeNameA(Node); }
-inline bool isElement(const TRVXMLNode& Node) { return RVIsXMLElement(Node); }
+inline TRVXMLNode drawingChild(const TRVXMLNode& Node, std::string_view Name) { return child(Node, Name, {}); }
 
 S asciiLower(S Text) {
     for (char16_t& c : Text)
@@ -39,8 +34,6 @@ S normalizedCode(const S& Code) {
         if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
     return r;
 }
-
-bool startsWith(const S& Text, std::u16string_view Prefix) { return Text.compare(0, Prefix.size(), Prefix) == 0; }
 
 bool isHypertextCode(const S& Normalized) {
     return startsWith(Normalized, u"HYPERLINK") || startsWith(Normalized, u"REF") || startsWith(Normalized, u"PAGEREF");
@@ -274,7 +267,7 @@ void TRVDocXReader::ReadFieldChar(const TRVXMLNode& FldChar, const TRVXMLNode&, 
 
 void TRVDocXReader::ReadCollectedRun(const TRVXMLNode& R, TRVRTFPosition& Position) {
     if (GetCurFieldState() == fsResultShown)
-        if (TRVXMLNode fldChar = child(R, "w:fldChar", W); fldChar && attr(fldChar, "w:fldCharType") == u"end") {
+        if (TRVXMLNode fldChar = child(R, "w:fldChar"); fldChar && attr(fldChar, "w:fldCharType") == u"end") {
             EndCollectedField(GetCurFieldCode(), Position);
             CutFields(FFields->Count() - 1);
             return;
@@ -346,12 +339,12 @@ std::unique_ptr<TRVGraphicFM> TRVDocXReader::LoadPackagePicture(const TRVUnicode
 }
 
 void TRVDocXReader::ReadDrawing(const TRVXMLNode& Drawing, TRVRTFPosition& Position) {
-    TRVXMLNode anchor = child(Drawing, "wp:inline");
-    if (!anchor) anchor = child(Drawing, "wp:anchor");
+    TRVXMLNode anchor = drawingChild(Drawing, "wp:inline");
+    if (!anchor) anchor = drawingChild(Drawing, "wp:anchor");
     if (!anchor) return;
-    TRVXMLNode data = child(child(anchor, "a:graphic"), "a:graphicData");
-    if (child(data, "pic:pic")) ReadDrawingPicture(anchor, Position);
-    else if (child(child(data, "wps:wsp"), "wps:txbx")) ReadDrawingTextBox(anchor, Position);
+    TRVXMLNode data = drawingChild(drawingChild(anchor, "a:graphic"), "a:graphicData");
+    if (drawingChild(data, "pic:pic")) ReadDrawingPicture(anchor, Position);
+    else if (drawingChild(drawingChild(data, "wps:wsp"), "wps:txbx")) ReadDrawingTextBox(anchor, Position);
 }
 
 void TRVDocXReader::ReadDrawingPicture(const TRVXMLNode& Anchor, TRVRTFPosition& Position) {
@@ -364,7 +357,7 @@ void TRVDocXReader::ReadDrawingPicture(const TRVXMLNode& Anchor, TRVRTFPosition&
         pict->SetMarginTopEMU(RVGetOOXMLIntAttr(Anchor, "distT", 0));
         pict->SetMarginRightEMU(RVGetOOXMLIntAttr(Anchor, "distR", 0));
         pict->SetMarginBottomEMU(RVGetOOXMLIntAttr(Anchor, "distB", 0));
-        TRVXMLNode extent = child(Anchor, "wp:extent");
+        TRVXMLNode extent = drawingChild(Anchor, "wp:extent");
         const Integer w = RVGetOOXMLIntAttr(extent, "cx", 0) / 635, h = RVGetOOXMLIntAttr(extent, "cy", 0) / 635;
         pict->SetPicWGoalTw(w);
         pict->SetPicHGoalTw(h);
@@ -372,35 +365,35 @@ void TRVDocXReader::ReadDrawingPicture(const TRVXMLNode& Anchor, TRVRTFPosition&
             pict->SetSuggestedWidthTw(w);
             pict->SetSuggestedHeightTw(h);
         }
-        if (TRVXMLNode docPr = child(Anchor, "wp:docPr")) {
+        if (TRVXMLNode docPr = drawingChild(Anchor, "wp:docPr")) {
             pict->SetAltText(attr(docPr, "descr"));
-            if (TRVXMLNode link = child(docPr, "a:hlinkClick")) {
+            if (TRVXMLNode link = drawingChild(docPr, "a:hlinkClick")) {
                 const S code = MakeHyperlinkFieldCodeFromRelation(attr(link, "r:id"), {}, attr(link, "tooltip"));
                 if (!code.empty()) PushField(code, fsResultAsContent);
             }
         }
         pict->SetAlignH(rtf_pa_Inline);
         if (qname(Anchor) == "wp:anchor")
-            if (TRVXMLNode align = child(child(Anchor, "wp:positionH"), "wp:align")) {
+            if (TRVXMLNode align = drawingChild(drawingChild(Anchor, "wp:positionH"), "wp:align")) {
                 const S a = RVGetXMLText(align);
                 if (a == u"left") pict->SetAlignH(rtf_pa_Left);
                 else if (a == u"right") pict->SetAlignH(rtf_pa_Right);
             }
-        TRVXMLNode pic = child(child(child(Anchor, "a:graphic"), "a:graphicData"), "pic:pic");
-        if (pict->AltText().empty()) pict->SetAltText(attr(child(child(pic, "pic:nvPicPr"), "pic:cNvPr"), "descr"));
-        TRVXMLNode spPr = child(pic, "pic:spPr");
+        TRVXMLNode pic = drawingChild(drawingChild(drawingChild(Anchor, "a:graphic"), "a:graphicData"), "pic:pic");
+        if (pict->AltText().empty()) pict->SetAltText(attr(drawingChild(drawingChild(pic, "pic:nvPicPr"), "pic:cNvPr"), "descr"));
+        TRVXMLNode spPr = drawingChild(pic, "pic:spPr");
         pict->SetBackgroundColor(
-            RVParseOOXMLHexColor(attr(child(child(spPr, "a:solidFill"), "a:srgbClr"), "val"), 0));
-        TRVXMLNode ln = child(spPr, "a:ln");
+            RVParseOOXMLHexColor(attr(drawingChild(drawingChild(spPr, "a:solidFill"), "a:srgbClr"), "val"), 0));
+        TRVXMLNode ln = drawingChild(spPr, "a:ln");
         const Integer lineWidth = std::max<Integer>(RVGetOOXMLIntAttr(ln, "w", 0), 0);
         pict->SetBorderWidthEMU(static_cast<Cardinal>(lineWidth));
         if (lineWidth != 0)
-            pict->SetBorderColor(RVParseOOXMLHexColor(attr(child(child(ln, "a:solidFill"), "a:srgbClr"), "val"), 0));
-        TRVXMLNode blip = child(child(pic, "pic:blipFill"), "a:blip");
+            pict->SetBorderColor(RVParseOOXMLHexColor(attr(drawingChild(drawingChild(ln, "a:solidFill"), "a:srgbClr"), "val"), 0));
+        TRVXMLNode blip = drawingChild(drawingChild(pic, "pic:blipFill"), "a:blip");
         S target;
         if (blip && RVGetGraphicHandler()->GetGraphicClassByType(rvgtSVG)) {
             // The SVG of a picture that also has a raster form, when SVG pictures can be shown.
-            for (TRVXMLNode ext = RVGetXMLFirstChild(child(blip, "a:extLst")); ext; ext = ext.NextSibling()) {
+            for (TRVXMLNode ext = RVGetXMLFirstChild(drawingChild(blip, "a:extLst")); ext; ext = ext.NextSibling()) {
                 if (!isElement(ext)) continue;
                 if (TRVXMLNode svg = RVFindXMLChildA(ext, "svgBlip", SvgNS)) {
                     target = LookupRelation(FCurrentImages, attr(svg, "r:embed"));
@@ -459,12 +452,12 @@ void TRVDocXReader::ReadDrawingTextBox(const TRVXMLNode& Anchor, TRVRTFPosition&
     RVReadDrawingExtent(Anchor, box.get());
     box->BoxPosition()->SetPositionInText(attr(Anchor, "behindDoc") == u"1" ? rvrtfpitBelowText : rvrtfpitAboveText);
     box->BoxPosition()->SetRelativeToCell(attr(Anchor, "layoutInCell") != u"0");
-    TRVXMLNode wsp = child(child(child(Anchor, "a:graphic"), "a:graphicData"), "wps:wsp");
-    RVReadDrawingShapeProperties(child(wsp, "wps:spPr"), box.get(), FColorSchemeMapping.get());
-    RVReadDrawingBodyProperties(child(wsp, "wps:bodyPr"), box.get());
+    TRVXMLNode wsp = drawingChild(drawingChild(drawingChild(Anchor, "a:graphic"), "a:graphicData"), "wps:wsp");
+    RVReadDrawingShapeProperties(drawingChild(wsp, "wps:spPr"), box.get(), FColorSchemeMapping.get());
+    RVReadDrawingBodyProperties(drawingChild(wsp, "wps:bodyPr"), box.get());
     OnTextBox(this, rtf_tbe_Start, Position, box.get());
     try {
-        if (TRVXMLNode content = child(child(wsp, "wps:txbx"), "w:txbxContent", W)) ReadTextBoxContent(content);
+        if (TRVXMLNode content = child(drawingChild(wsp, "wps:txbx"), "w:txbxContent")) ReadTextBoxContent(content);
     } catch (...) {
         OnTextBox(this, rtf_tbe_End, Position, box.get());
         throw;
@@ -476,15 +469,15 @@ void TRVDocXReader::ReadDrawingTextBox(const TRVXMLNode& Anchor, TRVRTFPosition&
 // ---------------------------------------------------------------- VML
 
 void TRVDocXReader::ReadVMLPict(const TRVXMLNode& Pict, TRVRTFPosition& Position) {
-    if (TRVXMLNode rect = child(Pict, "v:rect"))
+    if (TRVXMLNode rect = drawingChild(Pict, "v:rect"))
         if (ReadVMLHorizontalLine(rect)) {
             Position = rtf_ts_NewPara;
             return;
         }
-    TRVXMLNode shape = child(Pict, "v:shape");
+    TRVXMLNode shape = drawingChild(Pict, "v:shape");
     if (!shape) return;
-    if (child(shape, "v:imagedata")) ReadVMLPicture(shape, Position);
-    else if (child(shape, "v:textbox")) ReadVMLTextBox(shape, Position);
+    if (drawingChild(shape, "v:imagedata")) ReadVMLPicture(shape, Position);
+    else if (drawingChild(shape, "v:textbox")) ReadVMLTextBox(shape, Position);
 }
 
 bool TRVDocXReader::ReadVMLHorizontalLine(const TRVXMLNode& Rect) {
@@ -507,7 +500,7 @@ void TRVDocXReader::ReadVMLPicture(const TRVXMLNode& Shape, TRVRTFPosition& Posi
     pict->SetShpPict(true);
     const Integer count = FFields->Count();
     try {
-        TRVXMLNode imageData = child(Shape, "v:imagedata");
+        TRVXMLNode imageData = drawingChild(Shape, "v:imagedata");
         std::unique_ptr<TRVGraphicFM> graphic;
         String fileName;
         // A linked picture: loaded as the reader base loads included pictures.
@@ -556,7 +549,7 @@ void TRVDocXReader::ReadVMLPicture(const TRVXMLNode& Shape, TRVRTFPosition& Posi
 
 void TRVDocXReader::ReadVMLTextBox(const TRVXMLNode& Shape, TRVRTFPosition& Position) {
     if (!OnTextBox) return;
-    TRVXMLNode textBox = child(Shape, "v:textbox");
+    TRVXMLNode textBox = drawingChild(Shape, "v:textbox");
     if (!textBox) return;
     auto box = std::make_unique<TRVRTFTextBox>();
     TRVRTFBoxProperties* props = box->BoxProperties();
@@ -606,7 +599,7 @@ void TRVDocXReader::ReadVMLTextBox(const TRVXMLNode& Shape, TRVRTFPosition& Posi
     }
     OnTextBox(this, rtf_tbe_Start, Position, box.get());
     try {
-        if (TRVXMLNode content = child(textBox, "w:txbxContent", W)) ReadTextBoxContent(content);
+        if (TRVXMLNode content = child(textBox, "w:txbxContent")) ReadTextBoxContent(content);
     } catch (...) {
         OnTextBox(this, rtf_tbe_End, Position, box.get());
         throw;

@@ -13,15 +13,7 @@
 namespace {
 
 using S = TRVUnicodeString;
-constexpr std::string_view W = RVOOXMLMainNS;
-
-inline S attr(const TRVXMLNode& Node, std::string_view Name) { return RVGetXMLAttrA(Node, Name); }
-inline TRVXMLNode child(const TRVXMLNode& Node, std::string_view Name, std::string_view NS = W) {
-    return RVFindXMLChildA(Node, Name, NS);
-}
-inline std::string_view qname(const TRVXMLNode& Node) { return RVGetXMLNodeNameA(Node); }
-inline bool isElement(const TRVXMLNode& Node) { return RVIsXMLElement(Node); }
-bool isOn(const TRVXMLNode& Node) { return RVIsOOXMLAttrOn(Node, "w:val"); }
+using namespace RVDocXNodes;
 
 // The children named Name of Node, also those inside content controls and custom XML (rows of a
 // table, cells of a row can be wrapped that way).

@@ -20,19 +20,13 @@ public:
     using rtl::Exception::Exception;
 };
 
-constexpr std::string_view W = RVOOXMLMainNS;
 constexpr std::string_view DrawingNS = RVDrawingMLNS;
 constexpr std::string_view CoreNS = "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
 constexpr std::string_view DublinCoreNS = "http://purl.org/dc/elements/1.1/";
 const S RelationshipsNS = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 const S CorePropertiesRelType = u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 
-inline S attr(const TRVXMLNode& Node, std::string_view Name) { return RVGetXMLAttrA(Node, Name); }
-inline TRVXMLNode child(const TRVXMLNode& Node, std::string_view Name, std::string_view NS = W) {
-    return RVFindXMLChildA(Node, Name, NS);
-}
-inline std::string_view qname(const TRVXMLNode& Node) { return RVGetXMLNodeNameA(Node); }
-inline bool isElement(const TRVXMLNode& Node) { return RVIsXMLElement(Node); }
+using namespace RVDocXNodes;
 // The element's qualified name; "" for text and every other node.
 inline std::string_view elementName(const TRVXMLNode& Node) { return RVGetXMLElementNameA(Node); }
 inline bool hasRoot(const TRVXMLDocumentRef& Doc, std::string_view Name, TRVXMLNode& Root) {
@@ -83,8 +77,6 @@ constexpr TMappingRow MappingRows[] = {
     {u"hyperlink", u"hyperlink", 0xFF0563C1, u"hyperlink"},
     {u"followedHyperlink", u"followedHyperlink", 0xFF954F72, u"followedHyperlink"},
 };
-
-bool isOn(const TRVXMLNode& Node) { return RVIsOOXMLAttrOn(Node, "w:val"); }
 
 // True when the paragraph properties name a side of the indents or borders by "w:start" or
 // "w:end", whose meaning depends on the paragraph's direction.
@@ -1232,7 +1224,7 @@ void TRVDocXReader::ReadRun(const TRVXMLNode& R, TRVRTFPosition& Position, bool 
     // The field character and the run's properties, found in one pass over the run.
     static constexpr std::string_view names[] = {"w:fldChar", "w:rPr"};
     TRVXMLNode found[2];
-    RVFindXMLChildrenA(R, names, W, found);
+    RVFindXMLChildrenA(R, names, RVOOXMLMainNS, found);
     if (const TRVXMLNode& fldChar = found[0]) {
         ReadFieldChar(fldChar, R, Position);
         return;

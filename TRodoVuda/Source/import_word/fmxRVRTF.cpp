@@ -271,7 +271,7 @@ static const TRVRTFsymbol RTFSymbols[RVRTFSymbolCount] = {
 
 std::array<TRVRTFsymbol, RVRTFSymbolCount> SortedSymbols;
 // Keyword -> index in SortedSymbols (the first of equal keywords).
-std::unordered_map<std::string_view, Integer> SymbolIndex;
+std::unordered_map<std::string_view, Integer> KeywordIndex;
 std::once_flag SymbolsSorted;
 
 }  // namespace
@@ -282,8 +282,8 @@ void RVPrepareRTFSymbols() {
         // Byte order of the keywords (string_view compares chars as unsigned via char_traits).
         std::stable_sort(SortedSymbols.begin(), SortedSymbols.end(),
             [](const TRVRTFsymbol& A, const TRVRTFsymbol& B) { return A.Keyword < B.Keyword; });
-        SymbolIndex.reserve(RVRTFSymbolCount * 2);
-        for (Integer i = 0; i < RVRTFSymbolCount; ++i) SymbolIndex.try_emplace(SortedSymbols[i].Keyword, i);
+        KeywordIndex.reserve(RVRTFSymbolCount * 2);
+        for (Integer i = 0; i < RVRTFSymbolCount; ++i) KeywordIndex.try_emplace(SortedSymbols[i].Keyword, i);
     });
 }
 
@@ -294,8 +294,8 @@ const TRVRTFsymbol* RVGetRTFSymbols() {
 
 Integer RVFindRTFKeyword(std::string_view Keyword) {
     RVPrepareRTFSymbols();
-    auto It = SymbolIndex.find(Keyword);
-    return It == SymbolIndex.end() ? -1 : It->second;
+    auto It = KeywordIndex.find(Keyword);
+    return It == KeywordIndex.end() ? -1 : It->second;
 }
 
 // ================================================================ colours and code pages
@@ -558,7 +558,6 @@ Integer TRVRTFReader::EnsureLookahead(Integer N) {
 namespace {
 // How far a \listtext group is looked into for a paragraph end.
 constexpr Integer ListTextLookahead = 65536;
-bool IsAsciiLetter(Byte C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
 bool IsAsciiDigit(Byte C) { return C >= '0' && C <= '9'; }
 }  // namespace
 
@@ -593,13 +592,13 @@ bool TRVRTFReader::ListTextHoldsParagraph() {
         } else if (C == '}') {
             --Depth;
         } else if (C == '\\' && Has(I)) {
-            if (!IsAsciiLetter(At(I))) {
+            if (!RVIsAsciiLetter(At(I))) {
                 ++I;  // an escaped character (\{, \}, \\, \' and the like)
                 continue;
             }
             char Word[4] = {0, 0, 0, 0};
             size_t Length = 0;
-            while (Has(I) && IsAsciiLetter(At(I))) {
+            while (Has(I) && RVIsAsciiLetter(At(I))) {
                 if (Length < 3) Word[Length] = static_cast<char>(At(I));
                 ++Length;
                 ++I;

@@ -7,6 +7,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
@@ -1195,19 +1196,6 @@ bool StartsWithText(const String& S, const String& Prefix) {
 // 0-based position of Sub in S, or npos.
 size_t PosOf(const String& Sub, const String& S) { return S.find(Sub); }
 
-bool IsAsciiLetter(Char c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-
-// A location with a scheme ("http://host/..."): a remote address the engine never fetches itself.
-bool IsRemoteLocation(const String& S) {
-    size_t p = S.find(u"://");
-    if (p == String::npos || p == 0 || !IsAsciiLetter(S[0])) return false;
-    for (size_t i = 1; i < p; ++i) {
-        Char c = S[i];
-        if (!(IsAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.')) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::unique_ptr<TRVGraphicFM> TCustomRVMSWordReader::LoadIncludedPicture(const String& FileName, bool AllowFile,
@@ -1242,9 +1230,9 @@ void TCustomRVMSWordReader::GetIncludePicture(std::unique_ptr<TRVGraphicFM>& Gra
         // A path written on Windows (drive letter or network share) names nothing on this system:
         // it finds no file rather than being joined to the base path. A remote address is never
         // fetched by the engine. Both are still offered to OnImportPicture as written.
-        const bool windowsPath = (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == u':') ||
+        const bool windowsPath = (name.size() >= 2 && RVIsAsciiLetter(name[0]) && name[1] == u':') ||
                                  name.compare(0, 2, u"\\\\") == 0;
-        const bool local = !windowsPath && !IsRemoteLocation(name);
+        const bool local = !windowsPath && !RVIsRemoteLocation(name);
         if (local) {
             for (Char& c : name)
                 if (c == u'\\') c = u'/';

@@ -39,7 +39,6 @@ bool StartsWith(const String& S, const char16_t* Prefix) {
 }
 
 // Round half to even, as the sizes of pictures are rounded.
-Integer RoundEven(double V) { return static_cast<Integer>(std::nearbyint(V)); }
 
 }  // namespace
 
@@ -289,8 +288,8 @@ void TRVRTFReaderProperties::HandleNewPicture(TRVRTFPicture* RTFPicture, std::un
             const TRVStyleLength gh = style->StandardPixelsToUnits(g->Height());
             const double w = RTFPicture->SuggestedWidthTw() > 0 ? style->TwipsToUnits(RTFPicture->SuggestedWidthTw()) : gw;
             const double h = RTFPicture->SuggestedHeightTw() > 0 ? style->TwipsToUnits(RTFPicture->SuggestedHeightTw()) : gh;
-            if (scaled || w != gw) gi->ImageWidth = RoundEven(w / 100.0 * RTFPicture->PicScaleX());
-            if (scaled || h != gh) gi->ImageHeight = RoundEven(h / 100.0 * RTFPicture->PicScaleY());
+            if (scaled || w != gw) gi->ImageWidth = RVRoundFloat(w / 100.0 * RTFPicture->PicScaleX());
+            if (scaled || h != gh) gi->ImageHeight = RVRoundFloat(h / 100.0 * RTFPicture->PicScaleY());
         }
     }
     TRVRTFCharProperties* chars = Reader->CurCharProps();

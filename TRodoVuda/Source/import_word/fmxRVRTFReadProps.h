@@ -318,6 +318,15 @@ protected:
     void BuildStyleTemplates(TRVStyleTemplateCollection* Collection, TRVIntegerList* Map);
     void TextStyleTemplateStep(TFontInfo* Style, Integer ParaNo);
     void ParaStyleTemplateStep(TParaInfo* Style);
+    // The style templates a style-sheet entry stands for: Index, the file's template (-1 for
+    // none); File and Doc, that template and the document's one it was mapped to when the file's
+    // templates are kept, else Doc alone, the document's template of that index (null when none).
+    struct TEntryTemplates {
+        Integer Index = -1;
+        TRVStyleTemplate* File = nullptr;
+        TRVStyleTemplate* Doc = nullptr;
+    };
+    TEntryTemplates EntryTemplates(Integer Entry, TRVStyleTemplateCollection* DocTemplates) const;
 
     // ---- reading state
     TRVRTFHeaderFooterType HFType = rtf_hf_MainText;

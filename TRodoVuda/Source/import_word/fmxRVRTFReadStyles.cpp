@@ -14,7 +14,6 @@
 namespace {
 
 // Rounds halves to the even neighbour.
-Integer RoundEven(double V) { return static_cast<Integer>(std::nearbyint(V)); }
 
 TRVAlignment ToAlignment(TRVRTFAlignment A) { return static_cast<TRVAlignment>(A); }
 
@@ -50,7 +49,7 @@ TRVBiDiMode ImportedStyleBiDiMode(TRVBiDiMode DocMode, TRVRTFBiDiMode RecordMode
 // The vertical shift of a run as a percentage of its size.
 Integer VShiftPercent(const TRVRTFCharProperties* C) {
     Integer size = C->SizeDouble() != 0 ? C->SizeDouble() : 1;
-    return RoundEven(static_cast<double>(C->VShiftPt()) * 100.0 / size);
+    return RVRoundFloat(static_cast<double>(C->VShiftPt()) * 100.0 / size);
 }
 
 // Equal values; strings by their length and bytes (cheaper than the string's own comparison).
@@ -175,6 +174,37 @@ Integer FindIndexedStyle(TRVStyleSearchIndex& Index, TCustomRVInfos* Styles, uin
     for (auto it = range.first; it != range.second; ++it)
         if ((best < 0 || it->second < best) && Matches(it->second)) best = it->second;
     return best;
+}
+
+// The index of Sample in the style sheet when the sheet's style templates decide the styles
+// (FindStyle adds it when missing); the document is told of a style so added.
+template <typename TInfos, typename TInfo, typename FindStyle>
+Integer FindTemplatedStyle(TInfos* Styles, TInfo* Sample, TCustomRVData* Data, FindStyle Find) {
+    const Integer before = Styles->Count();
+    const Integer r = Find(Sample);
+    if (Styles->Count() > before) Data->AfterAddStyle(Styles->Items(Styles->Count() - 1));
+    return r;
+}
+
+// Adds a copy of Sample to Styles and tells the document; returns its index. Index, when it was
+// true before, stays true with the new entry unless the document's handler changed the
+// collection more; Unchanged says whether it did not.
+template <typename TInfos, typename TInfo, typename KeyOf>
+Integer AddStyleCopy(TInfos* Styles, const TInfo& Sample, TCustomRVData* Data, TRVStyleSearchIndex& Index,
+                     KeyOf Key, bool& Unchanged) {
+    const bool indexed = Index.Version == Styles->Version() && Styles->UpdateCount() == 0;
+    TInfo* added = Styles->Add();
+    added->Assign(&Sample);
+    added->SetStandard(false);
+    const uint64_t version = Styles->Version();
+    Data->AfterAddStyle(added);
+    Unchanged = version == Styles->Version();
+    const Integer r = Styles->Count() - 1;
+    if (indexed && Unchanged) {
+        Index.Map.emplace(Key(added), r);
+        Index.Version = version;
+    }
+    return r;
 }
 
 }  // namespace
@@ -304,7 +334,7 @@ Integer TRVRTFReaderProperties::FindClosestTextStyle(String& SymbolFontName, boo
             t->BiDiMode() == ImportedStyleBiDiMode(CurrentRVData->GetBiDiMode(), C->BiDiMode()))
             w += 1000;
         if (t->Protection().Contains(rvprModifyProtect) == C->IsProtected()) w += 90000;
-        w += RVIntSimilarityValue(size, RoundEven(t->SizeDouble()), 5000);
+        w += RVIntSimilarityValue(size, RVRoundFloat(t->SizeDouble()), 5000);
         w += RVColorSimilarityValue(t->Color(), C->Color(), 3333, 3000);
         w += RVColorSimilarityValue(t->BackColor(), C->BackColor(), 10000, 50000);
         w += RVColorSimilarityValue(t->UnderlineColor(), C->UnderlineColor(), 10000, 50000);
@@ -317,7 +347,7 @@ Integer TRVRTFReaderProperties::FindClosestTextStyle(String& SymbolFontName, boo
             t->UnderlineType() != static_cast<TRVUnderlineType>(C->UnderlineType()))
             w -= 25000;
         if (ts.Empty() == fs.Empty()) w += 50000;
-        w += RoundEven((1.0 - std::abs(t->CharScale() - C->CharScaleX()) / 100.0) * 300);
+        w += RVRoundFloat((1.0 - std::abs(t->CharScale() - C->CharScaleX()) / 100.0) * 300);
         w += RVIntSimilarityValue(C->CharSpacingTw(), FRVStyle->GetAsTwips(t->CharSpacing()), 10000);
         if (t->Options().Contains(rvteoHidden) == C->Hidden()) w += 5000;
         if (t->SubSuperScriptType() == static_cast<TRVSubSuperScriptType>(C->SScriptType())) w += 50000;
@@ -401,33 +431,21 @@ Integer TRVRTFReaderProperties::GetTextStyleNo(bool NoteChar, Integer ParaNo, St
     };
     TFontInfo sample;
     InitNewTextStyle(&sample, hyper, SymbolFontName, ParaNo, NoteChar);
-    if (UseStyleTemplates()) {
-        Integer before = styles->Count();
-        Integer r = FRVStyle->FindTextStyle(&sample);
-        if (styles->Count() > before) CurrentRVData->AfterAddStyle(styles->Items(styles->Count() - 1));
-        return r;
-    }
+    if (UseStyleTemplates())
+        return FindTemplatedStyle(styles, &sample, CurrentRVData,
+                                  [&](TFontInfo* s) { return FRVStyle->FindTextStyle(s); });
     Integer r = FindExactTextStyle(&sample, hyper);
     if (r >= 0) {
         remember(r);
         return r;
     }
-    const bool indexed = FTextSearchIndex.Version == styles->Version() && styles->UpdateCount() == 0;
     const bool cacheValid = cached && FTextStyleCache.Version == styles->Version();
-    TFontInfo* added = styles->Add();
-    added->Assign(&sample);
-    added->SetStandard(false);
-    const uint64_t version = styles->Version();
-    CurrentRVData->AfterAddStyle(added);
-    r = styles->Count() - 1;
-    // Only the new style changed (unless the owner's handler changed more): the index stays
-    // true with its entry.
-    if (indexed && version == styles->Version()) {
-        FTextSearchIndex.Map.emplace(TextStyleKey(added), r);
-        FTextSearchIndex.Version = version;
-    }
-    if (cacheValid && version == styles->Version()) {
-        FTextStyleCache.Version = version;
+    bool unchanged = false;
+    r = AddStyleCopy(styles, sample, CurrentRVData, FTextSearchIndex, TextStyleKey, unchanged);
+    // Only the new style changed (unless the owner's handler changed more): the cache stays true
+    // with its entry.
+    if (cacheValid && unchanged) {
+        FTextStyleCache.Version = styles->Version();
         remember(r);
     }
     return FLastTextStyle = r;
@@ -445,11 +463,8 @@ Integer TRVRTFReaderProperties::GetTableTextStyleNo(Integer ParaNo) {
     TFontInfo sample;
     sample.Assign(FRVStyle->TextStyles()->Items(0));
     sample.SetParaStyleTemplateId(para->StyleTemplateId());
-    Integer before = FRVStyle->TextStyles()->Count();
-    Integer r = FRVStyle->FindTextStyle(&sample);
-    if (FRVStyle->TextStyles()->Count() > before)
-        CurrentRVData->AfterAddStyle(FRVStyle->TextStyles()->Items(FRVStyle->TextStyles()->Count() - 1));
-    return r;
+    return FindTemplatedStyle(FRVStyle->TextStyles(), &sample, CurrentRVData,
+                              [&](TFontInfo* s) { return FRVStyle->FindTextStyle(s); });
 }
 
 // ---------------------------------------------------------------- paragraph borders
@@ -471,15 +486,15 @@ void TRVRTFReaderProperties::RVConvertBorderSide(TRVRTFBorderType BorderType, In
     case rtf_brdr_Hairline: Style = rvbSingle; Width = 1; break;
     case rtf_brdr_Triple: Style = rvbTriple; Width = emu(W); InternalWidth = Width; break;
     case rtf_brdr_ThickThinSmall:
-        Style = thickThin; Width = emu(RoundEven((W + 9525) / 3.0)); InternalWidth = tw15; break;
+        Style = thickThin; Width = emu(RVRoundFloat((W + 9525) / 3.0)); InternalWidth = tw15; break;
     case rtf_brdr_ThinThickSmall:
-        Style = thinThick; Width = emu(RoundEven((W + 9525) / 3.0)); InternalWidth = tw15; break;
+        Style = thinThick; Width = emu(RVRoundFloat((W + 9525) / 3.0)); InternalWidth = tw15; break;
     case rtf_brdr_ThinThickThinSmall:
-        Style = rvbTriple; Width = emu(RoundEven((W + 19050) / 3.0)); InternalWidth = tw15; break;
-    case rtf_brdr_ThickThinMed: Style = thickThin; Width = emu(RoundEven(W / 2.0)); InternalWidth = Width; break;
-    case rtf_brdr_ThinThickMed: Style = thinThick; Width = emu(RoundEven(W / 2.0)); InternalWidth = Width; break;
+        Style = rvbTriple; Width = emu(RVRoundFloat((W + 19050) / 3.0)); InternalWidth = tw15; break;
+    case rtf_brdr_ThickThinMed: Style = thickThin; Width = emu(RVRoundFloat(W / 2.0)); InternalWidth = Width; break;
+    case rtf_brdr_ThinThickMed: Style = thinThick; Width = emu(RVRoundFloat(W / 2.0)); InternalWidth = Width; break;
     case rtf_brdr_ThinThickThinMed:
-        Style = rvbTriple; Width = emu(RoundEven(2.0 * W / 3.0)); InternalWidth = emu(W); break;
+        Style = rvbTriple; Width = emu(RVRoundFloat(2.0 * W / 3.0)); InternalWidth = emu(W); break;
     case rtf_brdr_ThickThinLarge: Style = thickThin; Width = tw15; InternalWidth = emu(W); break;
     case rtf_brdr_ThinThickLarge: Style = thinThick; Width = tw15; InternalWidth = emu(W); break;
     case rtf_brdr_ThinThickThinLarge: Style = rvbTriple; Width = tw15; InternalWidth = emu(W); break;
@@ -748,25 +763,13 @@ Integer TRVRTFReaderProperties::GetNewParaNo() {
     TParaInfos* styles = FRVStyle->ParaStyles();
     TParaInfo sample;
     InitNewParaStyle(&sample, bs, bw, biw, bc, offs.get());
-    if (UseStyleTemplates()) {
-        Integer before = styles->Count();
-        Integer r = FRVStyle->FindParaStyle(&sample);
-        if (styles->Count() > before) CurrentRVData->AfterAddStyle(styles->Items(styles->Count() - 1));
-        return r;
-    }
+    if (UseStyleTemplates())
+        return FindTemplatedStyle(styles, &sample, CurrentRVData,
+                                  [&](TParaInfo* s) { return FRVStyle->FindParaStyle(s); });
     Integer r = FindExactParaStyle(&sample);
     if (r >= 0) return r;
-    const bool indexed = FParaSearchIndex.Version == styles->Version() && styles->UpdateCount() == 0;
-    TParaInfo* added = styles->Add();
-    added->Assign(&sample);
-    added->SetStandard(false);
-    const uint64_t version = styles->Version();
-    CurrentRVData->AfterAddStyle(added);
-    r = styles->Count() - 1;
-    if (indexed && version == styles->Version()) {
-        FParaSearchIndex.Map.emplace(ParaStyleKey(added), r);
-        FParaSearchIndex.Version = version;
-    }
+    bool unchanged = false;
+    r = AddStyleCopy(styles, sample, CurrentRVData, FParaSearchIndex, ParaStyleKey, unchanged);
     return FLastParaStyle = r;
 }
 
@@ -930,30 +933,41 @@ void TRVRTFReaderProperties::HandleStyleSheet() {
     }
 }
 
+TRVRTFReaderProperties::TEntryTemplates TRVRTFReaderProperties::EntryTemplates(Integer Entry,
+    TRVStyleTemplateCollection* DocTemplates) const {
+    TEntryTemplates r;
+    r.Index = Entry >= 0 && Entry < FStyleTemplateMap->Count() ? FStyleTemplateMap->Get(Entry) : -1;
+    if (r.Index < 0) return r;
+    if (FRTFStyleTemplates) {
+        r.File = FRTFStyleTemplates->Items(r.Index);
+        const Integer di = r.Index < FStyleTemplateToTemplateMap->Count() ? FStyleTemplateToTemplateMap->Get(r.Index) : -1;
+        r.Doc = di >= 0 && di < DocTemplates->Count() ? DocTemplates->Items(di) : nullptr;
+    } else if (r.Index < DocTemplates->Count()) {
+        r.Doc = DocTemplates->Items(r.Index);
+    }
+    return r;
+}
+
 void TRVRTFReaderProperties::ParaStyleTemplateStep(TParaInfo* Style) {
     FRTFParaStyleTemplate = FParaStyleTemplate = nullptr;
     TRVDataRootProperties* props = RVData->GetRootProperties();
     TRVStyleTemplateCollection* docTemplates = FRVStyle->StyleTemplates();
     const bool targetFormatting = props && props->StyleTemplateInsertMode == rvstimUseTargetFormatting;
     if (FStyleTemplateMap) {
-        const Integer entry = Reader->CurParaProps()->StyleSheetIndex();
-        const Integer ti = entry >= 0 && entry < FStyleTemplateMap->Count() ? FStyleTemplateMap->Get(entry) : -1;
-        if (ti >= 0) {
+        const TEntryTemplates mapped = EntryTemplates(Reader->CurParaProps()->StyleSheetIndex(), docTemplates);
+        if (mapped.Index >= 0) {
             if (FRTFStyleTemplates) {
-                TRVStyleTemplate* fileT = FRTFStyleTemplates->Items(ti);
-                const Integer di = ti < FStyleTemplateToTemplateMap->Count() ? FStyleTemplateToTemplateMap->Get(ti) : -1;
-                TRVStyleTemplate* docT = di >= 0 && di < docTemplates->Count() ? docTemplates->Items(di) : nullptr;
-                FRTFParaStyleTemplate = fileT;
-                FParaStyleTemplate = docT;
+                FRTFParaStyleTemplate = mapped.File;
+                FParaStyleTemplate = mapped.Doc;
                 if (targetFormatting) {
-                    TRVStyleTemplate::UpdateModifiedParaStyleProperties(fileT, Style);
-                    TRVStyleTemplate::ApplyToParaStyle(docT, Style);
-                } else if (docT) {
-                    Style->SetStyleTemplateId(docT->Id());
+                    TRVStyleTemplate::UpdateModifiedParaStyleProperties(mapped.File, Style);
+                    TRVStyleTemplate::ApplyToParaStyle(mapped.Doc, Style);
+                } else if (mapped.Doc) {
+                    Style->SetStyleTemplateId(mapped.Doc->Id());
                 }
-            } else if (ti < docTemplates->Count()) {
-                FParaStyleTemplate = docTemplates->Items(ti);
-                Style->SetStyleTemplateId(FParaStyleTemplate->Id());
+            } else if (mapped.Doc) {
+                FParaStyleTemplate = mapped.Doc;
+                Style->SetStyleTemplateId(mapped.Doc->Id());
             }
         }
         if (Style->StyleTemplateId() <= 0) {
@@ -982,21 +996,13 @@ void TRVRTFReaderProperties::TextStyleTemplateStep(TFontInfo* Style, Integer Par
     TRVStyleTemplateCollection* docTemplates = FRVStyle->StyleTemplates();
     const bool targetFormatting = props && props->StyleTemplateInsertMode == rvstimUseTargetFormatting;
     if (FStyleTemplateMap) {
-        const Integer entry = Reader->CurCharProps()->StyleSheetIndex();
-        const Integer ti = entry >= 0 && entry < FStyleTemplateMap->Count() ? FStyleTemplateMap->Get(entry) : -1;
-        if (ti >= 0) {
-            if (FRTFStyleTemplates) {
-                TRVStyleTemplate* fileT = FRTFStyleTemplates->Items(ti);
-                const Integer di = ti < FStyleTemplateToTemplateMap->Count() ? FStyleTemplateToTemplateMap->Get(ti) : -1;
-                TRVStyleTemplate* docT = di >= 0 && di < docTemplates->Count() ? docTemplates->Items(di) : nullptr;
-                if (targetFormatting) {
-                    TRVStyleTemplate::UpdateModifiedTextStyleProperties(fileT, Style, FRTFParaStyleTemplate);
-                    TRVStyleTemplate::ApplyToTextStyle(docT, Style, FParaStyleTemplate);
-                } else if (docT) {
-                    Style->SetStyleTemplateId(docT->Id());
-                }
-            } else if (ti < docTemplates->Count()) {
-                Style->SetStyleTemplateId(docTemplates->Items(ti)->Id());
+        const TEntryTemplates mapped = EntryTemplates(Reader->CurCharProps()->StyleSheetIndex(), docTemplates);
+        if (mapped.Index >= 0) {
+            if (FRTFStyleTemplates && targetFormatting) {
+                TRVStyleTemplate::UpdateModifiedTextStyleProperties(mapped.File, Style, FRTFParaStyleTemplate);
+                TRVStyleTemplate::ApplyToTextStyle(mapped.Doc, Style, FParaStyleTemplate);
+            } else if (mapped.Doc) {
+                Style->SetStyleTemplateId(mapped.Doc->Id());
             }
         } else if (InsertFlag && targetFormatting) {
             TRVStyleTemplate::UpdateModifiedTextStyleProperties(nullptr, Style, FRTFParaStyleTemplate);

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <utility>
 
+#include "foundation/fmxRVFuncs.h"
 #include "import_word/fmxRVRTFReadProps.h"
 #include "tables/fmxRVTable.h"
 
@@ -30,7 +31,6 @@ constexpr Int64 RVImportMaxTableCells = 1000000;
 constexpr Integer RVImportMaxSubDocDepth = 32;
 
 // Rounds to the nearest integer, ties to even.
-Integer RoundEven(double Value) { return static_cast<Integer>(std::nearbyint(Value)); }
 
 bool HasBorder(const TRVRTFBorderSide* Side) { return Side && Side->BorderType() != rtf_brdr_None; }
 
@@ -797,7 +797,7 @@ void TTableSubDataInfo::Finalize(TRVStyle* RVStyle, Integer DefTextStyleNo, Inte
         return RVStyle->TwipsToUnits(static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN / 2, INT32_MAX / 2)));
     };
     auto emu = [&](Int64 total, Int64 count) {
-        return RVStyle->EMUToUnits(RoundEven(double(total) / double(count)));
+        return RVStyle->EMUToUnits(RVRoundFloat(double(total) / double(count)));
     };
     // 1. Flat colours.
     if (CellFlatBorder) t->SetCellBorderStyle(rvtbColor);
@@ -807,10 +807,10 @@ void TTableSubDataInfo::Finalize(TRVStyle* RVStyle, Integer DefTextStyleNo, Inte
     // 3. Padding.
     if (UseSingleCellPadding) {
         const Int64 count = Int64(CellHPaddingCount) + CellVPaddingCount;
-        t->SetCellPadding(count ? tw(RoundEven(double(CellHPaddingTw + CellVPaddingTw) / double(count))) : 0);
+        t->SetCellPadding(count ? tw(RVRoundFloat(double(CellHPaddingTw + CellVPaddingTw) / double(count))) : 0);
     } else {
-        t->SetCellHPadding(CellHPaddingCount ? tw(RoundEven(double(CellHPaddingTw) / CellHPaddingCount)) : 0);
-        t->SetCellVPadding(CellVPaddingCount ? tw(RoundEven(double(CellVPaddingTw) / CellVPaddingCount)) : 0);
+        t->SetCellHPadding(CellHPaddingCount ? tw(RVRoundFloat(double(CellHPaddingTw) / CellHPaddingCount)) : 0);
+        t->SetCellVPadding(CellVPaddingCount ? tw(RVRoundFloat(double(CellVPaddingTw) / CellVPaddingCount)) : 0);
     }
     // 4. Width.
     if (RodoVudaSpecial)
@@ -837,7 +837,7 @@ void TTableSubDataInfo::Finalize(TRVStyle* RVStyle, Integer DefTextStyleNo, Inte
                 TRVTableCellData* cell = t->Cells(r, c);
                 if (!cell || cell->BestWidth() <= 0) continue;
                 const Integer e = std::min(cols, c + std::max<Integer>(cell->ColSpan(), 1));
-                const Int64 share = RoundEven(double(Int64(HRules[size_t(e)]) - HRules[size_t(c)]) * 100.0 / double(grid));
+                const Int64 share = RVRoundFloat(double(Int64(HRules[size_t(e)]) - HRules[size_t(c)]) * 100.0 / double(grid));
                 cell->SetBestWidth(-static_cast<TRVHTMLLength>(std::clamp<Int64>(share, 1, 100)));
             }
     }
@@ -855,7 +855,7 @@ void TTableSubDataInfo::Finalize(TRVStyle* RVStyle, Integer DefTextStyleNo, Inte
     // 6. Vertical spacing between cells.
     UseBorderVSpacing = UseBorderVSpacing || UsePrevBottomSpacing;
     if (UseCellVSpacing && rows > 1)
-        t->SetCellVSpacing(tw(RoundEven(double(VSpacingTw) / (rows - 1))));
+        t->SetCellVSpacing(tw(RVRoundFloat(double(VSpacingTw) / (rows - 1))));
     else
         t->SetCellVSpacing(-cbw);
     // 7, 8. Spacing around the cells, or the outer cell borders as the table's border.
@@ -877,7 +877,7 @@ void TTableSubDataInfo::Finalize(TRVStyle* RVStyle, Integer DefTextStyleNo, Inte
             t->SetBorderWidth(std::max<TRVStyleLength>(0, emu(outerW, outerN) - cbw));
     }
     if (UseHSpacing) {
-        t->SetCellHSpacing(tw(RoundEven(double(HSpacingTw) / rows)));
+        t->SetCellHSpacing(tw(RVRoundFloat(double(HSpacingTw) / rows)));
         t->SetBorderHSpacing(t->CellHSpacing());
     } else {
         t->SetCellHSpacing(-cbw);

@@ -28,53 +28,60 @@ inline void putCardinal(Byte* p, Cardinal v) {
     for (int i = 0; i < 4; ++i) p[i] = Byte(v >> (8 * i));
 }
 
-void putCommon(Byte* p, const TRVZipCommonFileHeader& h) {
-    putWord(p + 0, h.VersionNeededToExtract);
-    putWord(p + 2, h.GeneralPurposeBitFlag);
-    putWord(p + 4, h.CompressionMethod);
-    putCardinal(p + 6, h.LastModFileTimeDate);
-    putCardinal(p + 10, h.Crc32);
-    putCardinal(p + 14, h.CompressedSize);
-    putCardinal(p + 18, h.UncompressedSize);
-    putWord(p + 22, h.FileNameLength);
-    putWord(p + 24, h.ExtraFieldLength);
+// The fields of the headers with their offsets, in the order of the file: Field(Offset, Member)
+// is called for each, by the writer and by the reader below.
+template <typename THeader, typename TField>
+void commonFields(THeader& h, TField&& Field) {
+    Field(0, h.VersionNeededToExtract);
+    Field(2, h.GeneralPurposeBitFlag);
+    Field(4, h.CompressionMethod);
+    Field(6, h.LastModFileTimeDate);
+    Field(10, h.Crc32);
+    Field(14, h.CompressedSize);
+    Field(18, h.UncompressedSize);
+    Field(22, h.FileNameLength);
+    Field(24, h.ExtraFieldLength);
 }
+
+template <typename THeader, typename TField>
+void centralFields(THeader& h, TField&& Field) {
+    Field(0, h.CentralFileHeaderSignature);
+    Field(4, h.VersionMadeBy);
+    commonFields(h.CommonFileHeader, [&](int Offset, auto& Member) { Field(6 + Offset, Member); });
+    Field(32, h.FileCommentLength);
+    Field(34, h.DiskNumberStart);
+    Field(36, h.InternalFileAttributes);
+    Field(38, h.ExternalFileAttributes);
+    Field(42, h.RelativeOffsetOfLocalHeader);
+}
+
+// Writes a Word or Cardinal field at its offset, little-endian.
+struct TZipPutField {
+    Byte* p;
+    void operator()(int Offset, Word v) const { putWord(p + Offset, v); }
+    void operator()(int Offset, Cardinal v) const { putCardinal(p + Offset, v); }
+};
+
+// Reads a Word or Cardinal field from its offset.
+struct TZipGetField {
+    const Byte* p;
+    void operator()(int Offset, Word& v) const { v = getWord(p + Offset); }
+    void operator()(int Offset, Cardinal& v) const { v = getCardinal(p + Offset); }
+};
+
+void putCommon(Byte* p, const TRVZipCommonFileHeader& h) { commonFields(h, TZipPutField{p}); }
 
 TRVZipCommonFileHeader getCommon(const Byte* p) {
     TRVZipCommonFileHeader h;
-    h.VersionNeededToExtract = getWord(p + 0);
-    h.GeneralPurposeBitFlag = getWord(p + 2);
-    h.CompressionMethod = getWord(p + 4);
-    h.LastModFileTimeDate = getCardinal(p + 6);
-    h.Crc32 = getCardinal(p + 10);
-    h.CompressedSize = getCardinal(p + 14);
-    h.UncompressedSize = getCardinal(p + 18);
-    h.FileNameLength = getWord(p + 22);
-    h.ExtraFieldLength = getWord(p + 24);
+    commonFields(h, TZipGetField{p});
     return h;
 }
 
-void putCentral(Byte* p, const TRVZipFileHeader& h) {
-    putCardinal(p + 0, h.CentralFileHeaderSignature);
-    putWord(p + 4, h.VersionMadeBy);
-    putCommon(p + 6, h.CommonFileHeader);
-    putWord(p + 32, h.FileCommentLength);
-    putWord(p + 34, h.DiskNumberStart);
-    putWord(p + 36, h.InternalFileAttributes);
-    putCardinal(p + 38, h.ExternalFileAttributes);
-    putCardinal(p + 42, h.RelativeOffsetOfLocalHeader);
-}
+void putCentral(Byte* p, const TRVZipFileHeader& h) { centralFields(h, TZipPutField{p}); }
 
 TRVZipFileHeader getCentral(const Byte* p) {
     TRVZipFileHeader h;
-    h.CentralFileHeaderSignature = getCardinal(p + 0);
-    h.VersionMadeBy = getWord(p + 4);
-    h.CommonFileHeader = getCommon(p + 6);
-    h.FileCommentLength = getWord(p + 32);
-    h.DiskNumberStart = getWord(p + 34);
-    h.InternalFileAttributes = getWord(p + 36);
-    h.ExternalFileAttributes = getCardinal(p + 38);
-    h.RelativeOffsetOfLocalHeader = getCardinal(p + 42);
+    centralFields(h, TZipGetField{p});
     return h;
 }
 

@@ -1,5 +1,5 @@
-// The style sheet component, its property storage, the graphic-interface factory, the Boolean
-// rectangle and the stream helpers of the style writers.
+// The style sheet component, its property storage, the graphic-interface factory and the stream
+// helpers of the style writers.
 #include "style/fmxRVStyle.h"
 
 #include <algorithm>
@@ -12,87 +12,6 @@
 #include "rtl/Threads.h"
 
 using namespace rtl;
-
-// ---------------------------------------------------------------- TRVBooleanRect
-
-const TPropList& TRVBooleanRect::PublishedProperties() const {
-    static const TPropList props{
-        BooleanProperty<TRVBooleanRect>(u"Left", &TRVBooleanRect::Left, &TRVBooleanRect::SetLeft, true),
-        BooleanProperty<TRVBooleanRect>(u"Right", &TRVBooleanRect::Right, &TRVBooleanRect::SetRight, true),
-        BooleanProperty<TRVBooleanRect>(u"Top", &TRVBooleanRect::Top, &TRVBooleanRect::SetTop, true),
-        BooleanProperty<TRVBooleanRect>(u"Bottom", &TRVBooleanRect::Bottom, &TRVBooleanRect::SetBottom, true)};
-    return props;
-}
-
-void TRVBooleanRect::Assign(const TPersistent* Source) {
-    if (auto* R = dynamic_cast<const TRVBooleanRect*>(Source)) {
-        FTop = R->FTop;
-        FLeft = R->FLeft;
-        FRight = R->FRight;
-        FBottom = R->FBottom;
-        return;
-    }
-    TPersistent::Assign(Source);
-}
-
-void TRVBooleanRect::SetAll(bool Value) {
-    FTop = FLeft = FRight = FBottom = Value;
-}
-
-void TRVBooleanRect::SetValues(bool ALeft, bool ATop, bool ARight, bool ABottom) {
-    FLeft = ALeft;
-    FTop = ATop;
-    FRight = ARight;
-    FBottom = ABottom;
-}
-
-void TRVBooleanRect::GetValues(bool& ALeft, bool& ATop, bool& ARight, bool& ABottom) const {
-    ALeft = FLeft;
-    ATop = FTop;
-    ARight = FRight;
-    ABottom = FBottom;
-}
-
-void TRVBooleanRect::AssignValidProperties(const TRVBooleanRect& Source, bool ValL, bool ValT,
-    bool ValR, bool ValB) {
-    if (ValL) FLeft = Source.FLeft;
-    if (ValT) FTop = Source.FTop;
-    if (ValR) FRight = Source.FRight;
-    if (ValB) FBottom = Source.FBottom;
-}
-
-bool TRVBooleanRect::IsEqual(const TRVBooleanRect& Value) const {
-    return IsEqual2(Value.FLeft, Value.FTop, Value.FRight, Value.FBottom);
-}
-
-bool TRVBooleanRect::IsEqual2(bool ALeft, bool ATop, bool ARight, bool ABottom) const {
-    return FLeft == ALeft && FTop == ATop && FRight == ARight && FBottom == ABottom;
-}
-
-bool TRVBooleanRect::IsAllEqual(bool Value) const {
-    return IsEqual2(Value, Value, Value, Value);
-}
-
-bool TRVBooleanRect::IsEqualEx(const TRVBooleanRect& Value, bool IgnL, bool IgnT, bool IgnR,
-    bool IgnB) const {
-    return (IgnL || FLeft == Value.FLeft) && (IgnT || FTop == Value.FTop) &&
-           (IgnR || FRight == Value.FRight) && (IgnB || FBottom == Value.FBottom);
-}
-
-void TRVBooleanRect::SaveToINI(TCustomIniFile* ini, const String& Section, const String& fs, bool L, bool T,
-    bool R, bool B) const {
-    if (L) RVWriteBooleanToINI(ini, Section, RVFormatKey(fs, u"Left"), FLeft, true);
-    if (R) RVWriteBooleanToINI(ini, Section, RVFormatKey(fs, u"Right"), FRight, true);
-    if (T) RVWriteBooleanToINI(ini, Section, RVFormatKey(fs, u"Top"), FTop, true);
-    if (B) RVWriteBooleanToINI(ini, Section, RVFormatKey(fs, u"Bottom"), FBottom, true);
-}
-
-void TRVBooleanRect::LoadFromINI(TCustomIniFile* ini, const String& Section, const String& fs) {
-    FLeft = RVReadBooleanFromINI(ini, Section, RVFormatKey(fs, u"Left"), true);
-    FRight = RVReadBooleanFromINI(ini, Section, RVFormatKey(fs, u"Right"), true);
-    FTop = RVReadBooleanFromINI(ini, Section, RVFormatKey(fs, u"Top"), true);
-    FBottom = RVReadBooleanFromINI(ini, Section, RVFormatKey(fs, u"Bottom"), true);
-}
 
 // ---------------------------------------------------------------- stream helpers
 
@@ -371,6 +290,11 @@ TRVAnsiString TRVStyle::GetCSSSizeInPoints(TRVStyleLength Value) const { return 
 TRVAnsiString TRVStyle::GetCSSSize(TRVStyleLength Value) const {
     if (Units() == rvstuPixels) return std::to_string(GetAsHTMLPixels(Value)) + "px";
     return GetCSSSizeInPoints(Value);
+}
+
+TRVAnsiString RVCSSLength(const TRVStyle* ARVStyle, Int64 Value) {
+    const Integer v = static_cast<Integer>(std::clamp<Int64>(Value, INT32_MIN, INT32_MAX));
+    return ARVStyle ? ARVStyle->GetCSSSize(v) : std::to_string(v) + "px";
 }
 
 String TRVStyle::GetCSSSizeW(TRVStyleLength Value) const {

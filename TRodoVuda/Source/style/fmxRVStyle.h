@@ -20,6 +20,7 @@
 #include "fmx/Cursor.h"
 #include "fmx/Font.h"
 #include "fmx/Types.h"
+#include "foundation/fmxRVBooleanRect.h"
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFormatTypes.h"
@@ -674,50 +675,6 @@ public:
 private:
     rtl::TPersistent* FOwner;
     TRVLength FLeft = 0, FRight = 0, FTop = 0, FBottom = 0;
-};
-
-// Four Booleans, one per side of a rectangle (by default all True).
-class TRVBooleanRect : public rtl::TPersistent, public rtl::IPublishedProperties {
-public:
-    explicit TRVBooleanRect(bool DefValue = true)
-        : FTop(DefValue), FLeft(DefValue), FRight(DefValue), FBottom(DefValue) {}
-    String ClassName() const override { return u"TRVBooleanRect"; }
-    const rtl::TPropList& PublishedProperties() const override;
-
-    bool Top() const { return FTop; }
-    void SetTop(bool Value) { FTop = Value; }
-    bool Left() const { return FLeft; }
-    void SetLeft(bool Value) { FLeft = Value; }
-    bool Right() const { return FRight; }
-    void SetRight(bool Value) { FRight = Value; }
-    bool Bottom() const { return FBottom; }
-    void SetBottom(bool Value) { FBottom = Value; }
-
-    // Copies the four sides from another TRVBooleanRect.
-    void Assign(const rtl::TPersistent* Source) override;
-    void SetAll(bool Value);
-    void SetValues(bool ALeft, bool ATop, bool ARight, bool ABottom);
-    void GetValues(bool& ALeft, bool& ATop, bool& ARight, bool& ABottom) const;
-    // Copies each side of Source whose flag is True.
-    void AssignValidProperties(const TRVBooleanRect& Source, bool ValL, bool ValT, bool ValR,
-        bool ValB);
-    bool IsEqual(const TRVBooleanRect& Value) const;
-    bool IsEqual2(bool ALeft, bool ATop, bool ARight, bool ABottom) const;
-    // True when all four sides equal Value.
-    bool IsAllEqual(bool Value) const;
-    // Equal on every side whose ignore flag is False.
-    bool IsEqualEx(const TRVBooleanRect& Value, bool IgnL, bool IgnT, bool IgnR,
-        bool IgnB) const;
-    // "Left", "Right", "Top", "Bottom" ("No" written only for False) for the flagged sides.
-    void SaveToINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs, bool L, bool T, bool R,
-        bool B) const;
-    void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
-
-private:
-    bool FTop = true;
-    bool FLeft = true;
-    bool FRight = true;
-    bool FBottom = true;
 };
 
 // A border of up to three parallel lines.
@@ -1543,6 +1500,9 @@ private:
     void Update(rtl::TCollectionItem* Item) override;
     // Loads the RVST INI text into a fresh collection and takes it over only when all went well.
     bool LoadFromIniReplacing(rtl::TCustomIniFile* ini, TRVStyleUnits Units, TRVStyle* ARVStyle);
+    // Removes every template, unlinked first (parent, next, children) so that none is left
+    // pointing at a removed one.
+    void ClearUnlinked();
     Integer FNameCounter = 0;
     String FDefStyleName = u"Style %d";
     TRVStyleTemplate* FNormalStyleTemplate = nullptr;
@@ -1923,6 +1883,10 @@ private:
     bool FSaveStyleTemplatesForNonMain = false;
     mutable std::unique_ptr<TRVStylePropertyStorage> FPropertyStorage;
 };
+
+// A CSS length of the sheet's units (GetCSSSize); pixels without a sheet. Arithmetic on lengths
+// from files is done in 64 bits and held inside the Integer range here.
+TRVAnsiString RVCSSLength(const TRVStyle* ARVStyle, Int64 Value);
 
 // Unit start-up: registers the style classes and the charset names used by text-style streams.
 void fmxRVStyleInitialization();

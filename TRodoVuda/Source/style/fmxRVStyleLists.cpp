@@ -728,14 +728,6 @@ void TRVHTMLListCSSList::Clear() {
 
 namespace {
 
-// A CSS length of the sheet's units; pixels without a sheet. Arithmetic on lengths from files
-// is done in 64 bits and held inside the Integer range here.
-TRVAnsiString CSSLength(const TRVStyle* ARVStyle, Int64 Value) {
-    Value = std::clamp<Int64>(Value, -2147483647 - 1, 2147483647);
-    Integer v = static_cast<Integer>(Value);
-    return ARVStyle ? ARVStyle->GetCSSSize(v) : std::to_string(v) + "px";
-}
-
 enum TBulletShape { bsNone, bsDisc, bsSquare, bsCircle };
 
 bool HasCode(const TRVAnsiString& Code, std::initializer_list<unsigned char> Codes) {
@@ -838,14 +830,14 @@ TRVAnsiString TRVListLevel::GetHTMLOpenCSS(const TRVStyle* ARVStyle, TRVBiDiMode
     auto* levels = dynamic_cast<const TRVListLevelCollection*>(Collection());
     const Integer index = levels ? Index() : 0;
     if (index > 0) d -= ContentStart(levels->GetItem(index - 1), ARVStyle);
-    TRVAnsiString startMargin = CSSLength(ARVStyle, d), otherMargin = "0";
+    TRVAnsiString startMargin = RVCSSLength(ARVStyle, d), otherMargin = "0";
     const bool rtl = BiDiMode == rvbdRightToLeft;
     const TRVAnsiString& right = rtl ? startMargin : otherMargin;
     const TRVAnsiString& left = rtl ? otherMargin : startMargin;
     if (FLeftIndent > FMarkerIndent)
-        return "text-indent: " + CSSLength(ARVStyle, FFirstIndent) + "; padding: 0; margin: 0 " + right + " 0 " +
+        return "text-indent: " + RVCSSLength(ARVStyle, FFirstIndent) + "; padding: 0; margin: 0 " + right + " 0 " +
                left + "; list-style-position: outside;" + t;
-    return "text-indent: " + CSSLength(ARVStyle, Int64(FMarkerIndent) - FLeftIndent) + "; padding: 0; margin: 0 " +
+    return "text-indent: " + RVCSSLength(ARVStyle, Int64(FMarkerIndent) - FLeftIndent) + "; padding: 0; margin: 0 " +
            right + " 0 " + left + "; list-style-position: inside;" + t;
 }
 
@@ -880,11 +872,11 @@ void TRVListLevel::HTMLOpenTag(TStream* Stream, TRVHTMLSavingType HTMLSaveType, 
 
 TRVAnsiString TRVListLevel::GetIndentCSSForTextVersion(const TRVStyle* ARVStyle, TRVBiDiMode BiDiMode) const {
     const TRVAnsiString side = BiDiMode == rvbdRightToLeft ? "right" : "left";
-    const TRVAnsiString indent = CSSLength(ARVStyle, Int64(FMarkerIndent) - FLeftIndent);
+    const TRVAnsiString indent = RVCSSLength(ARVStyle, Int64(FMarkerIndent) - FLeftIndent);
     if (FMarkerIndent >= FLeftIndent)
-        return "text-indent: " + indent + "; margin-" + side + ": " + CSSLength(ARVStyle, FLeftIndent) + ";";
-    return "text-indent: " + indent + "; padding-" + side + ": " + CSSLength(ARVStyle, Int64(FLeftIndent) - FMarkerIndent) +
-           "; margin-" + side + ": " + CSSLength(ARVStyle, FMarkerIndent) + ";";
+        return "text-indent: " + indent + "; margin-" + side + ": " + RVCSSLength(ARVStyle, FLeftIndent) + ";";
+    return "text-indent: " + indent + "; padding-" + side + ": " + RVCSSLength(ARVStyle, Int64(FLeftIndent) - FMarkerIndent) +
+           "; margin-" + side + ": " + RVCSSLength(ARVStyle, FMarkerIndent) + ";";
 }
 
 // ---------------------------------------------------------------- list style CSS classes
@@ -906,8 +898,8 @@ void TRVListInfo::SaveCSSToStream(TStream* Stream, TRVHTMLListCSSList* Bullets, 
             css = RVEncodeOutputString(RVGetMarkerFontCSS(font, true), Encoding == rvhtmleANSI, rvs);
             const Int64 w = Int64(level->LeftIndent()) + level->FirstIndent() - level->MarkerIndent();
             if (w > 0)
-                css += " display: inline-block; text-indent: " + CSSLength(rvs, 0) + "; min-width: " +
-                       CSSLength(rvs, w) + ";";
+                css += " display: inline-block; text-indent: " + RVCSSLength(rvs, 0) + "; min-width: " +
+                       RVCSSLength(rvs, w) + ";";
         } else {
             css = level->GetHTMLOpenCSS(rvs, BiDiMode, false, Encoding);
         }

@@ -23,6 +23,23 @@ TRVCoord DevicePixel(TRVFMXCanvas* RVCanvas, TRVGraphicInterface* GI) {
 
 TRVCoord MinLine(TRVFMXCanvas* RVCanvas, TRVGraphicInterface* GI) { return GI ? GI->MinLineWidth(RVCanvas) : 1; }
 
+// The visible sides of a border in INI: "Left", "Right", "Top", "Bottom" ("No" written only for
+// False) for the flagged sides.
+void SaveVisibleSidesToINI(const TRVBooleanRect& Sides, TCustomIniFile* ini, const String& Section, const String& fs,
+    bool L, bool T, bool R, bool B) {
+    if (L) RVWriteBooleanToINI(ini, Section, RVFormatKey(fs, u"Left"), Sides.Left(), true);
+    if (R) RVWriteBooleanToINI(ini, Section, RVFormatKey(fs, u"Right"), Sides.Right(), true);
+    if (T) RVWriteBooleanToINI(ini, Section, RVFormatKey(fs, u"Top"), Sides.Top(), true);
+    if (B) RVWriteBooleanToINI(ini, Section, RVFormatKey(fs, u"Bottom"), Sides.Bottom(), true);
+}
+
+void LoadVisibleSidesFromINI(TRVBooleanRect& Sides, TCustomIniFile* ini, const String& Section, const String& fs) {
+    Sides.SetLeft(RVReadBooleanFromINI(ini, Section, RVFormatKey(fs, u"Left"), true));
+    Sides.SetRight(RVReadBooleanFromINI(ini, Section, RVFormatKey(fs, u"Right"), true));
+    Sides.SetTop(RVReadBooleanFromINI(ini, Section, RVFormatKey(fs, u"Top"), true));
+    Sides.SetBottom(RVReadBooleanFromINI(ini, Section, RVFormatKey(fs, u"Bottom"), true));
+}
+
 // "Color" and "ColorOpacity" of borders and backgrounds: the legacy colour value, then the
 // alpha byte when the colour is set and not opaque.
 void DefineColorPair(TFiler* Filer, TRVColor& Color, bool WriteColor) {
@@ -375,9 +392,9 @@ void TRVBorder::SaveToINI(TCustomIniFile* ini, const String& Section, const Stri
     FBorderOffsets->SaveToINI(ini, Section, RVFormatKey(fs, u"Offsets%s"), P.Contains(rvpiBorder_BO_Left),
                               P.Contains(rvpiBorder_BO_Top), P.Contains(rvpiBorder_BO_Right),
                               P.Contains(rvpiBorder_BO_Bottom));
-    FVisibleBorders->SaveToINI(ini, Section, RVFormatKey(fs, u"Visible%s"), P.Contains(rvpiBorder_Vis_Left),
-                               P.Contains(rvpiBorder_Vis_Top), P.Contains(rvpiBorder_Vis_Right),
-                               P.Contains(rvpiBorder_Vis_Bottom));
+    SaveVisibleSidesToINI(*FVisibleBorders, ini, Section, RVFormatKey(fs, u"Visible%s"),
+                          P.Contains(rvpiBorder_Vis_Left), P.Contains(rvpiBorder_Vis_Top),
+                          P.Contains(rvpiBorder_Vis_Right), P.Contains(rvpiBorder_Vis_Bottom));
 }
 
 void TRVBorder::LoadFromINI(TCustomIniFile* ini, const String& Section, const String& fs) {
@@ -387,7 +404,7 @@ void TRVBorder::LoadFromINI(TCustomIniFile* ini, const String& Section, const St
     FColor = RVReadColorFromINI(ini, Section, RVFormatKey(fs, u"Color"), rvclBlack);
     FInternalWidth = RVReadIntegerFromINI(ini, Section, RVFormatKey(fs, u"InternalWidth"), 1);
     FBorderOffsets->LoadFromINI(ini, Section, RVFormatKey(fs, u"Offsets%s"));
-    FVisibleBorders->LoadFromINI(ini, Section, RVFormatKey(fs, u"Visible%s"));
+    LoadVisibleSidesFromINI(*FVisibleBorders, ini, Section, RVFormatKey(fs, u"Visible%s"));
 }
 
 // ---------------------------------------------------------------- TRVBackgroundRect

@@ -68,6 +68,21 @@ void ReadSetProperty(TReader* r, const char16_t* Name, const std::vector<String>
             }
 }
 
+// A set of properties streamed by the names of its members, written when not empty; the set is
+// emptied before a read, so a bad value leaves it empty.
+template <typename TPropertySet>
+void DefineSetProperty(TFiler* Filer, const char16_t* Name, TPropertySet& Set, const std::vector<String>& Names) {
+    Filer->DefineProperty(
+        Name,
+        [&Set, Name, &Names](TReader* r) {
+            uint64_t m = 0;
+            Set = {};
+            ReadSetProperty(r, Name, Names, m);
+            Set = TPropertySet::FromMask(m);
+        },
+        [&Set, &Names](TWriter* w) { w->WriteSet(Set.ToMask(), Names); }, !Set.Empty());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- entries owned by a template
@@ -444,26 +459,8 @@ void TRVStyleTemplate::DefineProperties(TFiler* Filer) {
     Filer->DefineProperty(
         u"IDProp", [this](TReader* r) { FId = r->ReadInteger(); }, [this](TWriter* w) { w->WriteInteger(Id()); },
         true);
-    Filer->DefineProperty(
-        u"ValidParaProps",
-        [this](TReader* r) {
-            uint64_t m = 0;
-            FValidParaProperties = {};
-            ReadSetProperty(r, u"ValidParaProps", RVParaInfoPropertyNames(), m);
-            FValidParaProperties = TRVParaInfoProperties::FromMask(m);
-        },
-        [this](TWriter* w) { w->WriteSet(FValidParaProperties.ToMask(), RVParaInfoPropertyNames()); },
-        !FValidParaProperties.Empty());
-    Filer->DefineProperty(
-        u"ValidTextProps",
-        [this](TReader* r) {
-            uint64_t m = 0;
-            FValidTextProperties = {};
-            ReadSetProperty(r, u"ValidTextProps", RVFontInfoPropertyNames(), m);
-            FValidTextProperties = TRVFontInfoProperties::FromMask(m);
-        },
-        [this](TWriter* w) { w->WriteSet(FValidTextProperties.ToMask(), RVFontInfoPropertyNames()); },
-        !FValidTextProperties.Empty());
+    DefineSetProperty(Filer, u"ValidParaProps", FValidParaProperties, RVParaInfoPropertyNames());
+    DefineSetProperty(Filer, u"ValidTextProps", FValidTextProperties, RVFontInfoPropertyNames());
 }
 
 void TRVStyleTemplate::SaveToINI(TCustomIniFile* ini, const String& Section, const String& fs) {
@@ -590,8 +587,7 @@ void TRVStyleTemplateCollection::Assign(const TPersistent* Source) {
         TOwnedCollection::Assign(Source);
 }
 
-void TRVStyleTemplateCollection::AssignStyleTemplates(const TRVStyleTemplateCollection* Source, bool CopyIds) {
-    if (!Source || Source == this) return;
+void TRVStyleTemplateCollection::ClearUnlinked() {
     for (Integer i = 0; i < Count(); ++i) {
         GetItem(i)->FParent = nullptr;
         GetItem(i)->FNext = nullptr;
@@ -599,6 +595,11 @@ void TRVStyleTemplateCollection::AssignStyleTemplates(const TRVStyleTemplateColl
     }
     FNormalStyleTemplate = nullptr;
     Clear();
+}
+
+void TRVStyleTemplateCollection::AssignStyleTemplates(const TRVStyleTemplateCollection* Source, bool CopyIds) {
+    if (!Source || Source == this) return;
+    ClearUnlinked();
     bool was = FLoading;
     FLoading = true;
     for (Integer i = 0; i < Source->Count(); ++i) {
@@ -796,13 +797,7 @@ void TRVStyleTemplateCollection::SaveToINI(TCustomIniFile* ini, const String& Se
 void TRVStyleTemplateCollection::LoadFromINI(TCustomIniFile* ini, const String& Section) {
     Integer n = RVReadIntegerFromINI(ini, Section, u"STItemCount", 0);
     n = std::clamp<Integer>(n, 0, RVINIStyleCountLimit(ini, Section));
-    for (Integer i = 0; i < Count(); ++i) {
-        GetItem(i)->FParent = nullptr;
-        GetItem(i)->FNext = nullptr;
-        GetItem(i)->FChildren.clear();
-    }
-    FNormalStyleTemplate = nullptr;
-    Clear();
+    ClearUnlinked();
     bool was = FLoading;
     FLoading = true;
     try {
@@ -859,57 +854,58 @@ bool TRVStyleTemplateCollection::SaveToStreamRVST(TStream* Stream, TRVStyleUnits
     }
 }
 
-bool TRVStyleTemplateCollection::SaveToRVST(const String& FileName, TRVStyleUnits Units) {
-    try {
-        TBytesStream s;
-        if (!SaveToStreamRVST(&s, Units)) return false;
-        return WriteFileSafely(FileName, s.Bytes());
-    } catch (...) {
-        rtl::InputFailureOnly();
-        return false;
-    }
-}
-
 namespace {
 // A style-template file is small; a larger "file" is not one.
 constexpr Int64 MaxRVSTFileSize = 64 * 1024 * 1024;
-}  // namespace
 
-bool TRVStyleTemplateCollection::LoadFromStreamRVST(TStream* Stream, TRVStyleUnits Units, TRVStyle* ARVStyle) {
+// Step's answer, or false for a failure that a file or the file system can cause
+// (InputFailureOnly, which reports any other at the caller's place).
+template <typename TStep>
+bool RVSTFileStep(TStep&& Step, rtl::TSourcePlace Where = rtl::TSourcePlace::Current()) {
     try {
-        TMemIniFile ini(Stream);
-        return LoadFromIniReplacing(&ini, Units, ARVStyle);
+        return Step();
     } catch (...) {
-        rtl::InputFailureOnly();
+        rtl::InputFailureOnly(rtl::ifxNone, Where);
         return false;
     }
+}
+}  // namespace
+
+bool TRVStyleTemplateCollection::SaveToRVST(const String& FileName, TRVStyleUnits Units) {
+    return RVSTFileStep([&] {
+        TBytesStream s;
+        return SaveToStreamRVST(&s, Units) && WriteFileSafely(FileName, s.Bytes());
+    });
+}
+
+bool TRVStyleTemplateCollection::LoadFromStreamRVST(TStream* Stream, TRVStyleUnits Units, TRVStyle* ARVStyle) {
+    return RVSTFileStep([&] {
+        TMemIniFile ini(Stream);
+        return LoadFromIniReplacing(&ini, Units, ARVStyle);
+    });
 }
 
 bool TRVStyleTemplateCollection::LoadFromRVST(const String& FileName, TRVStyleUnits Units, TRVStyle* ARVStyle) {
     // A missing or unreadable file is a failure and leaves the templates as they are.
     std::string bytes;
     if (!ReadRegularFile(FileName, MaxRVSTFileSize, bytes)) return false;
-    try {
+    return RVSTFileStep([&] {
         TBytesStream s(bytes);
         return LoadFromStreamRVST(&s, Units, ARVStyle);
-    } catch (...) {
-        rtl::InputFailureOnly();
-        return false;
-    }
+    });
 }
 
 bool TRVStyleTemplateCollection::InsertFromRVST(const String& FileName, TRVStyleUnits Units, TRVStyle* ARVStyle) {
     std::string bytes;
     if (!ReadRegularFile(FileName, MaxRVSTFileSize, bytes)) return false;
     TRVStyleTemplateCollection tmp(nullptr);
-    try {
+    const bool read = RVSTFileStep([&] {
         TBytesStream s(bytes);
         TMemIniFile ini(&s);
         tmp.LoadFromINIEx(&ini, u"Styles", Units, ARVStyle ? ARVStyle : dynamic_cast<TRVStyle*>(GetOwner()));
-    } catch (...) {
-        rtl::InputFailureOnly();
-        return false;
-    }
+        return true;
+    });
+    if (!read) return false;
     tmp.UpdateReferences();
     for (Integer i = 0; i < tmp.Count(); ++i) {
         const TRVStyleTemplate* src = tmp.GetItem(i);

@@ -24,11 +24,6 @@
 
 namespace {
 
-TRVAnsiString Dec(Int64 V) { return std::to_string(V); }
-
-// Rounded to the nearest integer, halves to the even neighbour.
-Integer RoundToIntHalfEven(double V) { return static_cast<Integer>(RVRoundHalfEven(V)); }
-
 const char* VAlignName(TRVCellVAlign V) {
     switch (V) {
         case rvcTop: return "top";
@@ -83,8 +78,8 @@ public:
 private:
     TRVAnsiString Length(TRVHTMLLength V, bool Attr) const {
         if (V == 0) return {};
-        if (V < 0) return Dec(-Int64(V)) + "%";
-        return Attr ? Dec(Style->GetAsHTMLPixels(V)) : Style->GetCSSSize(V);
+        if (V < 0) return RVIntToStrA(-Int64(V)) + "%";
+        return Attr ? RVIntToStrA(Style->GetAsHTMLPixels(V)) : Style->GetCSSSize(V);
     }
     TRVAnsiString Size(TRVStyleLength V) const { return Style->GetCSSSize(V); }
     TRVAnsiString BackgroundImageFile(TRVBackgroundProperties* BP, TRVColor Color, Integer Index,
@@ -294,7 +289,7 @@ TRVAnsiString TTableHTMLWriter::CellStyle(TRVTableCellData* Cell, Integer Row, I
 }
 
 void TTableHTMLWriter::Run() {
-    const Integer cs = RoundToIntHalfEven((double(T->CellVSpacing()) + double(T->CellHSpacing())) / 2.0);
+    const Integer cs = RVRoundFloat((double(T->CellVSpacing()) + double(T->CellHSpacing())) / 2.0);
     const TRVAnsiString defCellCSS = CellBorderCSS(nullptr);
     const TRVColor tableBorderColor = T->GetColor(rvtcBorderColor);
 
@@ -303,15 +298,15 @@ void TTableHTMLWriter::Run() {
         Integer b = Style->GetAsHTMLPixels(T->BorderWidth());
         if (T->CellBorderWidth() > 0) b = std::max(b, 1);
         if (b != 0) {
-            border = " border=\"" + Dec(b) + "\"";
+            border = " border=\"" + RVIntToStrA(b) + "\"";
             if (T->BorderWidth() > 0 && IsColorStyle(T->BorderStyle()))
                 border += TRVHTMLSavingData::AddColorAttribute("bordercolor", tableBorderColor);
         }
     }
     if (!CSS) {
-        const Integer padding = RoundToIntHalfEven((double(T->CellHPadding()) + double(T->CellVPadding())) / 2.0);
-        spacing = " cellpadding=\"" + Dec(Style->GetAsHTMLPixels(padding)) + "\" cellspacing=\"" +
-                  Dec(Style->GetAsHTMLPixels(cs)) + "\"";
+        const Integer padding = RVRoundFloat((double(T->CellHPadding()) + double(T->CellVPadding())) / 2.0);
+        spacing = " cellpadding=\"" + RVIntToStrA(Style->GetAsHTMLPixels(padding)) + "\" cellspacing=\"" +
+                  RVIntToStrA(Style->GetAsHTMLPixels(cs)) + "\"";
     }
     RVWriteLine(Stream, SD->Indent + "<table" + TRVHTMLSavingData::AddAttribute("width", Length(T->BestWidth(), true), "") +
                             border + spacing +
@@ -523,16 +518,16 @@ public:
 
 private:
     Integer Tw(TRVStyleLength V) const { return Style ? Style->GetAsTwips(V) : V; }
-    Integer Half(TRVStyleLength V) const { return RoundToIntHalfEven(Tw(V) / 2.0); }
+    Integer Half(TRVStyleLength V) const { return RVRoundFloat(Tw(V) / 2.0); }
     TRVAnsiString ColorNo(TRVColor C) const {
         const Integer i = SD && SD->RTFTables ? SD->RTFTables->GetColorIndex(C) : -1;
-        return i >= 0 ? "\\brdrcf" + Dec(i) : TRVAnsiString();
+        return i >= 0 ? "\\brdrcf" + RVIntToStrA(i) : TRVAnsiString();
     }
     TRVAnsiString BorderSpec(Integer W, TRVTableBorderStyle St, TRVColor C) const {
         switch (St) {
-            case rvtbRaised: return "\\brdroutset\\brdrw" + Dec(W);
-            case rvtbLowered: return "\\brdrinset\\brdrw" + Dec(W);
-            default: return "\\brdrs\\brdrw" + Dec(W) + ColorNo(C);
+            case rvtbRaised: return "\\brdroutset\\brdrw" + RVIntToStrA(W);
+            case rvtbLowered: return "\\brdrinset\\brdrw" + RVIntToStrA(W);
+            default: return "\\brdrs\\brdrw" + RVIntToStrA(W) + ColorNo(C);
         }
     }
     TRVAnsiString BorderWords(const char* P, TRVTableBorderStyle St, TRVStyleLength Wd, TRVColor C, TRVColor LC,
@@ -595,10 +590,10 @@ TRVAnsiString TTableRTFWriter::RowDefinition(Integer R) {
     const Integer last = T->RowCount() - 1;
     const TRVStyleLength hp = T->CellHPadding(), vp = T->CellVPadding(), cb = T->CellBorderWidth();
     const TRVStyleLength hs = T->CellHSpacing(), vs = T->CellVSpacing(), bvs = T->BorderVSpacing();
-    TRVAnsiString r = "\\trowd\\trgaph" + Dec(Half(std::max<TRVStyleLength>(0, 2 * (hp + cb) + hs)));
+    TRVAnsiString r = "\\trowd\\trgaph" + RVIntToStrA(Half(std::max<TRVStyleLength>(0, 2 * (hp + cb) + hs)));
     if (Align == rvaRight) r += "\\trqr";
     else if (Align == rvaCenter) r += "\\trqc";
-    r += "\\trleft" + Dec(Indent);
+    r += "\\trleft" + RVIntToStrA(Indent);
     if (R < T->HeadingRowCount()) r += "\\trhdr";
     TRVStyleLength bestHeight = 0;
     bool ignore = false;
@@ -606,37 +601,37 @@ TRVAnsiString TTableRTFWriter::RowDefinition(Integer R) {
     if (T->Options().Contains(rvtoIgnoreContentHeight)) ignore = true;
     Integer h = Tw(bestHeight);
     if (ignore) h = -h;
-    if (h != 0) r += "\\trrh" + Dec(h);
-    r += "\\trpaddl" + Dec(Tw(hp)) + "\\trpaddt" + Dec(Tw(vp)) + "\\trpaddr" + Dec(Tw(hp)) + "\\trpaddb" + Dec(Tw(vp)) +
+    if (h != 0) r += "\\trrh" + RVIntToStrA(h);
+    r += "\\trpaddl" + RVIntToStrA(Tw(hp)) + "\\trpaddt" + RVIntToStrA(Tw(vp)) + "\\trpaddr" + RVIntToStrA(Tw(hp)) + "\\trpaddb" + RVIntToStrA(Tw(vp)) +
          "\\trpaddfl3\\trpaddft3\\trpaddfr3\\trpaddfb3";
     if (!(hs <= 0 && vs <= 0 && bvs < 0)) {
         const TRVAnsiString f = hs > 0 ? "3" : "0";
-        r += "\\trspdl" + Dec(Half(hs)) + "\\trspdfl" + f + "\\trspdr" + Dec(Half(hs)) + "\\trspdfr" + f;
+        r += "\\trspdl" + RVIntToStrA(Half(hs)) + "\\trspdfl" + f + "\\trspdr" + RVIntToStrA(Half(hs)) + "\\trspdfr" + f;
         const TRVStyleLength top = R == 0 ? bvs : vs, bottom = R == last ? bvs : vs;
-        r += "\\trspdt" + Dec(Half(top)) + "\\trspdft" + (top > 0 ? "3" : "0");
-        r += "\\trspdb" + Dec(Half(bottom)) + "\\trspdfb" + (bottom > 0 ? "3" : "0");
+        r += "\\trspdt" + RVIntToStrA(Half(top)) + "\\trspdft" + (top > 0 ? "3" : "0");
+        r += "\\trspdb" + RVIntToStrA(Half(bottom)) + "\\trspdfb" + (bottom > 0 ? "3" : "0");
     }
     const Integer spacingFold = std::min(0, Tw(hs) * (T->ColCount() + 1));
     const TRVHTMLLength bw = T->BestWidth();
     if (bw > 0)
-        r += "\\trftsWidth3\\trwWidth" + Dec(std::max(1, Tw(bw + 2 * T->BorderWidth()) - spacingFold));
+        r += "\\trftsWidth3\\trwWidth" + RVIntToStrA(std::max(1, Tw(bw + 2 * T->BorderWidth()) - spacingFold));
     else if (bw < 0)
-        r += "\\trftsWidth2\\trwWidth" + Dec(Int64(-Int64(bw)) * 50);
+        r += "\\trftsWidth2\\trwWidth" + RVIntToStrA(Int64(-Int64(bw)) * 50);
     else if (T->Options().Contains(rvtoRTFAllowAutofit))
         r += "\\trftsWidth1\\trautofit1";
     else
         r += "\\trftsWidth3\\trwWidth" +
-             Dec(RVUnitsToTwips(rvuPixels, PPI, T->GetFormattingInfo()->FWidth) - 2 * Tw(cb) - spacingFold);
+             RVIntToStrA(RVUnitsToTwips(rvuPixels, PPI, T->GetFormattingInfo()->FWidth) - 2 * Tw(cb) - spacingFold);
     if (!T->PrintOptions().Contains(rvtoRowsSplit)) r += "\\trkeep\\trkeepfollow";
     else if (T->Rows()->Get(R)->KeepTogether()) r += "\\trkeep";
     if (!Nested && R == last) r += "\\lastrow";
     const bool pixels = Style && Style->Units() == rvstuPixels;
-    r += pixels ? "\\rodovudatbw" + Dec(bw) : "\\rodovudatbwtw" + Dec(Tw(bw));
+    r += pixels ? "\\rodovudatbw" + RVIntToStrA(bw) : "\\rodovudatbwtw" + RVIntToStrA(Tw(bw));
     r += BorderWords("tr", T->BorderStyle(), T->BorderWidth(), T->GetColor(rvtcBorderColor),
         T->GetColor(rvtcBorderLightColor), T->VisibleBorders(), -1, -1, nullptr);
     if (T->GetColor(rvtcColor) != 0 && SD && SD->RTFTables) {
         const Integer i = SD->RTFTables->GetColorIndex(T->GetColor(rvtcColor));
-        if (i >= 0) r += "\\trcbpat" + Dec(i);
+        if (i >= 0) r += "\\trcbpat" + RVIntToStrA(i);
     }
     r += Extra(rv_rtfs_RowProps, R, -1);
     TRVTableItemFormattingInfo* fmt = T->GetFormattingInfo();
@@ -650,16 +645,16 @@ TRVAnsiString TTableRTFWriter::RowDefinition(Integer R) {
         if (cell) {
             const TRVHTMLLength cw = cell->BestWidth();
             if (cw > 0 && T->Options().Contains(rvtoRTFSaveCellPixelBestWidth))
-                r += "\\clftsWidth3\\clwWidth" + Dec(Tw(2 * (hp + cb) + cw + std::min<TRVStyleLength>(hs, 0)));
+                r += "\\clftsWidth3\\clwWidth" + RVIntToStrA(Tw(2 * (hp + cb) + cw + std::min<TRVStyleLength>(hs, 0)));
             else if (cw > 0)
-                r += "\\clftsWidth3\\clwWidth" + Dec(RVUnitsToTwips(rvuPixels, PPI, cell->Width()) +
+                r += "\\clftsWidth3\\clwWidth" + RVIntToStrA(RVUnitsToTwips(rvuPixels, PPI, cell->Width()) +
                                                      Tw(2 * cb + std::min<TRVStyleLength>(hs, 0)));
             else if (cw < 0)
-                r += "\\clftsWidth2\\clwWidth" + Dec(Int64(-Int64(cw)) * 50);
+                r += "\\clftsWidth2\\clwWidth" + RVIntToStrA(Int64(-Int64(cw)) * 50);
             else
                 r += "\\clftsWidth1";
-            r += pixels ? "\\rodovudacbw" + Dec(cw) + "\\rodovudacbh" + Dec(cell->BestHeight())
-                        : "\\rodovudacbwtw" + Dec(Tw(cw)) + "\\rodovudacbhtw" + Dec(Tw(cell->BestHeight()));
+            r += pixels ? "\\rodovudacbw" + RVIntToStrA(cw) + "\\rodovudacbh" + RVIntToStrA(cell->BestHeight())
+                        : "\\rodovudacbwtw" + RVIntToStrA(Tw(cw)) + "\\rodovudacbhtw" + RVIntToStrA(Tw(cell->BestHeight()));
         }
         const TRVDocRotation rot = m->GetRealRotation(true);
         if (rot == rvrot90) r += "\\cltxtbrl";
@@ -670,7 +665,7 @@ TRVAnsiString TTableRTFWriter::RowDefinition(Integer R) {
         const TRVColor color = T->GetCellColor(mRow, mCol, false, false);
         if (color != 0 && SD && SD->RTFTables) {
             const Integer i = SD->RTFTables->GetColorIndex(color);
-            if (i >= 0) r += "\\clcbpat" + Dec(i);
+            if (i >= 0) r += "\\clcbpat" + RVIntToStrA(i);
         }
         const TRVCellVAlign va = m->GetRealVAlign();
         if (va == rvcMiddle) r += "\\clvertalc";
@@ -683,7 +678,7 @@ TRVAnsiString TTableRTFWriter::RowDefinition(Integer R) {
         const TRVStyleLength units = Style ? Style->PixelsToUnits(px, PPI) : static_cast<TRVStyleLength>(px);
         Integer x = Indent + Tw(units + 2 * (hp + cb) + hs);
         if (hs > 0) x += e == T->ColCount() - 1 ? Tw(hs) : Tw(hs) / 2;
-        r += "\\cellx" + Dec(x);
+        r += "\\cellx" + RVIntToStrA(x);
     }
     return r;
 }
@@ -710,7 +705,7 @@ public:
         TCustomRVData* main = T->Rows()->MainRVData();
         PPI = main ? main->GetPixelsPerInch() : 96.0f;
         if (Style && T->ParaNo >= 0 && T->ParaNo < Style->ParaStyles()->Count()) Para = Style->ParaStyles()->GetItem(T->ParaNo);
-        const Integer sp = RoundToIntHalfEven(Tw(T->CellHSpacing() + T->CellVSpacing()) / 4.0);
+        const Integer sp = RVRoundFloat(Tw(T->CellHSpacing() + T->CellVSpacing()) / 4.0);
         SP = sp > 0;
         SpacingTw = sp;
     }
@@ -812,10 +807,10 @@ TRVAnsiString TTableDocXWriter::Borders(bool Table, TRVStyleLength Wd, TRVTableB
         }
         const TRVAnsiString head = TRVAnsiString("<w:") + sides[i];
         switch (St) {
-            case rvtbRaised: r += head + " w:val=\"outset\" w:sz=\"" + Dec(sizes[i]) + "\"/>"; break;
-            case rvtbLowered: r += head + " w:val=\"inset\" w:sz=\"" + Dec(sizes[i]) + "\"/>"; break;
+            case rvtbRaised: r += head + " w:val=\"outset\" w:sz=\"" + RVIntToStrA(sizes[i]) + "\"/>"; break;
+            case rvtbLowered: r += head + " w:val=\"inset\" w:sz=\"" + RVIntToStrA(sizes[i]) + "\"/>"; break;
             default:
-                r += head + " w:val=\"single\" w:sz=\"" + Dec(sizes[i]) + "\" w:color=\"" +
+                r += head + " w:val=\"single\" w:sz=\"" + RVIntToStrA(sizes[i]) + "\" w:color=\"" +
                      RVGetOOXMLColor(colors[i], true) + "\"/>";
                 break;
         }
@@ -826,7 +821,7 @@ TRVAnsiString TTableDocXWriter::Borders(bool Table, TRVStyleLength Wd, TRVTableB
         if (T->CellBorderWidth() > 0 && cc != 0 &&
             (cs == rvtbColor ||
                 ((cs == rvtbRaisedColor || cs == rvtbLoweredColor) && cc == T->GetColor(rvtcCellBorderLightColor)))) {
-            const TRVAnsiString inside = " w:val=\"single\" w:sz=\"" + Dec(EighthsOfEMU(Emu(T->CellBorderWidth()))) +
+            const TRVAnsiString inside = " w:val=\"single\" w:sz=\"" + RVIntToStrA(EighthsOfEMU(Emu(T->CellBorderWidth()))) +
                                          "\" w:color=\"" + RVGetOOXMLColor(cc, true) + "\"/>";
             r += "<w:insideH" + inside + "<w:insideV" + inside;
             IB = true;
@@ -860,12 +855,12 @@ TRVAnsiString TTableDocXWriter::TableProps() {
     if (bw == 0 && autofit)
         r += "<w:tblW w:w=\"0\" w:type=\"auto\"/>";
     else if (bw == 0)
-        r += "<w:tblW w:w=\"" + Dec(RVUnitsToTwips(rvuPixels, PPI, T->GetFormattingInfo()->FWidth)) + "\" w:type=\"dxa\"/>";
+        r += "<w:tblW w:w=\"" + RVIntToStrA(RVUnitsToTwips(rvuPixels, PPI, T->GetFormattingInfo()->FWidth)) + "\" w:type=\"dxa\"/>";
     else if (bw < 0)
-        r += "<w:tblW w:w=\"" + Dec(-Int64(bw) * 50) + "\" w:type=\"pct\"/>";
+        r += "<w:tblW w:w=\"" + RVIntToStrA(-Int64(bw) * 50) + "\" w:type=\"pct\"/>";
     else
         r += "<w:tblW w:w=\"" +
-             Dec(std::max<Int64>(1, Int64(Tw(bw + 2 * T->BorderWidth())) -
+             RVIntToStrA(std::max<Int64>(1, Int64(Tw(bw + 2 * T->BorderWidth())) -
                                         std::min<Int64>(0, Int64(Tw(T->CellHSpacing())) * (T->ColCount() + 1)))) +
              "\" w:type=\"dxa\"/>";
     if (Para && Para->Alignment() == rvaRight) r += "<w:jc w:val=\"right\"/>";
@@ -873,12 +868,12 @@ TRVAnsiString TTableDocXWriter::TableProps() {
     if (!autofit) r += "<w:tblLayout w:type=\"fixed\"/>";
     r += Borders(true, T->BorderWidth(), T->BorderStyle(), T->GetColor(rvtcBorderColor),
         T->GetColor(rvtcBorderLightColor), T->VisibleBorders());
-    const TRVAnsiString v = Dec(Tw(T->CellVPadding())), h = Dec(Tw(T->CellHPadding()));
+    const TRVAnsiString v = RVIntToStrA(Tw(T->CellVPadding())), h = RVIntToStrA(Tw(T->CellHPadding()));
     r += "<w:tblCellMar><w:top w:w=\"" + v + "\" w:type=\"dxa\"/><w:left w:w=\"" + h +
          "\" w:type=\"dxa\"/><w:bottom w:w=\"" + v + "\" w:type=\"dxa\"/><w:right w:w=\"" + h +
          "\" w:type=\"dxa\"/></w:tblCellMar>";
-    if (SP) r += "<w:tblCellSpacing w:w=\"" + Dec(SpacingTw) + "\" w:type=\"dxa\"/>";
-    if (Para && Para->LeftIndent() != 0) r += "<w:tblInd w:w=\"" + Dec(Tw(Para->LeftIndent())) + "\" w:type=\"dxa\"/>";
+    if (SP) r += "<w:tblCellSpacing w:w=\"" + RVIntToStrA(SpacingTw) + "\" w:type=\"dxa\"/>";
+    if (Para && Para->LeftIndent() != 0) r += "<w:tblInd w:w=\"" + RVIntToStrA(Tw(Para->LeftIndent())) + "\" w:type=\"dxa\"/>";
     // The fill is always the colour's own value: "auto" as a fill means no shading.
     if (T->GetColor(rvtcColor) != 0)
         r += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + RVGetOOXMLColor(T->GetColor(rvtcColor), false) + "\"/>";
@@ -899,7 +894,7 @@ TRVAnsiString TTableDocXWriter::Grid() {
             if (cols == 1) w += Tw(hs);
             else if (i == 0 || i == cols - 1) w += Tw(hs) / 2;
         }
-        r += "<w:gridCol w:w=\"" + Dec(w) + "\"/>";
+        r += "<w:gridCol w:w=\"" + RVIntToStrA(w) + "\"/>";
     }
     return r + "</w:tblGrid>";
 }
@@ -914,7 +909,7 @@ TRVAnsiString TTableDocXWriter::RowProps(Integer R) {
     row->GetBestHeight(h, ignore);
     if (T->Options().Contains(rvtoIgnoreContentHeight)) ignore = true;
     if (h != 0)
-        r += "<w:trHeight w:val=\"" + Dec(Tw(h)) + "\" w:hRule=\"" + (ignore ? "exact" : "atLeast") + "\"/>";
+        r += "<w:trHeight w:val=\"" + RVIntToStrA(Tw(h)) + "\" w:hRule=\"" + (ignore ? "exact" : "atLeast") + "\"/>";
     if (T->Hidden || HiddenParent) r += "<w:hidden/>";
     r += Extra(rv_docxs_RowProps, R, -1);
     return r.empty() ? r : "<w:trPr>" + r + "</w:trPr>";
@@ -927,15 +922,15 @@ TRVAnsiString TTableDocXWriter::CellProps(Integer R, Integer C, Integer MRow, TR
     const TRVHTMLLength bw = M->BestWidth();
     const TRVStyleLength hp = T->CellHPadding(), cb = T->CellBorderWidth(), hs = T->CellHSpacing();
     if (bw < 0) {
-        r += "<w:tcW w:w=\"" + Dec(-Int64(bw) * 50) + "\" w:type=\"pct\"/>";
+        r += "<w:tcW w:w=\"" + RVIntToStrA(-Int64(bw) * 50) + "\" w:type=\"pct\"/>";
     } else if (bw > 0) {
         Int64 w = T->Options().Contains(rvtoRTFSaveCellPixelBestWidth)
                       ? Int64(Tw(2 * (hp + cb) + bw))
                       : Int64(RVUnitsToTwips(rvuPixels, PPI, M->Width())) + 2 * Int64(Tw(cb));
         if (hs < 0) w += Tw(hs);
-        r += "<w:tcW w:w=\"" + Dec(w) + "\" w:type=\"dxa\"/>";
+        r += "<w:tcW w:w=\"" + RVIntToStrA(w) + "\" w:type=\"dxa\"/>";
     }
-    if (M->ColSpan() > 1) r += "<w:gridSpan w:val=\"" + Dec(M->ColSpan()) + "\"/>";
+    if (M->ColSpan() > 1) r += "<w:gridSpan w:val=\"" + RVIntToStrA(M->ColSpan()) + "\"/>";
     r += CellBorders(M);
     if (R == MRow) {
         TRVCellVAlign va = M->VAlign();
