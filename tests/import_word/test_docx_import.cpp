@@ -12,6 +12,7 @@
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVNote.h"
 #include "editing/fmxRodoVudaEdit.h"
+#include "export/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "import_word/fmxRVDocXReader.h"
 #include "import_word/fmxRVRTFReadProps.h"
@@ -478,6 +479,127 @@ TEST_F(DocxImport, StartOverridesRestartTheirLevel) {
                         "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
                         "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
                         "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/>") +
+                c.Override + "</w:num>");
+        std::string body;
+        for (const char* numId : {"1", "1", "2", "2", "1"})
+            body += std::string("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"") + numId +
+                    "\"/></w:numPr></w:pPr><w:r><w:t>Item</w:t></w:r></w:p>";
+        ASSERT_TRUE(Load(docxtest::BodyPackage(body, {{"word/numbering.xml", numbering}}))) << c.Name;
+        EXPECT_EQ(DocxDisplayedNumbers(Doc.get(), Style.get()), c.Numbers) << c.Name;
+    }
+}
+
+// The first paragraph style of the document with the outline level asked for: its name (the
+// name of its style template when templates are used) and its level, or "-".
+std::string DocxHeadingStyleOf(TCustomRVData* RVData, TRVStyle* RVStyle, Integer Level, bool Templates) {
+    for (Integer i = 0; i < RVData->ItemCount(); ++i) {
+        TParaInfo* p = RVStyle->ParaStyles()->Items(RVData->GetItem(i)->ParaNo);
+        if (p->OutlineLevel() != Level) continue;
+        if (!Templates) return DocxU8(p->StyleName());
+        TRVStyleTemplate* t = RVStyle->StyleTemplates()->FindItemById(p->StyleTemplateId());
+        return t ? DocxU8(t->Name()) : "no template";
+    }
+    return "-";
+}
+
+// Headings of files written by pandoc, LibreOffice and AbiWord keep their style's name and their
+// outline level (LibreOffice's and AbiWord's "Heading 1" gives no w:outlineLvl: the name gives
+// the level) with and without style templates; without templates the name and the level come
+// back through our DOCX writer, which names the heading style of the level ("heading 1").
+TEST_F(DocxImport, HeadingsKeepTheirStyleNameAndLevel) {
+    struct Case {
+        const char* File;
+        Integer Level;
+        const char* Name;
+    } cases[] = {
+        {"pandoc", 1, "Heading 1"},
+        {"pandoc", 2, "Heading 2"},
+        {"libreoffice", 1, "Heading 1"},
+        {"abiword", 1, "Heading 1"},
+    };
+    for (const Case& c : cases)
+        for (bool templates : {false, true}) {
+            const std::string what = std::string(c.File) + (templates ? " with templates" : " without templates");
+            Props.reset();
+            Doc.reset();
+            Style.reset();
+            SetUp();
+            Doc->Props.UseStyleTemplates = templates;
+            ASSERT_TRUE(Load(docxtest::ReadBytes(docxtest::FixtureDir("real/") + c.File + ".docx"))) << what;
+            EXPECT_EQ(DocxHeadingStyleOf(Doc.get(), Style.get(), c.Level, templates), c.Name) << what;
+            // Body paragraphs keep the default name: only the file's named styles give names.
+            if (!templates)
+                EXPECT_EQ(DocxU8(Style->ParaStyles()->Items(Doc->GetItem(Doc->ItemCount() - 1)->ParaNo)->StyleName()) ==
+                              c.Name,
+                    false)
+                    << what;
+            if (templates) continue;
+            TRVMemoryStream saved;
+            TCustomRVData* none[6] = {};
+            ASSERT_TRUE(RVSaveDocXPackage(Doc.get(), &saved, false, 0xFFFFFFFFu, nullptr, none)) << what;
+            TRVStyle backStyle;
+            TRVTestRootData back(&backStyle);
+            TRVRTFReaderProperties backProps(&back);
+            back.RTFProperties = &backProps;
+            rtl::TBytesStream in(std::string(static_cast<const char*>(saved.Memory()), size_t(saved.Size())));
+            ASSERT_TRUE(back.LoadDocXFromStream(&in)) << what;
+            EXPECT_EQ(DocxHeadingStyleOf(&back, &backStyle, c.Level, false), "heading " + std::to_string(c.Level))
+                << what;
+        }
+}
+
+// Levels that a numbering instance defines anew (w:lvl inside w:lvlOverride): the instance's
+// paragraphs are numbered with the overriding level's format, text and start, as a list of their
+// own beside the instance without overrides; a start override beside the level wins; a level that
+// the (single-level) list lacks and an instance whose abstract numbering is missing change nothing.
+TEST_F(DocxImport, LevelsDefinedByANumberingInstanceNumberItsParagraphs) {
+    struct Case {
+        const char* Name;
+        const char* Multi;     // the abstract numbering's w:multiLevelType
+        const char* Override;  // the content of the second w:num
+        const char* Numbers;
+    } cases[] = {
+        {"letters with a parenthesis", "multilevel",
+         "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+         "<w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%1)\"/></w:lvl></w:lvlOverride>",
+         "1. 2. a) b) 3."},
+        {"upper roman from 4", "multilevel",
+         "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"4\"/>"
+         "<w:numFmt w:val=\"upperRoman\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:lvlOverride>",
+         "1. 2. IV. V. 3."},
+        {"start override beside the level", "multilevel",
+         "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"3\"/>"
+         "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/>"
+         "<w:lvlText w:val=\"(%1)\"/></w:lvl></w:lvlOverride>",
+         "1. 2. (c) (d) 3."},
+        {"a level given without a format", "multilevel",
+         "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\">"
+         "<w:lvlText w:val=\"[%1]\"/></w:lvl></w:lvlOverride>",
+         "1. 2. [1] [2] 3."},
+        {"a bullet", "multilevel",
+         "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\">"
+         "<w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"-\"/></w:lvl></w:lvlOverride>",
+         "1. 2. - - 3."},
+        {"a level the single-level list lacks", "singleLevel",
+         "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"1\"><w:lvl w:ilvl=\"1\">"
+         "<w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%2)\"/></w:lvl></w:lvlOverride>",
+         "1. 2. 3. 4. 5."},
+        {"level number out of range", "multilevel",
+         "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"12\"><w:lvl w:ilvl=\"12\">"
+         "<w:numFmt w:val=\"lowerLetter\"/></w:lvl></w:lvlOverride>",
+         "1. 2. 3. 4. 5."},
+    };
+    for (const Case& c : cases) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        const std::string numbering = docxtest::PartXml("w:numbering",
+            std::string("<w:abstractNum w:abstractNumId=\"0\"><w:multiLevelType w:val=\"") + c.Multi +
+                "\"/><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+                "<w:num w:numId=\"2\">" +
                 c.Override + "</w:num>");
         std::string body;
         for (const char* numId : {"1", "1", "2", "2", "1"})
