@@ -549,9 +549,10 @@ TEST_F(DocxImport, HeadingsKeepTheirStyleNameAndLevel) {
 }
 
 // Levels that a numbering instance defines anew (w:lvl inside w:lvlOverride): the instance's
-// paragraphs are numbered with the overriding level's format, text and start, as a list of their
-// own beside the instance without overrides; a start override beside the level wins; a level that
-// the (single-level) list lacks and an instance whose abstract numbering is missing change nothing.
+// paragraphs are numbered with the overriding level's format and text, and count on with the other
+// instance of the same abstract numbering (the numbers LibreOffice shows for these packages: its
+// count goes on, so the level's own start counts only where the group begins; a start override
+// sets it); a level that the (single-level) list lacks, or out of range, changes nothing.
 TEST_F(DocxImport, LevelsDefinedByANumberingInstanceNumberItsParagraphs) {
     struct Case {
         const char* Name;
@@ -562,24 +563,24 @@ TEST_F(DocxImport, LevelsDefinedByANumberingInstanceNumberItsParagraphs) {
         {"letters with a parenthesis", "multilevel",
          "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
          "<w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%1)\"/></w:lvl></w:lvlOverride>",
-         "1. 2. a) b) 3."},
+         "1. 2. c) d) 5."},
         {"upper roman from 4", "multilevel",
          "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"4\"/>"
          "<w:numFmt w:val=\"upperRoman\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:lvlOverride>",
-         "1. 2. IV. V. 3."},
+         "1. 2. III. IV. 5."},
         {"start override beside the level", "multilevel",
          "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"3\"/>"
          "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/>"
          "<w:lvlText w:val=\"(%1)\"/></w:lvl></w:lvlOverride>",
-         "1. 2. (c) (d) 3."},
+         "1. 2. (c) (d) 5."},
         {"a level given without a format", "multilevel",
          "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\">"
          "<w:lvlText w:val=\"[%1]\"/></w:lvl></w:lvlOverride>",
-         "1. 2. [1] [2] 3."},
+         "1. 2. [3] [4] 5."},
         {"a bullet", "multilevel",
          "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\">"
          "<w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"-\"/></w:lvl></w:lvlOverride>",
-         "1. 2. - - 3."},
+         "1. 2. - - 5."},
         {"a level the single-level list lacks", "singleLevel",
          "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"1\"><w:lvl w:ilvl=\"1\">"
          "<w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%2)\"/></w:lvl></w:lvlOverride>",
@@ -608,6 +609,24 @@ TEST_F(DocxImport, LevelsDefinedByANumberingInstanceNumberItsParagraphs) {
         ASSERT_TRUE(Load(docxtest::BodyPackage(body, {{"word/numbering.xml", numbering}}))) << c.Name;
         EXPECT_EQ(DocxDisplayedNumbers(Doc.get(), Style.get()), c.Numbers) << c.Name;
     }
+    // The group's count begins in the overriding instance: its level's own start holds there.
+    Props.reset();
+    Doc.reset();
+    Style.reset();
+    SetUp();
+    const std::string numbering = docxtest::PartXml("w:numbering",
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+        "<w:lvlText w:val=\"%1.\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/>"
+        "<w:lvlText w:val=\"%2)\"/></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+        "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\">"
+        "<w:start w:val=\"7\"/><w:numFmt w:val=\"upperLetter\"/><w:lvlText w:val=\"%1:\"/></w:lvl></w:lvlOverride></w:num>");
+    std::string body;
+    for (const char* p : {"2 0", "2 1", "2 1", "1 0", "1 1", "2 0"})
+        body += std::string("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"") + p[2] + "\"/><w:numId w:val=\"" + p[0] +
+                "\"/></w:numPr></w:pPr><w:r><w:t>Item</w:t></w:r></w:p>";
+    ASSERT_TRUE(Load(docxtest::BodyPackage(body, {{"word/numbering.xml", numbering}})));
+    EXPECT_EQ(DocxDisplayedNumbers(Doc.get(), Style.get()), "G: a) b) 8. a) I:");
 }
 
 TEST_F(DocxImport, FailuresAnswerFalseAndLeaveAConsistentDocument) {

@@ -225,8 +225,9 @@ void TRVDocXReader::ReadNumbering_ReadNum(const TRVXMLNode& Node) {
 
 // A numbering instance that defines levels anew numbers with a list of its own: a copy of its
 // abstract numbering's levels (numbering-style links already followed) with those levels
-// replaced, as LibreOffice shows such an instance. Its paragraphs count apart from the
-// instances without such levels. Levels the list does not have (a single-level numbering) are
+// replaced. As LibreOffice shows such an instance, its paragraphs still count on with the other
+// instances of the abstract numbering (FCountsWithList; the builder gives the markers their
+// numbers where the lists change). Levels the list does not have (a single-level numbering) are
 // passed over.
 void TRVDocXReader::ApplyNumberingLevelOverrides() {
     TRVRTFListTable97* lists = ListTable();
@@ -247,6 +248,9 @@ void TRVDocXReader::ApplyNumberingLevelOverrides() {
             const TRVRTFListLevel97* own = l < over->Count() ? over->Items(l)->FindListLevel() : nullptr;
             list->Items(l)->Assign(own ? own : src->Items(l));
         }
+        const Integer head = src->FCountsWithList >= 0 ? src->FCountsWithList : source;
+        list->FCountsWithList = head;
+        lists->Items(head)->FCountedWith = true;
         over->SetListIndex(lists->Count() - 1);
     }
 }
