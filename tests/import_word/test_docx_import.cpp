@@ -527,12 +527,13 @@ TEST_F(DocxImport, HeadingsKeepTheirStyleNameAndLevel) {
             Doc->Props.UseStyleTemplates = templates;
             ASSERT_TRUE(Load(docxtest::ReadBytes(docxtest::FixtureDir("real/") + c.File + ".docx"))) << what;
             EXPECT_EQ(DocxHeadingStyleOf(Doc.get(), Style.get(), c.Level, templates), c.Name) << what;
-            // Body paragraphs keep the default name: only the file's named styles give names.
-            if (!templates)
-                EXPECT_EQ(DocxU8(Style->ParaStyles()->Items(Doc->GetItem(Doc->ItemCount() - 1)->ParaNo)->StyleName()) ==
-                              c.Name,
-                    false)
-                    << what;
+            // The last paragraph is in another style (pandoc's "Body Text", LibreOffice's and
+            // AbiWord's "Normal", which keeps the default name): it does not take the heading's name.
+            if (!templates) {
+                const String last = Style->ParaStyles()->Items(Doc->GetItem(Doc->ItemCount() - 1)->ParaNo)->StyleName();
+                EXPECT_NE(DocxU8(last), c.Name) << what;
+                if (std::string(c.File) == "libreoffice") EXPECT_EQ(DocxU8(last), "Paragraph Style") << what;
+            }
             if (templates) continue;
             TRVMemoryStream saved;
             TCustomRVData* none[6] = {};
