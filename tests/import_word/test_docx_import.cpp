@@ -628,6 +628,22 @@ TEST_F(DocxImport, LevelsDefinedByANumberingInstanceNumberItsParagraphs) {
                 "\"/></w:numPr></w:pPr><w:r><w:t>Item</w:t></w:r></w:p>";
     ASSERT_TRUE(Load(docxtest::BodyPackage(body, {{"word/numbering.xml", numbering}})));
     EXPECT_EQ(DocxDisplayedNumbers(Doc.get(), Style.get()), "G: a) b) 8. a) I:");
+    // A level that starts at 0 counts on from 0.
+    Props.reset();
+    Doc.reset();
+    Style.reset();
+    SetUp();
+    const std::string zero = docxtest::PartXml("w:numbering",
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"0\"/><w:numFmt w:val=\"decimal\"/>"
+        "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+        "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\">"
+        "<w:start w:val=\"0\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"(%1)\"/></w:lvl></w:lvlOverride></w:num>");
+    body.clear();
+    for (const char* numId : {"1", "1", "2", "2", "1"})
+        body += std::string("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"") + numId +
+                "\"/></w:numPr></w:pPr><w:r><w:t>Item</w:t></w:r></w:p>";
+    ASSERT_TRUE(Load(docxtest::BodyPackage(body, {{"word/numbering.xml", zero}})));
+    EXPECT_EQ(DocxDisplayedNumbers(Doc.get(), Style.get()), "0. 1. (2) (3) 4.");
 }
 
 TEST_F(DocxImport, FailuresAnswerFalseAndLeaveAConsistentDocument) {

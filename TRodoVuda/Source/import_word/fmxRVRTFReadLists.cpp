@@ -293,10 +293,11 @@ void TRVRTFReaderProperties::CountSharedListMarker97(Integer ListIndex, Integer 
     TRVRTFList97* list = table->Items(ListIndex);
     const TRVRTFListLevel97* level = Level < list->Count() ? list->Items(Level) : nullptr;
     if (UseStart) c.Count[Level] = Start;
-    else if (c.Count[Level] == 0) c.Count[Level] = level ? level->Start() : 1;
+    else if (!c.Counted[Level]) c.Count[Level] = level ? level->Start() : 1;
     else ++c.Count[Level];
+    c.Counted[Level] = true;
     for (Integer k = Level + 1; k < 9; ++k)
-        if (!(k < list->Count() && list->Items(k)->NoRestart())) c.Count[k] = 0;
+        if (!(k < list->Count() && list->Items(k)->NoRestart())) c.Counted[k] = false;
     if (c.LastListNo >= 0 && c.LastListNo != ListNo) {
         Start = c.Count[Level];
         UseStart = true;

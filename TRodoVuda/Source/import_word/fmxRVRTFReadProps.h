@@ -308,6 +308,7 @@ protected:
     // marker. A marker that changes to another list of its group starts at the group's number.
     struct TSharedListCount {
         Integer Count[9] = {};
+        bool Counted[9] = {};  // false where the level starts again at its start value
         Integer LastListNo = -1;
     };
     std::unordered_map<Int64, TSharedListCount> SharedListCounts97;
