@@ -35,6 +35,8 @@
 #include "support/RVTestDocDump.h"
 #include "support/RVTestFailureMode.h"
 #include "support/RVTestOutside.h"
+#include "startup/fmxRVStartup.h"
+#include "tables/fmxRVTable.h"
 
 namespace fs = std::filesystem;
 
@@ -441,6 +443,61 @@ TEST_F(DocxWrite, HeadingsNameHeadingStylesWithoutTemplates) {
     EXPECT_TRUE(d.select_node("//w:body/w:p[4]/w:pPr/w:jc[@w:val='center']"));
     // pStyle comes first in w:pPr, as the schema orders it.
     EXPECT_STREQ(d.select_node("//w:body/w:p[1]/w:pPr").node().first_child().name(), "w:pStyle");
+}
+
+// A paragraph that has every paragraph property the writer knows, a list marker and a page break
+// before it (the first cell of a table row that starts a page) writes the children of w:pPr in
+// the schema's order.
+TEST_F(DocxWrite, ParagraphPropertiesInTheSchemasOrder) {
+    rv_engine_init();
+    {
+        TRVListInfo* list = AddList({rvlstDecimal});
+        (void)list;
+        TParaInfo* ps = style->ParaStyles()->Add();
+        ps->SetOutlineLevel(1);
+        ps->SetOptions({rvpaoKeepLinesTogether, rvpaoKeepWithNext, rvpaoWidowOrphanControl});
+        ps->Border()->SetStyle(rvbSingle);
+        ps->Border()->SetWidth(1);
+        ps->Background()->SetColor(0xFFFFFF00u);
+        ps->Tabs()->Add()->SetPosition(200);
+        ps->SetBiDiMode(rvbdRightToLeft);
+        ps->SetSpaceBefore(6);
+        ps->SetRightIndent(12);
+        ps->SetAlignment(rvaCenter);
+        const Integer paraNo = style->ParaStyles()->Count() - 1;
+        TRVTableItemInfo* t = RVCreateTableItem(doc.get(), 2, 1);
+        t->Cells(0, 0)->Clear();
+        t->Cells(0, 0)->AddNLW(u"first row", tsPlainDocx, 0);
+        TRVTableCellData* cell = t->Cells(1, 0);
+        cell->Clear();
+        TRVMarkerItemInfo* m = RVCreateMarkerItem(cell, 0, 0, 1, false);
+        m->ParaNo = paraNo;
+        cell->AddItem(TRVUnicodeString(), m);
+        cell->DoOnAddSpecialItem(cell->ItemCount() - 1);
+        cell->AddNLW(u"all of them", tsBoldDocx, -1);
+        t->Rows()->Get(1)->SetPageBreakBefore(true);
+        doc->AddItem(u"", t);
+        const TDocxPackageDump p = UnpackDocx(Save());
+        CheckDocxPackage(p);
+        const pugi::xml_document d = ParseDocxPart(p, "word/document.xml");
+        pugi::xml_node pPr = d.select_node("//w:tr[2]/w:tc/w:p/w:pPr").node();
+        ASSERT_TRUE(pPr);
+        std::string names;
+        for (pugi::xml_node c = pPr.first_child(); c; c = c.next_sibling())
+            names += std::string(names.empty() ? "" : " ") + c.name();
+        EXPECT_EQ(names, "w:pStyle w:keepNext w:keepLines w:pageBreakBefore w:widowControl w:numPr w:pBdr w:shd "
+                         "w:tabs w:bidi w:spacing w:ind w:jc w:outlineLvl w:rPr");
+        // The same paragraph without the marker and the page break keeps the order of the rest.
+        doc->Clear();
+        Para(u"plain", tsBoldDocx, paraNo);
+        const pugi::xml_document d2 = ParseDocxPart(UnpackDocx(Save()), "word/document.xml");
+        names.clear();
+        for (pugi::xml_node c = d2.select_node("//w:body/w:p/w:pPr").node().first_child(); c; c = c.next_sibling())
+            names += std::string(names.empty() ? "" : " ") + c.name();
+        EXPECT_EQ(names, "w:pStyle w:keepNext w:keepLines w:widowControl w:pBdr w:shd w:tabs w:bidi w:spacing w:ind "
+                         "w:jc w:outlineLvl w:rPr");
+    }
+    rv_engine_fini();
 }
 
 TEST_F(DocxWrite, HyperlinksBookmarksBreaksAndDirection) {

@@ -12,6 +12,7 @@
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVNote.h"
 #include "editing/fmxRodoVudaEdit.h"
+#include "export/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "import_word/fmxRVDocXReader.h"
 #include "import_word/fmxRVRTFReadProps.h"
@@ -486,6 +487,163 @@ TEST_F(DocxImport, StartOverridesRestartTheirLevel) {
         ASSERT_TRUE(Load(docxtest::BodyPackage(body, {{"word/numbering.xml", numbering}}))) << c.Name;
         EXPECT_EQ(DocxDisplayedNumbers(Doc.get(), Style.get()), c.Numbers) << c.Name;
     }
+}
+
+// The first paragraph style of the document with the outline level asked for: its name (the
+// name of its style template when templates are used) and its level, or "-".
+std::string DocxHeadingStyleOf(TCustomRVData* RVData, TRVStyle* RVStyle, Integer Level, bool Templates) {
+    for (Integer i = 0; i < RVData->ItemCount(); ++i) {
+        TParaInfo* p = RVStyle->ParaStyles()->Items(RVData->GetItem(i)->ParaNo);
+        if (p->OutlineLevel() != Level) continue;
+        if (!Templates) return DocxU8(p->StyleName());
+        TRVStyleTemplate* t = RVStyle->StyleTemplates()->FindItemById(p->StyleTemplateId());
+        return t ? DocxU8(t->Name()) : "no template";
+    }
+    return "-";
+}
+
+// Headings of files written by pandoc, LibreOffice and AbiWord keep their style's name and their
+// outline level (LibreOffice's and AbiWord's "Heading 1" gives no w:outlineLvl: the name gives
+// the level) with and without style templates; without templates the name and the level come
+// back through our DOCX writer, which names the heading style of the level ("heading 1").
+TEST_F(DocxImport, HeadingsKeepTheirStyleNameAndLevel) {
+    struct Case {
+        const char* File;
+        Integer Level;
+        const char* Name;
+    } cases[] = {
+        {"pandoc", 1, "Heading 1"},
+        {"pandoc", 2, "Heading 2"},
+        {"libreoffice", 1, "Heading 1"},
+        {"abiword", 1, "Heading 1"},
+    };
+    for (const Case& c : cases)
+        for (bool templates : {false, true}) {
+            const std::string what = std::string(c.File) + (templates ? " with templates" : " without templates");
+            Props.reset();
+            Doc.reset();
+            Style.reset();
+            SetUp();
+            Doc->Props.UseStyleTemplates = templates;
+            ASSERT_TRUE(Load(docxtest::ReadBytes(docxtest::FixtureDir("real/") + c.File + ".docx"))) << what;
+            EXPECT_EQ(DocxHeadingStyleOf(Doc.get(), Style.get(), c.Level, templates), c.Name) << what;
+            // The last paragraph is in another style (pandoc's "Body Text", LibreOffice's and
+            // AbiWord's "Normal", which keeps the default name): it does not take the heading's name.
+            if (!templates) {
+                const String last = Style->ParaStyles()->Items(Doc->GetItem(Doc->ItemCount() - 1)->ParaNo)->StyleName();
+                EXPECT_NE(DocxU8(last), c.Name) << what;
+                if (std::string(c.File) == "libreoffice") EXPECT_EQ(DocxU8(last), "Paragraph Style") << what;
+            }
+            if (templates) continue;
+            TRVMemoryStream saved;
+            TCustomRVData* none[6] = {};
+            ASSERT_TRUE(RVSaveDocXPackage(Doc.get(), &saved, false, 0xFFFFFFFFu, nullptr, none)) << what;
+            TRVStyle backStyle;
+            TRVTestRootData back(&backStyle);
+            TRVRTFReaderProperties backProps(&back);
+            back.RTFProperties = &backProps;
+            rtl::TBytesStream in(std::string(static_cast<const char*>(saved.Memory()), size_t(saved.Size())));
+            ASSERT_TRUE(back.LoadDocXFromStream(&in)) << what;
+            EXPECT_EQ(DocxHeadingStyleOf(&back, &backStyle, c.Level, false), "heading " + std::to_string(c.Level))
+                << what;
+        }
+}
+
+// Levels that a numbering instance defines anew (w:lvl inside w:lvlOverride): the instance's
+// paragraphs are numbered with the overriding level's format and text, and count on with the other
+// instance of the same abstract numbering (the numbers LibreOffice shows for these packages: its
+// count goes on, so the level's own start counts only where the group begins; a start override
+// sets it); a level that the (single-level) list lacks, or out of range, changes nothing.
+TEST_F(DocxImport, LevelsDefinedByANumberingInstanceNumberItsParagraphs) {
+    struct Case {
+        const char* Name;
+        const char* Multi;     // the abstract numbering's w:multiLevelType
+        const char* Override;  // the content of the second w:num
+        const char* Numbers;
+    } cases[] = {
+        {"letters with a parenthesis", "multilevel",
+         "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+         "<w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%1)\"/></w:lvl></w:lvlOverride>",
+         "1. 2. c) d) 5."},
+        {"upper roman from 4", "multilevel",
+         "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"4\"/>"
+         "<w:numFmt w:val=\"upperRoman\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:lvlOverride>",
+         "1. 2. III. IV. 5."},
+        {"start override beside the level", "multilevel",
+         "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"3\"/>"
+         "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/>"
+         "<w:lvlText w:val=\"(%1)\"/></w:lvl></w:lvlOverride>",
+         "1. 2. (c) (d) 5."},
+        {"a level given without a format", "multilevel",
+         "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\">"
+         "<w:lvlText w:val=\"[%1]\"/></w:lvl></w:lvlOverride>",
+         "1. 2. [3] [4] 5."},
+        {"a bullet", "multilevel",
+         "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\">"
+         "<w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"-\"/></w:lvl></w:lvlOverride>",
+         "1. 2. - - 5."},
+        {"a level the single-level list lacks", "singleLevel",
+         "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"1\"><w:lvl w:ilvl=\"1\">"
+         "<w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%2)\"/></w:lvl></w:lvlOverride>",
+         "1. 2. 3. 4. 5."},
+        {"level number out of range", "multilevel",
+         "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"12\"><w:lvl w:ilvl=\"12\">"
+         "<w:numFmt w:val=\"lowerLetter\"/></w:lvl></w:lvlOverride>",
+         "1. 2. 3. 4. 5."},
+    };
+    for (const Case& c : cases) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        const std::string numbering = docxtest::PartXml("w:numbering",
+            std::string("<w:abstractNum w:abstractNumId=\"0\"><w:multiLevelType w:val=\"") + c.Multi +
+                "\"/><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+                "<w:num w:numId=\"2\">" +
+                c.Override + "</w:num>");
+        std::string body;
+        for (const char* numId : {"1", "1", "2", "2", "1"})
+            body += std::string("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"") + numId +
+                    "\"/></w:numPr></w:pPr><w:r><w:t>Item</w:t></w:r></w:p>";
+        ASSERT_TRUE(Load(docxtest::BodyPackage(body, {{"word/numbering.xml", numbering}}))) << c.Name;
+        EXPECT_EQ(DocxDisplayedNumbers(Doc.get(), Style.get()), c.Numbers) << c.Name;
+    }
+    // The group's count begins in the overriding instance: its level's own start holds there.
+    Props.reset();
+    Doc.reset();
+    Style.reset();
+    SetUp();
+    const std::string numbering = docxtest::PartXml("w:numbering",
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+        "<w:lvlText w:val=\"%1.\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/>"
+        "<w:lvlText w:val=\"%2)\"/></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+        "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\">"
+        "<w:start w:val=\"7\"/><w:numFmt w:val=\"upperLetter\"/><w:lvlText w:val=\"%1:\"/></w:lvl></w:lvlOverride></w:num>");
+    std::string body;
+    for (const char* p : {"2 0", "2 1", "2 1", "1 0", "1 1", "2 0"})
+        body += std::string("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"") + p[2] + "\"/><w:numId w:val=\"" + p[0] +
+                "\"/></w:numPr></w:pPr><w:r><w:t>Item</w:t></w:r></w:p>";
+    ASSERT_TRUE(Load(docxtest::BodyPackage(body, {{"word/numbering.xml", numbering}})));
+    EXPECT_EQ(DocxDisplayedNumbers(Doc.get(), Style.get()), "G: a) b) 8. a) I:");
+    // A level that starts at 0 counts on from 0.
+    Props.reset();
+    Doc.reset();
+    Style.reset();
+    SetUp();
+    const std::string zero = docxtest::PartXml("w:numbering",
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"0\"/><w:numFmt w:val=\"decimal\"/>"
+        "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+        "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\">"
+        "<w:start w:val=\"0\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"(%1)\"/></w:lvl></w:lvlOverride></w:num>");
+    body.clear();
+    for (const char* numId : {"1", "1", "2", "2", "1"})
+        body += std::string("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"") + numId +
+                "\"/></w:numPr></w:pPr><w:r><w:t>Item</w:t></w:r></w:p>";
+    ASSERT_TRUE(Load(docxtest::BodyPackage(body, {{"word/numbering.xml", zero}})));
+    EXPECT_EQ(DocxDisplayedNumbers(Doc.get(), Style.get()), "0. 1. (2) (3) 4.");
 }
 
 TEST_F(DocxImport, FailuresAnswerFalseAndLeaveAConsistentDocument) {

@@ -301,9 +301,9 @@ TEST_F(OutputTest, ParaOOXMLElementOrder) {
     TRVParaInfoProperties props{rvpiAlignment, rvpiOutlineLevel, rvpiKeepWithNext, rvpiLeftIndent, rvpiFirstIndent,
         rvpiBiDiMode, rvpiSpaceBefore, rvpiSpaceAfter, rvpiBackground_Color};
     EXPECT_EQ(p->GetOOXMLStr(&Sheet, -1, nullptr, props),
-        "<w:jc w:val=\"distribute\"/><w:outlineLvl w:val=\"0\"/><w:keepNext w:val=\"0\"/>"
-        "<w:ind w:left=\"30\" w:hanging=\"15\"/><w:bidi/><w:spacing w:before=\"0\" w:after=\"15\"/>"
-        "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"102030\"/>");
+        "<w:keepNext w:val=\"0\"/><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"102030\"/><w:bidi/>"
+        "<w:spacing w:before=\"0\" w:after=\"15\"/><w:ind w:left=\"30\" w:hanging=\"15\"/>"
+        "<w:jc w:val=\"distribute\"/><w:outlineLvl w:val=\"0\"/>");
 }
 
 // ---------------------------------------------------------------- paragraph styles: CSS

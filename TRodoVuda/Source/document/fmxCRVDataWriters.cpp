@@ -4,6 +4,7 @@
 // with the caller's saving data. The other parts of a package are export/fmxRVDocXWrite.cpp.
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "document/fmxCRVData.h"
@@ -109,7 +110,8 @@ public:
     // Run properties of a text style (by style and the paragraph's template) and paragraph
     // properties of a paragraph style without list marker, made once per save call.
     std::unordered_map<Int64, TRVAnsiString> RunCache;
-    std::unordered_map<Integer, TRVAnsiString> ParaCache;
+    using TParaPieces = std::array<TRVAnsiString, 3>;
+    std::unordered_map<Integer, TParaPieces> ParaCache;
 };
 
 TRVAnsiString TDocXBodyWriter::ParaProps(Integer P, Integer F) {
@@ -135,30 +137,53 @@ TRVAnsiString TDocXBodyWriter::ParaProps(Integer P, Integer F) {
             Props = ps->CalculateModifiedProperties2(RVAllParaInfoProperties());
         }
     };
-    TRVAnsiString s;
+    // The style's part in three pieces, so that the paragraph's own page break and numbering
+    // stand in the schema's order: the style reference with keepNext and keepLines; widowControl;
+    // the rest (borders, shading, tabs, direction, spacing, indents, alignment, outline level).
+    auto pieces = [&](TRVStyleLength MinTabPos, bool ListIndents) {
+        TParaPieces r;
+        if (!ps) return r;
+        TRVParaInfoProperties props;
+        const TRVTabInfos* tabs = nullptr;
+        styleRefAndProps(r[0], props, tabs);
+        if (ListIndents) {
+            props.Exclude(rvpiFirstIndent);
+            props.Exclude(rvpiLeftIndent);
+        }
+        TRVParaInfoProperties head, widow;
+        for (TRVParaInfoProperty p : {rvpiKeepWithNext, rvpiKeepLinesTogether})
+            if (props.Contains(p)) {
+                head.Include(p);
+                props.Exclude(p);
+            }
+        if (props.Contains(rvpiWidowOrphanControl)) {
+            widow.Include(rvpiWidowOrphanControl);
+            props.Exclude(rvpiWidowOrphanControl);
+        }
+        r[0] += ps->GetOOXMLStr(Style, MinTabPos, tabs, head);
+        r[1] = ps->GetOOXMLStr(Style, MinTabPos, tabs, widow);
+        r[2] = ps->GetOOXMLStr(Style, MinTabPos, tabs, props);
+        return r;
+    };
+    TParaPieces parts;
     if (!marker) {
         auto it = ParaCache.find(P);
         if (it != ParaCache.end()) {
-            s = it->second;
+            parts = it->second;
         } else {
-            if (ps) {
-                TRVParaInfoProperties props;
-                const TRVTabInfos* tabs = nullptr;
-                styleRefAndProps(s, props, tabs);
-                s += ps->GetOOXMLStr(Style, -1, tabs, props);
-            }
-            ParaCache.emplace(P, s);
+            parts = pieces(-1, false);
+            ParaCache.emplace(P, parts);
         }
     } else if (ps) {
-        TRVParaInfoProperties props;
-        const TRVTabInfos* tabs = nullptr;
-        styleRefAndProps(s, props, tabs);
-        props.Exclude(rvpiFirstIndent);
-        props.Exclude(rvpiLeftIndent);
         const Int64 listIndent = Int64(level->FirstIndent()) + level->LeftIndent();
-        s += ps->GetOOXMLStr(Style, static_cast<TRVStyleLength>(std::clamp<Int64>(listIndent, INT32_MIN, INT32_MAX)),
-            tabs, props);
+        parts = pieces(static_cast<TRVStyleLength>(std::clamp<Int64>(listIndent, INT32_MIN, INT32_MAX)), true);
     }
+    TRVAnsiString s = parts[0];
+    if (SD->SavePageBreakBeforePara) {
+        s += "<w:pageBreakBefore/>";
+        SD->SavePageBreakBeforePara = false;
+    }
+    s += parts[1];
     if (marker) {
         Integer numId = 0;
         const Integer l = marker->ListNo;
@@ -172,10 +197,7 @@ TRVAnsiString TDocXBodyWriter::ParaProps(Integer P, Integer F) {
             s += "<w:numPr>" + RVGetOOXMLIntValTag("ilvl", marker->Level) + RVGetOOXMLIntValTag("numId", numId) +
                  "</w:numPr>";
     }
-    if (SD->SavePageBreakBeforePara) {
-        s += "<w:pageBreakBefore/>";
-        SD->SavePageBreakBeforePara = false;
-    }
+    s += parts[2];
     s += Extra(rv_docxs_ParaStyle, D, P, F);
     s += ParaMarkRunProps(F);
     return s.empty() ? s : "<w:pPr>" + s + "</w:pPr>";

@@ -144,7 +144,13 @@ void TRVDocXReader::ReadNumbering_ReadAbstractNum(const TRVXMLNode& Node) {
 void TRVDocXReader::ReadNumbering_ReadLevel(const TRVXMLNode& Node, TRVRTFList97* List, Integer DefLevel) {
     const Integer number = RVGetOOXMLIntAttr(Node, "w:ilvl", DefLevel);
     if (number < 0 || number >= List->Count()) return;
-    TRVRTFListLevel97* level = List->Items(number);
+    ReadNumbering_ReadLevelDefinition(Node, List->Items(number), number);
+}
+
+// A w:lvl element, of an abstract numbering or of a numbering instance's level override: a
+// complete definition of the level (what it does not give takes the defaults).
+void TRVDocXReader::ReadNumbering_ReadLevelDefinition(const TRVXMLNode& Node, TRVRTFListLevel97* level,
+                                                      Integer number) {
     auto valInt = [&](std::string_view Name, Integer Default) {
         TRVXMLNode c = child(Node, Name);
         return c ? RVGetOOXMLValInt(c, Default) : Default;
@@ -188,15 +194,56 @@ void TRVDocXReader::ReadNumbering_ReadNum(const TRVXMLNode& Node) {
     // instance (as a second instance over the same abstract numbering does for a list that starts
     // again at 1); later paragraphs count on from there. The override levels are indexed by level
     // number, so the levels below an overridden one are added without a start of their own.
+    // A level the instance defines anew (w:lvl inside w:lvlOverride) is kept on its override
+    // level and replaces the abstract numbering's level once the lists are complete
+    // (ApplyNumberingLevelOverrides).
     for (TRVXMLNode c = RVGetXMLFirstChild(Node); c; c = c.NextSibling()) {
         if (!isElement(c) || qname(c) != "w:lvlOverride") continue;
         const Integer level = RVGetOOXMLIntAttr(c, "w:ilvl", -1);
+        if (level < 0 || level > 8) continue;
         TRVXMLNode startOverride = child(c, "w:startOverride");
-        if (level < 0 || level > 8 || !startOverride || attr(startOverride, "w:val").empty()) continue;
+        const bool hasStart = startOverride && !attr(startOverride, "w:val").empty();
+        TRVXMLNode lvl = child(c, "w:lvl");
+        if (!hasStart && !lvl) continue;
         while (over->Count() <= level) over->AddNew();
         TRVRTFListOverrideLevel97* overLevel = over->Items(level);
-        overLevel->SetStart(RVGetOOXMLValInt(startOverride, 1));
-        overLevel->SetUseStart(true);
+        if (hasStart) {
+            overLevel->SetStart(RVGetOOXMLValInt(startOverride, 1));
+            overLevel->SetUseStart(true);
+        }
+        if (lvl) ReadNumbering_ReadLevelDefinition(lvl, overLevel->ListLevel(), level);
+    }
+}
+
+// A numbering instance that defines levels anew numbers with a list of its own: a copy of its
+// abstract numbering's levels (numbering-style links already followed) with those levels
+// replaced. As LibreOffice shows such an instance, its paragraphs still count on with the other
+// instances of the abstract numbering (FCountsWithList; the builder gives the markers their
+// numbers where the lists change). Levels the list does not have (a single-level numbering) are
+// passed over.
+void TRVDocXReader::ApplyNumberingLevelOverrides() {
+    TRVRTFListTable97* lists = ListTable();
+    for (Integer o = 0; o < ListOverrideTable()->Count(); ++o) {
+        TRVRTFListOverride97* over = ListOverrideTable()->Items(o);
+        const Integer source = over->ListIndex();
+        if (source < 0 || source >= lists->Count()) continue;
+        bool any = false;
+        for (Integer l = 0; l < over->Count() && l < lists->Items(source)->Count(); ++l)
+            any = any || over->Items(l)->FindListLevel();
+        if (!any) continue;
+        TRVRTFList97* src = lists->Items(source);
+        auto* list = new TRVOOXMLList();
+        lists->Add(list);
+        list->SetSimple(src->Simple());
+        list->AddNew(src->Count());
+        for (Integer l = 0; l < src->Count(); ++l) {
+            const TRVRTFListLevel97* own = l < over->Count() ? over->Items(l)->FindListLevel() : nullptr;
+            list->Items(l)->Assign(own ? own : src->Items(l));
+        }
+        const Integer head = src->FCountsWithList >= 0 ? src->FCountsWithList : source;
+        list->FCountsWithList = head;
+        lists->Items(head)->FCountedWith = true;
+        over->SetListIndex(lists->Count() - 1);
     }
 }
 

@@ -101,6 +101,19 @@ void CopySides(const TRVRTFParaProperties* Source, TRVRTFParaProperties* Dest) {
     else if (TRVRTFParaBorder* own = Dest->FindBorder()) own->Assign(nullptr);
 }
 
+// The outline level a paragraph style's name gives: "heading 1" to "heading 9", in any case
+// (Word names its built-in headings "heading 1", LibreOffice "Heading 1" and gives them no
+// w:outlineLvl); 0 for any other name.
+Integer DocxHeadingLevelOfStyleName(const String& Name) {
+    static const char16_t prefix[] = u"heading ";
+    if (Name.size() != 9) return 0;
+    for (size_t i = 0; i < 8; ++i) {
+        Char c = Name[i];
+        if (c >= u'A' && c <= u'Z') c = Char(c - u'A' + u'a');
+        if (c != prefix[i]) return 0;
+    }
+    return Name[8] >= u'1' && Name[8] <= u'9' ? Name[8] - u'0' : 0;
+}
 
 // Element wrappers whose children are read as if the wrapper were absent.
 bool isTransparentWrapper(std::string_view Name) {
@@ -305,6 +318,7 @@ TRVDocXErrorCode TRVDocXReader::ReadDocXPackage(rtl::TStream* AStream) {
         ReadPart(GetPartPath(pkCoreProps), &TRVDocXReader::ReadCoreProperties);
         ReadPart(GetPartPath(pkStyles), &TRVDocXReader::ReadStyles);
         ResolveListStyleLinks();
+        ApplyNumberingLevelOverrides();
         ReadNotesPart(pkFootnotes, false);
         ReadNotesPart(pkEndnotes, true);
         FLastXMLErrorOffset = -1;
@@ -651,7 +665,7 @@ void TRVDocXReader::ReadStyles_ProcessStyle(Integer Index, const std::vector<TRV
                 // A "heading N" style that gives no outline level of its own has level N,
                 // whatever level its base has (a "heading 2" based on "heading 1" is no level-1
                 // heading).
-                if (const Integer level = entry->GetOutlineLevelFromName(); level > 0 && !child(pPr, "w:outlineLvl")) {
+                if (const Integer level = DocxHeadingLevelOfStyleName(entry->Name()); level > 0 && !child(pPr, "w:outlineLvl")) {
                     entry->ParaProps()->SetOutlineLevel(level);
                     entry->FValidParaProperties.Include(rppOutlineLvl);
                     if (rtl) rtl->SetOutlineLevel(level);

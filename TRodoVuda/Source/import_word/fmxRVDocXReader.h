@@ -220,7 +220,9 @@ private:
     std::unique_ptr<TRVGraphicFM> ReadNumbering_LoadPictureBullet(const TRVUnicodeString& BulletId);
     void ReadNumbering_ReadAbstractNum(const TRVXMLNode& Node);
     void ReadNumbering_ReadLevel(const TRVXMLNode& Node, TRVRTFList97* List, Integer DefLevel);
+    void ReadNumbering_ReadLevelDefinition(const TRVXMLNode& Node, TRVRTFListLevel97* Level, Integer Number);
     void ReadNumbering_ReadNum(const TRVXMLNode& Node);
+    void ApplyNumberingLevelOverrides();
     void ResolveListStyleLinks();
     void ResolveListStyleLinks_ResolveList(Integer Index, std::vector<char>& OnPath);
 

@@ -882,6 +882,13 @@ public:
     const TRVAnsiString& Name() const { return FName; }
     void SetName(const TRVAnsiString& Value) { FName = Value; }
 
+    // The index in the list table of the list whose numbers this one counts on (a DOCX numbering
+    // instance that defines levels of its own gets a list of its own but keeps counting with its
+    // abstract numbering), or -1.
+    Integer FCountsWithList = -1;
+    // True when other lists count on with this one.
+    bool FCountedWith = false;
+
 private:
     Integer FId = 0;
     Integer FTemplateId = 0;

@@ -260,6 +260,7 @@ bool TRVRTFReaderProperties::InsertListMarker97(Integer ParaNo) {
     }
     const auto& map = ListTableMaps97[HFType];
     const Integer listNo = map && ov->ListIndex() >= 0 && ov->ListIndex() < map->Count() ? map->Items(ov->ListIndex()) : -1;
+    CountSharedListMarker97(ov->ListIndex(), index, listNo, start, useStart);
     std::unique_ptr<TCustomRVItemInfo> marker(RVCreateMarkerItem(CurrentRVData, listNo, index, start, useStart));
     TRVListInfos* lists = FRVStyle->ListStyles();
     LastMarkerFirstIndent = listNo >= 0 && listNo < lists->Count() && index < lists->Items(listNo)->Levels()->Count()
@@ -271,6 +272,37 @@ bool TRVRTFReaderProperties::InsertListMarker97(Integer ParaNo) {
     InsertItem(text, std::move(marker), rtf_ts_NewPara);
     IsLastMarkerWord97 = true;
     return true;
+}
+
+// Lists of one group (a list and those that count on with it, FCountsWithList) share their
+// numbers: the builder counts the group's markers as the document will (a level starts at its
+// start value, goes up by one, starts again below a marker of a higher level, and a start
+// override sets it), and a marker whose list differs from the group's last one starts at the
+// group's number. Lists outside such groups are left to the document's own counting.
+void TRVRTFReaderProperties::CountSharedListMarker97(Integer ListIndex, Integer Level, Integer ListNo, Integer& Start,
+                                                     bool& UseStart) {
+    TRVRTFListTable97* table = Reader->ListTable();
+    if (ListNo < 0 || ListIndex < 0 || ListIndex >= table->Count() || Level < 0 || Level > 8) return;
+    Integer group = table->Items(ListIndex)->FCountsWithList;
+    if (group < 0) {
+        // A list that others count on with heads a group; any other is left alone.
+        if (!table->Items(ListIndex)->FCountedWith) return;
+        group = ListIndex;
+    }
+    TSharedListCount& c = SharedListCounts97[(Int64(HFType) << 32) | uint32_t(group)];
+    TRVRTFList97* list = table->Items(ListIndex);
+    const TRVRTFListLevel97* level = Level < list->Count() ? list->Items(Level) : nullptr;
+    if (UseStart) c.Count[Level] = Start;
+    else if (!c.Counted[Level]) c.Count[Level] = level ? level->Start() : 1;
+    else ++c.Count[Level];
+    c.Counted[Level] = true;
+    for (Integer k = Level + 1; k < 9; ++k)
+        if (!(k < list->Count() && list->Items(k)->NoRestart())) c.Counted[k] = false;
+    if (c.LastListNo >= 0 && c.LastListNo != ListNo) {
+        Start = c.Count[Level];
+        UseStart = true;
+    }
+    c.LastListNo = ListNo;
 }
 
 // ---------------------------------------------------------------- legacy numbering

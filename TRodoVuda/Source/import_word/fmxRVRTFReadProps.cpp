@@ -233,6 +233,7 @@ void TRVRTFReaderProperties::BeginReading() {
     IsLastMarkerWord97 = false;
     LevelToListNo.clear();
     for (auto& map : ListTableMaps97) map.reset();
+    SharedListCounts97.clear();
     ListStylesCountBefore = 0;
     NoteCharTextStyleNo = -1;
     NextNoteFormatString.clear();
@@ -341,6 +342,7 @@ void TRVRTFReaderProperties::EndReading() {
     LastMarkerIndex = -1;
     LevelToListNo.clear();
     for (auto& map : ListTableMaps97) map.reset();
+    SharedListCounts97.clear();
     // A read that stopped inside tables keeps them with what their cells got so far.
     if (Reader) EndAllOpenTables();
     RTFReadPropsClearSubData(SubDataList);

@@ -303,6 +303,16 @@ protected:
     bool IsLastMarkerWord97 = false;
     std::vector<Integer> LevelToListNo;
     std::unique_ptr<TRVIntegerList> ListTableMaps97[7];
+    // Numbers of lists that count on together (FCountsWithList): per document kind and group (the
+    // list counted with), the number each level has reached and the target list of the last
+    // marker. A marker that changes to another list of its group starts at the group's number.
+    struct TSharedListCount {
+        Integer Count[9] = {};
+        bool Counted[9] = {};  // false where the level starts again at its start value
+        Integer LastListNo = -1;
+    };
+    std::unordered_map<Int64, TSharedListCount> SharedListCounts97;
+    void CountSharedListMarker97(Integer ListIndex, Integer Level, Integer ListNo, Integer& Start, bool& UseStart);
     Integer ListStylesCountBefore = 0;
     Integer NoteCharTextStyleNo = -1;
     String NextNoteFormatString;

@@ -46,6 +46,19 @@ TRVBiDiMode ImportedStyleBiDiMode(TRVBiDiMode DocMode, TRVRTFBiDiMode RecordMode
     return RecordMode == rtf_bidi_RTL ? rvbdRightToLeft : rvbdUnspecified;
 }
 
+// The name a new paragraph style takes from the file's style of the paragraph (DOCX only, and only
+// without style templates, which carry the names themselves): a heading keeps "heading 1" rather
+// than the generic name. The file's Normal style stands for the default paragraphs, which keep
+// the default name like paragraphs that name no style.
+String ImportedParaStyleNameOfDocX(TCustomRVMSWordReader* Reader) {
+    const Integer entry = Reader->CurParaProps()->StyleSheetIndex();
+    TCustomRVRTFStyleSheet* sheet = Reader->StyleSheet();
+    if (!sheet || entry < 0 || entry >= sheet->Count()) return {};
+    const TCustomRVRTFStyleSheetEntry* e = sheet->Items(entry);
+    if (e->StyleType() != rtf_sst_Par || e->Name() == u"Normal") return {};
+    return e->Name();
+}
+
 // The vertical shift of a run as a percentage of its size.
 Integer VShiftPercent(const TRVRTFCharProperties* C) {
     Integer size = C->SizeDouble() != 0 ? C->SizeDouble() : 1;
@@ -612,6 +625,8 @@ void TRVRTFReaderProperties::InitNewParaStyle(TParaInfo* Style, TRVBorderStyle B
     TRVStyleLength InternalWidth, TRVColor BorderColor, const TRVRect* Offsets) {
     Style->SetStandard(false);
     AssignParaProperties(Style, Reader->CurParaProps(), BorderStyle, BorderWidth, InternalWidth, BorderColor, Offsets);
+    if (FDocFormat == rvlfDocX && !UseStyleTemplates())
+        if (const String name = ImportedParaStyleNameOfDocX(Reader); !name.empty()) Style->SetStyleName(name);
     ParaStyleTemplateStep(Style);
 }
 
@@ -628,6 +643,9 @@ Integer TRVRTFReaderProperties::FindExactParaStyle(const TParaInfo* S) {
             t->BiDiMode() != S->BiDiMode() || IsParaOptionSet(t) || t->Options() != S->Options() ||
             t->LineSpacingType() != S->LineSpacingType() || t->LineSpacing() != S->LineSpacing())
             return false;
+        // A style named after the file's style is kept apart; a default-named one takes any name
+        // (a document's own styles, met when inserting, keep serving plain paragraphs).
+        if (S->StyleName() != S->GetDefaultStyleName() && t->StyleName() != S->StyleName()) return false;
         if (!ignoreTabs && !t->Tabs()->IsEqual(*S->Tabs())) return false;
         const TRVBorder* tb = t->Border();
         const TRVBorder* sb = S->Border();

@@ -405,47 +405,13 @@ TRVAnsiString TCustomRVParaInfo::GetOOXMLStr(const TRVStyle* ARVStyle, TRVStyleL
     auto q = [](Int64 v) { return "\"" + RVIntToStrA(v) + "\""; };
     const auto& P = Properties;
     TRVAnsiString s;
-    if (P.Contains(rvpiAlignment)) {
-        static const char* const words[] = {"left", "right", "center", "both", "distribute"};
-        s += RVGetOOXMLValTag("jc", words[FAlignment <= rvaDistribute ? FAlignment : 0]);
-    }
-    if (P.Contains(rvpiOutlineLevel) && IsHeading(9)) s += RVGetOOXMLIntValTag("outlineLvl", FOutlineLevel - 1);
+    // The elements in the order of the schema's paragraph properties (a caller that adds the
+    // paragraph's own page break or numbering asks for the parts before them on their own).
+    if (P.Contains(rvpiKeepWithNext)) s += RVGetOOXMLOnOffTag("keepNext", FOptions.Contains(rvpaoKeepWithNext));
     if (P.Contains(rvpiKeepLinesTogether))
         s += RVGetOOXMLOnOffTag("keepLines", FOptions.Contains(rvpaoKeepLinesTogether));
-    if (P.Contains(rvpiKeepWithNext)) s += RVGetOOXMLOnOffTag("keepNext", FOptions.Contains(rvpaoKeepWithNext));
     if (P.Contains(rvpiWidowOrphanControl))
         s += RVGetOOXMLOnOffTag("widowControl", FOptions.Contains(rvpaoWidowOrphanControl));
-    if (P.Contains(rvpiLeftIndent) || P.Contains(rvpiRightIndent) || P.Contains(rvpiFirstIndent)) {
-        s += "<w:ind";
-        if (P.Contains(rvpiLeftIndent)) s += " w:left=" + q(tw(FLeftIndent));
-        if (P.Contains(rvpiRightIndent)) s += " w:right=" + q(tw(FRightIndent));
-        if (P.Contains(rvpiFirstIndent)) {
-            if (FFirstIndent < 0) s += " w:hanging=" + q(-tw(FFirstIndent));
-            else s += " w:firstLine=" + q(tw(FFirstIndent));
-        }
-        s += "/>";
-    }
-    if (P.Contains(rvpiBiDiMode)) s += RVGetOOXMLOnOffTag("bidi", FBiDiMode == rvbdRightToLeft);
-    if (P.Contains(rvpiSpaceBefore) || P.Contains(rvpiSpaceAfter) || P.Contains(rvpiLineSpacing) ||
-        P.Contains(rvpiLineSpacingType)) {
-        s += "<w:spacing";
-        if (P.Contains(rvpiSpaceBefore)) s += " w:before=" + q(tw(GetSpaceBeforeOutsideBorder()));
-        if (P.Contains(rvpiSpaceAfter)) s += " w:after=" + q(tw(GetSpaceAfterOutsideBorder()));
-        if (P.Contains(rvpiLineSpacing) || P.Contains(rvpiLineSpacingType)) {
-            switch (FLineSpacingType) {
-                case rvlsPercent:
-                    s += " w:lineRule=\"auto\" w:line=" + q(Int64(FLineSpacing) * 240 / 100);
-                    break;
-                case rvlsLineHeightAtLeast: s += " w:lineRule=\"atLeast\" w:line=" + q(tw(FLineSpacing)); break;
-                case rvlsLineHeightExact: s += " w:lineRule=\"exact\" w:line=" + q(tw(FLineSpacing)); break;
-                default: break;
-            }
-        }
-        s += "/>";
-    }
-    if (P.Contains(rvpiBackground_Color))
-        s += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + RVGetOOXMLColor(FBackground->Color(), true) + "\"/>";
-
     // Border block: top, left, bottom, right, between.
     {
         const TRVBorder* B = FBorder.get();
@@ -484,6 +450,9 @@ TRVAnsiString TCustomRVParaInfo::GetOOXMLStr(const TRVStyle* ARVStyle, TRVStyleL
         if (!blk.empty()) s += "<w:pBdr>" + blk + "</w:pBdr>";
     }
 
+    if (P.Contains(rvpiBackground_Color))
+        s += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + RVGetOOXMLColor(FBackground->Color(), true) + "\"/>";
+
     if (P.Contains(rvpiTabs)) {
         TRVAnsiString blk;
         auto clearTab = [&](const TRVTabInfo* t) { blk += "<w:tab w:val=\"clear\" w:pos=" + q(tw(t->Position())) + "/>"; };
@@ -510,6 +479,39 @@ TRVAnsiString TCustomRVParaInfo::GetOOXMLStr(const TRVStyle* ARVStyle, TRVStyleL
         }
         if (!blk.empty()) s += "<w:tabs>" + blk + "</w:tabs>";
     }
+    if (P.Contains(rvpiBiDiMode)) s += RVGetOOXMLOnOffTag("bidi", FBiDiMode == rvbdRightToLeft);
+    if (P.Contains(rvpiSpaceBefore) || P.Contains(rvpiSpaceAfter) || P.Contains(rvpiLineSpacing) ||
+        P.Contains(rvpiLineSpacingType)) {
+        s += "<w:spacing";
+        if (P.Contains(rvpiSpaceBefore)) s += " w:before=" + q(tw(GetSpaceBeforeOutsideBorder()));
+        if (P.Contains(rvpiSpaceAfter)) s += " w:after=" + q(tw(GetSpaceAfterOutsideBorder()));
+        if (P.Contains(rvpiLineSpacing) || P.Contains(rvpiLineSpacingType)) {
+            switch (FLineSpacingType) {
+                case rvlsPercent:
+                    s += " w:lineRule=\"auto\" w:line=" + q(Int64(FLineSpacing) * 240 / 100);
+                    break;
+                case rvlsLineHeightAtLeast: s += " w:lineRule=\"atLeast\" w:line=" + q(tw(FLineSpacing)); break;
+                case rvlsLineHeightExact: s += " w:lineRule=\"exact\" w:line=" + q(tw(FLineSpacing)); break;
+                default: break;
+            }
+        }
+        s += "/>";
+    }
+    if (P.Contains(rvpiLeftIndent) || P.Contains(rvpiRightIndent) || P.Contains(rvpiFirstIndent)) {
+        s += "<w:ind";
+        if (P.Contains(rvpiLeftIndent)) s += " w:left=" + q(tw(FLeftIndent));
+        if (P.Contains(rvpiRightIndent)) s += " w:right=" + q(tw(FRightIndent));
+        if (P.Contains(rvpiFirstIndent)) {
+            if (FFirstIndent < 0) s += " w:hanging=" + q(-tw(FFirstIndent));
+            else s += " w:firstLine=" + q(tw(FFirstIndent));
+        }
+        s += "/>";
+    }
+    if (P.Contains(rvpiAlignment)) {
+        static const char* const words[] = {"left", "right", "center", "both", "distribute"};
+        s += RVGetOOXMLValTag("jc", words[FAlignment <= rvaDistribute ? FAlignment : 0]);
+    }
+    if (P.Contains(rvpiOutlineLevel) && IsHeading(9)) s += RVGetOOXMLIntValTag("outlineLvl", FOutlineLevel - 1);
     return s;
 }
 
