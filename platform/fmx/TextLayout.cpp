@@ -2146,4 +2146,43 @@ void TTextLayout::RenderLayout(TCanvas* Canvas) const {
     DrawLayout().Layout->draw(p, QPointF(box.Left, box.Top));
 }
 
+bool TTextLayout::RenderLayoutShifted(TCanvas* Canvas, const std::vector<float>& Shifts) const {
+    if (!Canvas || FText.empty() || Shifts.size() < FText.size()) return false;
+    QPainter* p = Canvas->Painter();
+    if (!p) return false;
+    const TShapedText drawn = Shape().IsWhole() ? Shape() : ShapeTextCached(FFont, FText, FRightToLeft, false);
+    if (!drawn.Packed().Drawable() || drawn.MultiLine() || drawn.Length() != Integer(FText.size())) return false;
+    // The clusters by their left edges (of equal edges the wider last, so that an empty cluster,
+    // a joiner, never takes the glyph of the cluster that starts where it stands).
+    struct TClusterAt {
+        float Left, Width;
+        Integer Unit;
+    };
+    std::vector<TClusterAt> clusters;
+    for (Integer i = 0; i < drawn.Length(); ++i)
+        if (drawn.IsClusterStart(i)) {
+            const float l = drawn.ClusterLeft(i);
+            clusters.push_back({l, drawn.ClusterRight(i) - l, i});
+        }
+    if (clusters.empty()) return false;
+    std::stable_sort(clusters.begin(), clusters.end(), [](const TClusterAt& a, const TClusterAt& b) {
+        return a.Left < b.Left || (a.Left == b.Left && a.Width < b.Width);
+    });
+    TShapeData glyphs;
+    glyphs.Glyphs = drawn.Packed().UnpackGlyphs();
+    for (TShapedGlyphs& g : glyphs.Glyphs)
+        for (float& x : g.X) {
+            auto it = std::upper_bound(clusters.begin(), clusters.end(), x + Eps,
+                                       [](float v, const TClusterAt& c) { return v < c.Left; });
+            if (it != clusters.begin()) --it;  // a glyph left of every cluster goes with the first
+            x += Shifts[std::size_t(it->Unit)];
+        }
+    const TRectF box = TextRect();
+    p->setOpacity(1);
+    p->setPen(ToQColor(FColor));
+    p->setBrush(Qt::NoBrush);
+    DrawShapedGlyphs(*p, glyphs, ToQFont(FFont), QPointF(box.Left, box.Top + drawn.Ascent()));
+    return true;
+}
+
 }  // namespace fmx

@@ -461,6 +461,12 @@ public:
     Integer FitCount(float Width) const;
     // Draws the text in Color at TopLeft on the canvas (inside a scene).
     void RenderLayout(TCanvas* Canvas) const;
+    // Draws like RenderLayout with each glyph moved right by Shifts[U], U the first unit of the
+    // shaper's cluster the glyph stands in (the rightmost cluster that starts at or left of the
+    // glyph's place); Shifts holds one value per UTF-16 unit of the text. Letter-spaced text is
+    // drawn so, from the glyphs it was measured with. False, with nothing drawn, for text not
+    // drawn from its own glyphs (a Qt layout draws it) and for too few shifts.
+    bool RenderLayoutShifted(TCanvas* Canvas, const std::vector<float>& Shifts) const;
 
 private:
     struct TDrawLayout;  // the layout that draws, made on first demand

@@ -158,6 +158,17 @@ TEST_F(HtmlLoad, TextStylesFromInlineElementsAndCSS) {
     EXPECT_EQ(TextDesc(5), "36 FF000000");  // size 5 = x-large, 18 pt
 }
 
+// "font-variant: small-caps" gives small capitals, "text-transform: uppercase" capitals; the
+// text stays as written.
+TEST_F(HtmlLoad, SmallCapitalsAndCapitals) {
+    EXPECT_EQ(Load("<p><span style='font-variant:small-caps'>Small</span>"
+                   "<span style='text-transform:uppercase'>up</span></p>"),
+        "text s0 p0 para \"Small\"\n"
+        "text s1 p0 cont \"up\"\n");
+    EXPECT_EQ(TS(0)->StyleEx(), (TRVFontStyles{rvfsSmallCaps}));
+    EXPECT_EQ(TS(1)->StyleEx(), (TRVFontStyles{rvfsAllCaps}));
+}
+
 TEST_F(HtmlLoad, FontSizePrecisions) {
     struct Case {
         TRVFontSizePrecision P;

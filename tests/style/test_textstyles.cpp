@@ -168,6 +168,38 @@ TEST(TextStyleStream, LegacySingleSymbolsAndCharsetAsInteger) {
     EXPECT_EQ(c.Items(0)->Charset(), 204);
 }
 
+// Small capitals go into a stream as a property of their own, after the published ones, so
+// that "StyleEx" keeps only the members every reader knows: a reader that does not know
+// "SmallCaps" skips that one property and keeps the overline and the capitals. A stream
+// without it (every older file) reads as before.
+TEST(TextStyleStream, SmallCapitalsAreAPropertyOfTheirOwn) {
+    TFontInfos c;
+    c.Add()->SetStyleEx({rvfsOverline, rvfsSmallCaps});
+    c.Add()->SetStyleEx({rvfsSmallCaps});
+    const std::string bytes = CollectionBytes(&c);
+    EXPECT_EQ(Dump(bytes), Dump("\x0E\x01\x08" "FontName\x06\x05" "Arial\x07" "StyleEx\x0B\x0C" "rvfsOverline\x00"
+                                "\x07" "Unicode\x09\x09" "SmallCaps\x09\x04" "Size\x02\x0A\x00"
+                                "\x01\x08" "FontName\x06\x05" "Arial"
+                                "\x07" "Unicode\x09\x09" "SmallCaps\x09\x04" "Size\x02\x0A\x00\x00"s));
+    TFontInfos back;
+    ReadCollectionBytes(bytes, &back);
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.Items(0)->StyleEx(), (TRVFontStyles{rvfsOverline, rvfsSmallCaps}));
+    EXPECT_EQ(back.Items(1)->StyleEx(), (TRVFontStyles{rvfsSmallCaps}));
+    EXPECT_EQ(CollectionBytes(&back), bytes);
+    // Without the property: no small capitals, the rest as written.
+    TFontInfos old;
+    ReadCollectionBytes("\x0E\x01\x07" "StyleEx\x0B\x0B" "rvfsAllCaps\x00\x00\x00"s, &old);
+    EXPECT_EQ(old.Items(0)->StyleEx(), (TRVFontStyles{rvfsAllCaps}));
+    // Small capitals count as a difference of the capitals' property.
+    TFontInfo plain, small;
+    small.SetStyleEx({rvfsSmallCaps});
+    EXPECT_FALSE(plain.IsEqual(&small, TRVFontInfoProperties()));
+    EXPECT_TRUE(plain.IsEqual(&small, TRVFontInfoProperties{rvfiAllCaps}));
+    plain.AssignSelectedProperties(&small, TRVFontInfoProperties{rvfiAllCaps});
+    EXPECT_EQ(plain.StyleEx(), (TRVFontStyles{rvfsSmallCaps}));
+}
+
 // ---------------------------------------------------------------- INI
 
 TEST(TextStyleIni, EveryPropertyRoundTrips) {

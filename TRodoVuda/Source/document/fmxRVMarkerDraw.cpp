@@ -96,6 +96,7 @@ void TRVMarkerItemInfo::MeasureMarker(TRVFMXCanvas* Canvas, TCustomRVData* ARVDa
     default: {
         L->Font()->ApplyToCanvas(Canvas, GI, PSaD, ppi, static_cast<float>(style->UnitsPixelsPerInch()));
         GI->SetTextCharacterExtra(Canvas, 0);
+        GI->SetTextSmallCaps(Canvas, false);
         GI->SetTextAlign(Canvas, TRVTextAlignOptions{rvtaoBaseline});
         const TRVUnicodeString& s = MarkerText(L);
         TRVTextDrawInfo info;
@@ -246,6 +247,7 @@ void TRVMarkerItemInfo::DrawMarker(TRVFMXCanvas* Canvas, Integer State, const TR
         }
         GI->SetFontColor(Canvas, color);
         GI->SetTextCharacterExtra(Canvas, 0);
+        GI->SetTextSmallCaps(Canvas, false);
         TRVTextAlignOptions align{rvtaoBaseline};
         if (RightToLeft) align.Include(rvtaoRTLReading);
         GI->SetTextAlign(Canvas, align);

@@ -42,6 +42,14 @@ public:
     void SetTextAlignOptions(TRVTextAlignOptions Value) { FTextAlignOptions = Value; }
     bool IsInsideFrame() const { return FIsInsideFrame; }
     void SetIsInsideFrame(bool Value) { FIsInsideFrame = Value; }
+    // The extra room after every caret stop of the text this wrapper measures and draws (the
+    // character spacing of a text style, set through SetTextCharacterExtra); 0 for none.
+    TRVCoord CharExtra() const { return FCharExtra; }
+    void SetCharExtra(TRVCoord Value) { FCharExtra = Value; }
+    // Whether lower-case letters are measured and drawn as smaller capitals (a text style's
+    // small capitals, set through SetTextSmallCaps).
+    bool SmallCaps() const { return FSmallCaps; }
+    void SetSmallCaps(bool Value) { FSmallCaps = Value; }
 
     // Viewport and window of the mapping; both (0, 0, 1, 1) after creation.
     fmx::TRectF ViewPortRect{0, 0, 1, 1};
@@ -105,6 +113,8 @@ private:
     std::unique_ptr<fmx::TPathData> FPath;
     TRVTextAlignOptions FTextAlignOptions{rvtaoTop, rvtaoLeft};
     bool FIsInsideFrame = false;
+    TRVCoord FCharExtra = 0;
+    bool FSmallCaps = false;
     Integer FSaveStateIndex = 0;
     std::vector<fmx::TCanvasSaveState*> FSaveStates;  // owned by the canvas
     fmx::TFont FNoCanvasFont;

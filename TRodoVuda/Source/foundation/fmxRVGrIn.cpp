@@ -146,6 +146,10 @@ void TRVGraphicInterface::SetTextCharacterExtra(TRVFMXCanvas*, TRVCoord) {
     RaiseAbstract();
 }
 
+bool TRVGraphicInterface::GetTextSmallCaps(TRVFMXCanvas*) { return false; }
+
+void TRVGraphicInterface::SetTextSmallCaps(TRVFMXCanvas*, bool) {}
+
 void TRVGraphicInterface::GetTextExtentExPoint(
     TRVFMXCanvas*, const Char*, Integer, TRVCoord, bool, bool, TRVCoord*, Integer&, fmx::TSizeF&) {
     RaiseAbstract();
@@ -816,6 +820,7 @@ void TRVGraphicInterface::CopyCanvasFont(TRVFMXCanvas* SourceCanvas, TRVFMXCanva
     TRVCanvasStoreFontParams& OldState) {
     SetTextAlign(DestCanvas, GetTextAlign(SourceCanvas));
     SetTextCharacterExtra(DestCanvas, GetTextCharacterExtra(SourceCanvas));
+    SetTextSmallCaps(DestCanvas, GetTextSmallCaps(SourceCanvas));
     fmx::TFont* Dest = GetFont(DestCanvas);
     fmx::TFont* Source = GetFont(SourceCanvas);
     if (!Dest) return;

@@ -202,6 +202,10 @@ public:
     virtual TRVTextAlignOptions GetTextAlign(TRVFMXCanvas* RVCanvas);
     virtual TRVCoord GetTextCharacterExtra(TRVFMXCanvas* RVCanvas);
     virtual void SetTextCharacterExtra(TRVFMXCanvas* RVCanvas, TRVCoord CharExtra);
+    // Whether text is measured and drawn in small capitals (lower-case letters as smaller
+    // capitals); a back end without them answers false and ignores the setting.
+    virtual bool GetTextSmallCaps(TRVFMXCanvas* RVCanvas);
+    virtual void SetTextSmallCaps(TRVFMXCanvas* RVCanvas, bool SmallCaps);
     // Widths of pieces of Str on RVCanvas (see TRVTextPieceWidths); the base measures each
     // piece with TextSize when asked. The object must not outlive RVCanvas.
     virtual std::unique_ptr<TRVTextPieceWidths> MeasureTextPieces(TRVFMXCanvas* RVCanvas,

@@ -32,6 +32,27 @@ Integer NextCaretStop(const String& S, Integer P) {
 
 fmx::TRectF Rect(TRVCoord X1, TRVCoord Y1, TRVCoord X2, TRVCoord Y2) { return {X1, Y1, X2, Y2}; }
 
+// Character spacing. A wrapper with CharExtra gives every caret stop of the text that much more
+// room after it: the width of a text grows by CharExtra for each of its stops (the last one
+// too), a stop's advance by CharExtra, and each stop stands CharExtra further right for every
+// stop left of it. A piece of a text has the stops it has on its own, so the widths that line
+// breaking puts together are those of the draw items that are drawn.
+
+// The caret stops of the Length units at Str.
+Integer CountCaretStopsOf(const Char* Str, Integer Length) {
+    if (!Str || Length <= 0) return 0;
+    const String s(Str, std::size_t(Length));
+    Integer n = 0;
+    for (Integer p = 0; p < Length; p = NextCaretStop(s, p)) ++n;
+    return n;
+}
+
+// The extra width of the Length units at Str on RVCanvas.
+TRVCoord SpacingOf(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length) {
+    if (!RVCanvas || RVCanvas->CharExtra() == 0) return 0;
+    return RVCanvas->CharExtra() * TRVCoord(CountCaretStopsOf(Str, Length));
+}
+
 // A piece of text drawn on its own by the segmenting text output: it ends before a space and
 // before a unit whose extent does not touch the extent of the unit before it.
 struct TSegment {
@@ -97,6 +118,30 @@ struct TCompatibleCanvas {
     fmx::TCanvas& Canvas = *Image.Canvas();
 };
 
+// Character spacing in the geometry of S's units: each caret stop's advance grows by Extra,
+// and the stops, taken from left to right as they stand, move right by Extra for each stop
+// before them (the spacing goes after each stop, the last one too, in visual order).
+void AddCharExtraToGlyphDX(const String& S, TRVCoord Extra, TCustomRVGlyphDXData& Data) {
+    const Integer n = Integer(S.size());
+    if (Integer(Data.PXL.size()) < n || Integer(Data.PXR.size()) < n || Integer(Data.PDX.size()) < n) return;
+    std::vector<Integer> stops;
+    for (Integer p = 0; p < n; p = NextCaretStop(S, p)) stops.push_back(p);
+    std::vector<Integer> visual = stops;
+    std::stable_sort(visual.begin(), visual.end(), [&](Integer a, Integer b) {
+        return Data.PXL[std::size_t(a)] < Data.PXL[std::size_t(b)];
+    });
+    for (std::size_t rank = 0; rank < visual.size(); ++rank) {
+        const Integer p = visual[rank];
+        const Integer next = NextCaretStop(S, p);
+        const TRVCoord shift = Extra * TRVCoord(rank);
+        Data.PDX[std::size_t(p)] += Extra;
+        Data.PXL[std::size_t(p)] += shift;
+        Data.PXR[std::size_t(p)] += shift + Extra;
+        // The units inside the stop stand at its right edge, as without spacing.
+        for (Integer k = p + 1; k < next; ++k) Data.PXL[std::size_t(k)] = Data.PXR[std::size_t(k)] = Data.PXR[std::size_t(p)];
+    }
+}
+
 TRVColor WithAlpha(TRVColor Color, unsigned Alpha) { return (Color & 0x00FFFFFFu) | (TRVColor(Alpha & 0xFF) << 24); }
 
 }  // namespace
@@ -128,6 +173,147 @@ Cardinal TRVFMXGraphicInterface::GetCanvasHandle(TRVFMXCanvas*) { return 0; }
 
 // ---------------------------------------------------------------- text
 
+namespace {
+
+// S drawn at (X, Y) from one layout, as TextOut draws it without spacing.
+void RenderPlainText(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, const String& S) {
+    if (S.empty()) return;
+    std::unique_ptr<fmx::TTextLayout> layout = RVCanvas->CreateTextLayout(S, 0, 0, true);
+    const fmx::TPointF p = layout->TopLeft();
+    layout->SetTopLeft({p.X + X, p.Y + Y});
+    layout->SetColor(RVCanvas->FontColor());
+    layout->RenderLayout(RVCanvas->Canvas());
+}
+
+// S drawn at (X, Y) with each caret stop where Data places it (Data holds the geometry of S's
+// units as GetGlyphDX gives it): the glyphs shaped for the whole text, each moved by how far
+// Data moved its stop from where the shaper put it, so that kerning and joining stay as
+// measured. Text a Qt layout draws is drawn piece by piece instead, each piece (a run of stops
+// that touch) from a layout of its own at its place.
+void RenderPlacedText(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, const String& S,
+                      const TCustomRVGlyphDXData& Data) {
+    const Integer n = Integer(S.size());
+    if (n == 0) return;
+    std::unique_ptr<fmx::TTextLayout> layout = RVCanvas->CreateTextLayout(S, 0, 0, true);
+    const fmx::TShapedText& sh = layout->Shape();
+    const TRVCoord dx = layout->TextRect().Left - layout->TopLeft().X;
+    std::vector<float> shifts(std::size_t(n), 0.0f);
+    for (Integer p = 0; p < n;) {
+        const Integer next = NextCaretStop(S, p);
+        TRVCoord base = 0;
+        bool any = false;
+        for (Integer k = p; k < next; ++k)
+            if (sh.IsClusterStart(k)) {
+                const TRVCoord l = sh.ClusterLeft(k) + dx;
+                base = any ? std::min(base, l) : l;
+                any = true;
+            }
+        if (any)
+            for (Integer k = p; k < next; ++k) shifts[std::size_t(k)] = Data.PXL[std::size_t(p)] - base;
+        p = next;
+    }
+    const fmx::TPointF at = layout->TopLeft();
+    layout->SetTopLeft({at.X + X, at.Y + Y});
+    layout->SetColor(RVCanvas->FontColor());
+    if (layout->RenderLayoutShifted(RVCanvas->Canvas(), shifts)) return;
+    for (const TSegment& seg : CutSegments(S.c_str(), n, Data.PXL.data(), Data.PXR.data()))
+        RenderPlainText(RVCanvas, X + seg.MinLeft, Y, S.substr(std::size_t(seg.Start), std::size_t(seg.Length)));
+}
+
+// Small capitals. A wrapper with SmallCaps shows each caret stop that has a capital form of the
+// same length (a lower-case letter with its marks) as that capital at SmallCapsScale of the
+// font's size, on the same baseline, and every other stop as it is; the text itself is not
+// changed. The text is cut into runs of stops of one kind, each measured and drawn on its own in
+// its font and put one after another from the left in logical order (cased scripts are written
+// left to right).
+constexpr float SmallCapsScale = 0.8f;  // the size LibreOffice draws small capitals at
+
+struct TSmallCapsRun {
+    Integer Start = 0, Length = 0;
+    bool Small = false;
+    String Shown;  // the run as drawn (in capitals when Small)
+};
+
+std::vector<TSmallCapsRun> SmallCapsRunsOf(const String& S) {
+    std::vector<TSmallCapsRun> runs;
+    const Integer n = Integer(S.size());
+    for (Integer p = 0; p < n;) {
+        const Integer next = NextCaretStop(S, p);
+        const String stop = S.substr(std::size_t(p), std::size_t(next - p));
+        const String upper = RVUpperCaseW(stop);
+        const bool small = upper.size() == stop.size() && upper != stop;
+        if (runs.empty() || runs.back().Small != small) runs.push_back({p, 0, small, String()});
+        runs.back().Length += next - p;
+        runs.back().Shown += small ? upper : stop;
+        p = next;
+    }
+    return runs;
+}
+
+// Switches the wrapper to measuring one run on its own (no small capitals, no spacing; the
+// font at the run's size) and back when it ends.
+class TSmallCapsRunScope {
+public:
+    TSmallCapsRunScope(TRVFMXCanvas* ACanvas, fmx::TFont* AFont)
+        : FCanvas(ACanvas), FFont(AFont), FExtra(ACanvas->CharExtra()), FSize(AFont ? AFont->Size() : 0) {
+        FCanvas->SetSmallCaps(false);
+        FCanvas->SetCharExtra(0);
+    }
+    ~TSmallCapsRunScope() {
+        if (FFont) FFont->SetSize(FSize);
+        FCanvas->SetCharExtra(FExtra);
+        FCanvas->SetSmallCaps(true);
+    }
+    TSmallCapsRunScope(const TSmallCapsRunScope&) = delete;
+    TSmallCapsRunScope& operator=(const TSmallCapsRunScope&) = delete;
+    void Use(bool Small) {
+        if (FFont) FFont->SetSize(Small ? FSize * SmallCapsScale : FSize);
+    }
+    float FullSize() const { return FSize; }
+
+private:
+    TRVFMXCanvas* FCanvas;
+    fmx::TFont* FFont;
+    TRVCoord FExtra;
+    float FSize;
+};
+
+// S drawn at (X, Y) in small capitals with each caret stop where Data places it (Data as
+// GetGlyphDX gives it on the wrapper): each run in its font, the small ones lowered so that
+// their baseline is the one the text has at full size.
+void RenderSmallCapsText(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, const String& S,
+                         const TCustomRVGlyphDXData& Data) {
+    TSmallCapsRunScope scope(RVCanvas, RVCanvas->Canvas() ? &RVCanvas->Canvas()->Font() : nullptr);
+    for (const TSmallCapsRun& run : SmallCapsRunsOf(S)) {
+        TCustomRVGlyphDXData part;
+        const auto from = std::ptrdiff_t(run.Start), to = std::ptrdiff_t(run.Start + run.Length);
+        part.PDX.assign(Data.PDX.begin() + from, Data.PDX.begin() + to);
+        part.PXL.assign(Data.PXL.begin() + from, Data.PXL.begin() + to);
+        part.PXR.assign(Data.PXR.begin() + from, Data.PXR.begin() + to);
+        TRVCoord drop = 0;
+        if (run.Small) {
+            scope.Use(false);
+            const float full = RVCanvas->CreateTextLayout(run.Shown, 0, 0, false)->Baseline();
+            scope.Use(true);
+            drop = full - RVCanvas->CreateTextLayout(run.Shown, 0, 0, false)->Baseline();
+        } else {
+            scope.Use(false);
+        }
+        RenderPlacedText(RVCanvas, X, Y + drop, run.Shown, part);
+    }
+}
+
+// S drawn at (X, Y) as Data places its stops: in small capitals when the wrapper asks for them.
+void RenderTextAsPlaced(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, const String& S,
+                        const TCustomRVGlyphDXData& Data) {
+    if (RVCanvas->SmallCaps())
+        RenderSmallCapsText(RVCanvas, X, Y, S, Data);
+    else
+        RenderPlacedText(RVCanvas, X, Y, S, Data);
+}
+
+}  // namespace
+
 void TRVFMXGraphicInterface::TextOut(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord Width,
                                      TRVCoord Height, const Char* Str, Integer Length, bool,
                                      rtl::TObject* TextDrawInfo) {
@@ -138,6 +324,22 @@ void TRVFMXGraphicInterface::TextOut(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoor
     canvas->Fill().SetKind(fmx::bkSolid);
     canvas->Fill().SetColor(RVCanvas->FontColor());
     fmx::TTextLayout* layout = dynamic_cast<fmx::TTextLayout*>(TextDrawInfo);
+    if (RVCanvas->CharExtra() != 0 || RVCanvas->SmallCaps()) {
+        // Letter-spaced or in small capitals: every stop where the measuring placed it. A
+        // layout made by TextInit stands at its own place, moved as GetGlyphDX's layout would be.
+        String s = TextOf(Str, Length);
+        if (layout) {
+            s = layout->Text();
+            X += layout->TopLeft().X - RVCanvas->GetTextXShift(layout);
+            Y += layout->TopLeft().Y;
+        }
+        if (s.empty()) return;
+        std::unique_ptr<TCustomRVGlyphDXData> data =
+            GetGlyphDX(RVCanvas, s.c_str(), Integer(s.size()), 0, 0, false, false, true, true, -1, -1);
+        if (Integer(data->PXL.size()) != Integer(s.size())) return;
+        RenderTextAsPlaced(RVCanvas, X, Y, s, *data);
+        return;
+    }
     std::unique_ptr<fmx::TTextLayout> own;
     if (!layout) {
         const String s = TextOf(Str, Length);
@@ -154,14 +356,30 @@ void TRVFMXGraphicInterface::TextOut(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoor
 fmx::TSizeF TRVFMXGraphicInterface::TextSizeBasic(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, bool,
                                                   TRVTextDrawInfo& TextDrawInfo) {
     if (!RVCanvas || Length <= 0 || !Str) return {0, 0};
-    fmx::TTextLayout* layout = dynamic_cast<fmx::TTextLayout*>(TextDrawInfo.get());
-    if (!layout) return RVCanvas->GetTextSize(std::u16string_view(Str, std::size_t(Length)), nullptr);
-    if (Integer(layout->Text().size()) < Length) {
-        // A layout too short for the text is replaced (at the same place), never extended.
-        const fmx::TPointF at = layout->TopLeft();
-        TextDrawInfo = RVCanvas->CreateTextLayout(TextOf(Str, Length), at.X, at.Y, false);
+    if (RVCanvas->SmallCaps()) {
+        // The height of the text at full size, the width of its runs (with their spacing).
+        const fmx::TSizeF full = RVCanvas->GetTextSize(std::u16string_view(Str, std::size_t(Length)), nullptr);
+        std::unique_ptr<TCustomRVGlyphDXData> data =
+            GetGlyphDX(RVCanvas, Str, Length, 0, 0, false, false, true, false, -1, -1);
+        double w = 0;
+        for (TRVCoord a : data->PDX) w += a;
+        return {TRVCoord(w), full.cy};
     }
-    return RVCanvas->GetTextStartSize(TextDrawInfo, Length);
+    const TRVCoord spacing = SpacingOf(RVCanvas, Str, Length);
+    fmx::TTextLayout* layout = dynamic_cast<fmx::TTextLayout*>(TextDrawInfo.get());
+    fmx::TSizeF size;
+    if (!layout) {
+        size = RVCanvas->GetTextSize(std::u16string_view(Str, std::size_t(Length)), nullptr);
+    } else {
+        if (Integer(layout->Text().size()) < Length) {
+            // A layout too short for the text is replaced (at the same place), never extended.
+            const fmx::TPointF at = layout->TopLeft();
+            TextDrawInfo = RVCanvas->CreateTextLayout(TextOf(Str, Length), at.X, at.Y, false);
+        }
+        size = RVCanvas->GetTextStartSize(TextDrawInfo, Length);
+    }
+    size.cx += spacing;
+    return size;
 }
 
 TRVTextDrawInfo TRVFMXGraphicInterface::TextInit(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, bool,
@@ -190,8 +408,22 @@ TRVTextAlignOptions TRVFMXGraphicInterface::GetTextAlign(TRVFMXCanvas* RVCanvas)
     return RVCanvas ? RVCanvas->TextAlignOptions() : TRVTextAlignOptions{rvtaoTop, rvtaoLeft};
 }
 
-TRVCoord TRVFMXGraphicInterface::GetTextCharacterExtra(TRVFMXCanvas*) { return 0; }
-void TRVFMXGraphicInterface::SetTextCharacterExtra(TRVFMXCanvas*, TRVCoord) {}
+bool TRVFMXGraphicInterface::GetTextSmallCaps(TRVFMXCanvas* RVCanvas) { return RVCanvas && RVCanvas->SmallCaps(); }
+
+void TRVFMXGraphicInterface::SetTextSmallCaps(TRVFMXCanvas* RVCanvas, bool SmallCaps) {
+    if (RVCanvas) RVCanvas->SetSmallCaps(SmallCaps);
+}
+
+TRVCoord TRVFMXGraphicInterface::GetTextCharacterExtra(TRVFMXCanvas* RVCanvas) {
+    return RVCanvas ? RVCanvas->CharExtra() : 0;
+}
+
+void TRVFMXGraphicInterface::SetTextCharacterExtra(TRVFMXCanvas* RVCanvas, TRVCoord CharExtra) {
+    // A spacing that is not a number, or one so large that no text could be laid out with it,
+    // counts as none.
+    if (!std::isfinite(CharExtra) || std::fabs(CharExtra) > 1e6f) CharExtra = 0;
+    if (RVCanvas) RVCanvas->SetCharExtra(CharExtra);
+}
 
 void TRVFMXGraphicInterface::GetTextExtentExPoint(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length,
                                                   TRVCoord MaxExtent, bool, bool, TRVCoord*, Integer& Fit,
@@ -199,12 +431,48 @@ void TRVFMXGraphicInterface::GetTextExtentExPoint(TRVFMXCanvas* RVCanvas, const 
     Fit = 0;
     Size = {0, 0};
     if (!RVCanvas || Length <= 0 || !Str) return;
+    if (RVCanvas->SmallCaps()) {
+        // From the runs' geometry: the stops that fit, in logical order.
+        std::unique_ptr<TCustomRVGlyphDXData> data =
+            GetGlyphDX(RVCanvas, Str, Length, 0, 0, false, false, true, false, -1, -1);
+        TRVTextDrawInfo none;
+        Size = TextSizeBasic(RVCanvas, Str, Length, false, none);
+        if (Integer(data->PDX.size()) != Length) return;
+        const String s = TextOf(Str, Length);
+        double x = 0;
+        for (Integer p = 0; p < Length;) {
+            const Integer next = NextCaretStop(s, p);
+            for (Integer k = p; k < next; ++k) x += data->PDX[std::size_t(k)];
+            if (x > double(MaxExtent) + 0.001) break;
+            Fit = next;
+            p = next;
+        }
+        return;
+    }
     // The layout of the text would stand at (0, 0) with its first glyph there: its text
     // rectangle is the shaped text's size, and the leading characters that fit are those
     // within x = MaxExtent. Read from the shaped text without making the layout.
     const fmx::TShapedText shape = RVCanvas->ShapeText(std::u16string_view(Str, std::size_t(Length)));
     Size = {shape.Width(), shape.Height()};
-    Fit = shape.FitCount(MaxExtent);
+    const TRVCoord extra = RVCanvas->CharExtra();
+    if (extra == 0) {
+        Fit = shape.FitCount(MaxExtent);
+        return;
+    }
+    // Letter-spaced: the stops that fit with their spacing, read in one pass; a stop never
+    // ends inside a cluster of the shaper (a cluster that spans stops goes whole or not at all).
+    const String s = TextOf(Str, Length);
+    Integer stops = 0;
+    for (Integer p = 0; p < Length;) {
+        const Integer next = NextCaretStop(s, p);
+        ++stops;
+        if (next == Length || shape.IsClusterStart(next)) {
+            if (shape.AdvanceBefore(next) + double(extra) * stops > double(MaxExtent) + 0.001) break;
+            Fit = next;
+        }
+        p = next;
+    }
+    Size.cx += SpacingOf(RVCanvas, Str, Length);
 }
 
 // ---------------------------------------------------------------- widths of pieces of one text
@@ -243,6 +511,7 @@ public:
         From = std::clamp(From, 0, n);
         Length = std::clamp(Length, 0, n - From);
         if (Length == 0 || !FCanvas) return 0;
+        if (FCanvas->SmallCaps()) return Direct(From, Length);  // runs in two sizes: measured alone
         if (!IsCurrent()) Reshape();
         TRVCoord w;
         if (FComposable && FWhole.IsSafeBreak(From) && FWhole.IsSafeEnd(From + Length))
@@ -252,6 +521,7 @@ public:
         else if (!FComposable || !Composed(From, From + Length, w))
             return Direct(From, Length);
         if (FAdjusts) w += FGI->GetTextWidthAdjustingDeltaEx(FCanvas, FText.data() + From, Length, FAdj);
+        if (FExtra != 0) w += SpacingOf(FCanvas, FText.data() + From, Length);
         return w;
     }
 
@@ -264,12 +534,14 @@ public:
         From = std::clamp(From, 0, n);
         Length = std::clamp(Length, 0, n - From);
         if (Length == 0 || !FCanvas) return 0;
+        if (FCanvas->SmallCaps()) return Direct(From, Length);
         if (!IsCurrent()) Reshape();
         if (FComposable) {
             const Integer e = From + Length;
             const int open = int(From > 0 && !FWhole.IsCleanCut(From)) + int(e < n);
             double w = FWhole.AdvanceBefore(e) - FWhole.AdvanceBefore(From);
             if (FAdjusts) w += FGI->GetTextWidthAdjustingDeltaEx(FCanvas, FText.data() + From, Length, FAdj);
+            if (FExtra != 0) w += SpacingOf(FCanvas, FText.data() + From, Length);
             if (std::fabs(w - double(Near)) > open * 2.0 * FWhole.Height() + 1) return TRVCoord(w);
         }
         return Width(From, Length);
@@ -287,6 +559,7 @@ private:
     fmx::TShapedText FWhole;
     fmx::TFont FFont;
     bool FRightToLeft = false;
+    TRVCoord FExtra = 0;  // the wrapper's character spacing when the text was shaped
     TRVStringAdjRecord FAdj;
 
     bool RightToLeft() const { return FCanvas->TextAlignOptions().Contains(rvtaoRTLReading); }
@@ -294,13 +567,14 @@ private:
     bool IsCurrent() {
         if (!FShaped) return false;
         const fmx::TFont* font = FGI->GetFont(FCanvas);
-        return (!font || *font == FFont) && RightToLeft() == FRightToLeft;
+        return (!font || *font == FFont) && RightToLeft() == FRightToLeft && FCanvas->CharExtra() == FExtra;
     }
     void Reshape() {
         FWhole = FCanvas->ShapeText(FText);  // may switch the canvas font (Courier): read it after
         const fmx::TFont* font = FGI->GetFont(FCanvas);
         if (font) FFont = *font;
         FRightToLeft = RightToLeft();
+        FExtra = FCanvas->CharExtra();
         FAdj = TRVStringAdjRecord();
         FComposable = !FWhole.MultiLine();
         FShaped = true;
@@ -774,7 +1048,26 @@ std::unique_ptr<TCustomRVGlyphDXData> TRVFMXGraphicInterface::GetGlyphDX(
     data->PDX.assign(std::size_t(n), 0);
     data->PXL.assign(std::size_t(n), 0);
     data->PXR.assign(std::size_t(n), 0);
-    {
+    if (RVCanvas->SmallCaps()) {
+        // Each run measured alone in its font, the runs one after another.
+        TSmallCapsRunScope scope(RVCanvas, GetFont(RVCanvas));
+        double x = 0;
+        for (const TSmallCapsRun& run : SmallCapsRunsOf(s)) {
+            scope.Use(run.Small);
+            std::unique_ptr<TCustomRVGlyphDXData> part = GetGlyphDX(RVCanvas, run.Shown.c_str(), run.Length, 0, 0,
+                BiDi, IgnoreSpecialChars, NeedDX, NeedCoords, -1, -1);
+            if (Integer(part->PXL.size()) != run.Length) continue;
+            double w = 0;
+            for (Integer k = 0; k < run.Length; ++k) {
+                const std::size_t d = std::size_t(run.Start + k), src = std::size_t(k);
+                data->PDX[d] = part->PDX[src];
+                data->PXL[d] = TRVCoord(x) + part->PXL[src];
+                data->PXR[d] = TRVCoord(x) + part->PXR[src];
+                w += part->PDX[src];
+            }
+            x += w;
+        }
+    } else {
         // One cluster model, read from the shaped text in one pass. A caret stop gets the
         // clusters of the shaper that start inside it: their widths add up to its advance and
         // their extents make its coordinates. Where the shaper's cluster spans several caret
@@ -810,6 +1103,7 @@ std::unique_ptr<TCustomRVGlyphDXData> TRVFMXGraphicInterface::GetGlyphDX(
             p = next;
         }
     }
+    if (RVCanvas->CharExtra() != 0) AddCharExtraToGlyphDX(s, RVCanvas->CharExtra(), *data);
     if (SpaceCount > 0) {
         ExpandSpacesInCoords(s.c_str(), n, data->PXL.data(), data->PXR.data(), nullptr, SpaceCount, ExtraSpaceWidth);
         // A space's advance takes its share of the spacing, as its coordinates did.
@@ -839,6 +1133,16 @@ void TRVFMXGraphicInterface::TextOutWithDX(TRVFMXCanvas* RVCanvas, TRVCoord X, T
                                            TRVCoord Height, const Char* Str, Integer Length, Integer SpaceCount,
                                            TRVCoord ExtraSpaceWidth, bool ForMetafile, TCustomRVGlyphDXData* Data) {
     if (!RVCanvas) return;
+    if ((RVCanvas->CharExtra() != 0 || RVCanvas->SmallCaps()) && RVCanvas->Canvas() && Data &&
+        Integer(Data->PXL.size()) == Length && Integer(Data->PXR.size()) == Length &&
+        Integer(Data->PDX.size()) == Length && Length > 0 && Str) {
+        // Letter-spaced or in small capitals (and perhaps justified too): each stop where Data
+        // places it.
+        if (!RVSameCoord(Width, 0) && !RVSameCoord(Height, 0)) FillRect(RVCanvas, Rect(X, Y, X + Width, Y + Height));
+        TFillGuard fillGuard(RVCanvas->Canvas());
+        RenderTextAsPlaced(RVCanvas, X, Y, TextOf(Str, Length), *Data);
+        return;
+    }
     if (std::fabs(ExtraSpaceWidth) <= RVCoordEps || SpaceCount < 1) {
         TextOut(RVCanvas, X, Y, Width, Height, Str, Length, ForMetafile, nullptr);
         return;

@@ -35,6 +35,8 @@ public:
     TRVTextAlignOptions GetTextAlign(TRVFMXCanvas* RVCanvas) override;
     TRVCoord GetTextCharacterExtra(TRVFMXCanvas* RVCanvas) override;
     void SetTextCharacterExtra(TRVFMXCanvas* RVCanvas, TRVCoord CharExtra) override;
+    bool GetTextSmallCaps(TRVFMXCanvas* RVCanvas) override;
+    void SetTextSmallCaps(TRVFMXCanvas* RVCanvas, bool SmallCaps) override;
     // Fit is the number of leading units whose right edge lies within MaxExtent.
     void GetTextExtentExPoint(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, TRVCoord MaxExtent,
         bool BiDi, bool IgnoreSpecialChars, TRVCoord* PCoords, Integer& Fit, fmx::TSizeF& Size) override;

@@ -828,7 +828,8 @@ void TRVHTMLDocumentLoader::MakeTextStyle(TFontInfo& fi) {
         }
         TRVFontStyles ex;
         if (st->HasTextDecoration(htmltdOverline)) ex.Include(rvfsOverline);
-        if (st->TextTransform() == htmlttUpperCase || st->FontVariant() == htmlfvSmallCaps) ex.Include(rvfsAllCaps);
+        if (st->TextTransform() == htmlttUpperCase) ex.Include(rvfsAllCaps);
+        if (st->FontVariant() == htmlfvSmallCaps) ex.Include(rvfsSmallCaps);
         fi.SetStyleEx(ex);
         fi.SetStyle(fs);
         if (!st->IsVisible()) {

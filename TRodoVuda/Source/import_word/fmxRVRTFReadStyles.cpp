@@ -273,6 +273,7 @@ void TRVRTFReaderProperties::AssignCharProperties(TCustomRVFontInfo* Style, cons
     Style->SetVShift(VShiftPercent(C));
     TRVFontStyles ex;
     if (C->StyleEx().Contains(rtf_fs_AllCaps)) ex.Include(rvfsAllCaps);
+    if (C->StyleEx().Contains(rtf_fs_SmallCaps)) ex.Include(rvfsSmallCaps);
     Style->SetStyleEx(ex);
     Style->SetUnderlineType(static_cast<TRVUnderlineType>(C->UnderlineType()));
     Style->SetUnderlineColor(C->UnderlineColor());

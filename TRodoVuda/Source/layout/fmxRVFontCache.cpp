@@ -106,6 +106,7 @@ bool TRVFontInfoCacheLowResource::RestoreApplied(TRVFontInfoCacheItem* Item, boo
     if (font->Family() != a.Font.Family() && rtl::SameText(font->Family(), a.Font.Family())) return false;
     *font = a.Font;
     GI->SetTextCharacterExtra(FRVCanvas, a.CharExtra);
+    GI->SetTextSmallCaps(FRVCanvas, a.SmallCaps);
     GI->SetTextAlign(FRVCanvas, a.Align);
     return true;
 }
@@ -122,6 +123,7 @@ void TRVFontInfoCacheLowResource::KeepApplied(TRVFontInfoCacheItem* Item, bool V
     a.Font = *font;
     a.Font.Resolved();  // kept resolved: measuring after a restore finds the installed font at once
     a.CharExtra = GI->GetTextCharacterExtra(FRVCanvas);
+    a.SmallCaps = GI->GetTextSmallCaps(FRVCanvas);
     a.Align = GI->GetTextAlign(FRVCanvas);
     a.BiDiMode = CurParaBiDiMode;
     a.PixelsPerInch = PixelsPerInch;

@@ -71,6 +71,7 @@ public:
         const TFontInfo* FontInfo = nullptr;
         fmx::TFont Font;
         TRVCoord CharExtra = 0;
+        bool SmallCaps = false;
         TRVTextAlignOptions Align;
     } Applied;
 };

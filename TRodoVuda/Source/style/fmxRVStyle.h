@@ -104,8 +104,9 @@ enum TRVUnderlineType : Byte {
 bool RVIsThickUnderline(TRVUnderlineType T);
 enum TRVHoverEffect : Byte { rvheUnderline };
 using TRVHoverEffects = rtl::TSet<TRVHoverEffect, 1>;
-enum TRVFontStyle : Byte { rvfsOverline, rvfsAllCaps };
-using TRVFontStyles = rtl::TSet<TRVFontStyle, 2>;
+// rvfsSmallCaps: lower-case letters shown as smaller capitals (the text stays as written).
+enum TRVFontStyle : Byte { rvfsOverline, rvfsAllCaps, rvfsSmallCaps };
+using TRVFontStyles = rtl::TSet<TRVFontStyle, 3>;
 enum TRVSubSuperScriptType : Byte { rvsssNormal, rvsssSubscript, rvsssSuperScript };
 enum TRVProtectOption : Byte {
     rvprStyleProtect, rvprStyleSplitProtect, rvprModifyProtect, rvprDeleteProtect, rvprConcateProtect,
@@ -415,6 +416,12 @@ public:
     void SetStyle(fmx::TFontStyles V) { FStyle = V; StyleChanged(); }
     TRVFontStyles StyleEx() const { return FStyleEx; }
     void SetStyleEx(TRVFontStyles V) { FStyleEx = V; StyleChanged(); }
+    // StyleEx as the published "StyleEx" of a component stream holds it: without small capitals,
+    // which are streamed as a property of their own ("SmallCaps", see DefineProperties).
+    TRVFontStyles StoredStyleEx() const { return FStyleEx - TRVFontStyles{rvfsSmallCaps}; }
+    void SetStoredStyleEx(TRVFontStyles V) {
+        SetStyleEx((V - TRVFontStyles{rvfsSmallCaps}) + (FStyleEx * TRVFontStyles{rvfsSmallCaps}));
+    }
     Integer VShift() const { return FVShift; }
     void SetVShift(Integer V) { FVShift = V; StyleChanged(); }
     TRVFontCharset Charset() const { return FCharset; }

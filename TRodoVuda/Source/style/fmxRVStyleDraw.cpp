@@ -116,6 +116,7 @@ void TCustomRVFontInfo::ApplyBiDiMode(TRVFMXCanvas* RVCanvas, TRVBiDiMode DefBiD
     TRVCoord extra = ToFormatCanvas ? ARVStyle->GetAsPixels(FCharSpacing, PixelsPerInch, 0) * 100
                                     : ARVStyle->GetAsDevicePixelsX(FCharSpacing, PSaD, PixelsPerInch, 0, false);
     GI->SetTextCharacterExtra(RVCanvas, extra);
+    GI->SetTextSmallCaps(RVCanvas, FStyleEx.Contains(rvfsSmallCaps));
     TRVBiDiMode mode = FBiDiMode == rvbdUnspecified ? DefBiDiMode : FBiDiMode;
     GI->SetTextAlign(RVCanvas, mode == rvbdRightToLeft ? TRVTextAlignOptions{rvtaoRTLReading}
                                                        : TRVTextAlignOptions{rvtaoLeft});

@@ -76,7 +76,7 @@ const TPropList& TCustomRVFontInfo::PublishedProperties() const {
          IntegerProperty<C>(u"VShift", &C::VShift, &C::SetVShift, 0),
          SetProperty<C, TRVHoverEffects>(u"HoverEffects", &C::HoverEffects, &C::SetHoverEffects,
                                          {u"rvheUnderline"}, TRVHoverEffects()),
-         SetProperty<C, TRVFontStyles>(u"StyleEx", &C::StyleEx, &C::SetStyleEx, {u"rvfsOverline", u"rvfsAllCaps"},
+         SetProperty<C, TRVFontStyles>(u"StyleEx", &C::StoredStyleEx, &C::SetStoredStyleEx, {u"rvfsOverline", u"rvfsAllCaps"},
                                        TRVFontStyles()),
          IntegerProperty<C>(u"JumpCursor", &C::JumpCursor, &C::SetJumpCursor, crHandPoint, u"TCursor"),
          IntegerProperty<C>(u"CharScale", &C::CharScale, &C::SetCharScale, 100),
@@ -140,6 +140,17 @@ void TCustomRVFontInfo::DefineProperties(TFiler* Filer) {
             s->WriteBuffer(a, 6);
         },
         semi);
+    // Small capitals are kept apart from the "StyleEx" set, whose members a reader must know
+    // all of (one it does not know loses the whole set): a reader that does not know
+    // "SmallCaps" skips this one property and keeps the rest of the style.
+    Filer->DefineProperty(
+        u"SmallCaps",
+        [this](TReader* r) {
+            if (r->ReadBoolean()) FStyleEx.Include(rvfsSmallCaps);
+            else FStyleEx.Exclude(rvfsSmallCaps);
+            StyleChanged();
+        },
+        [](TWriter* w) { w->WriteBoolean(true); }, FStyleEx.Contains(rvfsSmallCaps));
     Filer->DefineProperty(
         u"SingleSymbols",
         [this](TReader* r) {
@@ -261,6 +272,7 @@ void TCustomRVFontInfo::AssignSelectedProperties(const TCustomRVFontInfo* Source
     };
     copyEx(rvfiOverline, rvfsOverline);
     copyEx(rvfiAllCaps, rvfsAllCaps);
+    copyEx(rvfiAllCaps, rvfsSmallCaps);  // the capitals' property covers small capitals too
     if (Props.Contains(rvfiVShift)) FVShift = s.FVShift;
     if (Props.Contains(rvfiEmptyWidth)) FEmptyWidth = s.FEmptyWidth;
     if (Props.Contains(rvfiColor)) FColor = s.FColor;
@@ -307,7 +319,9 @@ bool TCustomRVFontInfo::IsEqual(const TCustomRVFontInfo* Value, const TRVFontInf
         if (!cmp(kFontStyleProps[i], FStyle.Contains(kFontStyles[i]) == v.FStyle.Contains(kFontStyles[i])))
             return false;
     if (!cmp(rvfiOverline, FStyleEx.Contains(rvfsOverline) == v.FStyleEx.Contains(rvfsOverline))) return false;
-    if (!cmp(rvfiAllCaps, FStyleEx.Contains(rvfsAllCaps) == v.FStyleEx.Contains(rvfsAllCaps))) return false;
+    if (!cmp(rvfiAllCaps, FStyleEx.Contains(rvfsAllCaps) == v.FStyleEx.Contains(rvfsAllCaps) &&
+                              FStyleEx.Contains(rvfsSmallCaps) == v.FStyleEx.Contains(rvfsSmallCaps)))
+        return false;
     if (!IgnoreList.Contains(rvfiFontName) && !SameText(FFontName, v.FFontName)) return false;
     return cmp(rvfiVShift, FVShift == v.FVShift) && cmp(rvfiEmptyWidth, FEmptyWidth == v.FEmptyWidth) &&
            cmp(rvfiColor, FColor == v.FColor) && cmp(rvfiBackColor, FBackColor == v.FBackColor) &&
@@ -388,7 +402,8 @@ TRVFontInfoProperties TCustomRVFontInfo::CalculateModifiedProperties(const TCust
     test(rvfiCharset, FCharset != s.FCharset);
     for (int i = 0; i < 4; ++i) test(kFontStyleProps[i], FStyle.Contains(kFontStyles[i]) != s.FStyle.Contains(kFontStyles[i]));
     test(rvfiOverline, FStyleEx.Contains(rvfsOverline) != s.FStyleEx.Contains(rvfsOverline));
-    test(rvfiAllCaps, FStyleEx.Contains(rvfsAllCaps) != s.FStyleEx.Contains(rvfsAllCaps));
+    test(rvfiAllCaps, FStyleEx.Contains(rvfsAllCaps) != s.FStyleEx.Contains(rvfsAllCaps) ||
+                          FStyleEx.Contains(rvfsSmallCaps) != s.FStyleEx.Contains(rvfsSmallCaps));
     test(rvfiVShift, FVShift != s.FVShift);
     test(rvfiEmptyWidth, FEmptyWidth != s.FEmptyWidth);
     test(rvfiColor, FColor != s.FColor);
@@ -422,7 +437,7 @@ TRVFontInfoProperties TCustomRVFontInfo::CalculateModifiedProperties2(const TRVF
     test(rvfiCharset, FCharset != 1);
     for (int i = 0; i < 4; ++i) test(kFontStyleProps[i], FStyle.Contains(kFontStyles[i]));
     test(rvfiOverline, FStyleEx.Contains(rvfsOverline));
-    test(rvfiAllCaps, FStyleEx.Contains(rvfsAllCaps));
+    test(rvfiAllCaps, FStyleEx.Contains(rvfsAllCaps) || FStyleEx.Contains(rvfsSmallCaps));
     test(rvfiUnderlineColor, FUnderlineColor != 0);
     test(rvfiUnderlineType, FUnderlineType != rvutNormal);
     test(rvfiHoverUnderlineColor, FHoverUnderlineColor != 0);
@@ -487,6 +502,8 @@ void TCustomRVFontInfo::SaveToINI(TCustomIniFile* ini, const String& Section, co
     if (has(rvfiItalic)) RVWriteBooleanToINI(ini, Section, key(u"Italic"), FStyle.Contains(fmx::fsItalic), false);
     if (has(rvfiOverline)) RVWriteBooleanToINI(ini, Section, key(u"Overline"), FStyleEx.Contains(rvfsOverline), false);
     if (has(rvfiAllCaps)) RVWriteBooleanToINI(ini, Section, key(u"Caps"), FStyleEx.Contains(rvfsAllCaps), false);
+    if (has(rvfiAllCaps))
+        RVWriteBooleanToINI(ini, Section, key(u"SmallCaps"), FStyleEx.Contains(rvfsSmallCaps), false);
     if (has(rvfiProtection))
         RVWriteIntegerToINI(ini, Section, key(u"Protection"), static_cast<Integer>(FProtection.ToMask() & kINIProtectionMask), 0);
     if (has(rvfiHidden)) RVWriteBooleanToINI(ini, Section, key(u"Hidden"), FOptions.Contains(rvteoHidden), false);
@@ -537,6 +554,7 @@ void TCustomRVFontInfo::LoadFromINI(TCustomIniFile* ini, const String& Section, 
     FStyleEx = {};
     if (readBool(u"Overline")) FStyleEx.Include(rvfsOverline);
     if (readBool(u"Caps")) FStyleEx.Include(rvfsAllCaps);
+    if (readBool(u"SmallCaps")) FStyleEx.Include(rvfsSmallCaps);
     FProtection = TRVProtectOptions::FromMask(static_cast<uint32_t>(readInt(u"Protection", 0)) & kINIProtectionMask);
     if (readBool(u"SingleSymbols")) FProtection.Include(rvprStyleProtect).Include(rvprDoNotAutoSwitch);
     FOptions = {};

@@ -134,6 +134,10 @@ void TCustomRVFontInfo::SaveCSSToStream(TStream* Stream, const TCustomRVFontInfo
     const bool baseCaps = B && B->StyleEx().Contains(rvfsAllCaps);
     if (caps && !baseCaps) w.Write("text-transform: uppercase;");
     else if (!caps && baseCaps) w.Write("text-transform: none;");
+    const bool smallCaps = FStyleEx.Contains(rvfsSmallCaps);
+    const bool baseSmallCaps = B && B->StyleEx().Contains(rvfsSmallCaps);
+    if (smallCaps && !baseSmallCaps) w.Write("font-variant: small-caps;");
+    else if (!smallCaps && baseSmallCaps) w.Write("font-variant: normal;");
     if (B ? FBackColor != B->BackColor() : (FBackColor != rvclNone || !Multiline))
         w.Write("background-color: " + RVGetCSSColor(FBackColor) + ";");
     const TRVAnsiString va = CSSVerticalAlign(this);
@@ -167,6 +171,7 @@ void TCustomRVFontInfo::SaveRTFToStream(TStream* Stream, const TRVIntegerList* S
     if (FCharScale != 100) s += "\\charscalex" + RVIntToStrA(FCharScale);
     if (FCharSpacing != 0 && ARVStyle) s += "\\expndtw" + RVIntToStrA(ARVStyle->GetAsTwips(FCharSpacing));
     if (FStyleEx.Contains(rvfsAllCaps)) s += "\\caps";
+    if (FStyleEx.Contains(rvfsSmallCaps)) s += "\\scaps";
     if (FBiDiMode == rvbdLeftToRight) s += "\\ltrch";
     else if (FBiDiMode == rvbdRightToLeft) s += "\\rtlch";
     if (FCharset != 1) {
@@ -206,6 +211,8 @@ TRVAnsiString TCustomRVFontInfo::GetOOXMLStr(const TRVStyle* ARVStyle, const TRV
         s += "<w:u" + ucolor + "/>";
     }
     if (P.Contains(rvfiAllCaps)) s += RVGetOOXMLOnOffTag("caps", FStyleEx.Contains(rvfsAllCaps));
+    // Written only where set: the element is new to what this writer wrote before.
+    if (P.Contains(rvfiAllCaps) && FStyleEx.Contains(rvfsSmallCaps)) s += RVGetOOXMLOnOffTag("smallCaps", true);
     if (P.Contains(rvfiSubSuperScriptType))
         s += RVGetOOXMLValTag("vertAlign", FSubSuperScriptType == rvsssSubscript     ? "subscript"
                                            : FSubSuperScriptType == rvsssSuperScript ? "superscript"
