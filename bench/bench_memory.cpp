@@ -1,6 +1,7 @@
 // Peak memory and start-up: whole processes side by side. Each figure is taken in a child
 // process of this program (started again with "--rv-child=<what> <file>"), which does one thing
-// and reports the peak of its resident memory (VmHWM) and the time of its work; the benchmark
+// and reports the peak of its resident memory (VmHWM), the time of its work and the heap in use
+// at its end (the rest of the peak is code, fonts and other mapped pages); the benchmark
 // runs ours and the peer's children in turns, round by round, and reports the medians and
 // their ratios from the same rounds.
 // - BM_PeakGenerated: the generated document of about 300 pages (the bench_open document, lines
@@ -33,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -42,6 +44,7 @@
 #include "BenchSupport.h"
 #include "EditorBenchUtil.h"
 #include "fmx/FontQt.h"
+#include "fmx/TextLayout.h"
 #include "import_word/fmxRVDefReadProps.h"
 #include "support/RVTestDocGen.h"
 
@@ -145,7 +148,7 @@ bool OpenQtMarkdown(const std::string& Path) {
     return doc.blockCount() > 1;
 }
 
-// Runs one child's work; prints "peak_kib ms" on success.
+// Runs one child's work; prints "<peak KiB> <ms> <heap KiB>" on success.
 int RunChild(int argc, char** argv) {
     const std::string what = argv[1] + std::strlen("--rv-child=");
     const std::string path = argc > 2 ? argv[2] : "";
@@ -167,9 +170,10 @@ int RunChild(int argc, char** argv) {
         ok = false;
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     const long peak = PeakResidentKiB();
+    const struct mallinfo2 heap = mallinfo2();
     if (ours) rv_engine_fini();
     if (!ok) return 2;
-    std::printf("%ld %.3f\n", peak, ms);
+    std::printf("%ld %.3f %zu\n", peak, ms, (heap.uordblks + heap.hblkhd) / 1024);
     return 0;
 }
 
@@ -262,7 +266,7 @@ std::string SelfPath() {
 
 struct TChildResult {
     bool Ok = false;
-    double PeakMiB = 0, Ms = 0;
+    double PeakMiB = 0, Ms = 0, HeapMiB = 0;
 };
 
 TChildResult RunChildProcess(const std::string& What, const std::string& Path) {
@@ -273,13 +277,15 @@ TChildResult RunChildProcess(const std::string& What, const std::string& Path) {
     if (!p) return r;
     long peak = 0;
     double ms = 0;
-    const bool read = std::fscanf(p, "%ld %lf", &peak, &ms) == 2;
+    std::size_t heap = 0;
+    const bool read = std::fscanf(p, "%ld %lf %zu", &peak, &ms, &heap) == 3;
     const int status = pclose(p);
     r.Ok = status == 0 && read;
     if (!r.Ok && std::getenv("RV_BENCH_CHILD_ERRORS"))
         std::fprintf(stderr, "%s: status %d, %s\n", cmd.c_str(), status, read ? "read" : "nothing read");
     r.PeakMiB = double(peak) / 1024.0;
     r.Ms = ms;
+    r.HeapMiB = double(heap) / 1024.0;
     return r;
 }
 
@@ -294,7 +300,7 @@ double Median(std::vector<double> V) {
 // benchmark's time is our child's work.
 void Beside(benchmark::State& State, const char* Ours, const std::string& OurPath, const char* Peer,
             const std::string& PeerPath) {
-    std::vector<double> ourPeak, peerPeak, ourMs, peerMs;
+    std::vector<double> ourPeak, peerPeak, ourMs, peerMs, ourHeap, peerHeap;
     for (auto _ : State) {
         TChildResult o, q;
         if (ourPeak.size() % 2 == 0) {
@@ -312,6 +318,8 @@ void Beside(benchmark::State& State, const char* Ours, const std::string& OurPat
         peerPeak.push_back(q.PeakMiB);
         ourMs.push_back(o.Ms);
         peerMs.push_back(q.Ms);
+        ourHeap.push_back(o.HeapMiB);
+        peerHeap.push_back(q.HeapMiB);
         State.SetIterationTime(o.Ms / 1000.0);
     }
     const double op = Median(ourPeak), qp = Median(peerPeak), om = Median(ourMs), qm = Median(peerMs);
@@ -321,6 +329,8 @@ void Beside(benchmark::State& State, const char* Ours, const std::string& OurPat
     State.counters["ms"] = om;
     State.counters["peer_ms"] = qm;
     State.counters["times_faster"] = om > 0 ? qm / om : 0;
+    State.counters["heap_MiB"] = Median(ourHeap);  // the C library's heap in use at the work's end
+    State.counters["peer_heap_MiB"] = Median(peerHeap);
 }
 
 void BM_PeakGenerated(benchmark::State& State) { Beside(State, "ours-rvf", Files().Rvf, "qt-runs", Files().Runs); }
