@@ -1646,8 +1646,6 @@ TShapingPass::TShapingPass() { ++State().Passes; }
 
 TShapingPass::~TShapingPass() { --State().Passes; }
 
-bool InShapingPass() { return State().Passes > 0; }
-
 std::size_t ShapingPassKeptUnits() { return State().PassKeptUnits; }
 
 void SetShapingPassKeptUnits(std::size_t Units) { State().PassKeptUnits = Units; }

@@ -407,8 +407,6 @@ public:
     TShapingPass(const TShapingPass&) = delete;
     TShapingPass& operator=(const TShapingPass&) = delete;
 };
-// Whether such a pass runs (UI thread).
-bool InShapingPass();
 // The threads of that pool. ShapingThreadsAuto (the default): as many as the process may run on
 // (the cores of its processor affinity, at most 8) for a batch of at least
 // ShapingAheadMinUnits units, none for a smaller one or on one core. Any other count forces it
