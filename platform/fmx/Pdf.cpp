@@ -10,6 +10,9 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <dlfcn.h>
+#include <zlib.h>
+
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -17,7 +20,36 @@
 
 #include "fmx/Canvas.h"
 
+// ---- How fast Qt's PDF engine compresses.
+//
+// Qt's PDF engine compresses every page's content stream, font and picture with zlib at its
+// default level, and offers no setting for it: with text pages that took some 40 % of an
+// export. While a PDF document of ours is being written, the thread writing it has zlib start
+// streams asked for at the default level at the fastest level instead (deflateInit_, through
+// which Qt starts them, is taken here and handed on to zlib's own): the streams stay ordinary
+// Flate streams that every reader decodes, somewhat larger. Other threads, and this thread
+// outside an export, get exactly what they ask for.
+namespace {
+thread_local int PdfFastDeflate = 0;
+}  // namespace
+
+extern "C" int deflateInit_(z_streamp Stream, int Level, const char* Version, int StreamSize) {
+    using TDeflateInit = int (*)(z_streamp, int, const char*, int);
+    static const TDeflateInit zlibOwn = reinterpret_cast<TDeflateInit>(dlsym(RTLD_NEXT, "deflateInit_"));
+    if (!zlibOwn) return Z_VERSION_ERROR;
+    if (PdfFastDeflate > 0 && Level == Z_DEFAULT_COMPRESSION) Level = Z_BEST_SPEED;
+    return zlibOwn(Stream, Level, Version, StreamSize);
+}
+
 namespace fmx {
+
+// While one lives, this thread's default-level zlib streams use the fastest level.
+struct TFastPdfDeflate {
+    TFastPdfDeflate() { ++PdfFastDeflate; }
+    ~TFastPdfDeflate() { --PdfFastDeflate; }
+    TFastPdfDeflate(const TFastPdfDeflate&) = delete;
+    TFastPdfDeflate& operator=(const TFastPdfDeflate&) = delete;
+};
 
 namespace {
 
@@ -273,6 +305,9 @@ std::string MendPdfTextMaps(std::string Pdf) {
 }
 
 struct TPdfDocument::TImpl {
+    // From the first page to Close (Qt compresses each page as the next begins, the fonts and
+    // the last page at the end).
+    std::unique_ptr<TFastPdfDeflate> FastDeflate;
     std::unique_ptr<QSaveFile> File;
     std::unique_ptr<QBuffer> Buffer;
     QByteArray Memory;
@@ -307,6 +342,8 @@ TPdfDocument::TPdfDocument() : FImpl(std::make_unique<TImpl>()) {}
 TPdfDocument::~TPdfDocument() {
     FImpl->PageCanvas.reset();
     if (FImpl->Painter.isActive()) FImpl->Painter.end();
+    FImpl->Writer.reset();
+    FImpl->FastDeflate.reset();
     // QSaveFile removes its temporary file when it is destroyed without a commit.
     if (FImpl->File && !FImpl->Closed) FImpl->File->cancelWriting();
 }
@@ -337,6 +374,7 @@ TCanvas* TPdfDocument::BeginPage(float Width, float Height) {
     m.Writer->setPageSize(size);
     m.Writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     if (m.Pages == 0) {
+        m.FastDeflate = std::make_unique<TFastPdfDeflate>();
         if (!m.Painter.begin(m.Writer.get())) {
             m.Failed = true;
             return nullptr;
@@ -368,11 +406,13 @@ bool TPdfDocument::Close() {
     EndPage();
     // A document without pages still gets one (empty) page: a PDF needs at least one.
     if (m.Pages == 0 && !m.Failed) {
+        m.FastDeflate = std::make_unique<TFastPdfDeflate>();
         if (!m.Painter.begin(m.Writer.get())) m.Failed = true;
         else ++m.Pages;
     }
     if (m.Painter.isActive() && !m.Painter.end()) m.Failed = true;
     m.Writer.reset();
+    m.FastDeflate.reset();
     m.Closed = true;
     m.Buffer->close();
     if (m.Failed) {

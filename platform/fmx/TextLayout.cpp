@@ -1102,8 +1102,10 @@ using TShapeCache = TLruCache<TShapeKey, TShapeKeyView, TShapeValue, TShapeKeyHa
                               &ViewOfShapeKey>;
 
 // A full formatting pass of a document of some 300 pages asks for about 35,000 different runs
-// (every paragraph's text, its words and line pieces, in each of its fonts): they all stay, so
-// formatting it again shapes nothing. Most runs are words; the units bound holds the memory
+// (every paragraph's text, its words and line pieces, in each of its fonts). Outside a pass over
+// a whole document (TShapingPass) they all stay; such a pass keeps only the short ones, as the
+// rest made some 35 % of the heap's peak when a document was opened. Most runs are words; the
+// units bound holds the memory
 // (a packed entry takes about 7 bytes a unit of Latin text in the compact form, 18 in the
 // full one, and some 130 a run with its header and the cache's entry, counted as EntryCost
 // units).
@@ -1122,7 +1124,13 @@ struct TShapeCacheState {
     TShapeCacheStats Stats;
     // The texts being shaped ahead on the worker pool, while a formatting pass runs.
     std::unique_ptr<TAheadBatch> Ahead;
+    // The passes over many texts that run (TShapingPass), and the longest text they keep.
+    unsigned Passes = 0;
+    std::size_t PassKeptUnits = ShapingPassKeptUnitsDefault;
 };
+
+// Whether S keeps a text of N units: outside a pass every text, in a pass only short ones.
+bool KeepsShapedText(const TShapeCacheState& S, std::size_t N) { return S.Passes == 0 || N <= S.PassKeptUnits; }
 
 // Takes the text of Key (Hash its hash) from the batch being shaped ahead: its shaped form
 // when a worker made it (after waiting for a worker that is shaping it), else null (the caller
@@ -1153,6 +1161,7 @@ void SetShapedTextCacheBounds(TShapedTextCacheBounds Bounds) {
 TShapeCacheStats ShapeCacheStats() {
     TShapeCacheStats r = State().Stats;
     r.Count = State().Cache.Count();
+    r.Units = State().Cache.Cost();
     return r;
 }
 
@@ -1178,8 +1187,14 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
     // left by the width before the cut; right-to-left text keeps its place at the left end).
     // Asked before the cache, whose key would hash the whole tail each time.
     for (const TPackedShapeRef& p : s.Paragraphs) {
-        if (!Tails || !p || p->FontId() != font.Id || p->RightToLeft() != RightToLeft || p->Length() <= n || n == 0)
+        if (!Tails || !p || p->FontId() != font.Id || p->RightToLeft() != RightToLeft || p->Length() < n || n == 0)
             continue;
+        // The paragraph itself again (a pass keeps long texts only here).
+        if (p->Length() == n) {
+            if (p->Text() != Text) continue;
+            ++s.Stats.Hits;
+            return TShapedText(p, 0, Integer(n), 0);
+        }
         // A paragraph that a fallback font made taller says nothing of its tail's height.
         if (std::fabs(p->Height() - (font.Ascent + font.Descent)) > Eps || std::fabs(p->Ascent() - font.Ascent) > Eps)
             continue;
@@ -1211,7 +1226,7 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
         Shape(*spare, font, Text, RightToLeft);
         data = TPackedShapeRef(TPackedShape::Make(*spare));
     }
-    s.Cache.Insert(TShapeKey{data}, data, n + EntryCost, hash);  // data's key is key
+    if (KeepsShapedText(s, n)) s.Cache.Insert(TShapeKey{data}, data, n + EntryCost, hash);  // data's key is key
     if (n >= MinParagraphLength) {
         s.Paragraphs[s.NextParagraph] = data;
         s.NextParagraph = (s.NextParagraph + 1) % s.Paragraphs.size();
@@ -1321,6 +1336,7 @@ public:
     ~TAheadBatch() { Join(); }
 
     void Join() {
+        FEnding.store(true);
         FNext.store(FCount);
         {
             std::lock_guard lock(FLock);
@@ -1521,6 +1537,12 @@ private:
                         FNext.compare_exchange_strong(next, pass + PassLead + 1, std::memory_order_relaxed);
                         continue;
                     }
+                    // Nor do they run far ahead of it: what they shaped waits for the pass in
+                    // memory (a pass that keeps long texts only while it needs them would
+                    // otherwise still hold most of a document's shaped text at once).
+                    while (FAwaitRetries && k > FPassAt.load(std::memory_order_relaxed) + PassMaxLead &&
+                           !FEnding.load(std::memory_order_relaxed))
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
                 }
             }
             TJob& j = FJobs[k];
@@ -1559,6 +1581,9 @@ private:
     std::atomic<std::size_t> FPassAt{0};  // the last text the pass asked for
     static constexpr std::size_t PassLead = 4;
     static constexpr std::size_t PassStep = 64;  // the farthest step the pass is taken to make
+    // How far the workers go ahead of the pass at most (texts of a few lines each: some MiB).
+    static constexpr std::size_t PassMaxLead = 1024;
+    std::atomic<bool> FEnding{false};  // Join: the workers stop waiting for the pass
     // How long the pass waits for a text a worker shapes: a base and a share per unit, some
     // times what shaping takes on a running core.
     static constexpr std::size_t AwaitBase = 20;                 // microseconds
@@ -1613,9 +1638,17 @@ void EndShapingAhead() {
     batch->ForEachLeft([&](TPackedShapeRef Data) {
         const std::size_t n = Data->Length();
         ++s.Stats.AheadShaped;
-        s.Cache.Insert(TShapeKey{Data}, Data, n + EntryCost);
+        if (KeepsShapedText(s, n)) s.Cache.Insert(TShapeKey{Data}, Data, n + EntryCost);
     });
 }
+
+TShapingPass::TShapingPass() { ++State().Passes; }
+
+TShapingPass::~TShapingPass() { --State().Passes; }
+
+std::size_t ShapingPassKeptUnits() { return State().PassKeptUnits; }
+
+void SetShapingPassKeptUnits(std::size_t Units) { State().PassKeptUnits = Units; }
 
 void ShapeTextsAhead(const TShapeRequests& Requests) {
     TShapeCacheState& s = State();

@@ -385,6 +385,28 @@ void ShapeTextsAhead(const TShapeRequests& Requests);
 // start, and when the cache is emptied).
 void StartShapingAhead(TShapeRequests Requests);
 void EndShapingAhead();
+
+// A pass over many texts at once (formatting a whole document) on the UI thread, while an object of this class lives (nested ones count as one). Such a pass asks
+// for each text of its document once: the shaped-text cache keeps only the short texts it shapes
+// (words, short pieces of lines: at most ShapingPassKeptUnits() units), which texts everywhere
+// share; a longer text is kept only while the rest of its paragraph may be asked for (the last
+// few paragraphs), and the workers shaping ahead stay a bounded number of texts in front of the
+// pass. So a document's shaped text is not held as a whole, neither during the pass nor after
+// it; formatting a paragraph again (an edit) or drawing a line shapes its text again, from the
+// short texts kept and the shaper's own per-thread word cache. Outside a pass, every text is
+// kept (bounded as ShapeText says).
+inline constexpr std::size_t ShapingPassKeptUnitsDefault = 64;
+// The longest text a pass keeps (ShapingPassKeptUnitsDefault; tests set more to compare with a
+// pass that keeps every text).
+std::size_t ShapingPassKeptUnits();
+void SetShapingPassKeptUnits(std::size_t Units);
+class TShapingPass {
+public:
+    TShapingPass();
+    ~TShapingPass();
+    TShapingPass(const TShapingPass&) = delete;
+    TShapingPass& operator=(const TShapingPass&) = delete;
+};
 // The threads of that pool. ShapingThreadsAuto (the default): as many as the process may run on
 // (the cores of its processor affinity, at most 8) for a batch of at least
 // ShapingAheadMinUnits units, none for a smaller one or on one core. Any other count forces it
@@ -409,6 +431,7 @@ struct TShapeCacheStats {
     uint64_t AheadWaits = 0;   // texts the UI thread waited for while a worker shaped them
     uint64_t AheadTakenOver = 0;  // texts of a batch shaped ahead that the UI thread shaped itself
     std::size_t Count = 0;
+    std::size_t Units = 0;  // the units of the texts held, with a few more per text for its entry
 };
 TShapeCacheStats ShapeCacheStats();
 

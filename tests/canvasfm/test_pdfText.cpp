@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <string>
 
+#include <zlib.h>
+
 #include "fmx/Pdf.h"
 #include "fmx/TextLayout.h"
+#include "support/RVTestOutside.h"
 
 namespace {
 
@@ -88,4 +91,81 @@ TEST(PdfText, MendingLeavesOtherPdfsAlone) {
     EXPECT_EQ(fmx::MendPdfTextMaps(latin), latin);
     const std::string odd[] = {"", "%PDF-1.4\n", "/CIDInit /ProcSet findresource begin", latin.substr(0, latin.size() / 2)};
     for (const std::string& s : odd) EXPECT_EQ(fmx::MendPdfTextMaps(s), s);
+}
+
+// Pages of text written with the streams compressed at the export's level: the file passes
+// qpdf's check (every stream decoded), pdftotext reads each page's lines, and the same text
+// compressed outside an export by this thread gets the level it asks for (zlib's default).
+TEST(PdfText, FastCompressedStreamsStayValid) {
+    const bool qpdf = rvtest::RequireProgram("qpdf"), pdftotext = rvtest::RequireProgram("pdftotext");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pages.pdf");
+    auto doc = fmx::TPdfDocument::CreateInMemory(nullptr);
+    std::string expected;
+    for (int page = 1; page <= 6; ++page) {
+        fmx::TCanvas* c = doc->BeginPage(400, 300);
+        ASSERT_NE(c, nullptr);
+        for (int line = 0; line < 8; ++line) {
+            const std::string words = "page " + std::to_string(page) + " line " + std::to_string(line) + " quick brown fox";
+            fmx::TTextLayout l;
+            l.SetFont(fmx::TFont(u"DejaVu Sans", 12));
+            l.SetText(String(words.begin(), words.end()));
+            l.SetTopLeft({20, 20.0f + 30.0f * float(line)});
+            l.SetMaxSize({360, 30});
+            l.RenderLayout(c);
+            expected += words + "\n";
+        }
+        doc->EndPage();
+    }
+    ASSERT_TRUE(doc->Close());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(doc->Bytes().data(), qint64(doc->Bytes().size()));
+    }
+    const std::string file = path.toStdString();
+    // The Flate streams start with the zlib header of the fastest level (78 01), none with the
+    // default level's (78 9C).
+    int fast = 0, normal = 0;
+    const std::string& bytes = doc->Bytes();
+    for (std::size_t k = bytes.find("stream\n"); k != std::string::npos; k = bytes.find("stream\n", k + 1)) {
+        if (k + 9 > bytes.size() || bytes[k + 7] != '\x78') continue;
+        fast += bytes[k + 8] == '\x01';
+        normal += bytes[k + 8] == '\x9C';
+    }
+    EXPECT_GE(fast, 6) << "every page's stream";
+    EXPECT_EQ(normal, 0);
+    // Outside the export, a default-level stream is zlib's own default again: the bytes of
+    // compress2 at level 6, asked for as the default.
+    const std::string sample(20000, 'x');
+    std::string viaDefault(compressBound(uLong(sample.size())), '\0'), viaSix = viaDefault;
+    uLongf n1 = uLongf(viaDefault.size()), n6 = uLongf(viaSix.size());
+    z_stream z{};
+    ASSERT_EQ(deflateInit(&z, Z_DEFAULT_COMPRESSION), Z_OK);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(sample.data()));
+    z.avail_in = uInt(sample.size());
+    z.next_out = reinterpret_cast<Bytef*>(viaDefault.data());
+    z.avail_out = uInt(n1);
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    n1 = z.total_out;
+    deflateEnd(&z);
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(viaSix.data()), &n6,
+                        reinterpret_cast<const Bytef*>(sample.data()), uLong(sample.size()), 6), Z_OK);
+    EXPECT_EQ(viaDefault.substr(0, n1), viaSix.substr(0, n6));
+    if (!qpdf || !pdftotext) GTEST_SKIP() << "qpdf or pdftotext (scripts/packages.txt) are not installed";
+    const std::string check = PdfTextToolOutput("qpdf --check '" + file + "'");
+    EXPECT_NE(check.find("No syntax or stream encoding errors found"), std::string::npos) << check;
+    std::string text = PdfTextToolOutput("pdftotext -layout -enc UTF-8 '" + file + "' -");
+    std::string lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\f')) line.pop_back();
+        std::size_t first = line.find_first_not_of(" \f");
+        if (first != std::string::npos) lines += line.substr(first) + "\n";
+        at = end + 1;
+    }
+    EXPECT_EQ(lines, expected);
 }

@@ -9,6 +9,7 @@
 
 #include "fmx/Canvas.h"
 #include "fmx/FontQt.h"
+#include "foundation/fmxRVGrInFM.h"
 #include "fmx/TextLayout.h"
 #include "support/RVTestDocGen.h"
 #include "support/RVTestFormattedData.h"
@@ -82,10 +83,9 @@ TEST(ShapingAhead, DrawItemsAreThoseOfOneThread) {
     EXPECT_GT(ahead4, 0u) << "the texts were shaped ahead";
     EXPECT_GT(one.size(), 1000u);
     EXPECT_EQ(one, four);
-    // Formatted again with every text in the cache: nothing is shaped, ahead or by the pass,
-    // and the draw items stay.
-    EXPECT_EQ(again4.AheadShaped, 0u);
-    EXPECT_EQ(again4.Misses, 0u);
+    // Formatted again: the pass kept only the short texts, so the longer ones are shaped again
+    // (ahead or by the pass), and the draw items stay.
+    EXPECT_GT(again4.AheadShaped + again4.Misses, 0u);
     EXPECT_EQ(again4.Dump, one);
     // Warm: the pass after finds everything.
     uint64_t again = 0;
@@ -250,4 +250,80 @@ TEST(ShapingAhead, ThePoolRunsByDefaultForLargeBatchesOnly) {
     }
     fmx::SetShapingThreads(fmx::ShapingThreadsAuto);
     EXPECT_EQ(fmx::ShapingThreadsSetting(), fmx::ShapingThreadsAuto);
+}
+
+// A whole-document pass keeps only short texts in the shaped-text cache (the document's shaped
+// text is not held after it): the draw items and the painted page are those of passes that keep
+// every text, painting after the pass shapes the lines it draws again, and formatting again
+// gives the same draw items.
+TEST(ShapingAhead, APassKeepsOnlyShortTextsAndLayoutAndPaintingStay) {
+    TShapingThreadsGuard guard;
+    rvtest::RVTestRegisterItemKinds();
+    QImage scene(1, 1, QImage::Format_ARGB32_Premultiplied);
+    fmx::TCanvas sceneCanvas(&scene, fmx::ckImage);
+    rvtest::TRVTestFormattedData doc;
+    doc.Width = 600;
+    doc.Height = 800;
+    doc.Canvas = &sceneCanvas;
+    rvtest::TRVTestDocGenOptions o;
+    o.Pages = 3;
+    o.NonTextItems = false;
+    o.Extras = false;
+    rvtest::RVTestFillStyles(doc.GetRVStyle(), o);
+    rvtest::RVTestGenerateDocument(&doc, o);
+    std::size_t documentUnits = 0, longTexts = 0, longUnits = 0;
+    for (Integer i = 0; i < doc.ItemCount(); ++i) {
+        const std::size_t n = doc.GetItemTextW(i).size();
+        documentUnits += n;
+        longTexts += n > fmx::ShapingPassKeptUnitsDefault ? 1 : 0;
+        longUnits += n > fmx::ShapingPassKeptUnitsDefault ? n : 0;
+    }
+    ASSERT_GT(longTexts, 20u);
+    auto paint = [&] {
+        QImage page(600, 800, QImage::Format_ARGB32_Premultiplied);
+        page.fill(Qt::white);
+        fmx::TCanvas canvas(&page, fmx::ckImage);
+        TRVGraphicInterface* gi = doc.GetRVStyle()->GraphicInterface();
+        auto rv = gi->InitDrawing(&canvas, false);
+        doc.PaintTo(rv.get(), fmx::TRectF{0, 0, 600, 800}, false, false, false, false, true, 0, 0, 0,
+                    doc.DrawItems->Count() - 1, nullptr, nullptr, false, false);
+        gi->DoneDrawing(rv, false);
+        return page;
+    };
+    struct TCase {
+        const char* Name;
+        unsigned Threads;
+    };
+    struct TKeptGuard {
+        ~TKeptGuard() { fmx::SetShapingPassKeptUnits(fmx::ShapingPassKeptUnitsDefault); }
+    } keptGuard;
+    for (const TCase& c : {TCase{"one thread", 1}, TCase{"four threads", 4}}) {
+        SCOPED_TRACE(c.Name);
+        fmx::SetShapingThreads(c.Threads);
+        // The reference: passes that keep every text (the second finds them all in the cache).
+        fmx::SetShapingPassKeptUnits(std::size_t(-1));
+        fmx::ClearFontCaches();
+        doc.Format(false, false, nullptr);
+        const uint64_t misses = fmx::ShapeCacheStats().Misses;
+        doc.Format(false, false, nullptr);
+        EXPECT_EQ(fmx::ShapeCacheStats().Misses, misses);
+        const std::size_t allUnits = fmx::ShapeCacheStats().Units;
+        EXPECT_GT(allUnits, documentUnits);
+        const std::string kept = rvtest::DumpDrawItems(&doc);
+        const QImage keptPage = paint();
+        // A pass that keeps only short texts, from empty caches.
+        fmx::SetShapingPassKeptUnits(fmx::ShapingPassKeptUnitsDefault);
+        fmx::ClearFontCaches();
+        doc.Format(false, false, nullptr);
+        EXPECT_EQ(rvtest::DumpDrawItems(&doc), kept);
+        const fmx::TShapeCacheStats after = fmx::ShapeCacheStats();
+        // Not kept: the items' long texts (nor the lines' long pieces).
+        EXPECT_LE(after.Units + longUnits, allUnits) << "the document's shaped text is not kept";
+        const QImage page = paint();
+        EXPECT_GT(fmx::ShapeCacheStats().Misses, after.Misses) << "painting shapes its lines again";
+        EXPECT_TRUE(page == keptPage) << "the painted page is the same";
+        // Formatted again (as after an edit or a new width): the same draw items.
+        doc.Format(false, false, nullptr);
+        EXPECT_EQ(rvtest::DumpDrawItems(&doc), kept);
+    }
 }

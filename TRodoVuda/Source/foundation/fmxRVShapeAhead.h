@@ -34,6 +34,9 @@ public:
     TRVShapeAhead& operator=(const TRVShapeAhead&) = delete;
 
 private:
+    // The pass over the whole document, over every back end: the platform keeps only the short
+    // texts it shapes (fmx::TShapingPass), so a document's shaped text is not held as a whole.
+    fmx::TShapingPass FPass;
     TRVGraphicInterface* FGI = nullptr;
     bool FActive = false;
     bool FRunning = false;
