@@ -47,6 +47,16 @@ TRVBiDiMode ImportedStyleBiDiMode(TRVBiDiMode DocMode, TRVRTFBiDiMode RecordMode
     return RecordMode == rtf_bidi_RTL ? rvbdRightToLeft : rvbdUnspecified;
 }
 
+// The name of the file's paragraph style of P; empty for its Normal style and for none.
+String ContextualParaStyleName(TCustomRVMSWordReader* Reader, const TRVRTFParaProperties* P) {
+    const Integer entry = P->StyleSheetIndex();
+    TCustomRVRTFStyleSheet* sheet = Reader->StyleSheet();
+    if (!sheet || entry < 0 || entry >= sheet->Count()) return {};
+    const TCustomRVRTFStyleSheetEntry* e = sheet->Items(entry);
+    if (e->StyleType() != rtf_sst_Par || e->Name() == u"Normal") return {};
+    return e->Name();
+}
+
 // The vertical shift of a run as a percentage of its size.
 Integer VShiftPercent(const TRVRTFCharProperties* C) {
     Integer size = C->SizeDouble() != 0 ? C->SizeDouble() : 1;
@@ -529,8 +539,14 @@ void TRVRTFReaderProperties::AssignParaProperties(TCustomRVParaInfo* Style, TRVR
     };
     TRVStyleLength left = FRVStyle->TwipsToUnits(P->LeftIndentTw());
     TRVStyleLength right = FRVStyle->TwipsToUnits(P->RightIndentTw());
-    TRVStyleLength before = FRVStyle->TwipsToUnits(P->SpaceBeforeTw() + addSpace(rtf_side_Top));
-    TRVStyleLength after = FRVStyle->TwipsToUnits(P->SpaceAfterTw() + addSpace(rtf_side_Bottom));
+    // The automatic space before and after: 14 pt where the file spaces paragraphs by the HTML
+    // rules, 5 pt otherwise.
+    const bool htmlSpacing = Reader->DocProps()->HTMLAutoSpacing();
+    const Integer autoTw = htmlSpacing ? 280 : 100;
+    TRVStyleLength before =
+        FRVStyle->TwipsToUnits((P->SpaceBeforeAuto() ? autoTw : P->SpaceBeforeTw()) + addSpace(rtf_side_Top));
+    TRVStyleLength after =
+        FRVStyle->TwipsToUnits((P->SpaceAfterAuto() ? autoTw : P->SpaceAfterTw()) + addSpace(rtf_side_Bottom));
     if (bordered) {
         const TRVStyleLength ext = BorderExtent(BorderStyle, BorderWidth, InternalWidth);
         left = std::max(left, Offsets->Left() + ext - 1);
@@ -568,6 +584,15 @@ void TRVRTFReaderProperties::AssignParaProperties(TCustomRVParaInfo* Style, TRVR
     if (P->KeepLinesTogether()) opts.Include(rvpaoKeepLinesTogether);
     if (P->KeepWithNext()) opts.Include(rvpaoKeepWithNext);
     if (Reader->GetWidowOrphanControl(P)) opts.Include(rvpaoWidowOrphanControl);
+    // Only a paragraph with space before can take the larger space rather than the sum.
+    if (htmlSpacing && before > 0) opts.Include(rvpaoCollapseSpacing);
+    if (P->ContextualSpacing()) {
+        opts.Include(rvpaoContextualSpacing);
+        // Contextual spacing compares styles: without style templates the paragraph carries
+        // the name of the file's style (the default paragraphs keep the default name).
+        if (!UseStyleTemplates())
+            if (const String name = ContextualParaStyleName(Reader, P); !name.empty()) Style->SetStyleName(name);
+    }
     Style->SetOptions(opts);
     Style->Tabs()->Clear();
     if (TRVRTFTabList* tabs = P->FindTabs()) {
@@ -613,6 +638,9 @@ Integer TRVRTFReaderProperties::FindExactParaStyle(const TParaInfo* S) {
             t->BiDiMode() != S->BiDiMode() || IsParaOptionSet(t) || t->Options() != S->Options() ||
             t->LineSpacingType() != S->LineSpacingType() || t->LineSpacing() != S->LineSpacing())
             return false;
+        // A style named after the file's style is kept apart; a default-named one takes any name
+        // (a document's own styles, met when inserting, keep serving plain paragraphs).
+        if (S->StyleName() != S->GetDefaultStyleName() && t->StyleName() != S->StyleName()) return false;
         if (!ignoreTabs && !t->Tabs()->IsEqual(*S->Tabs())) return false;
         const TRVBorder* tb = t->Border();
         const TRVBorder* sb = S->Border();
