@@ -17,6 +17,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -39,11 +40,11 @@ using namespace e2etest;
 // - abiword/tables.docx: LibreOffice drops the text of table cells (122 of 234 words).
 const char* const kFidelityLeftOut[] = {"abiword/lists.rtf", "abiword/tables.docx", nullptr};
 
-// What is reached today less one file (10 of 12, 20 of 22, 0.891 measured); the aims are 0.90,
+// What is reached today less one file (10 of 12, 21 of 22, 0.913 measured); the aims are 0.90,
 // 0.85 and 0.97. Raise them as the pages come closer.
 constexpr double kFloorPagesLibreOffice = 0.74;
-constexpr double kFloorPagesOthers = 0.86;
-constexpr double kFloorMeanSimilarity = 0.88;
+constexpr double kFloorPagesOthers = 0.90;
+constexpr double kFloorMeanSimilarity = 0.90;
 
 std::string FidelityRun(const std::string& Cmd) {
     std::string out;
@@ -197,6 +198,31 @@ TEST_F(PageFidelity, PagesAsLibreOfficeDrawsThem) {
     EXPECT_GE(loShare, kFloorPagesLibreOffice);
     EXPECT_GE(otherShare, kFloorPagesOthers);
     EXPECT_GE(mean, kFloorMeanSimilarity);
+}
+
+// The long files that "scripts/gen_fidelity_corpus --long DIR" makes (about 300 pages, not kept
+// in the repository): measured only when RV_FIDELITY_LONG names DIR, otherwise skipped. Prints
+// our page count beside LibreOffice's and the difference in per cent (aim: within 3 %).
+TEST_F(PageFidelity, LongFileWhenAsked) {
+    const char* dir = std::getenv("RV_FIDELITY_LONG");
+    if (!dir || !*dir) GTEST_SKIP() << "RV_FIDELITY_LONG does not name the folder of the long files";
+    if (FidelityRun("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    for (const char* name : {"long.docx", "long.rtf", "pandoc-long.docx"}) {
+        const std::string f = std::string(dir) + "/" + name;
+        const std::string theirsText = ReadFile(f + ".pages");
+        if (theirsText.empty()) continue;
+        const std::vector<std::string> theirs = SplitPages(theirsText);
+        const std::vector<std::string> ours = OurPages(f, f + ".ours.pdf");
+        ASSERT_FALSE(ours.empty()) << f << ": not opened or not exported";
+        double similarity = 0;
+        const std::size_t n = std::max(ours.size(), theirs.size());
+        for (std::size_t i = 0; i < n; ++i)
+            similarity += PageSimilarity(i < ours.size() ? ours[i] : std::string(),
+                                         i < theirs.size() ? theirs[i] : std::string());
+        std::printf("  %-18s pages %3zu (LibreOffice %3zu, %+.1f %%)  similarity %.3f\n", name, ours.size(),
+                    theirs.size(), 100.0 * (double(ours.size()) - double(theirs.size())) / double(theirs.size()),
+                    similarity / double(n));
+    }
 }
 
 }  // namespace

@@ -106,7 +106,8 @@ TEST(ReaderRecordDefaults, FreshRecords) {
               "SpaceBeforeTw=0 SpaceAfterTw=0 Alignment=0 BiDiMode=0 LineSpacing=240 LineSpacingMulti=1 "
               "PageBreakBefore=0 Color=00000000 NestingLevel=1 InTable=0 Shading=0 ForeColor=FF000000 "
               "ListOverrideIndex=-1 StyleSheetIndex=-1 ListLevel=0 KeepLinesTogether=0 KeepWithNext=0 NoTableEv=0 "
-              "NoResetLev=0 WidowOrphanControl=0 PageBreakPara=0 TabsReady=0");
+              "NoResetLev=0 WidowOrphanControl=0 PageBreakPara=0 TabsReady=0 ContextualSpacing=0 SpaceBeforeAuto=0 "
+              "SpaceAfterAuto=0");
     EXPECT_EQ(para.FCurBorderSide, rtf_side_Left);
     EXPECT_FALSE(para.HasTabs());
     EXPECT_FALSE(para.HasBorder());
@@ -124,7 +125,7 @@ TEST(ReaderRecordDefaults, FreshRecords) {
               "PaperWidthTw=12240 PaperHeightTw=15840 LeftMarginTw=1800 TopMarginTw=1440 RightMarginTw=1800 "
               "BottomMarginTw=1440 PageNumberStart=1 FacingPages=0 MirrorMargins=0 Landscape=0 ViewScale=100 "
               "ZoomKind=0 FootnotePageRestart=0 Author=\"\" Comments=\"\" Title=\"\" FootnoteNumbering=0 "
-              "EndnoteNumbering=3");
+              "EndnoteNumbering=3 HTMLAutoSpacing=0");
 
     TRVRTFCellProperties cell;
     EXPECT_EQ(DumpCell(&cell),

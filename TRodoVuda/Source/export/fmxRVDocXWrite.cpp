@@ -470,8 +470,15 @@ bool TCustomRVData::SaveOOXMLDocumentSettingsToStream(rtl::TStream* Stream, bool
     if (SaveColor) W(Stream, "<w:displayBackgroundShape/>");
     SaveOOXMLNoteProperties(Stream, true);
     W(Stream, Extra(this, rv_docxs_Settings, nullptr, -1, -1));
-    W(Stream, "<w:compat><w:compatSetting w:name=\"compatibilityMode\" "
-              "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat></w:settings>");
+    // The paragraphs' spaces add up unless a paragraph style keeps only the larger one (a
+    // document read from a file that spaces paragraphs by the HTML rules).
+    bool collapse = false;
+    if (TRVStyle* style = GetRVStyle())
+        for (Integer i = 0; i < style->ParaStyles()->Count() && !collapse; ++i)
+            collapse = style->ParaStyles()->Items(i)->Options().Contains(rvpaoCollapseSpacing);
+    W(Stream, TRVAnsiString("<w:compat>") + (collapse ? "" : "<w:doNotUseHTMLParagraphAutoSpacing/>") +
+                  "<w:compatSetting w:name=\"compatibilityMode\" "
+                  "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat></w:settings>");
     return true;
 }
 

@@ -1022,6 +1022,12 @@ void WriteHeader(TRTFWriter& w, TRVColor Color, const TRVIntegerList* TemplateFo
         else
             w.W("\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440\r\n");
     }
+    // The larger of two paragraphs' spaces counts when a paragraph style asks for it (a document
+    // read from a file that spaces paragraphs by the HTML rules).
+    bool collapse = false;
+    for (Integer i = 0; style && i < style->ParaStyles()->Count() && !collapse; ++i)
+        collapse = style->ParaStyles()->Items(i)->Options().Contains(rvpaoCollapseSpacing);
+    if (collapse) w.W("\\htmautsp");
     // Fonts.
     auto* tables = dynamic_cast<TRVRTFTables*>(w.SD->RTFTables);
     w.W("{\\fonttbl");

@@ -224,6 +224,17 @@ TRVColor RVParseOOXMLHighlight(const TRVUnicodeString& S) {
 
 // ---------------------------------------------------------------- paragraph values
 
+void RVReadOOXMLAutoSpacing(const TRVXMLNode& Node, bool& BeforeAuto, bool& AfterAuto, TOOXMLParaProps& Props) {
+    if (RVHasXMLAttr(Node, "w:beforeAutospacing")) {
+        BeforeAuto = RVIsOOXMLAttrOn(Node, "w:beforeAutospacing");
+        Props.Include(rppSpBefore);
+    }
+    if (RVHasXMLAttr(Node, "w:afterAutospacing")) {
+        AfterAuto = RVIsOOXMLAttrOn(Node, "w:afterAutospacing");
+        Props.Include(rppSpAfter);
+    }
+}
+
 void RVReadOOXMLSpacing(const TRVXMLNode& Node, Integer& SpaceBeforeTw, Integer& SpaceAfterTw, Integer& LineSpacing,
                         bool& LineSpacingMulti, TOOXMLParaProps& Props) {
     S v = attr(Node, "w:before");
@@ -1444,8 +1455,15 @@ void RVApplyOOXMLParaProps(const TRVRTFParaProperties* Source, TRVRTFParaPropert
     if (ParaProps.Contains(rppIndLeft)) Dest->SetLeftIndentTw(Source->LeftIndentTw());
     if (ParaProps.Contains(rppIndRight)) Dest->SetRightIndentTw(Source->RightIndentTw());
     if (ParaProps.Contains(rppIndFirstLine)) Dest->SetFirstIndentTw(Source->FirstIndentTw());
-    if (ParaProps.Contains(rppSpBefore)) Dest->SetSpaceBeforeTw(Source->SpaceBeforeTw());
-    if (ParaProps.Contains(rppSpAfter)) Dest->SetSpaceAfterTw(Source->SpaceAfterTw());
+    if (ParaProps.Contains(rppSpBefore)) {
+        Dest->SetSpaceBeforeTw(Source->SpaceBeforeTw());
+        Dest->SetSpaceBeforeAuto(Source->SpaceBeforeAuto());
+    }
+    if (ParaProps.Contains(rppSpAfter)) {
+        Dest->SetSpaceAfterTw(Source->SpaceAfterTw());
+        Dest->SetSpaceAfterAuto(Source->SpaceAfterAuto());
+    }
+    if (ParaProps.Contains(rppContextualSpacing)) Dest->SetContextualSpacing(Source->ContextualSpacing());
     if (ParaProps.Contains(rppSpLine)) {
         Dest->SetLineSpacing(Source->LineSpacing());
         Dest->SetLineSpacingMulti(Source->LineSpacingMulti());

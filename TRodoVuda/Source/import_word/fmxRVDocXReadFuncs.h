@@ -47,9 +47,11 @@ using TOOXMLTextProps = rtl::TSet<TOOXMLTextProp, 33>;
 enum TOOXMLParaProp : Byte {
     rppBidi, rppInd, rppJc, rppKeepLines, rppKeepNext, rppNumPr, rppOutlineLvl, rppPageBreakBefore, rppPBdr,
     rppShd, rppSpacing, rppTabs, rppWidowControl, rppWordWrap, rppIndLeft, rppIndRight, rppIndFirstLine,
-    rppSpBefore, rppSpAfter, rppSpLine, rppListLevel, rppListOverrideIndex
+    rppSpBefore, rppSpAfter, rppSpLine, rppListLevel, rppListOverrideIndex,
+    // Read by name, not through the table of the first 14 members.
+    rppContextualSpacing
 };
-using TOOXMLParaProps = rtl::TSet<TOOXMLParaProp, 22>;
+using TOOXMLParaProps = rtl::TSet<TOOXMLParaProp, 23>;
 
 // Per side (left, right, top, bottom, inside horizontal, inside vertical) four parts: type, width,
 // colour, spacing. RVOOXMLBorderMember gives the member of a side's part.
@@ -145,6 +147,9 @@ TRVColor RVParseOOXMLHighlight(const TRVUnicodeString& S);
 // ---------------------------------------------------------------- paragraph values
 
 // "w:spacing": before, after, line spacing and its multiple flag (values kept when missing).
+// w:beforeAutospacing and w:afterAutospacing of a w:spacing element: whether the space before or
+// after is the automatic one (its amount depends on the document's settings).
+void RVReadOOXMLAutoSpacing(const TRVXMLNode& Node, bool& BeforeAuto, bool& AfterAuto, TOOXMLParaProps& Props);
 void RVReadOOXMLSpacing(const TRVXMLNode& Node, Integer& SpaceBeforeTw, Integer& SpaceAfterTw, Integer& LineSpacing,
                         bool& LineSpacingMulti, TOOXMLParaProps& Props);
 // "w:ind": left, right, first line ("w:firstLine", else minus "w:hanging"). "w:start" and "w:end"

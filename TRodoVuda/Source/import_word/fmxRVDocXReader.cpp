@@ -313,6 +313,8 @@ TRVDocXErrorCode TRVDocXReader::ReadDocXPackage(rtl::TStream* AStream) {
         ReadPart(RVGetPartRelationsPath(GetPartPath(pkDocument)), &TRVDocXReader::ReadDocumentRelations);
         ReadPart(RVGetPartRelationsPath(GetPartPath(pkNumbering)), &TRVDocXReader::ReadNumberingRelations);
         ReadPart(GetPartPath(pkTheme), &TRVDocXReader::ReadTheme);
+        // Paragraph spacing follows the HTML rules unless the settings turn them off.
+        DocProps()->SetHTMLAutoSpacing(true);
         ReadPart(GetPartPath(pkSettings), &TRVDocXReader::ReadSettings);
         ReadPart(GetPartPath(pkNumbering), &TRVDocXReader::ReadNumbering);
         ReadPart(GetPartPath(pkCoreProps), &TRVDocXReader::ReadCoreProperties);
@@ -546,6 +548,7 @@ bool TRVDocXReader::ReadSettings(const TRVXMLDocumentRef& Doc) {
     }
     props->SetMirrorMargins(RVIsOOXMLChildOn(root, "w:mirrorMargins"));
     props->SetFacingPages(RVIsOOXMLChildOn(root, "w:evenAndOddHeaders"));
+    props->SetHTMLAutoSpacing(!RVIsOOXMLChildOn(child(root, "w:compat"), "w:doNotUseHTMLParagraphAutoSpacing"));
     ReadColorSchemeMapping(child(root, "w:clrSchemeMapping"));
     return true;
 }
@@ -765,6 +768,11 @@ void TRVDocXReader::ReadParaProperties(TRVRTFParaProperties* Para, const TRVXMLN
         const std::string_view name = elementName(c);
         if (name.empty()) continue;
         TOOXMLParaProp prop;
+        if (name == "w:contextualSpacing") {
+            Para->SetContextualSpacing(isOn(c));
+            Props.Include(rppContextualSpacing);
+            continue;
+        }
         if (!RVGetOOXMLParaProp(name, prop)) continue;
         switch (prop) {
             case rppBidi:
@@ -827,8 +835,12 @@ void TRVDocXReader::ReadParaProperties(TRVRTFParaProperties* Para, const TRVXMLN
                 Integer before = Para->SpaceBeforeTw(), after = Para->SpaceAfterTw(), line = Para->LineSpacing();
                 bool multi = Para->LineSpacingMulti();
                 RVReadOOXMLSpacing(c, before, after, line, multi, Props);
+                bool beforeAuto = Para->SpaceBeforeAuto(), afterAuto = Para->SpaceAfterAuto();
+                RVReadOOXMLAutoSpacing(c, beforeAuto, afterAuto, Props);
                 Para->SetSpaceBeforeTw(before);
                 Para->SetSpaceAfterTw(after);
+                Para->SetSpaceBeforeAuto(beforeAuto);
+                Para->SetSpaceAfterAuto(afterAuto);
                 Para->SetLineSpacing(line);
                 Para->SetLineSpacingMulti(multi);
                 Props.Include(rppSpacing);

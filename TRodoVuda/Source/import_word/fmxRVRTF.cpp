@@ -94,7 +94,8 @@ static const TRVRTFsymbol RTFSymbols[RVRTFSymbolCount] = {
     PA("sl", 240, ipropLineSpacing), PA("slmult", 1, ipropLineSpacingMulti),
     PA("pagebb", 1, ipropPageBreakBefore), PA("li", 0, ipropLeftIndent),
     PA("ri", 0, ipropRightIndent), PA("fi", 0, ipropFirstIndent), PA("sb", 0, ipropSpaceBefore),
-    PA("sa", 0, ipropSpaceAfter),
+    PA("sa", 0, ipropSpaceAfter), FA("contextualspace", 1, ipropContextualSpace),
+    PA("sbauto", 1, ipropSpaceBeforeAuto), PA("saauto", 1, ipropSpaceAfterAuto),
     FA("ql", 0, ipropAlignment), FA("qr", 1, ipropAlignment), FA("qc", 2, ipropAlignment),
     FA("qj", 3, ipropAlignment), FA("qd", 4, ipropAlignment),
     FA("ltrpar", 1, ipropParaBiDi), FA("rtlpar", 2, ipropParaBiDi),
@@ -162,6 +163,7 @@ static const TRVRTFsymbol RTFSymbols[RVRTFSymbolCount] = {
     PN("margtsxn", 1440, ipropSectMarginT), PN("margbsxn", 1440, ipropSectMarginB),
     PN("pgnstart", 1, ipropPageNumStart), FN("facingp", 1, ipropFacingPages),
     FN("margmirror", 1, ipropMirrorMargins), FN("landscape", 1, ipropLandscape),
+    FN("htmautsp", 1, ipropHtmlAutoSpacing),
     PN("viewscale", 100, ipropViewScale), PN("viewzk", 0, ipropViewZoomKind),
     PN("widowctrl", 1, ipropWidowCtrl), PN("page", 0, ipropPage),
     PN("spltpgpar", 0, ipropSpltPgPar),
@@ -1476,6 +1478,9 @@ TRVRTFErrorCode TRVRTFReader::ApplyPropChange(Integer PropCode, Integer Value) {
     case ipropFirstIndent: PP->SetFirstIndentTw(Value); break;
     case ipropSpaceBefore: PP->SetSpaceBeforeTw(Value); break;
     case ipropSpaceAfter: PP->SetSpaceAfterTw(Value); break;
+    case ipropContextualSpace: PP->SetContextualSpacing(true); break;
+    case ipropSpaceBeforeAuto: PP->SetSpaceBeforeAuto(Value != 0); break;
+    case ipropSpaceAfterAuto: PP->SetSpaceAfterAuto(Value != 0); break;
     case ipropAlignment: PP->SetAlignment(static_cast<TRVRTFAlignment>(Value)); break;
     case ipropParaBiDi: PP->SetBiDiMode(static_cast<TRVRTFBiDiMode>(Value)); break;
     case ipropKeep: PP->SetKeepLinesTogether(Value != 0); break;
@@ -1558,6 +1563,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyPropChange(Integer PropCode, Integer Value) {
     case ipropPageNumStart: DP->SetPageNumberStart(Value); break;
     case ipropFacingPages: DP->SetFacingPages(true); break;
     case ipropMirrorMargins: DP->SetMirrorMargins(true); break;
+    case ipropHtmlAutoSpacing: DP->SetHTMLAutoSpacing(true); break;
     case ipropLandscape: DP->SetLandscape(true); break;
     case ipropViewScale: DP->SetViewScale(Value); break;
     case ipropViewZoomKind:

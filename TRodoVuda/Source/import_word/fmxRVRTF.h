@@ -50,7 +50,8 @@ enum TRVRTFPropCode {
     ipropRightIndent, ipropFirstIndent, ipropSpaceBefore, ipropSpaceAfter, ipropAlignment,
     ipropParaBiDi, ipropKeep, ipropKeepNext, ipropWidowOrphan, ipropOutlineLevel, ipropParaColor,
     ipropParaForeColor, ipropParaShading, ipropTabPos, ipropTabAlign, ipropTabLeader,
-    ipropListTab, ipropPard, ipropParaStyle, ipropListOverride, ipropListLevel,
+    ipropListTab, ipropPard, ipropParaStyle, ipropListOverride, ipropListLevel, ipropContextualSpace,
+    ipropSpaceBeforeAuto, ipropSpaceAfterAuto,
     // borders
     ipropParaBorderSide, ipropCharBorder, ipropRowBorderSide, ipropOtherBorder,
     ipropCellBorderSide, ipropBorderType, ipropBorderWidth, ipropBorderColor, ipropBorderSpace,
@@ -65,7 +66,7 @@ enum TRVRTFPropCode {
     ipropMarginL, ipropMarginR, ipropMarginT, ipropMarginB, ipropPageNumStart, ipropFacingPages,
     ipropMirrorMargins, ipropLandscape, ipropViewScale, ipropViewZoomKind, ipropWidowCtrl,
     ipropPage, ipropSpltPgPar, ipropSectPaperWidth, ipropSectPaperHeight, ipropSectMarginL, ipropSectMarginR,
-    ipropSectMarginT, ipropSectMarginB,
+    ipropSectMarginT, ipropSectMarginB, ipropHtmlAutoSpacing,
     // notes
     ipropFtnAlt, ipropChFtn, ipropFtnRestart, ipropFtnNumbering, ipropEndnoteNumbering,
     // tables
@@ -118,7 +119,7 @@ struct TRVRTFsymbol {
     TRVRTFKeywordAffect AffectTo;
 };
 
-inline constexpr Integer RVRTFSymbolCount = 441;
+inline constexpr Integer RVRTFSymbolCount = 445;
 
 // Sorts the table by keyword (byte order) and indexes it by keyword the first time it is
 // called; safe from any thread.

@@ -422,7 +422,10 @@ public:
     X(bool, NoResetLev, false)                                             \
     X(TRVRTFParaWidowOrphanControl, WidowOrphanControl, rtf_woc_Default)   \
     X(bool, PageBreakPara, false)                                          \
-    X(bool, TabsReady, false)
+    X(bool, TabsReady, false)                                              \
+    X(bool, ContextualSpacing, false)                                      \
+    X(bool, SpaceBeforeAuto, false)                                        \
+    X(bool, SpaceAfterAuto, false)
     RVRTF_PARAPROPS_FIELDS(RVRTF_ACCESSORS)
 
     TRVRTFParaProperties();
@@ -526,7 +529,8 @@ public:
     X(String, Comments, {})                                \
     X(String, Title, {})                                   \
     X(TRVRTFSeqType, FootnoteNumbering, rtf_seqDecimal)    \
-    X(TRVRTFSeqType, EndnoteNumbering, rtf_seqLowerRoman)
+    X(TRVRTFSeqType, EndnoteNumbering, rtf_seqLowerRoman)  \
+    X(bool, HTMLAutoSpacing, false)
     RVRTF_DOCPROPS_FIELDS(RVRTF_ACCESSORS)
 
     String ClassName() const override { return u"TRVRTFDocProperties"; }

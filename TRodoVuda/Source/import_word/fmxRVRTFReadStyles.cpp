@@ -46,12 +46,13 @@ TRVBiDiMode ImportedStyleBiDiMode(TRVBiDiMode DocMode, TRVRTFBiDiMode RecordMode
     return RecordMode == rtf_bidi_RTL ? rvbdRightToLeft : rvbdUnspecified;
 }
 
-// The name a new paragraph style takes from the file's style of the paragraph (DOCX only, and only
-// without style templates, which carry the names themselves): a heading keeps "heading 1" rather
-// than the generic name. The file's Normal style stands for the default paragraphs, which keep
-// the default name like paragraphs that name no style.
-String ImportedParaStyleNameOfDocX(TCustomRVMSWordReader* Reader) {
-    const Integer entry = Reader->CurParaProps()->StyleSheetIndex();
+// The name a new paragraph style takes from the file's style of the paragraph P when style
+// templates, which carry the names themselves, are off: a DOCX heading keeps "heading 1" rather
+// than the generic name, and paragraphs with contextual spacing keep the name that tells their
+// styles apart. The file's Normal style stands for the default paragraphs, which keep the
+// default name like paragraphs that name no style (the answer is empty for both).
+String ImportedParaStyleName(TCustomRVMSWordReader* Reader, const TRVRTFParaProperties* P) {
+    const Integer entry = P->StyleSheetIndex();
     TCustomRVRTFStyleSheet* sheet = Reader->StyleSheet();
     if (!sheet || entry < 0 || entry >= sheet->Count()) return {};
     const TCustomRVRTFStyleSheetEntry* e = sheet->Items(entry);
@@ -558,8 +559,14 @@ void TRVRTFReaderProperties::AssignParaProperties(TCustomRVParaInfo* Style, TRVR
     };
     TRVStyleLength left = FRVStyle->TwipsToUnits(P->LeftIndentTw());
     TRVStyleLength right = FRVStyle->TwipsToUnits(P->RightIndentTw());
-    TRVStyleLength before = FRVStyle->TwipsToUnits(P->SpaceBeforeTw() + addSpace(rtf_side_Top));
-    TRVStyleLength after = FRVStyle->TwipsToUnits(P->SpaceAfterTw() + addSpace(rtf_side_Bottom));
+    // The automatic space before and after: 14 pt where the file spaces paragraphs by the HTML
+    // rules, 5 pt otherwise.
+    const bool htmlSpacing = Reader->DocProps()->HTMLAutoSpacing();
+    const Integer autoTw = htmlSpacing ? 280 : 100;
+    TRVStyleLength before =
+        FRVStyle->TwipsToUnits((P->SpaceBeforeAuto() ? autoTw : P->SpaceBeforeTw()) + addSpace(rtf_side_Top));
+    TRVStyleLength after =
+        FRVStyle->TwipsToUnits((P->SpaceAfterAuto() ? autoTw : P->SpaceAfterTw()) + addSpace(rtf_side_Bottom));
     if (bordered) {
         const TRVStyleLength ext = BorderExtent(BorderStyle, BorderWidth, InternalWidth);
         left = std::max(left, Offsets->Left() + ext - 1);
@@ -597,6 +604,15 @@ void TRVRTFReaderProperties::AssignParaProperties(TCustomRVParaInfo* Style, TRVR
     if (P->KeepLinesTogether()) opts.Include(rvpaoKeepLinesTogether);
     if (P->KeepWithNext()) opts.Include(rvpaoKeepWithNext);
     if (Reader->GetWidowOrphanControl(P)) opts.Include(rvpaoWidowOrphanControl);
+    // Only a paragraph with space before can take the larger space rather than the sum.
+    if (htmlSpacing && before > 0) opts.Include(rvpaoCollapseSpacing);
+    if (P->ContextualSpacing()) {
+        opts.Include(rvpaoContextualSpacing);
+        // Contextual spacing compares styles: without style templates the paragraph carries
+        // the name of the file's style (the default paragraphs keep the default name).
+        if (!UseStyleTemplates())
+            if (const String name = ImportedParaStyleName(Reader, P); !name.empty()) Style->SetStyleName(name);
+    }
     Style->SetOptions(opts);
     Style->Tabs()->Clear();
     if (TRVRTFTabList* tabs = P->FindTabs()) {
@@ -627,7 +643,7 @@ void TRVRTFReaderProperties::InitNewParaStyle(TParaInfo* Style, TRVBorderStyle B
     Style->SetStandard(false);
     AssignParaProperties(Style, Reader->CurParaProps(), BorderStyle, BorderWidth, InternalWidth, BorderColor, Offsets);
     if (FDocFormat == rvlfDocX && !UseStyleTemplates())
-        if (const String name = ImportedParaStyleNameOfDocX(Reader); !name.empty()) Style->SetStyleName(name);
+        if (const String name = ImportedParaStyleName(Reader, Reader->CurParaProps()); !name.empty()) Style->SetStyleName(name);
     ParaStyleTemplateStep(Style);
 }
 

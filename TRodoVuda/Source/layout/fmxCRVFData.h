@@ -550,6 +550,11 @@ public:
     // right-to-left order, floating boxes and placeholders. LastLine: the line ends its
     // paragraph section. ExtraHeight receives the height the line adds below itself. The first
     // call of a pass (State.FirstLine) only clears the flag.
+    // The space between the paragraph that ends with the shown item PrevItemNo and the paragraph
+    // of style ParaNo that follows it, in device units: the one's space after and the other's
+    // space before, combined as their spacing options ask (the layout README gives the rule).
+    TRVCoord GetSpaceBetweenParas(Integer PrevItemNo, Integer ParaNo, const TRVScreenAndDevice& SaD,
+        TRVCoord MinLineWidth);
     void FinishLine(const TRVScreenAndDevice& SaD, bool LastLine, TRVFMXCanvas* RVCanvas, TRVFormattingState& State,
         TRVCoord& ExtraHeight);
     // Gives the pending right, center or decimal tab of the line its width and moves the draw

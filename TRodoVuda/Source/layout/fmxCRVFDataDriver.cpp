@@ -245,6 +245,16 @@ TRVCoord SpaceBeforeOf(TCustomRVFormattedData& D, Integer ParaNo, const TRVScree
     return style->GetAsDevicePixelsY(style->ParaStyles()->Items(ParaNo)->SpaceBefore(), SaD, MinLineWidth, false);
 }
 
+// Paragraphs of one style for contextual spacing: the same style template when either has one,
+// else the same style name (the DOCX reader names the paragraphs that ask for contextual spacing
+// after the file's style) and both with or both without the option (which is what tells the
+// styles apart where the names are not kept: RTF files, a document saved without templates).
+bool SameStyleForSpacing(const TParaInfo* A, const TParaInfo* B) {
+    if (A->StyleTemplateId() >= 0 || B->StyleTemplateId() >= 0) return A->StyleTemplateId() == B->StyleTemplateId();
+    return A->StyleName() == B->StyleName() &&
+           A->Options().Contains(rvpaoContextualSpacing) == B->Options().Contains(rvpaoContextualSpacing);
+}
+
 // The shown item at or before ItemNo (-1: none).
 Integer ShownAtOrBefore(TCustomRVFormattedData& D, Integer ItemNo) {
     if (ItemNo < 0) return -1;
@@ -330,6 +340,25 @@ bool HasFloatingDrawItem(const TRVDrawLines& L, Integer From, Integer To) {
 }
 
 }  // namespace
+
+TRVCoord TCustomRVFormattedData::GetSpaceBetweenParas(Integer PrevItemNo, Integer ParaNo, const TRVScreenAndDevice& SaD,
+    TRVCoord MinLineWidth) {
+    TRVStyle* style = GetRVStyle();
+    const Integer aboveNo = GetNonHiddenParaNo(PrevItemNo);
+    TRVCoord after = SpaceAfterOf(*this, aboveNo, SaD, MinLineWidth);
+    TRVCoord before = SpaceBeforeOf(*this, ParaNo, SaD, MinLineWidth);
+    // The options hold between two paragraphs of text; below a table (or another item as wide
+    // as the text) both spaces count.
+    if (GetItem(PrevItemNo)->GetBoolValue(rvbpFullWidth)) return after + before;
+    const TParaInfo* above = style->ParaStyles()->Items(aboveNo);
+    const TParaInfo* below = style->ParaStyles()->Items(ParaNo);
+    const TRVParaOptions a = above->Options(), b = below->Options();
+    if ((a.Contains(rvpaoContextualSpacing) || b.Contains(rvpaoContextualSpacing)) && SameStyleForSpacing(above, below)) {
+        if (a.Contains(rvpaoContextualSpacing)) after = 0;
+        if (b.Contains(rvpaoContextualSpacing)) before = 0;
+    }
+    return b.Contains(rvpaoCollapseSpacing) ? std::max(after, before) : after + before;
+}
 
 // ================================================================ full formatting
 
@@ -689,9 +718,13 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
             const Integer next = lastItem >= 0 ? GetNextNonHiddenItemNo(lastItem) : GetFirstNonHiddenItemNo();
             if (next < 0 || IsNonHiddenParaStart(next)) {
                 const Integer lastShown = ShownAtOrBefore(*this, lastItem);
-                if (lastShown >= 0)
+                if (lastShown >= 0 && next >= 0)
+                    st.PendingSpace +=
+                        GetSpaceBetweenParas(lastShown, GetNonHiddenParaNo(next), SaD, st.MinLineWidth);
+                else if (lastShown >= 0)
                     st.PendingSpace += SpaceAfterOf(*this, GetNonHiddenParaNo(lastShown), SaD, st.MinLineWidth);
-                if (next >= 0) st.PendingSpace += SpaceBeforeOf(*this, GetNonHiddenParaNo(next), SaD, st.MinLineWidth);
+                else if (next >= 0)
+                    st.PendingSpace += SpaceBeforeOf(*this, GetNonHiddenParaNo(next), SaD, st.MinLineWidth);
             }
             const TRVCoord newTop = style->GraphicInterface()->AlignToPixelVertically(rvCanvas, st.Y + st.PendingSpace);
             const Integer newCount = DrawItems->Count();

@@ -1043,13 +1043,14 @@ void TCustomRVFormattedData::FormatItem_NewLine(Integer ItemNo, bool FromWrap, T
     if (State.ParaStartItemNo < 0) State.ParaStartItemNo = GetNonHiddenParaStart(ItemNo);
 
     // Paragraph spacing.
-    TParaInfo* para = style->ParaStyles()->GetItem(State.ParaNo >= 0 ? State.ParaNo : GetNonHiddenParaNo(ItemNo));
+    const Integer paraNo = State.ParaNo >= 0 ? State.ParaNo : GetNonHiddenParaNo(ItemNo);
+    TParaInfo* para = style->ParaStyles()->GetItem(paraNo);
     if (paraStart) {
         const Integer prev = GetPrevNonHiddenItemNo(ItemNo);
         if (prev >= 0)
-            State.PendingSpace += style->GetAsDevicePixelsY(
-                style->ParaStyles()->GetItem(GetNonHiddenParaNo(prev))->SpaceAfter(), SaD, State.MinLineWidth, false);
-        State.PendingSpace += style->GetAsDevicePixelsY(para->SpaceBefore(), SaD, State.MinLineWidth, false);
+            State.PendingSpace += GetSpaceBetweenParas(prev, paraNo, SaD, State.MinLineWidth);
+        else
+            State.PendingSpace += style->GetAsDevicePixelsY(para->SpaceBefore(), SaD, State.MinLineWidth, false);
     }
 
     State.Y += extra;

@@ -308,7 +308,8 @@ protected:
     TRVCoord SpaceBefore(Integer DItemNo, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth);
     TRVCoord SpaceAfter(Integer DItemNo, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth);
     TParaInfo* DrawItemPara(Integer DItemNo);
-    // The top of the line that draw item b starts, less the space before its paragraph.
+    // The top of the line that draw item b starts, less the space before its paragraph when the
+    // item asks for a page break before it.
     TRVCoord PageTopOf(Integer b, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth);
     // The bottom of the content up to draw item k (floats included), plus k's space after.
     TRVCoord ContentBottom(Integer k, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth);

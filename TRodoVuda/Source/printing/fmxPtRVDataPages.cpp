@@ -47,6 +47,10 @@ TRVCoord TCustomMultiPagePtblRVData::PageTopOf(Integer b, const TRVScreenAndDevi
         TRVDrawLineInfo* e = DrawItems->Get(j);
         top = std::min(top, e->Top - e->GetExtraSpaceAbove());
     }
+    // The space before a paragraph counts at the top of a page only after a page break the
+    // document asks for; a paragraph that the end of a full page moves on starts right at the
+    // top of the next one, as the word processors that wrote the files place it.
+    if (!GetItem(d->ItemNo)->PageBreakBefore()) return top;
     return top - SpaceBefore(b, SaD, MinLineWidth);
 }
 

@@ -158,11 +158,16 @@ enum TRVTabAlign : Byte { rvtaLeft = 0, rvtaRight = 1, rvtaCenter = 2, rvtaDecim
 enum TRVLineSpacingType : Byte {
     rvlsPercent = 0, rvlsSpaceBetween = 1, rvlsLineHeightAtLeast = 2, rvlsLineHeightExact = 3
 };
+// rvpaoContextualSpacing: no space before or after the paragraph next to a paragraph of the same
+// style (same style template, else same style name). rvpaoCollapseSpacing: the space between
+// the paragraph above and this one is the larger of that one's space after and this one's space
+// before, not their sum. The layout README states the whole rule.
 enum TRVParaOption : Byte {
     rvpaoNoWrap, rvpaoReadOnly, rvpaoStyleProtect, rvpaoDoNotWantReturns, rvpaoKeepLinesTogether,
-    rvpaoKeepWithNext, rvpaoWidowOrphanControl
+    rvpaoKeepWithNext, rvpaoWidowOrphanControl, rvpaoContextualSpacing, rvpaoCollapseSpacing
 };
-using TRVParaOptions = rtl::TSet<TRVParaOption, 7>;
+inline constexpr int RVParaOptionCount = 9;
+using TRVParaOptions = rtl::TSet<TRVParaOption, RVParaOptionCount>;
 enum TRVAlignment : Byte { rvaLeft = 0, rvaRight = 1, rvaCenter = 2, rvaJustify = 3, rvaDistribute = 4 };
 enum TRVLastLineAlignment : Byte {
     rvllaDefault = 0, rvllaLeft = 1, rvllaRight = 2, rvllaCenter = 3, rvllaJustify = 4
@@ -176,11 +181,11 @@ enum TRVParaInfoProperty : Byte {
     rvpiBorder_Vis_Left, rvpiBorder_Vis_Top, rvpiBorder_Vis_Right, rvpiBorder_Vis_Bottom, rvpiNoWrap,
     rvpiReadOnly, rvpiStyleProtect, rvpiDoNotWantReturns, rvpiKeepLinesTogether, rvpiKeepWithNext,
     rvpiWidowOrphanControl, rvpiTabs, rvpiBiDiMode, rvpiOutlineLevel, rvpiCustom, rvpiCustom2, rvpiCustom3,
-    rvpiCustom4, rvpiCustom5
+    rvpiCustom4, rvpiCustom5, rvpiContextualSpacing, rvpiCollapseSpacing
 };
-inline constexpr int RVParaInfoPropertyCount = 44;
+inline constexpr int RVParaInfoPropertyCount = 46;
 using TRVParaInfoProperties = rtl::TSet<TRVParaInfoProperty, RVParaInfoPropertyCount>;
-// Every paragraph-style property (bits 0..43).
+// Every paragraph-style property (bits 0..45).
 TRVParaInfoProperties RVAllParaInfoProperties();
 
 // ---- frames

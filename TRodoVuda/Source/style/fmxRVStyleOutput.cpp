@@ -357,6 +357,7 @@ void TCustomRVParaInfo::SaveRTFToStream(TStream* Stream, TCustomRVRTFTables* RTF
     if (FOptions.Contains(rvpaoKeepLinesTogether)) s += "\\keep";
     if (FOptions.Contains(rvpaoKeepWithNext)) s += "\\keepn";
     if (FOptions.Contains(rvpaoWidowOrphanControl)) s += "\\widctlpar";
+    if (FOptions.Contains(rvpaoContextualSpacing)) s += "\\contextualspace";
     if (!FILIText.empty()) s += FILIText;
     else s += "\\fi" + RVIntToStrA(tw(FFirstIndent)) + "\\li" + RVIntToStrA(tw(FLeftIndent));
     for (Integer i = 0; i < FTabs->Count(); ++i) {
@@ -514,6 +515,8 @@ TRVAnsiString TCustomRVParaInfo::GetOOXMLStr(const TRVStyle* ARVStyle, TRVStyleL
         }
         s += "/>";
     }
+    if (P.Contains(rvpiContextualSpacing))
+        s += RVGetOOXMLOnOffTag("contextualSpacing", FOptions.Contains(rvpaoContextualSpacing));
     if (P.Contains(rvpiAlignment)) {
         static const char* const words[] = {"left", "right", "center", "both", "distribute"};
         s += RVGetOOXMLValTag("jc", words[FAlignment <= rvaDistribute ? FAlignment : 0]);

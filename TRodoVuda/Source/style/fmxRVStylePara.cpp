@@ -21,16 +21,22 @@ const std::vector<String>& RVParaInfoPropertyNames() {
         u"rvpiBorder_Vis_Top", u"rvpiBorder_Vis_Right", u"rvpiBorder_Vis_Bottom", u"rvpiNoWrap", u"rvpiReadOnly",
         u"rvpiStyleProtect", u"rvpiDoNotWantReturns", u"rvpiKeepLinesTogether", u"rvpiKeepWithNext",
         u"rvpiWidowOrphanControl", u"rvpiTabs", u"rvpiBiDiMode", u"rvpiOutlineLevel", u"rvpiCustom", u"rvpiCustom2",
-        u"rvpiCustom3", u"rvpiCustom4", u"rvpiCustom5"};
+        u"rvpiCustom3", u"rvpiCustom4", u"rvpiCustom5", u"rvpiContextualSpacing", u"rvpiCollapseSpacing"};
     return names;
 }
 
 namespace {
 
-const char16_t* const kOptionKeys[7] = {u"NoWrap", u"ReadOnly", u"StyleProtect", u"DoNotWantReturns",
-                                        u"KeepLinesTogether", u"KeepWithNext", u"WidowOrphanControl"};
+const char16_t* const kOptionKeys[RVParaOptionCount] = {
+    u"NoWrap", u"ReadOnly", u"StyleProtect", u"DoNotWantReturns", u"KeepLinesTogether", u"KeepWithNext",
+    u"WidowOrphanControl", u"ContextualSpacing", u"CollapseSpacing"};
 
-TRVParaInfoProperty OptionProp(int i) { return static_cast<TRVParaInfoProperty>(rvpiNoWrap + i); }
+// The property of option i: the first seven options have theirs in a row; the spacing options
+// came later and have theirs at the end of the property list.
+TRVParaInfoProperty OptionProp(int i) {
+    return static_cast<TRVParaInfoProperty>(i <= rvpaoWidowOrphanControl ? rvpiNoWrap + i
+                                                                          : rvpiContextualSpacing + (i - rvpaoContextualSpacing));
+}
 
 // The key of the search index: plain properties that every full comparison looks at.
 uint64_t ParaSearchKey(const TParaInfo* p) {
@@ -253,7 +259,8 @@ const TPropList& TCustomRVParaInfo::PublishedProperties() const {
          SetProperty<C, TRVParaOptions>(u"Options", &C::Options, &C::SetOptions,
                                         {u"rvpaoNoWrap", u"rvpaoReadOnly", u"rvpaoStyleProtect",
                                          u"rvpaoDoNotWantReturns", u"rvpaoKeepLinesTogether", u"rvpaoKeepWithNext",
-                                         u"rvpaoWidowOrphanControl"},
+                                         u"rvpaoWidowOrphanControl", u"rvpaoContextualSpacing",
+                                         u"rvpaoCollapseSpacing"},
                                         TRVParaOptions()),
          EnumProperty<C, TRVBiDiMode>(u"BiDiMode", &C::BiDiMode, &C::SetBiDiMode,
                                       {u"rvbdUnspecified", u"rvbdLeftToRight", u"rvbdRightToLeft"}, rvbdUnspecified),
@@ -324,7 +331,7 @@ bool TCustomRVParaInfo::IsEqual(const TCustomRVParaInfo* Value, const TRVParaInf
           ok(rvpiSpaceAfter, FSpaceAfter == v.FSpaceAfter) && ok(rvpiLineSpacing, FLineSpacing == v.FLineSpacing) &&
           ok(rvpiLineSpacingType, FLineSpacingType == v.FLineSpacingType)))
         return false;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < RVParaOptionCount; ++i) {
         auto o = static_cast<TRVParaOption>(i);
         if (!ok(OptionProp(i), FOptions.Contains(o) == v.FOptions.Contains(o))) return false;
     }
@@ -348,7 +355,7 @@ void TCustomRVParaInfo::AssignSelectedProperties(const TCustomRVParaInfo* Source
     }
     FBackground->AssignValidProperties(*s.FBackground, P);
     FBorder->AssignValidProperties(*s.FBorder, P);
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < RVParaOptionCount; ++i)
         if (P.Contains(OptionProp(i))) {
             auto o = static_cast<TRVParaOption>(i);
             if (s.FOptions.Contains(o)) FOptions.Include(o);
@@ -397,7 +404,7 @@ TRVParaInfoProperties TCustomRVParaInfo::CalculateModifiedProperties(const TCust
     test(rvpiBorder_Vis_Top, d1.VisibleBorders()->Top() != d2.VisibleBorders()->Top());
     test(rvpiBorder_Vis_Right, d1.VisibleBorders()->Right() != d2.VisibleBorders()->Right());
     test(rvpiBorder_Vis_Bottom, d1.VisibleBorders()->Bottom() != d2.VisibleBorders()->Bottom());
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < RVParaOptionCount; ++i) {
         auto o = static_cast<TRVParaOption>(i);
         test(OptionProp(i), FOptions.Contains(o) != s.FOptions.Contains(o));
     }
@@ -443,7 +450,7 @@ TRVParaInfoProperties TCustomRVParaInfo::CalculateModifiedProperties2(const TRVP
     test(rvpiBorder_Vis_Top, !d.VisibleBorders()->Top());
     test(rvpiBorder_Vis_Right, !d.VisibleBorders()->Right());
     test(rvpiBorder_Vis_Bottom, !d.VisibleBorders()->Bottom());
-    for (int i = 0; i < 7; ++i) test(OptionProp(i), FOptions.Contains(static_cast<TRVParaOption>(i)));
+    for (int i = 0; i < RVParaOptionCount; ++i) test(OptionProp(i), FOptions.Contains(static_cast<TRVParaOption>(i)));
     test(rvpiTabs, FTabs->Count() > 0);
     test(rvpiBiDiMode, FBiDiMode != rvbdUnspecified);
     test(rvpiOutlineLevel, FOutlineLevel != 0);
@@ -492,6 +499,7 @@ Integer TCustomRVParaInfo::SimilarityValue(const TCustomRVInfo* Value) const {
     }
     if (FBiDiMode == v.FBiDiMode) r += 10000;
     if (FOutlineLevel == v.FOutlineLevel) r += 50000;
+    // The spacing options (the last two) do not count.
     static const Integer optionWeights[7] = {1000, 100000, 1000, 10000, 500, 500, 500};
     for (int i = 0; i < 7; ++i) {
         auto o = static_cast<TRVParaOption>(i);
@@ -538,7 +546,7 @@ void TCustomRVParaInfo::SaveToINI(TCustomIniFile* ini, const String& Section, co
     wint(rvpiLastLineAlignment, u"LastLineAlignment", FLastLineAlignment, 0);
     wint(rvpiBiDiMode, u"BiDiMode", FBiDiMode, 0);
     wint(rvpiOutlineLevel, u"OutlineLevel", FOutlineLevel, 0);
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < RVParaOptionCount; ++i)
         if (P.Contains(OptionProp(i)))
             RVWriteBooleanToINI(ini, Section, key(kOptionKeys[i]), FOptions.Contains(static_cast<TRVParaOption>(i)),
                                 false);
@@ -567,7 +575,7 @@ void TCustomRVParaInfo::LoadFromINI(TCustomIniFile* ini, const String& Section, 
     FBiDiMode = (bidi >= 0 && bidi <= rvbdRightToLeft) ? static_cast<TRVBiDiMode>(bidi) : rvbdUnspecified;
     FOutlineLevel = rint(u"OutlineLevel", 0);
     FOptions = {};
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < RVParaOptionCount; ++i)
         if (RVReadBooleanFromINI(ini, Section, key(kOptionKeys[i]), false)) FOptions.Include(static_cast<TRVParaOption>(i));
     FBorder->LoadFromINI(ini, Section, key(u"Border%s"));
     FBackground->LoadFromINI(ini, Section, key(u"Background%s"));
