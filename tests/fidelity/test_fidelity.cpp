@@ -40,11 +40,11 @@ using namespace e2etest;
 // - abiword/tables.docx: LibreOffice drops the text of table cells (122 of 234 words).
 const char* const kFidelityLeftOut[] = {"abiword/lists.rtf", "abiword/tables.docx", nullptr};
 
-// What is reached today less one file (10 of 12, 21 of 22, 0.913 measured); the aims are 0.90,
+// What is reached today less one file (12 of 12, 20 of 22, 0.940 measured); the aims are 0.90,
 // 0.85 and 0.97. Raise them as the pages come closer.
-constexpr double kFloorPagesLibreOffice = 0.74;
-constexpr double kFloorPagesOthers = 0.90;
-constexpr double kFloorMeanSimilarity = 0.90;
+constexpr double kFloorPagesLibreOffice = 0.91;
+constexpr double kFloorPagesOthers = 0.86;
+constexpr double kFloorMeanSimilarity = 0.93;
 
 std::string FidelityRun(const std::string& Cmd) {
     std::string out;
@@ -105,6 +105,13 @@ std::vector<std::string> OurPages(const std::string& File, const std::string& Pd
     TRVStyle style;
     TRodoVuda viewer, header, footer;
     for (TRodoVuda* v : {&viewer, &header, &footer}) v->SetStyle(&style);
+    // As in the window: the headers and footers have no margins of their own.
+    for (TRodoVuda* v : {&header, &footer}) {
+        v->SetLeftMargin(0);
+        v->SetRightMargin(0);
+        v->SetTopMargin(0);
+        v->SetBottomMargin(0);
+    }
     viewer.SetHeader(header.RVData.get(), rvhftNormal);
     viewer.SetFooter(footer.RVData.get(), rvhftNormal);
     viewer.RTFReadProperties()->SetReadDocParameters(true);
@@ -115,16 +122,25 @@ std::vector<std::string> OurPages(const std::string& File, const std::string& Pd
     if (!ok) return {};
     TRVDocParameters* params = viewer.DocParameters();
     const double perInch = double(params->UnitsPerInch(params->Units));
-    const int pageW = int(std::lround(double(params->PageWidth) * 96 / perInch));
-    const int pageH = int(std::lround(double(params->PageHeight) * 96 / perInch));
+    // The window's virtual printer works in twips, so that the file's page is exactly its size.
+    constexpr int kPrinterPerInch = 1440;
+    const int pageW = int(std::lround(double(params->PageWidth) * kPrinterPerInch / perInch));
+    const int pageH = int(std::lround(double(params->PageHeight) * kPrinterPerInch / perInch));
     QImage scratch(64, 64, QImage::Format_ARGB32_Premultiplied);
     fmx::TCanvas scratchCanvas(&scratch, fmx::ckImage);
     TRVPrint print;
     print.VirtualPrinter.Active = true;
+    print.VirtualPrinter.PixelsPerInch = kPrinterPerInch;
     print.VirtualPrinter.PageWidth = pageW;
     print.VirtualPrinter.PageHeight = pageH;
     print.VirtualPrinter.Canvas = &scratchCanvas;
     print.AssignSource(&viewer);
+    // The page margins hold the text: the viewer's own margins on screen are not added inside
+    // them (as the window prints).
+    print.rv()->SetLeftMargin(0);
+    print.rv()->SetRightMargin(0);
+    print.Data()->FTopMarginPix = 0;
+    print.Data()->FBottomMarginPix = 0;
     print.AssignDocParameters(params);
     print.SetHeader(header.RVData.get(), rvhftNormal);
     print.SetFooter(footer.RVData.get(), rvhftNormal);
