@@ -240,6 +240,15 @@ String RVFormatKey(const String& fs, const String& Name);
 // holds, but at least 1000 and at most 100000, so that a damaged count costs no more work than
 // the file's own size.
 Integer RVINIStyleCountLimit(rtl::TCustomIniFile* ini, const String& Section);
+// A style collection in an INI section: CountKey holds the number of styles, and style i is
+// stored under the key pattern ItemKey + i (ItemKey ends in the "%s" slot, "Font%s" gives
+// "Font%s0", "Font%s1", ...). The save writes the count and calls SaveItem for each style; the
+// load reads the count (DefaultCount when absent, held between 0 and RVINIStyleCountLimit) and
+// calls LoadItem for each style; the caller clears the collection first.
+void RVSaveStylesToINI(rtl::TCustomIniFile* ini, const String& Section, const String& CountKey,
+    const String& ItemKey, Integer Count, const std::function<void(Integer, const String&)>& SaveItem);
+void RVLoadStylesFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& CountKey,
+    const String& ItemKey, Integer DefaultCount, const std::function<void(Integer, const String&)>& LoadItem);
 // The most tab stops one paragraph style reads from an INI file.
 inline constexpr Integer RVINIMaxTabCount = 1000;
 
