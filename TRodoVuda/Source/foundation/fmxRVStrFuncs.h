@@ -182,7 +182,6 @@ inline bool RVIsHighSurrogate(Char Ch) { return Ch >= 0xD800 && Ch <= 0xDBFF; }
 inline bool RVIsLowSurrogate(Char Ch) { return Ch >= 0xDC00 && Ch <= 0xDFFF; }
 Cardinal RVSurrogatePairToCodePoint(Char Hi, Char Lo);
 TRVUnicodeString RVCodePointToUnicode(Cardinal CodePoint);
-bool RVIsApostrophe(Char Ch);
 // The next caret stop after P in a zero-terminated text: a character with the marks that
 // follow it, or a surrogate pair, is one stop.
 const Char* RVSkipToNextCharW(const Char* P);

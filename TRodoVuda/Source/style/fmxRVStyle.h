@@ -13,6 +13,7 @@
 // of text and paragraph styles) and fmxRVStyleDraw.cpp (drawing with text styles).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -239,6 +240,15 @@ String RVFormatKey(const String& fs, const String& Name);
 // holds, but at least 1000 and at most 100000, so that a damaged count costs no more work than
 // the file's own size.
 Integer RVINIStyleCountLimit(rtl::TCustomIniFile* ini, const String& Section);
+// A style collection in an INI section: CountKey holds the number of styles, and style i is
+// stored under the key pattern ItemKey + i (ItemKey ends in the "%s" slot, "Font%s" gives
+// "Font%s0", "Font%s1", ...). The save writes the count and calls SaveItem for each style; the
+// load reads the count (DefaultCount when absent, held between 0 and RVINIStyleCountLimit) and
+// calls LoadItem for each style; the caller clears the collection first.
+void RVSaveStylesToINI(rtl::TCustomIniFile* ini, const String& Section, const String& CountKey,
+    const String& ItemKey, Integer Count, const std::function<void(Integer, const String&)>& SaveItem);
+void RVLoadStylesFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& CountKey,
+    const String& ItemKey, Integer DefaultCount, const std::function<void(Integer, const String&)>& LoadItem);
 // The most tab stops one paragraph style reads from an INI file.
 inline constexpr Integer RVINIMaxTabCount = 1000;
 
@@ -689,19 +699,40 @@ private:
     TRVLength FLeft = 0, FRight = 0, FTop = 0, FBottom = 0;
 };
 
+// What a border and a background share: the owner, one colour, and the offsets that move the
+// drawn rectangle out from the content. Each class keeps its own published list, default colour
+// and stored properties; this base holds the members and their accessors once.
+class TRVCustomFrame : public rtl::TPersistent, public rtl::IPublishedProperties {
+public:
+    ~TRVCustomFrame() override;
+    rtl::TPersistent* Owner() const { return FOwner; }
+    rtl::TPersistent* GetOwner() const override { return FOwner; }
+
+    // The offsets object; a box's frame makes offsets of its own kind (its constructor replaces
+    // the plain ones the base made, as virtual calls do not reach it during construction).
+    virtual std::unique_ptr<TRVRect> CreateBorderOffsets();
+    virtual bool AllowNegativeOffsets() const { return true; }
+
+    TRVRect* BorderOffsets() const { return FBorderOffsets.get(); }
+    void SetBorderOffsets(const TRVRect* V) { FBorderOffsets->Assign(V); }
+    TRVColor Color() const { return FColor; }
+    void SetColor(TRVColor V) { FColor = V; }
+
+protected:
+    TRVCustomFrame(rtl::TPersistent* AOwner, TRVColor AColor);
+    rtl::TPersistent* FOwner;
+    std::unique_ptr<TRVRect> FBorderOffsets;
+    TRVColor FColor;
+};
+
 // A border of up to three parallel lines.
-class TRVBorder : public rtl::TPersistent, public rtl::IPublishedProperties {
+class TRVBorder : public TRVCustomFrame {
 public:
     explicit TRVBorder(rtl::TPersistent* AOwner = nullptr);
     ~TRVBorder() override;
     String ClassName() const override { return u"TRVBorder"; }
     const rtl::TPropList& PublishedProperties() const override;
     void DefineProperties(rtl::TFiler* Filer) override;
-    rtl::TPersistent* Owner() const { return FOwner; }
-    rtl::TPersistent* GetOwner() const override { return FOwner; }
-
-    virtual std::unique_ptr<TRVRect> CreateBorderOffsets();
-    virtual bool AllowNegativeOffsets() const { return true; }
 
     void Reset();
     void Assign(const rtl::TPersistent* Source) override;
@@ -719,8 +750,6 @@ public:
         const TRVParaInfoProperties& Properties) const;
     void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
 
-    TRVColor Color() const { return FColor; }
-    void SetColor(TRVColor V) { FColor = V; }
     TRVBorderStyle Style() const { return FStyle; }
     void SetStyle(TRVBorderStyle V) { FStyle = V; }
     TRVStyleLength Width() const { return FWidth; }
@@ -729,34 +758,24 @@ public:
     void SetInternalWidth(TRVStyleLength V) { FInternalWidth = V; }
     TRVBooleanRect* VisibleBorders() const { return FVisibleBorders.get(); }
     void SetVisibleBorders(const TRVBooleanRect* V) { FVisibleBorders->Assign(V); }
-    TRVRect* BorderOffsets() const { return FBorderOffsets.get(); }
-    void SetBorderOffsets(const TRVRect* V) { FBorderOffsets->Assign(V); }
 
 protected:
     void DoDraw(fmx::TRectF Rect, TRVFMXCanvas* RVCanvas, TRVGraphicInterface* GI, TRVCoord WX, TRVCoord WY,
         TRVCoord GX, TRVCoord GY, TRVColorMode ColorMode, bool DarkMode, const rtl::TObject* AControl) const;
-    rtl::TPersistent* FOwner;
-    TRVColor FColor = rvclBlack;
     TRVBorderStyle FStyle = rvbNone;
     TRVStyleLength FWidth = 1;
     TRVStyleLength FInternalWidth = 1;
     std::unique_ptr<TRVBooleanRect> FVisibleBorders;
-    std::unique_ptr<TRVRect> FBorderOffsets;
 };
 
 // A filled background with offsets and opacity.
-class TRVBackgroundRect : public rtl::TPersistent, public rtl::IPublishedProperties {
+class TRVBackgroundRect : public TRVCustomFrame {
 public:
     explicit TRVBackgroundRect(rtl::TPersistent* AOwner = nullptr);
     ~TRVBackgroundRect() override;
     String ClassName() const override { return u"TRVBackgroundRect"; }
     const rtl::TPropList& PublishedProperties() const override;
     void DefineProperties(rtl::TFiler* Filer) override;
-    rtl::TPersistent* Owner() const { return FOwner; }
-    rtl::TPersistent* GetOwner() const override { return FOwner; }
-
-    virtual std::unique_ptr<TRVRect> CreateBorderOffsets();
-    virtual bool AllowNegativeOffsets() const { return true; }
 
     void Reset();
     void Assign(const rtl::TPersistent* Source) override;
@@ -775,17 +794,10 @@ public:
         const TRVParaInfoProperties& Properties) const;
     void LoadFromINI(rtl::TCustomIniFile* ini, const String& Section, const String& fs);
 
-    TRVRect* BorderOffsets() const { return FBorderOffsets.get(); }
-    void SetBorderOffsets(const TRVRect* V) { FBorderOffsets->Assign(V); }
-    TRVColor Color() const { return FColor; }
-    void SetColor(TRVColor V) { FColor = V; }
     TRVOpacity Opacity() const { return FOpacity; }
     void SetOpacity(TRVOpacity V) { FOpacity = V; }
 
 protected:
-    rtl::TPersistent* FOwner;
-    std::unique_ptr<TRVRect> FBorderOffsets;
-    TRVColor FColor = rvclNone;
     TRVOpacity FOpacity = 100000;
 };
 

@@ -768,19 +768,19 @@ void TFontInfos::SetInvalidItem(const TFontInfo* Value) {
 }
 
 void TFontInfos::SaveToINI(TCustomIniFile* ini, const String& Section) const {
-    ini->WriteInteger(Section, u"FontsCount", Count());
-    for (Integer i = 0; i < Count(); ++i)
-        static_cast<TFontInfo*>(TCollection::Items(i))
-            ->SaveToINI(ini, Section, u"Font%s" + IntToStr(i), RVAllFontInfoProperties());
+    RVSaveStylesToINI(ini, Section, u"FontsCount", u"Font%s", Count(), [&](Integer i, const String& fs) {
+        static_cast<TFontInfo*>(TCollection::Items(i))->SaveToINI(ini, Section, fs, RVAllFontInfoProperties());
+    });
 }
 
 void TFontInfos::LoadFromINI(TCustomIniFile* ini, const String& Section, TCursor DefJumpCursor) {
-    Integer n = std::clamp(ini->ReadInteger(Section, u"FontsCount", 6), 0, RVINIStyleCountLimit(ini, Section));
     BeginUpdate();
     try {
         Clear();
-        for (Integer i = 0; i < n; ++i)
-            Add()->LoadFromINI(ini, Section, u"Font%s" + IntToStr(i), i == 4 || i == 5, DefJumpCursor);
+        // Styles 4 and 5 are the default hypertext styles.
+        RVLoadStylesFromINI(ini, Section, u"FontsCount", u"Font%s", 6, [&](Integer i, const String& fs) {
+            Add()->LoadFromINI(ini, Section, fs, i == 4 || i == 5, DefJumpCursor);
+        });
     } catch (...) {
         EndUpdate();
         throw;

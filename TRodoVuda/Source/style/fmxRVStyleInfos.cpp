@@ -20,6 +20,19 @@ Integer RVINIStyleCountLimit(TCustomIniFile* ini, const String& Section) {
     return static_cast<Integer>(std::clamp<std::size_t>(keys.size(), 1000, 100000));
 }
 
+void RVSaveStylesToINI(TCustomIniFile* ini, const String& Section, const String& CountKey, const String& ItemKey,
+    Integer Count, const std::function<void(Integer, const String&)>& SaveItem) {
+    ini->WriteInteger(Section, CountKey, Count);
+    for (Integer i = 0; i < Count; ++i) SaveItem(i, ItemKey + IntToStr(i));
+}
+
+void RVLoadStylesFromINI(TCustomIniFile* ini, const String& Section, const String& CountKey, const String& ItemKey,
+    Integer DefaultCount, const std::function<void(Integer, const String&)>& LoadItem) {
+    Integer n = std::clamp<Integer>(ini->ReadInteger(Section, CountKey, DefaultCount), 0,
+        RVINIStyleCountLimit(ini, Section));
+    for (Integer i = 0; i < n; ++i) LoadItem(i, ItemKey + IntToStr(i));
+}
+
 void RVWriteIntegerToINI(TCustomIniFile* ini, const String& Section, const String& Key, Integer Value,
     Integer Default) {
     if (Value != Default) ini->WriteInteger(Section, Key, Value);

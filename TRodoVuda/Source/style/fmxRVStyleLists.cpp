@@ -689,15 +689,14 @@ void TRVListInfos::ClearImageListReferences(fmx::TCustomImageList* ImageList) {
 }
 
 void TRVListInfos::SaveToINI(TCustomIniFile* ini, const String& Section) const {
-    ini->WriteInteger(Section, u"ListCount", Count());
-    for (Integer i = 0; i < Count(); ++i) GetItem(i)->SaveToINI(ini, Section, u"List%s" + IntToStr(i));
+    RVSaveStylesToINI(ini, Section, u"ListCount", u"List%s", Count(),
+        [&](Integer i, const String& fs) { GetItem(i)->SaveToINI(ini, Section, fs); });
 }
 
 void TRVListInfos::LoadFromINI(TCustomIniFile* ini, const String& Section) {
-    Integer n = RVReadIntegerFromINI(ini, Section, u"ListCount", 0);
-    n = std::clamp<Integer>(n, 0, RVINIStyleCountLimit(ini, Section));
     Clear();
-    for (Integer i = 0; i < n; ++i) Add()->LoadFromINI(ini, Section, u"List%s" + IntToStr(i));
+    RVLoadStylesFromINI(ini, Section, u"ListCount", u"List%s", 0,
+        [&](Integer, const String& fs) { Add()->LoadFromINI(ini, Section, fs); });
 }
 
 // ---------------------------------------------------------------- HTML list CSS

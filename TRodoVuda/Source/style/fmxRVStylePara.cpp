@@ -762,18 +762,17 @@ Integer TParaInfos::FindStyleWithAlignment(Integer Index, TRVAlignment Alignment
 }
 
 void TParaInfos::SaveToINI(TCustomIniFile* ini, const String& Section) const {
-    ini->WriteInteger(Section, u"ParasCount", Count());
-    for (Integer i = 0; i < Count(); ++i)
-        static_cast<TParaInfo*>(TCollection::Items(i))
-            ->SaveToINI(ini, Section, u"Para%s" + IntToStr(i), RVAllParaInfoProperties());
+    RVSaveStylesToINI(ini, Section, u"ParasCount", u"Para%s", Count(), [&](Integer i, const String& fs) {
+        static_cast<TParaInfo*>(TCollection::Items(i))->SaveToINI(ini, Section, fs, RVAllParaInfoProperties());
+    });
 }
 
 void TParaInfos::LoadFromINI(TCustomIniFile* ini, const String& Section) {
-    Integer n = std::clamp(ini->ReadInteger(Section, u"ParasCount", 2), 0, RVINIStyleCountLimit(ini, Section));
     BeginUpdate();
     try {
         Clear();
-        for (Integer i = 0; i < n; ++i) Add()->LoadFromINI(ini, Section, u"Para%s" + IntToStr(i));
+        RVLoadStylesFromINI(ini, Section, u"ParasCount", u"Para%s", 2,
+            [&](Integer, const String& fs) { Add()->LoadFromINI(ini, Section, fs); });
     } catch (...) {
         EndUpdate();
         throw;

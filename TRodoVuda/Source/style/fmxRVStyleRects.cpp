@@ -201,14 +201,21 @@ void TRVUnitsRect::ConvertToUnits(TRVUnits OldUnits, TRVUnits NewUnits, float Pi
     for (TRVLength* v : {&FLeft, &FRight, &FTop, &FBottom}) *v = *v * to / from;
 }
 
+// ---------------------------------------------------------------- TRVCustomFrame
+
+TRVCustomFrame::TRVCustomFrame(TPersistent* AOwner, TRVColor AColor)
+    : FOwner(AOwner), FBorderOffsets(CreateBorderOffsets()), FColor(AColor) {}
+
+TRVCustomFrame::~TRVCustomFrame() = default;
+
+std::unique_ptr<TRVRect> TRVCustomFrame::CreateBorderOffsets() { return std::make_unique<TRVRect>(this); }
+
 // ---------------------------------------------------------------- TRVBorder
 
 TRVBorder::TRVBorder(TPersistent* AOwner)
-    : FOwner(AOwner), FVisibleBorders(std::make_unique<TRVBooleanRect>(true)), FBorderOffsets(CreateBorderOffsets()) {}
+    : TRVCustomFrame(AOwner, rvclBlack), FVisibleBorders(std::make_unique<TRVBooleanRect>(true)) {}
 
 TRVBorder::~TRVBorder() = default;
-
-std::unique_ptr<TRVRect> TRVBorder::CreateBorderOffsets() { return std::make_unique<TRVRect>(this); }
 
 const TPropList& TRVBorder::PublishedProperties() const {
     using C = TRVBorder;
@@ -409,11 +416,9 @@ void TRVBorder::LoadFromINI(TCustomIniFile* ini, const String& Section, const St
 
 // ---------------------------------------------------------------- TRVBackgroundRect
 
-TRVBackgroundRect::TRVBackgroundRect(TPersistent* AOwner) : FOwner(AOwner), FBorderOffsets(CreateBorderOffsets()) {}
+TRVBackgroundRect::TRVBackgroundRect(TPersistent* AOwner) : TRVCustomFrame(AOwner, rvclNone) {}
 
 TRVBackgroundRect::~TRVBackgroundRect() = default;
-
-std::unique_ptr<TRVRect> TRVBackgroundRect::CreateBorderOffsets() { return std::make_unique<TRVRect>(this); }
 
 const TPropList& TRVBackgroundRect::PublishedProperties() const {
     using C = TRVBackgroundRect;

@@ -790,18 +790,17 @@ void TRVStyleTemplateCollection::MergeWith(const TRVStyleTemplateCollection* Val
 // ---- INI and RVST files
 
 void TRVStyleTemplateCollection::SaveToINI(TCustomIniFile* ini, const String& Section) {
-    ini->WriteInteger(Section, u"STItemCount", Count());
-    for (Integer i = 0; i < Count(); ++i) GetItem(i)->SaveToINI(ini, Section, u"ST%s" + IntToStr(i));
+    RVSaveStylesToINI(ini, Section, u"STItemCount", u"ST%s", Count(),
+        [&](Integer i, const String& fs) { GetItem(i)->SaveToINI(ini, Section, fs); });
 }
 
 void TRVStyleTemplateCollection::LoadFromINI(TCustomIniFile* ini, const String& Section) {
-    Integer n = RVReadIntegerFromINI(ini, Section, u"STItemCount", 0);
-    n = std::clamp<Integer>(n, 0, RVINIStyleCountLimit(ini, Section));
     ClearUnlinked();
     bool was = FLoading;
     FLoading = true;
     try {
-        for (Integer i = 0; i < n; ++i) Add()->LoadFromINI(ini, Section, u"ST%s" + IntToStr(i));
+        RVLoadStylesFromINI(ini, Section, u"STItemCount", u"ST%s", 0,
+            [&](Integer, const String& fs) { Add()->LoadFromINI(ini, Section, fs); });
     } catch (...) {
         FLoading = was;
         throw;
