@@ -14,16 +14,16 @@ T* ItemOfClass(TCustomRVData* RVData, Integer ItemNo) {
     return item;
 }
 
-}  // namespace
-
-void TCustomRVData::AddBullet(const TRVUnicodeString& Name, Integer ImageIndex, fmx::TCustomImageList* ImageList,
-    Integer ParaNo, TRVVAlign VAlign, const TRVTag& Tag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight) {
-    TRVItemClass cls = RVGetItemFactory()->BulletItemClass;
-    if (!cls) return;
-    std::unique_ptr<TCustomRVItemInfo> item(cls->Create(this));
+// A new item of the factory's class Cls, its image and placement filled as for a bullet; none when
+// the factory has no such class or its class is no bullet (it could not take the image).
+std::unique_ptr<TCustomRVItemInfo> NewImageListItem(TCustomRVData* RVData, TRVItemClass Cls, Integer StyleNo,
+    Integer ImageIndex, fmx::TCustomImageList* ImageList, Integer ParaNo, TRVVAlign VAlign, const TRVTag& Tag,
+    TRVStyleLength ImageWidth, TRVStyleLength ImageHeight) {
+    if (!Cls) return nullptr;
+    std::unique_ptr<TCustomRVItemInfo> item(Cls->Create(RVData));
     auto* bullet = dynamic_cast<TRVBulletItemInfo*>(item.get());
-    if (!bullet) return;  // a replacement class that is no bullet cannot take the image
-    bullet->StyleNo = rvsBullet;
+    if (!bullet) return nullptr;
+    bullet->StyleNo = StyleNo;
     bullet->ImageIndex = ImageIndex;
     bullet->ImageList = ImageList;
     bullet->ImageWidth = ImageWidth;
@@ -31,26 +31,26 @@ void TCustomRVData::AddBullet(const TRVUnicodeString& Name, Integer ImageIndex, 
     bullet->ParaNo = ParaNo;
     bullet->Tag = Tag;
     bullet->VAlign = VAlign;
-    DoAddItem(Name, item.release());
+    return item;
+}
+
+}  // namespace
+
+void TCustomRVData::AddBullet(const TRVUnicodeString& Name, Integer ImageIndex, fmx::TCustomImageList* ImageList,
+    Integer ParaNo, TRVVAlign VAlign, const TRVTag& Tag, TRVStyleLength ImageWidth, TRVStyleLength ImageHeight) {
+    std::unique_ptr<TCustomRVItemInfo> item = NewImageListItem(this, RVGetItemFactory()->BulletItemClass, rvsBullet,
+        ImageIndex, ImageList, ParaNo, VAlign, Tag, ImageWidth, ImageHeight);
+    if (item) DoAddItem(Name, item.release());
 }
 
 void TCustomRVData::AddHotspot(const TRVUnicodeString& Name, Integer ImageIndex, Integer HotImageIndex,
     fmx::TCustomImageList* ImageList, Integer ParaNo, TRVVAlign VAlign, const TRVTag& Tag, TRVStyleLength ImageWidth,
     TRVStyleLength ImageHeight) {
-    TRVItemClass cls = RVGetItemFactory()->HotspotItemClass;
-    if (!cls) return;
-    std::unique_ptr<TCustomRVItemInfo> item(cls->Create(this));
+    std::unique_ptr<TCustomRVItemInfo> item = NewImageListItem(this, RVGetItemFactory()->HotspotItemClass,
+        rvsHotspot, ImageIndex, ImageList, ParaNo, VAlign, Tag, ImageWidth, ImageHeight);
     auto* hotspot = dynamic_cast<TRVHotspotItemInfo*>(item.get());
     if (!hotspot) return;
-    hotspot->StyleNo = rvsHotspot;
-    hotspot->ImageIndex = ImageIndex;
     hotspot->HotImageIndex = HotImageIndex;
-    hotspot->ImageList = ImageList;
-    hotspot->ImageWidth = ImageWidth;
-    hotspot->ImageHeight = ImageHeight;
-    hotspot->ParaNo = ParaNo;
-    hotspot->Tag = Tag;
-    hotspot->VAlign = VAlign;
     DoAddItem(Name, item.release());
 }
 

@@ -9,6 +9,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFReaderImpl.h"
 #include "document/fmxRVMarkerSearch.h"
+#include "document/fmxRVNumberedListRemoval.h"
 #include "document/fmxRVSeqItem.h"
 
 void TRVSeqListDeleter::operator()(TRVSeqList* List) const { delete List; }
@@ -118,22 +119,13 @@ void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing) {
     if (!item) return;
     TRVSeqList* list = GetSeqList(false);
     if (!list) return;
-    // Inside a batch removal the entry is only blanked; the batch compacts and renumbers.
-    if (list->Removing()) {
-        list->RemoveInBatch(item);
+    if (RVRemoveFromNumberedListAtOnce(
+            this, list, item, Clearing, [](TCustomRVData* Parent) { return Parent->GetSeqList(false); },
+            [this, item] {
+                DestroySeqList();
+                item->SetCachedIndexInList(-1);
+            }))
         return;
-    }
-    // A document that owns the list and is being cleared releases every field of the list: the
-    // list goes at once instead of entry by entry.
-    if (Clearing && State.Contains(rvstClearing)) {
-        TCustomRVData* parent = GetAbsoluteParentData();
-        TRVSeqList* parentList = parent && parent != this ? parent->GetSeqList(false) : nullptr;
-        if (parentList != list) {
-            DestroySeqList();
-            item->SetCachedIndexInList(-1);
-            return;
-        }
-    }
     // A field the list does not hold (it entered without registration) leaves the list alone.
     Integer index = item->CachedIndexInList() >= 0 ? item->GetIndexInList(list) : -1;
     if (index < 0) return;

@@ -10,6 +10,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVMarkerSearch.h"
+#include "document/fmxRVNumberedListRemoval.h"
 #include "rtl/Failures.h"
 
 void TRVMarkerListDeleter::operator()(TRVMarkerList* List) const { delete List; }
@@ -254,22 +255,13 @@ void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing)
     if (!item) return;
     TRVMarkerList* list = GetMarkers(false);
     if (!list) return;
-    // Inside a batch removal the entry is only blanked; the batch compacts and renumbers.
-    if (list->Removing()) {
-        list->RemoveInBatch(item);
+    if (RVRemoveFromNumberedListAtOnce(
+            this, list, item, Clearing, [](TCustomRVData* Parent) { return Parent->GetMarkers(false); },
+            [this, item] {
+                DestroyMarkers();
+                item->FCachedIndexInList = -1;
+            }))
         return;
-    }
-    // A document that owns the list and is being cleared releases every marker of the list: the
-    // list goes at once instead of entry by entry.
-    if (Clearing && State.Contains(rvstClearing)) {
-        TCustomRVData* parent = GetAbsoluteParentData();
-        TRVMarkerList* parentList = parent && parent != this ? parent->GetMarkers(false) : nullptr;
-        if (parentList != list) {
-            DestroyMarkers();
-            item->FCachedIndexInList = -1;
-            return;
-        }
-    }
     // A marker the list does not hold (it was never registered) leaves the list alone.
     const Integer index = IndexInList(item, list);
     if (index < 0) return;

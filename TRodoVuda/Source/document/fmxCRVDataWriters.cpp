@@ -26,18 +26,6 @@ void WriteA(rtl::TStream* Stream, const TRVAnsiString& s) {
     if (!s.empty()) Stream->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
 }
 
-// The marker that begins paragraph ItemNo when its level exists.
-TRVMarkerItemInfo* ParaMarkerOf(TCustomRVData* D, Integer ItemNo, TRVStyle* Style, TRVListLevel*& Level) {
-    Level = nullptr;
-    if (ItemNo < 0 || ItemNo >= D->ItemCount()) return nullptr;
-    TCustomRVItemInfo* item = D->GetItem(ItemNo);
-    if (item->StyleNo != rvsListMarker) return nullptr;
-    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item);
-    if (!marker) return nullptr;
-    Level = marker->GetLevelInfo(Style);
-    return Level ? marker : nullptr;
-}
-
 // The writer of one call of SaveOOXMLDocumentToStream.
 class TDocXBodyWriter {
 public:
@@ -117,7 +105,7 @@ public:
 TRVAnsiString TDocXBodyWriter::ParaProps(Integer P, Integer F) {
     TParaInfo* ps = ParaStyle(P);
     TRVListLevel* level = nullptr;
-    TRVMarkerItemInfo* marker = ParaMarkerOf(D, F, Style, level);
+    TRVMarkerItemInfo* marker = RVParaMarkerWithLevel(D, F, Style, level);
     // The style reference (with templates) into S, the properties to write and their tab stops.
     auto styleRefAndProps = [&](TRVAnsiString& S, TRVParaInfoProperties& Props, const TRVTabInfos*& Tabs) {
         Integer index = -1;
@@ -273,18 +261,13 @@ void TDocXBodyWriter::Hyperlink(Integer ItemNo, TCustomRVItemInfo* Item) {
         CloseLink();
         return;
     }
-    TRVUnicodeString target, extras;
-    RVJumpTarget(Events, D, ItemNo, Item, rvsfDocX, target, extras);
-    String address = target, bookmark;
-    RVSplitTargetAndBookmark(address, bookmark);
+    String address, bookmark;
+    TRVUnicodeString extras;
+    RVHyperlinkAddressAndBookmark(Events, D, ItemNo, Item, rvsfDocX, SD->BookmarkNames, address, bookmark, extras);
     if (address.size() > 1 && address[1] == u':')
         address = u"file:///" + address;
     else if (!address.empty() && address[0] == u'/')
         address = u"file://" + address;
-    // The anchor is the name its bookmark is written with (a bookmark of another document, one
-    // with an address, gets the plain made name).
-    if (!bookmark.empty())
-        bookmark = address.empty() && SD->BookmarkNames ? SD->BookmarkNames->Get(bookmark) : RVMakeBookmarkName(bookmark);
     if (LinkOpen && address == LinkAddress && bookmark == LinkBookmark && extras == LinkExtras) return;
     CloseLink();
     LinkAddress = address;

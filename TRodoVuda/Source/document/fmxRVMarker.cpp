@@ -87,6 +87,17 @@ TRVListLevel* TRVMarkerItemInfo::GetLevelInfo(TRVStyle* ARVStyle) const {
     return RVGetListLevelInfo(ARVStyle, ListNo, Level);
 }
 
+TRVMarkerItemInfo* RVParaMarkerWithLevel(TCustomRVData* D, Integer ItemNo, TRVStyle* Style, TRVListLevel*& Level) {
+    Level = nullptr;
+    if (ItemNo < 0 || ItemNo >= D->ItemCount()) return nullptr;
+    TCustomRVItemInfo* item = D->GetItem(ItemNo);
+    if (item->StyleNo != rvsListMarker) return nullptr;
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item);
+    if (!marker) return nullptr;
+    Level = marker->GetLevelInfo(Style);
+    return Level ? marker : nullptr;
+}
+
 TRVListLevel* TRVMarkerItemInfo::GetListLevel(TRVStyle* ARVStyle, Integer LevelNo) const {
     return RVGetListLevelInfo(ARVStyle, ListNo, LevelNo);
 }

@@ -157,6 +157,10 @@ TRVMarkerItemInfo* RVCreateMarkerItem(TCustomRVData* ARVData, Integer ListNo, In
 
 // ---------------------------------------------------------------- TRVMarkerList
 
+// The marker that begins paragraph ItemNo of D when its level exists in Style (Level gets that
+// level); none for another item, an item number outside D, or a marker whose level is missing.
+TRVMarkerItemInfo* RVParaMarkerWithLevel(TCustomRVData* D, Integer ItemNo, TRVStyle* Style, TRVListLevel*& Level);
+
 // The markers of a document tree in document order. The list does not own the markers a
 // document holds; markers it reads from a stream (the markers that precede a saved fragment)
 // belong to it and are freed with it.

@@ -1099,6 +1099,9 @@ protected:
     // The state of one text-style conversion over a selection (fmxRVERVDataStyles.cpp).
     struct TRVStyleConversionRun;
     bool ApplyParaStyle_ConvertPara(Integer ItemNo, Integer UserData, Integer& NewParaNo);
+    // The text item's style after the conversion and its text; false when the style stays.
+    bool ApplyStyleConversion_SplitSource(const TRVStyleConversionRun& R, Integer ItemNo, Integer& NewStyleNo,
+        TRVUnicodeString& Text);
     bool ApplyStyleConversion_ConvertItem(TRVStyleConversionRun& R, Integer ItemNo);
     bool ApplyStyleConversion_ConvertItemStart(TRVStyleConversionRun& R, Integer ItemNo, Integer EndOffs);
     bool ApplyStyleConversion_ConvertItemEnd(TRVStyleConversionRun& R, Integer ItemNo, Integer StartOffs,

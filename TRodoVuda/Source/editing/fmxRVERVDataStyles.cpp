@@ -297,11 +297,20 @@ bool TRVEditRVData::ApplyStyleConversion_ConvertItem(TRVStyleConversionRun& R, I
     return true;
 }
 
+bool TRVEditRVData::ApplyStyleConversion_SplitSource(const TRVStyleConversionRun& R, Integer ItemNo,
+    Integer& NewStyleNo, TRVUnicodeString& Text) {
+    TCustomRVItemInfo* item = GetItem(ItemNo);
+    NewStyleNo = ConvertStyleNo(GetActualStyle(item), item->ParaNo, R.UserData, true);
+    if (NewStyleNo == item->StyleNo) return false;
+    Text = GetItemTextW(ItemNo);
+    return true;
+}
+
 bool TRVEditRVData::ApplyStyleConversion_ConvertItemStart(TRVStyleConversionRun& R, Integer ItemNo, Integer EndOffs) {
     TCustomRVItemInfo* item = GetItem(ItemNo);
-    const Integer n = ConvertStyleNo(GetActualStyle(item), item->ParaNo, R.UserData, true);
-    if (n == item->StyleNo) return false;
-    const TRVUnicodeString text = GetItemTextW(ItemNo);
+    Integer n = 0;
+    TRVUnicodeString text;
+    if (!ApplyStyleConversion_SplitSource(R, ItemNo, n, text)) return false;
     const Integer headLen = std::clamp<Integer>(EndOffs - 1, 0, static_cast<Integer>(text.size()));
     if (headLen == 0) return false;
     TRVUnicodeString head = text.substr(0, static_cast<size_t>(headLen));
@@ -327,9 +336,9 @@ bool TRVEditRVData::ApplyStyleConversion_ConvertItemStart(TRVStyleConversionRun&
 bool TRVEditRVData::ApplyStyleConversion_ConvertItemEnd(TRVStyleConversionRun& R, Integer ItemNo, Integer StartOffs,
     bool SingleItem) {
     TCustomRVItemInfo* item = GetItem(ItemNo);
-    const Integer n = ConvertStyleNo(GetActualStyle(item), item->ParaNo, R.UserData, true);
-    if (n == item->StyleNo) return false;
-    const TRVUnicodeString text = GetItemTextW(ItemNo);
+    Integer n = 0;
+    TRVUnicodeString text;
+    if (!ApplyStyleConversion_SplitSource(R, ItemNo, n, text)) return false;
     const Integer from = std::clamp<Integer>(StartOffs, 1, static_cast<Integer>(text.size()) + 1);
     TRVUnicodeString tail = text.substr(static_cast<size_t>(from - 1));
     if (tail.empty()) return false;
@@ -353,9 +362,9 @@ bool TRVEditRVData::ApplyStyleConversion_ConvertItemEnd(TRVStyleConversionRun& R
 bool TRVEditRVData::ApplyStyleConversion_ConvertItemMiddle(TRVStyleConversionRun& R, Integer ItemNo, Integer StartOffs,
     Integer EndOffs) {
     TCustomRVItemInfo* item = GetItem(ItemNo);
-    const Integer n = ConvertStyleNo(GetActualStyle(item), item->ParaNo, R.UserData, true);
-    if (n == item->StyleNo) return false;
-    const TRVUnicodeString text = GetItemTextW(ItemNo);
+    Integer n = 0;
+    TRVUnicodeString text;
+    if (!ApplyStyleConversion_SplitSource(R, ItemNo, n, text)) return false;
     const Integer len = static_cast<Integer>(text.size());
     const Integer so = std::clamp<Integer>(StartOffs, 1, len + 1);
     const Integer eo = std::clamp<Integer>(EndOffs, so, len + 1);

@@ -39,17 +39,6 @@ inline void PrefetchItem(const TCustomRVItemInfo* Item) {
     __builtin_prefetch(reinterpret_cast<const char*>(Item) + 64);
 }
 
-// The marker that begins paragraph ItemNo when its level exists.
-TRVMarkerItemInfo* ParaMarker(TCustomRVData* D, Integer ItemNo, TRVStyle* Style, TRVListLevel*& Level) {
-    Level = nullptr;
-    TCustomRVItemInfo* item = D->GetItem(ItemNo);
-    if (item->StyleNo != rvsListMarker) return nullptr;
-    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item);
-    if (!marker) return nullptr;
-    Level = marker->GetLevelInfo(Style);
-    return Level ? marker : nullptr;
-}
-
 // "\liN\fiN\jclisttab\txN" of a list level, in twips.
 TRVAnsiString ListIndents(const TRVStyle* Style, const TRVListLevel* L) {
     auto tw = [Style](Int64 v) -> Int64 {
@@ -383,16 +372,13 @@ void TRTFWriter::Hyperlink(Integer ItemNo, TCustomRVItemInfo* Item) {
         CloseField();
         return;
     }
-    TRVUnicodeString target, extras;
-    RVJumpTarget(Events, D, ItemNo, Item, rvsfRTF, target, extras);
     // The bookmark is split off before the address is percent-encoded: it names a bookmark, and
     // goes through the bookmark names of the save, so that it equals the name the bookmark is
-    // written with. A bookmark in another document (with an address) gets the plain made name.
-    String address = target, bookmark;
-    RVSplitTargetAndBookmark(address, bookmark);
+    // written with.
+    String address, bookmark;
+    TRVUnicodeString extras;
+    RVHyperlinkAddressAndBookmark(Events, D, ItemNo, Item, rvsfRTF, &BookmarkNames(), address, bookmark, extras);
     if (!PercentEncoded) address = RVEncodeURLChars(address);
-    if (!bookmark.empty())
-        bookmark = address.empty() ? BookmarkNames().Get(bookmark) : RVMakeBookmarkName(bookmark);
     if (FieldOpen && address == FieldAddress && bookmark == FieldBookmark && extras == FieldExtras) return;
     CloseField();
     TRVAnsiString instr;
@@ -431,7 +417,7 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
     if (TopLevel && SelectionOnly && D->GetItem(StartNo)->SameAsPrev()) {
         const Integer first = D->GetFirstParaItem(StartNo);
         TRVListLevel* L = nullptr;
-        if (TRVMarkerItemInfo* marker = ParaMarker(D, first, Style, L)) {
+        if (TRVMarkerItemInfo* marker = RVParaMarkerWithLevel(D, first, Style, L)) {
             W("\\pard");
             ParaProps(marker->ParaNo, L, false);
             marker->SaveRTF(Stream(), D, first, Level, SD, DocType, HiddenParent);
@@ -477,7 +463,7 @@ void TRTFWriter::WriteItems(Integer StartNo, Integer StartOffs, Integer EndNo, I
                 W("\\line ");
             } else {
                 TRVListLevel* L = nullptr;
-                const bool hasMarker = ParaMarker(D, i, Style, L) != nullptr;
+                const bool hasMarker = RVParaMarkerWithLevel(D, i, Style, L) != nullptr;
                 // A table ends its paragraph with its last row; a table right after it still
                 // needs a paragraph between them, or readers join the two.
                 const bool afterTable = SkipPar;

@@ -77,10 +77,6 @@ String GetAttr(const TRVTagInfo* TagInfo, const char16_t* Name) {
     return TagInfo && TagInfo->Attributes() ? TagInfo->Attributes()->Values(Name) : String();
 }
 
-bool HasAttr(const TRVTagInfo* TagInfo, const char16_t* Name) {
-    return TagInfo && TagInfo->Attributes() && TagInfo->Attributes()->IndexOfName(Name) >= 0;
-}
-
 // The global defaults of loaded documents, or their initial values before the engine's start-up.
 const TRVDefaultLoadProperties& DefProps() {
     if (const TRVDefaultLoadProperties* p = RVGlobalDefaultLoadProperties()) return *p;
@@ -508,7 +504,7 @@ String TRVHTMLDocumentLoader::GetHint() const {
     TRVTagInfoStack& stack = FReader->Context();
     for (Integer i = stack.Count() - 1; i >= 0; --i) {
         TRVTagInfo* t = stack.GetItem(i);
-        if (HasAttr(t, u"title")) return GetAttr(t, u"title");
+        if (RVTagHasAttribute(t, u"title")) return GetAttr(t, u"title");
         if (t->TagName() == u"a") break;
     }
     return String();
@@ -618,7 +614,7 @@ void TRVHTMLDocumentLoader::DoWbr(TRVTagInfo* TagInfo) {
 
 void TRVHTMLDocumentLoader::DoA(TRVTagInfo* TagInfo) {
     NoteCheckpoint(TagInfo);
-    if (HasAttr(TagInfo, u"name") && !GetAttr(TagInfo, u"name").empty()) FCheckpointName = GetAttr(TagInfo, u"name");
+    if (RVTagHasAttribute(TagInfo, u"name") && !GetAttr(TagInfo, u"name").empty()) FCheckpointName = GetAttr(TagInfo, u"name");
 }
 
 void TRVHTMLDocumentLoader::DoTitle(const String& Text) {
@@ -1715,7 +1711,7 @@ void TRVHTMLDocumentLoader::AddPictureItem(TRVTagInfo* TagInfo, TRVGraphicFM* Gr
         // Without a size of its own (no width, height or viewBox) an inline picture gets 100 x 100.
         TRVGraphicFM* g = pic->GraphicHolder->GetGraphic();
         TRVTagInfo* svg = FReader->Context().Last();
-        const bool sized = HasAttr(svg, u"width") || HasAttr(svg, u"height") || HasAttr(svg, u"viewbox");
+        const bool sized = RVTagHasAttribute(svg, u"width") || RVTagHasAttribute(svg, u"height") || RVTagHasAttribute(svg, u"viewbox");
         if (!g || g->GetWidth() <= 0 || g->GetHeight() <= 0 || !sized) {
             pic->ImageWidth = FRVStyle->StandardPixelsToUnits(100);
             pic->ImageHeight = FRVStyle->StandardPixelsToUnits(100);
@@ -2223,7 +2219,7 @@ void TRVHTMLDocumentLoader::SetCellProperties(TTableLoad& T, TRVTableCellData* C
     Cell->SetBorderLightColor(colorTL);
     const TRVCellVAlign va = VAlignOf(st);
     if (va != RowVAlign) Cell->SetVAlign(va);
-    if (HasAttr(TagInfo, u"title")) Cell->SetHint(GetAttr(TagInfo, u"title"));
+    if (RVTagHasAttribute(TagInfo, u"title")) Cell->SetHint(GetAttr(TagInfo, u"title"));
 }
 
 // Joins the row groups: the first thead's rows to the front, the first tfoot's among all but the

@@ -7,16 +7,6 @@ namespace {
 
 using TP = TRVTagParser;
 
-bool HasAttr(const TRVTagInfo* TagInfo, std::u16string_view Name) {
-    const TRVStringList* a = TagInfo->Attributes();
-    for (Integer i = 0; i < a->Count(); ++i) {
-        const String& line = a->Strings(i);
-        if (line.size() >= Name.size() + 1 && line[Name.size()] == u'=' && line.compare(0, Name.size(), Name) == 0)
-            return true;
-    }
-    return false;
-}
-
 // A whole number (an optional sign and digits, blanks around ignored); Default otherwise.
 Integer ToInt(const String& S, Integer Default) {
     const String t = rtl::Trim(S);
@@ -364,7 +354,7 @@ public:
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader* R, TRVStringList& L) const override {
         TP::ConvertAttributesToStyles(T, R, L);
         CellContainerAttributes(T, L);
-        if (HasAttr(T, u"nowrap")) AddProperty(L, u"white-space", u"nowrap");
+        if (RVTagHasAttribute(T, u"nowrap")) AddProperty(L, u"white-space", u"nowrap");
         AddProperty(L, u"width", Px(RVTagAttribute(T, u"width")));
         AddProperty(L, u"height", Px(RVTagAttribute(T, u"height")));
         const TRVTagInfo* table = R->Context().GetLastTagWithName(u"table", false);
@@ -536,7 +526,7 @@ class TRVMathTagParser : public TRVTagParser {
 public:
     const char* Name() const override { return "TRVMathTagParser"; }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader*, TRVStringList& L) const override {
-        if (HasAttr(T, u"display"))
+        if (RVTagHasAttribute(T, u"display"))
             AddProperty(L, u"math-style", rtl::LowerCase(RVTagAttribute(T, u"display")) == u"block" ? u"normal" : u"compact");
     }
     bool ReadInnerText(TRVStringReader& Reader, String& Str) const override {
@@ -594,11 +584,11 @@ public:
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader*, TRVStringList& L) const override {
         const Integer n = ToInt(RVTagAttribute(T, u"size"), 2);
         const String color = RVTagAttribute(T, u"color");
-        if (HasAttr(T, u"color")) {
+        if (RVTagHasAttribute(T, u"color")) {
             AddProperty(L, u"background-color", color);
             AddProperty(L, u"border-style", u"none");
             AddProperty(L, u"height", RVIntToStrW(n) + u"px");
-        } else if (!HasAttr(T, u"noshade")) {
+        } else if (!RVTagHasAttribute(T, u"noshade")) {
             AddProperty(L, u"background-color", u"transparent");
             AddProperty(L, u"border-style", n == 1 ? u"inset none none none" : u"inset");
             AddProperty(L, u"border-width", u"1px");

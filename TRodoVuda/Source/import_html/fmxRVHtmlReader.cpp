@@ -17,14 +17,29 @@ TRVTagInfo::TRVTagInfo(const String& ATagName) : FTagName(ATagName) {}
 
 TRVTagInfo::~TRVTagInfo() = default;
 
-String RVTagAttribute(const TRVTagInfo* TagInfo, std::u16string_view Name) {
+namespace {
+
+// The tag's "name=value" line of the attribute Name, or none.
+const String* FindTagAttributeLine(const TRVTagInfo* TagInfo, std::u16string_view Name) {
+    if (!TagInfo) return nullptr;
     const TRVStringList* a = TagInfo->Attributes();
     for (Integer i = 0; i < a->Count(); ++i) {
         const String& line = a->Strings(i);
         if (line.size() > Name.size() && line[Name.size()] == u'=' && line.compare(0, Name.size(), Name) == 0)
-            return line.substr(Name.size() + 1);
+            return &line;
     }
-    return String();
+    return nullptr;
+}
+
+}  // namespace
+
+String RVTagAttribute(const TRVTagInfo* TagInfo, std::u16string_view Name) {
+    const String* line = FindTagAttributeLine(TagInfo, Name);
+    return line ? line->substr(Name.size() + 1) : String();
+}
+
+bool RVTagHasAttribute(const TRVTagInfo* TagInfo, std::u16string_view Name) {
+    return FindTagAttributeLine(TagInfo, Name) != nullptr;
 }
 
 void TRVTagInfo::Assign(const TRVTagInfo* Source, bool CopyID) {

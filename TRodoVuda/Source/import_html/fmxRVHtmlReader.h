@@ -119,6 +119,8 @@ private:
 
 // The value of the tag's attribute Name (a lower-case name), or empty when it has none.
 String RVTagAttribute(const TRVTagInfo* TagInfo, std::u16string_view Name);
+// Whether the tag (none counts as without) has the attribute Name (a lower-case name), even an empty one.
+bool RVTagHasAttribute(const TRVTagInfo* TagInfo, std::u16string_view Name);
 
 // The open elements, outermost at index 0. The stack owns its records.
 class TRVTagInfoStack : public TCustomRVTagInfoStack {
