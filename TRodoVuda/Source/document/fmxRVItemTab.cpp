@@ -97,10 +97,8 @@ void TRVTabItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVCoord& Width, TRVCoo
         Height /= 100;
         Desc /= 100;
     }
-    // The formatter takes a printed item's descent in document units and scales it to the device
-    // itself: the device descent measured here goes back to document units.
-    if (PSaD && PSaD->ppiDocument > 0 && PSaD->ppiyDevice > 0)
-        Desc = Desc * static_cast<float>(PSaD->ppiDocument) / static_cast<float>(PSaD->ppiyDevice);
+    // Measured on the device when printing: the formatter takes it in document units.
+    Desc = RVPrintedDescentToDocument(PSaD, Desc);
 }
 
 // ---------------------------------------------------------------- drawing

@@ -299,11 +299,8 @@ void TRVLabelItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli,
     const float bh = style->GetAsDevicePixelsY(GetBorderHeight(), PSaD, ppi, 0, false);
     dli->SetSize(std::max(m.Width, mw) + 2 * bw, m.Height + 2 * bh);
     dli->DrawOffsY = m.DrawOffsY;
-    // The formatter takes a printed item's descent in document units and scales it to the device
-    // itself: the device descent measured here goes back to document units.
-    Desc = m.Descend + bh;
-    if (PSaD && PSaD->ppiDocument > 0 && PSaD->ppiyDevice > 0)
-        Desc = Desc * static_cast<float>(PSaD->ppiDocument) / static_cast<float>(PSaD->ppiyDevice);
+    // Measured on the device: the formatter takes it in document units.
+    Desc = RVPrintedDescentToDocument(PSaD, m.Descend + bh);
 }
 
 TRVCoord TRVLabelItemInfo::GetFinalPrintingWidth(TRVFMXCanvas* Canvas, TRVDrawLineInfo* dli,

@@ -173,10 +173,9 @@ void TRVMarkerItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli
         FDrawOffsY = dy;
         FDescent = Desc;
         FOverhang = oh;
-    } else if (sad && sad->ppiDocument > 0 && sad->ppiyDevice > 0) {
-        // The formatter takes a printed item's descent in document units and scales it to the
-        // device itself: the device descent measured here goes back to document units.
-        Desc = Desc * static_cast<float>(sad->ppiDocument) / static_cast<float>(sad->ppiyDevice);
+    } else {
+        // Measured on the device: the formatter takes it in document units.
+        Desc = RVPrintedDescentToDocument(sad, Desc);
     }
 }
 

@@ -126,6 +126,10 @@ TRVCoord RVScreenToDeviceX(const TRVScreenAndDevice& SD, TRVCoord V) { return V 
 TRVCoord RVScreenToDeviceY(const TRVScreenAndDevice& SD, TRVCoord V) { return V * SD.ppiyDevice / SD.ppiyScreen; }
 TRVCoord RVDocumentToDeviceX(const TRVScreenAndDevice& SD, TRVCoord V) { return V * SD.ppixDevice / SD.ppiDocument; }
 TRVCoord RVDocumentToDeviceY(const TRVScreenAndDevice& SD, TRVCoord V) { return V * SD.ppiyDevice / SD.ppiDocument; }
+TRVCoord RVPrintedDescentToDocument(const TRVScreenAndDevice* SD, TRVCoord Descent) {
+    if (!SD || SD->ppiDocument <= 0 || SD->ppiyDevice <= 0) return Descent;
+    return Descent * static_cast<float>(SD->ppiDocument) / static_cast<float>(SD->ppiyDevice);
+}
 TRVCoord RVDeviceToScreenX(const TRVScreenAndDevice& SD, TRVCoord V) { return V * SD.ppixScreen / SD.ppixDevice; }
 TRVCoord RVDeviceToScreenY(const TRVScreenAndDevice& SD, TRVCoord V) { return V * SD.ppiyScreen / SD.ppiyDevice; }
 

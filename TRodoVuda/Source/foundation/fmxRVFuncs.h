@@ -84,6 +84,9 @@ TRVCoord RVScreenToDeviceX(const TRVScreenAndDevice& SD, TRVCoord V);
 TRVCoord RVScreenToDeviceY(const TRVScreenAndDevice& SD, TRVCoord V);
 TRVCoord RVDocumentToDeviceX(const TRVScreenAndDevice& SD, TRVCoord V);
 TRVCoord RVDocumentToDeviceY(const TRVScreenAndDevice& SD, TRVCoord V);
+// A printed item's descent measured on the device, in the document units in which the formatter
+// takes it (it scales it to the device itself); unchanged without a record or its resolutions.
+TRVCoord RVPrintedDescentToDocument(const TRVScreenAndDevice* SD, TRVCoord Descent);
 TRVCoord RVDeviceToScreenX(const TRVScreenAndDevice& SD, TRVCoord V);
 TRVCoord RVDeviceToScreenY(const TRVScreenAndDevice& SD, TRVCoord V);
 void RVDeviceToScreenRect(fmx::TRectF& R, const TRVScreenAndDevice& SD);
