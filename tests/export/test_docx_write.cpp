@@ -24,7 +24,7 @@
 #include "document/fmxRVItemGraphic.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVNote.h"
-#include "export/fmxRVOOXMLFuncs.h"
+#include "style/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/ImageList.h"
 #include "foundation/fmxRVGrHandler.h"

@@ -7,7 +7,7 @@
 
 #include "export/fmxRVBufferedOutput.h"
 #include "export/fmxRVHtmlSave.h"
-#include "export/fmxRVOOXMLFuncs.h"
+#include "style/fmxRVOOXMLFuncs.h"
 #include "foundation/fmxRVClasses.h"
 
 TEST(CSSValues, PointSizes) {

@@ -12,7 +12,7 @@
 #include <pugixml.hpp>
 
 #include "TableExportTestUtil.h"
-#include "export/fmxRVOOXMLFuncs.h"
+#include "style/fmxRVOOXMLFuncs.h"
 #include "import_word/fmxRVZip.h"
 
 using namespace tableexport;

@@ -12,7 +12,7 @@
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVItemFuncs.h"
 #include "document/fmxRVMarker.h"
-#include "export/fmxRVOOXMLFuncs.h"
+#include "style/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVRTFSave.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVStrFuncs.h"

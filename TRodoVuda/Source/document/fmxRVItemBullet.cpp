@@ -10,7 +10,7 @@
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
 #include "fmx/ImageList.h"
-#include "export/fmxRVOOXMLFuncs.h"
+#include "style/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVSaveSharedImages.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"

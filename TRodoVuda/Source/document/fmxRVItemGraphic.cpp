@@ -4,7 +4,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
-#include "export/fmxRVOOXMLFuncs.h"
+#include "style/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/Canvas.h"
 #include "foundation/fmxRVFileFuncs.h"

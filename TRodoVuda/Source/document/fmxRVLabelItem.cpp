@@ -9,7 +9,7 @@
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVSeqItem.h"
 #include "export/fmxRVHtmlSave.h"
-#include "export/fmxRVOOXMLFuncs.h"
+#include "style/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVRTFSave.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVDrawFuncs.h"

@@ -4,7 +4,7 @@
 #include "document/fmxRVNote.h"
 
 #include "document/fmxRVFMisc.h"
-#include "export/fmxRVOOXMLFuncs.h"
+#include "style/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxRVPrintHooks.h"

@@ -11,7 +11,7 @@
 #include "document/fmxRVDocParams.h"
 #include "document/fmxRVMarker.h"
 #include "export/fmxRVHFSavingData.h"
-#include "export/fmxRVOOXMLFuncs.h"
+#include "style/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVRTFSave.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/ImageList.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "export/fmxRVMarkdownFuncs.h"
-#include "export/fmxRVOOXMLFuncs.h"
+#include "style/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVSaveSharedImages.h"
 #include "export/fmxRVWriterCPU.h"
 #include "import_word/fmxRVZip.h"

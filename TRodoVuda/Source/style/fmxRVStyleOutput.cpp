@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "export/fmxRVHtmlSave.h"
-#include "export/fmxRVOOXMLFuncs.h"
+#include "style/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVRTFSave.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "style/fmxRVStyle.h"

@@ -11,7 +11,7 @@
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVNote.h"
 #include "export/fmxRVHtmlSave.h"
-#include "export/fmxRVOOXMLFuncs.h"
+#include "style/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVRTFSave.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVFileFuncs.h"

@@ -1,4 +1,4 @@
-#include "export/fmxRVOOXMLFuncs.h"
+#include "style/fmxRVOOXMLFuncs.h"
 
 #include <cmath>
 #include <cstdio>
