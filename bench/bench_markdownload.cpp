@@ -14,7 +14,7 @@
 #include "document/fmxCRVData.h"
 #include "import_html/fmxRVHtmlReadProps.h"
 #include "import_html/fmxRVMarkdownLoad.h"
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 #include "support/RVTestDocGen.h"
 
 namespace {

@@ -45,7 +45,7 @@
 #include "EditorBenchUtil.h"
 #include "fmx/FontQt.h"
 #include "fmx/TextLayout.h"
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 #include "support/RVTestDocGen.h"
 
 namespace {

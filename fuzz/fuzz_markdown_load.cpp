@@ -12,7 +12,7 @@
 
 #include "FuzzRVF.h"
 #include "import_html/fmxRVMarkdownLoad.h"
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartEngine(argc, argv); }
 

@@ -15,7 +15,7 @@
 #include "document/fmxRVMarker.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 #include "rtl/SysUtils.h"
 #include "import_html/fmxRVHtmlReadProps.h"
 #include "import_html/fmxRVMarkdownLoad.h"

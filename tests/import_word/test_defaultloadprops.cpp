@@ -2,7 +2,7 @@
 // independence of the named font entries and the process-wide instance.
 #include <gtest/gtest.h>
 
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "export/fmxRVRTFSave.h"
 #include "export/fmxRVSavingData.h"
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 #include "import_word/fmxRVRTFReadProps.h"
 #include "layout/fmxRodoVuda.h"
 #include "rtl/Classes.h"

@@ -2,7 +2,7 @@
 // backgrounds and borders, text backgrounds, paragraph and line-break marks with their
 // attribute marks.
 #include "PaintTestUtil.h"
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 
 namespace painttest {
 namespace {

@@ -13,7 +13,7 @@
 #include "foundation/fmxRVGraphicsFM.h"
 #include "import_html/fmxRVHtmlReadProps.h"
 #include "import_html/fmxRVMarkdownLoad.h"
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 #include "support/RVTestDocDump.h"
 
 using namespace tableexport;

@@ -15,7 +15,7 @@
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 
 namespace {
 

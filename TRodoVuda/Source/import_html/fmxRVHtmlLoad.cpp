@@ -16,7 +16,7 @@
 #include "foundation/fmxRVInputError.h"
 #include "import_html/fmxRVHtmlLoadFuncs.h"
 #include "import_html/fmxRVHtmlReadTags.h"
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 #include "layout/fmxRodoVuda.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"

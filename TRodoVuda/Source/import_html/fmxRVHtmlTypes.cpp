@@ -10,7 +10,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "import_html/fmxRVHtmlLoadFuncs.h"
 #include "import_html/fmxRVHtmlReader.h"
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 
 namespace {
 

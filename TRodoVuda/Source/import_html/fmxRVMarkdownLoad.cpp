@@ -10,7 +10,7 @@
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "import_html/fmxRVHtmlLoadFuncs.h"
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Failures.h"
 #include "rtl/SysUtils.h"

@@ -7,7 +7,7 @@
 
 #include "document/fmxRVMarker.h"
 #include "foundation/fmxRVSymbolFonts.h"
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 #include "import_word/fmxRVRTFReadProps.h"
 #include "rtl/SysUtils.h"
 

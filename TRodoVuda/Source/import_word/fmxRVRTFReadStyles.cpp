@@ -8,7 +8,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 #include "import_word/fmxRVRTFReadProps.h"
 
 namespace {

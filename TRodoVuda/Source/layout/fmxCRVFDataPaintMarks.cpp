@@ -11,7 +11,7 @@
 #include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 #include "layout/fmxCRVFData.h"
 #include "style/fmxRVStyle.h"
 

@@ -19,7 +19,7 @@
 #include "foundation/fmxRVUtilsFM.h"
 #include "import_html/fmxRVHtmlLoad.h"
 #include "import_html/fmxRVMarkdownLoad.h"
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 #include "layout/fmxRVAnimate.h"
 #include "rtl/Threads.h"
 #include "spelling/fmxRVSpellChecker.h"

@@ -16,7 +16,7 @@
 #include "rtl/ColorNames.h"
 #include "rtl/Failures.h"
 #include "style/fmxRVStyle.h"
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 
 using namespace rtl;
 

@@ -1,4 +1,4 @@
-#include "import_word/fmxRVDefReadProps.h"
+#include "style/fmxRVDefReadProps.h"
 
 #include <cmath>
 #include <memory>
