@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "import_word/fmxRVRTFProps.h"
+#include "document/fmxRVRTFProps.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "DocTestUtil.h"
 #include "document/fmxRVBoxProps.h"
-#include "import_word/fmxRVRTFProps.h"
+#include "document/fmxRVRTFProps.h"
 #include "rtl/SysUtils.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "foundation/fmxRVGrHandler.h"
-#include "import_word/fmxRVRTFProps.h"
+#include "document/fmxRVRTFProps.h"
 #include "rtl/FileUtils.h"
 #include "support/RVTestReaderTrace.h"
 #include "support/RVTestFailureMode.h"

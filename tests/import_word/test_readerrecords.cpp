@@ -9,7 +9,7 @@
 
 #include "support/RVTestReaderTrace.h"
 #include "foundation/fmxRVGrHandler.h"
-#include "import_word/fmxRVRTFProps.h"
+#include "document/fmxRVRTFProps.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "import_word/fmxRVRTFProps.h"
+#include "document/fmxRVRTFProps.h"
 
 class TRVTestReaderTrace {
 public:

@@ -9,7 +9,7 @@
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVUtilsFM.h"
-#include "import_word/fmxRVRTFProps.h"
+#include "document/fmxRVRTFProps.h"
 #include "rtl/Persistence.h"
 #include "rtl/SysUtils.h"
 

@@ -20,7 +20,7 @@
 
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVTypes.h"
-#include "import_word/fmxRVRTFProps.h"
+#include "document/fmxRVRTFProps.h"
 #include "import_word/fmxRVXmlDoc.h"
 #include "rtl/Persistence.h"
 

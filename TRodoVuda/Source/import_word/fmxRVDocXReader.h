@@ -22,7 +22,7 @@
 #include <unordered_set>
 
 #include "import_word/fmxRVDocXReadFuncs.h"
-#include "import_word/fmxRVRTFProps.h"
+#include "document/fmxRVRTFProps.h"
 #include "import_word/fmxRVXmlDoc.h"
 #include "import_word/fmxRVZip.h"
 

@@ -14,7 +14,7 @@
 
 #include "foundation/fmxRVTypes.h"
 #include "import_word/fmxRVRTFErr.h"
-#include "import_word/fmxRVRTFProps.h"
+#include "document/fmxRVRTFProps.h"
 #include "rtl/Classes.h"
 
 // ---------------------------------------------------------------- the control-word table

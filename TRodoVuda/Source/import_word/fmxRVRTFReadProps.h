@@ -16,7 +16,7 @@
 #include "document/fmxCRVData.h"
 #include "import_word/fmxRVRTF.h"
 #include "import_word/fmxRVRTFErr.h"
-#include "import_word/fmxRVRTFProps.h"
+#include "document/fmxRVRTFProps.h"
 #include "rtl/Classes.h"
 #include "rtl/Failures.h"
 #include "style/fmxRVStyle.h"

@@ -1,4 +1,4 @@
-#include "import_word/fmxRVRTFProps.h"
+#include "document/fmxRVRTFProps.h"
 
 #include <cmath>
 #include <limits>
