@@ -15,7 +15,7 @@
 #include "import_word/fmxRVDocXReader.h"
 #include "import_word/fmxRVRTFReadProps.h"
 #include "import_word/fmxRVXmlDoc.h"
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "document/fmxCRVData.h"
 #include "export/fmxRVSavingData.h"
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 #include "support/RVTestDocGen.h"
 
 namespace {

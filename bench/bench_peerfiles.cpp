@@ -18,7 +18,7 @@
 #include "import_word/fmxRVRTF.h"
 #include "import_word/fmxRVRTFReadProps.h"
 #include "import_word/fmxRVXmlDoc.h"
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 
 namespace {
 

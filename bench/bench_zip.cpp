@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "import_word/fmxRVXmlDoc.h"
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 
 namespace {
 

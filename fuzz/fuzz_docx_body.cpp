@@ -15,7 +15,7 @@
 #include "document/fmxRVItemBreaks.h"
 #include "import_word/fmxRVDocXReader.h"
 #include "import_word/fmxRVRTFReadProps.h"
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 
 // The engine as the program starts it (tables, notes, fields, pictures, the reader defaults).
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStartEngine(argc, argv); }

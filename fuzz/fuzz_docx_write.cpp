@@ -19,7 +19,7 @@
 #include "export/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "fmx/ImageList.h"
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 
 namespace {
 

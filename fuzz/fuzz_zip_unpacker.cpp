@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rtl::TBytesStream in(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -10,7 +10,7 @@
 #include "AppTestUtil.h"
 #include "document/fmxRVDocParams.h"
 #include "fmx/ControlsQt.h"
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 
 using namespace apptest;
 

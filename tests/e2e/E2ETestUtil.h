@@ -20,7 +20,7 @@
 #include "document/fmxRVNote.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "fmx/Canvas.h"
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRodoVuda.h"
 #include "rtl/Classes.h"

@@ -28,7 +28,7 @@
 #include "export/fmxRVSavingData.h"
 #include "fmx/ImageList.h"
 #include "foundation/fmxRVGrHandler.h"
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 #include "layout/fmxRodoVuda.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"

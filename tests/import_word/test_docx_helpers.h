@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 #include "rtl/Classes.h"
 
 namespace docxtest {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 #include "rtl/FileUtils.h"
 
 namespace {

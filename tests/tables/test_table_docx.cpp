@@ -13,7 +13,7 @@
 
 #include "TableExportTestUtil.h"
 #include "style/fmxRVOOXMLFuncs.h"
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 
 using namespace tableexport;
 

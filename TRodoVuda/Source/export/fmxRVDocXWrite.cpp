@@ -17,7 +17,7 @@
 #include "fmx/ImageList.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 #include "layout/fmxRodoVuda.h"
 #include "rtl/Failures.h"
 #include "rtl/SysUtils.h"

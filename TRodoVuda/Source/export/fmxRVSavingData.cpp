@@ -10,7 +10,7 @@
 #include "style/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVSaveSharedImages.h"
 #include "export/fmxRVWriterCPU.h"
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
 #include "fmx/ImageList.h"

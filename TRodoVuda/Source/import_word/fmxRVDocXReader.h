@@ -24,7 +24,7 @@
 #include "import_word/fmxRVDocXReadFuncs.h"
 #include "document/fmxRVRTFProps.h"
 #include "import_word/fmxRVXmlDoc.h"
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 
 enum TRVDocXErrorCode : Byte {
     rvdocxreOK,             // the main document part was read

@@ -1,4 +1,4 @@
-#include "import_word/fmxRVZip.h"
+#include "foundation/fmxRVZip.h"
 
 #include <zlib.h>
 
