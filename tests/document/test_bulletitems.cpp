@@ -11,7 +11,7 @@
 
 #include "DocTestUtil.h"
 #include "document/fmxRVItemBreaks.h"
-#include "export/fmxRVSaveSharedImages.h"
+#include "document/fmxRVSaveSharedImages.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "fmx/ImageList.h"

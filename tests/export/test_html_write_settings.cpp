@@ -8,7 +8,7 @@
 #include "document/fmxRVBack.h"
 #include "export/fmxRVHtmlSave.h"
 #include "export/fmxRVHtmlSaveProps.h"
-#include "export/fmxRVSaveSharedImages.h"
+#include "document/fmxRVSaveSharedImages.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "fmx/ImageList.h"

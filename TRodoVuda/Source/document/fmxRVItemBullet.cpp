@@ -11,7 +11,7 @@
 #include "fmx/Canvas.h"
 #include "fmx/ImageList.h"
 #include "style/fmxRVOOXMLFuncs.h"
-#include "export/fmxRVSaveSharedImages.h"
+#include "document/fmxRVSaveSharedImages.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFileFuncs.h"

@@ -9,7 +9,7 @@
 #include "document/fmxRVMarker.h"
 #include "export/fmxRVHtmlSave.h"
 #include "export/fmxRVRTFSave.h"
-#include "export/fmxRVSaveSharedImages.h"
+#include "document/fmxRVSaveSharedImages.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/ImageList.h"
 #include "foundation/fmxRVFileFuncs.h"

@@ -4,7 +4,7 @@
 
 #include "document/fmxCRVData.h"
 #include "export/fmxRVHtmlSave.h"
-#include "export/fmxRVSaveSharedImages.h"
+#include "document/fmxRVSaveSharedImages.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "export/fmxRVSavingData.h"
 #include "rtl/SysUtils.h"

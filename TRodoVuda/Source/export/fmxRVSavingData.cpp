@@ -8,7 +8,7 @@
 
 #include "export/fmxRVMarkdownFuncs.h"
 #include "style/fmxRVOOXMLFuncs.h"
-#include "export/fmxRVSaveSharedImages.h"
+#include "document/fmxRVSaveSharedImages.h"
 #include "export/fmxRVWriterCPU.h"
 #include "foundation/fmxRVZip.h"
 #include "fmx/Bitmap.h"

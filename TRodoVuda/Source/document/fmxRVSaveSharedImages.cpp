@@ -1,4 +1,4 @@
-#include "export/fmxRVSaveSharedImages.h"
+#include "document/fmxRVSaveSharedImages.h"
 
 #include <memory>
 
