@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "export/fmxRVHFSavingData.h"
+#include "layout/fmxRVHFSavingData.h"
 #include "import_html/fmxRVHtmlReadProps.h"
 #include "import_html/fmxRVMarkdownLoad.h"
 #include "layout/fmxRVRVData.h"

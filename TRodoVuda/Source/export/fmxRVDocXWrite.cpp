@@ -10,7 +10,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVDocParams.h"
 #include "document/fmxRVMarker.h"
-#include "export/fmxRVHFSavingData.h"
+#include "layout/fmxRVHFSavingData.h"
 #include "style/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVRTFSave.h"
 #include "export/fmxRVSavingData.h"

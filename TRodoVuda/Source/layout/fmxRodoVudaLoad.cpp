@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "export/fmxRVHFSavingData.h"
+#include "layout/fmxRVHFSavingData.h"
 #include "export/fmxRVSavingData.h"
 #include "layout/fmxRVLayoutFuncs.h"
 #include "rtl/Failures.h"

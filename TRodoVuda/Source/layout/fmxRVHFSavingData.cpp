@@ -1,4 +1,4 @@
-#include "export/fmxRVHFSavingData.h"
+#include "layout/fmxRVHFSavingData.h"
 
 #include "layout/fmxRodoVuda.h"
 #include "style/fmxRVStyle.h"
