@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/fmxRVEditRootProps.h"
+#include "layout/fmxRVEditRootProps.h"
 #include "fmx/Controls.h"
 #include "foundation/fmxRVStrFuncs.h"
 

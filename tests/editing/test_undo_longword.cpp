@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "EditorControlTestUtil.h"
-#include "editing/fmxRVEditRootProps.h"
+#include "layout/fmxRVEditRootProps.h"
 #include "fmx/TextService.h"
 #include "rtl/SysUtils.h"
 #include "support/RVTestFailureMode.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "editing/fmxRVEditRootProps.h"
+#include "layout/fmxRVEditRootProps.h"
 #include "fmx/Bitmap.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"

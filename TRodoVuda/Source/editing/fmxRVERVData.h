@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "editing/fmxRVEditRootProps.h"
+#include "layout/fmxRVEditRootProps.h"
 #include "editing/fmxRVResize.h"
 #include "editing/fmxRVUndo.h"
 #include "document/fmxRVBack.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "editing/fmxRVClipboardWinFM.h"
-#include "editing/fmxRVEditRootProps.h"
+#include "layout/fmxRVEditRootProps.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "fmx/DragDrop.h"
 #include "foundation/fmxRVFileFuncs.h"

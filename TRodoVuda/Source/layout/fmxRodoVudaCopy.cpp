@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "editing/fmxRVClipboardWinFM.h"
-#include "editing/fmxRVEditRootProps.h"
+#include "layout/fmxRVEditRootProps.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxRodoVuda.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "editing/fmxRVEditRootProps.h"
+#include "layout/fmxRVEditRootProps.h"
 #include "foundation/fmxRVFuncs.h"
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRVSelectionHandles.h"

@@ -1,4 +1,4 @@
-#include "editing/fmxRVEditRootProps.h"
+#include "layout/fmxRVEditRootProps.h"
 
 #include "fmx/Controls.h"
 #include "fmx/TextService.h"
