@@ -5,7 +5,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVItem.h"
-#include "editing/fmxRVClipboardWinFM.h"
+#include "layout/fmxRVClipboardWinFM.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "layout/fmxRodoVuda.h"

@@ -8,7 +8,7 @@
 #include "AppTestUtil.h"
 #include "URLScan.h"
 #include "document/fmxCRVData.h"
-#include "editing/fmxRVClipboardWinFM.h"
+#include "layout/fmxRVClipboardWinFM.h"
 #include "editing/fmxRVLinear.h"
 #include "fmx/Clipboard.h"
 #include "fmx/Menus.h"

@@ -14,7 +14,7 @@
 #include "EditDataTestUtil.h"
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemGraphic.h"
-#include "editing/fmxRVClipboardWinFM.h"
+#include "layout/fmxRVClipboardWinFM.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Clipboard.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "editing/fmxRVClipboardWinFM.h"
+#include "layout/fmxRVClipboardWinFM.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Clipboard.h"
 #include "foundation/fmxRVGrHandler.h"

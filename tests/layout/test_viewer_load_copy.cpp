@@ -7,7 +7,7 @@
 #include <string>
 
 #include "RootDataTestUtil.h"
-#include "editing/fmxRVClipboardWinFM.h"
+#include "layout/fmxRVClipboardWinFM.h"
 #include "fmx/Clipboard.h"
 
 using namespace rootdatatest;

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "editing/fmxRVClipboardWinFM.h"
+#include "layout/fmxRVClipboardWinFM.h"
 #include "layout/fmxRVEditRootProps.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "fmx/DragDrop.h"

@@ -6,7 +6,7 @@
 // content, so the clipboard keeps what it held, and the error reaches the caller.
 #include <cstring>
 
-#include "editing/fmxRVClipboardWinFM.h"
+#include "layout/fmxRVClipboardWinFM.h"
 #include "layout/fmxRVEditRootProps.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVStrFuncs.h"

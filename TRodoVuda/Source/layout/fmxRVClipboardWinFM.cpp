@@ -1,4 +1,4 @@
-#include "editing/fmxRVClipboardWinFM.h"
+#include "layout/fmxRVClipboardWinFM.h"
 
 #include <chrono>
 #include <thread>
