@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "foundation/fmxRVStrFuncs.h"
-#include "import_html/fmxRVHtmlLoadFuncs.h"
+#include "import_word/fmxRVHtmlLoadFuncs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const String text = rtl::UTF8DecodeLenient(std::string_view(reinterpret_cast<const char*>(data), size));

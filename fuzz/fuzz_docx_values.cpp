@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "import_html/fmxRVHtmlLoadFuncs.h"
+#include "import_word/fmxRVHtmlLoadFuncs.h"
 #include "import_word/fmxRVDocXReadFuncs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates TRodoVuda/Source/import_html/fmxRVHtmlTables.inc: the sorted colour-name table of
+"""Generates TRodoVuda/Source/import_word/fmxRVHtmlTables.inc: the sorted colour-name table of
 CSS colours and the two sorted tables of HTML named character references.
 
 The character references come from Python's html.entities.html5: every key that ends with ";"
@@ -8,7 +8,7 @@ the number of code points (one or two). The colour names are the extended colour
 CSS (both the gray and grey spellings), "transparent" and the system colours with fixed values.
 All tables are sorted by ordinal comparison of UTF-16 units, the order the lookups bisect.
 The build never runs this script; its output is committed. Usage:
-    scripts/gen_html_tables.py > TRodoVuda/Source/import_html/fmxRVHtmlTables.inc
+    scripts/gen_html_tables.py > TRodoVuda/Source/import_word/fmxRVHtmlTables.inc
 """
 import html.entities
 

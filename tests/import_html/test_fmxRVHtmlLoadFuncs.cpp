@@ -3,7 +3,7 @@
 #include <string>
 
 #include "foundation/fmxRVStrFuncs.h"
-#include "import_html/fmxRVHtmlLoadFuncs.h"
+#include "import_word/fmxRVHtmlLoadFuncs.h"
 
 namespace generated {
 // The generated tables, included here a second time to check every entry against the lookups.
@@ -19,7 +19,7 @@ struct TRVHTMLEntity2 {
     const char16_t* Name;
     uint32_t Code1, Code2;
 };
-#include "import_html/fmxRVHtmlTables.inc"
+#include "import_word/fmxRVHtmlTables.inc"
 }  // namespace generated
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/fmxRVStrFuncs.h"
-#include "import_html/fmxRVHtmlLoadFuncs.h"
+#include "import_word/fmxRVHtmlLoadFuncs.h"
 #include "import_html/fmxRVHtmlReader.h"
 #include "rtl/Classes.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/fmxRVColorFuncs.h"
-#include "import_html/fmxRVHtmlLoadFuncs.h"
+#include "import_word/fmxRVHtmlLoadFuncs.h"
 #include "import_word/fmxRVDocXReadFuncs.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVInputError.h"
-#include "import_html/fmxRVHtmlLoadFuncs.h"
+#include "import_word/fmxRVHtmlLoadFuncs.h"
 #include "import_html/fmxRVHtmlReadTags.h"
 #include "style/fmxRVDefReadProps.h"
 #include "layout/fmxRodoVuda.h"

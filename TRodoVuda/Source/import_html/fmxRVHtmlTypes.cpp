@@ -8,7 +8,7 @@
 
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "import_html/fmxRVHtmlLoadFuncs.h"
+#include "import_word/fmxRVHtmlLoadFuncs.h"
 #include "import_html/fmxRVHtmlReader.h"
 #include "style/fmxRVDefReadProps.h"
 

@@ -4,7 +4,7 @@
 
 #include "export/fmxRVMarkdownFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "import_html/fmxRVHtmlLoadFuncs.h"
+#include "import_word/fmxRVHtmlLoadFuncs.h"
 
 namespace {
 

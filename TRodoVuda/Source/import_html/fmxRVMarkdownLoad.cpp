@@ -9,7 +9,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "import_html/fmxRVHtmlLoadFuncs.h"
+#include "import_word/fmxRVHtmlLoadFuncs.h"
 #include "style/fmxRVDefReadProps.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Failures.h"

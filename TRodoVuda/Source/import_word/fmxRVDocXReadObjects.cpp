@@ -6,7 +6,7 @@
 
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "import_html/fmxRVHtmlLoadFuncs.h"
+#include "import_word/fmxRVHtmlLoadFuncs.h"
 #include "import_word/fmxRVDocXReader.h"
 #include "rtl/Failures.h"
 

@@ -1,4 +1,4 @@
-#include "import_html/fmxRVHtmlLoadFuncs.h"
+#include "import_word/fmxRVHtmlLoadFuncs.h"
 
 #include <cmath>
 #include <string_view>
@@ -22,7 +22,7 @@ struct TRVHTMLEntity2 {
     uint32_t Code1, Code2;
 };
 
-#include "import_html/fmxRVHtmlTables.inc"
+#include "import_word/fmxRVHtmlTables.inc"
 
 // Ordinal comparison of UTF-16 units; a prefix is smaller.
 int CompareOrdinal(std::u16string_view A, std::u16string_view B) {
