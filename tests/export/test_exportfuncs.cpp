@@ -6,7 +6,7 @@
 #include <string>
 
 #include "export/fmxRVBufferedOutput.h"
-#include "export/fmxRVHtmlSave.h"
+#include "style/fmxRVHtmlSave.h"
 #include "style/fmxRVOOXMLFuncs.h"
 #include "foundation/fmxRVClasses.h"
 

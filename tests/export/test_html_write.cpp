@@ -13,7 +13,7 @@
 #include "document/fmxRVNote.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
-#include "export/fmxRVHtmlSave.h"
+#include "style/fmxRVHtmlSave.h"
 #include "export/fmxRVSavingData.h"
 #include "rtl/FileUtils.h"
 #include "style/fmxRVStyle.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "document/fmxRVBack.h"
-#include "export/fmxRVHtmlSave.h"
-#include "export/fmxRVHtmlSaveProps.h"
+#include "style/fmxRVHtmlSave.h"
+#include "style/fmxRVHtmlSaveProps.h"
 #include "document/fmxRVSaveSharedImages.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"

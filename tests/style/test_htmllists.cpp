@@ -4,8 +4,8 @@
 
 #include "StyleTestUtil.h"
 #include "document/fmxCRVData.h"
-#include "export/fmxRVHtmlSaveProps.h"
-#include "export/fmxRVHtmlSave.h"
+#include "style/fmxRVHtmlSaveProps.h"
+#include "style/fmxRVHtmlSave.h"
 #include "rtl/Classes.h"
 
 using namespace rtl;

@@ -9,7 +9,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxDLines.h"
-#include "export/fmxRVHtmlSave.h"
+#include "style/fmxRVHtmlSave.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVDrawFuncs.h"

@@ -11,7 +11,7 @@
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVDrawFuncs.h"
-#include "export/fmxRVHtmlSave.h"
+#include "style/fmxRVHtmlSave.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/Classes.h"
 

@@ -7,7 +7,7 @@
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVMarker.h"
-#include "export/fmxRVHtmlSave.h"
+#include "style/fmxRVHtmlSave.h"
 #include "export/fmxRVRTFSave.h"
 #include "document/fmxRVSaveSharedImages.h"
 #include "export/fmxRVSavingData.h"

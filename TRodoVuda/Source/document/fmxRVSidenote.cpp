@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "export/fmxRVHtmlSave.h"
+#include "style/fmxRVHtmlSave.h"
 #include "style/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "document/fmxCRVData.h"
-#include "export/fmxRVHtmlSave.h"
+#include "style/fmxRVHtmlSave.h"
 #include "document/fmxRVSaveSharedImages.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "export/fmxRVSavingData.h"

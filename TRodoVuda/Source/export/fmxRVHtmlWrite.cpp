@@ -18,7 +18,7 @@
 #include "document/fmxRVNote.h"
 #include "document/fmxRVSidenote.h"
 #include "export/fmxRVBufferedOutput.h"
-#include "export/fmxRVHtmlSave.h"
+#include "style/fmxRVHtmlSave.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVFuncs.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "export/fmxRVHtmlSaveProps.h"
+#include "style/fmxRVHtmlSaveProps.h"
 #include "export/fmxRVRTFSave.h"
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVFormatTypes.h"

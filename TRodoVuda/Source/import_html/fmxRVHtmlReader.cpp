@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "export/fmxRVHtmlSave.h"
+#include "style/fmxRVHtmlSave.h"
 #include "import_word/fmxRVHtmlLoadFuncs.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"

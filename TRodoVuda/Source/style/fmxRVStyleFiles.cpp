@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "document/fmxCRVData.h"
-#include "export/fmxRVHtmlSave.h"
+#include "style/fmxRVHtmlSave.h"
 #include "foundation/fmxRVFuncs.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"

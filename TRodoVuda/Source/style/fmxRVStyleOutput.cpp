@@ -2,7 +2,7 @@
 // WordprocessingML property elements that the format writers assemble into their output.
 #include <cmath>
 
-#include "export/fmxRVHtmlSave.h"
+#include "style/fmxRVHtmlSave.h"
 #include "style/fmxRVOOXMLFuncs.h"
 #include "export/fmxRVRTFSave.h"
 #include "foundation/fmxRVStrFuncs.h"

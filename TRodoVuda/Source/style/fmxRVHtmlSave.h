@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/fmxRVTypes.h"
-#include "export/fmxRVHtmlSaveProps.h"
+#include "style/fmxRVHtmlSaveProps.h"
 #include "style/fmxRVStyle.h"
 
 // "#rrggbb" (lower case), in double quotes when Quoted; empty for no colour.

@@ -1,4 +1,4 @@
-#include "export/fmxRVHtmlSaveProps.h"
+#include "style/fmxRVHtmlSaveProps.h"
 
 using rtl::TPersistent;
 using rtl::TPropList;

@@ -1,4 +1,4 @@
-#include "export/fmxRVHtmlSave.h"
+#include "style/fmxRVHtmlSave.h"
 #include "rtl/UTF8Blocks.h"
 
 #include <cmath>
