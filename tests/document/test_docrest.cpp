@@ -4,7 +4,7 @@
 #include "DocTestUtil.h"
 
 #include "document/fmxRVDocParams.h"
-#include "export/fmxRVRTFSave.h"
+#include "style/fmxRVRTFSave.h"
 #include "foundation/fmxRVClasses.h"
 #include "os/Sound.h"
 #include "rtl/Persistence.h"

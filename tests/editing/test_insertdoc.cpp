@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "export/fmxRVRTFSave.h"
+#include "style/fmxRVRTFSave.h"
 #include "export/fmxRVSavingData.h"
 #include "import_html/fmxRVMarkdownLoad.h"
 #include "rtl/Classes.h"

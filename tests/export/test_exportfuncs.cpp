@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "export/fmxRVBufferedOutput.h"
+#include "style/fmxRVBufferedOutput.h"
 #include "style/fmxRVHtmlSave.h"
 #include "style/fmxRVOOXMLFuncs.h"
 #include "foundation/fmxRVClasses.h"

@@ -13,7 +13,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVItemGraphic.h"
 #include "document/fmxRVMarker.h"
-#include "export/fmxRVRTFSave.h"
+#include "style/fmxRVRTFSave.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "import_word/fmxRVRTF.h"

@@ -11,7 +11,7 @@
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemGraphic.h"
 #include "document/fmxRVMarker.h"
-#include "export/fmxRVRTFSave.h"
+#include "style/fmxRVRTFSave.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"

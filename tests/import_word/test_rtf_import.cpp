@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "export/fmxRVRTFSave.h"
+#include "style/fmxRVRTFSave.h"
 #include "export/fmxRVSavingData.h"
 #include "style/fmxRVDefReadProps.h"
 #include "import_word/fmxRVRTFReadProps.h"

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "StyleTestUtil.h"
-#include "export/fmxRVRTFSave.h"
+#include "style/fmxRVRTFSave.h"
 
 namespace {
 

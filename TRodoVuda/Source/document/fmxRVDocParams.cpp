@@ -4,7 +4,7 @@
 
 #include "document/fmxRVFMisc.h"
 #include "style/fmxRVOOXMLFuncs.h"
-#include "export/fmxRVRTFSave.h"
+#include "style/fmxRVRTFSave.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/SysUtils.h"

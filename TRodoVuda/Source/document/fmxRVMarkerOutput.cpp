@@ -8,7 +8,7 @@
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVMarker.h"
 #include "style/fmxRVHtmlSave.h"
-#include "export/fmxRVRTFSave.h"
+#include "style/fmxRVRTFSave.h"
 #include "document/fmxRVSaveSharedImages.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/ImageList.h"

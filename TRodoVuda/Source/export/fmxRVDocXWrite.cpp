@@ -12,7 +12,7 @@
 #include "document/fmxRVMarker.h"
 #include "layout/fmxRVHFSavingData.h"
 #include "style/fmxRVOOXMLFuncs.h"
-#include "export/fmxRVRTFSave.h"
+#include "style/fmxRVRTFSave.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/ImageList.h"
 #include "foundation/fmxRVGrHandler.h"

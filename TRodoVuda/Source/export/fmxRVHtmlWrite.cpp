@@ -17,7 +17,7 @@
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVNote.h"
 #include "document/fmxRVSidenote.h"
-#include "export/fmxRVBufferedOutput.h"
+#include "style/fmxRVBufferedOutput.h"
 #include "style/fmxRVHtmlSave.h"
 #include "export/fmxRVSavingData.h"
 #include "foundation/fmxRVFileFuncs.h"

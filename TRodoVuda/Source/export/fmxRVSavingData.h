@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "style/fmxRVHtmlSaveProps.h"
-#include "export/fmxRVRTFSave.h"
+#include "style/fmxRVRTFSave.h"
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVFormatTypes.h"
 #include "foundation/fmxRVGraphicsFM.h"

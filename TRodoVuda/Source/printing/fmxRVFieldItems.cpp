@@ -5,7 +5,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
 #include "style/fmxRVOOXMLFuncs.h"
-#include "export/fmxRVRTFSave.h"
+#include "style/fmxRVRTFSave.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/SysUtils.h"

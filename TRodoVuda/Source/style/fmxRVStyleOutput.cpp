@@ -4,7 +4,7 @@
 
 #include "style/fmxRVHtmlSave.h"
 #include "style/fmxRVOOXMLFuncs.h"
-#include "export/fmxRVRTFSave.h"
+#include "style/fmxRVRTFSave.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "style/fmxRVStyle.h"
 

@@ -1,5 +1,5 @@
 // RTF saving: tables, text encoders, bookmark names, list-marker fonts.
-#include "export/fmxRVRTFSave.h"
+#include "style/fmxRVRTFSave.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,7 +12,7 @@
 #endif
 
 #include "document/fmxRVItemFuncs.h"
-#include "export/fmxRVBufferedOutput.h"
+#include "style/fmxRVBufferedOutput.h"
 #include "fmx/Font.h"
 #include "os/CodePages.h"
 #include "foundation/fmxRVStrFuncs.h"
