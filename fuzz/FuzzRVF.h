@@ -25,7 +25,7 @@
 #include "document/fmxRVSidenote.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "tables/fmxRVTable.h"
-#include "printing/fmxRVFieldItems.h"
+#include "document/fmxRVFieldItems.h"
 
 namespace rvfuzz {
 

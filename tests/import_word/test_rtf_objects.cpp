@@ -17,7 +17,7 @@
 #include "foundation/fmxRVGraphicsFM.h"
 #include "import_word/fmxRVRTF.h"
 #include "import_word/fmxRVRTFReadProps.h"
-#include "printing/fmxRVFieldItems.h"
+#include "document/fmxRVFieldItems.h"
 #include "rtl/Classes.h"
 #include "startup/fmxRVStartup.h"
 #include "support/RVTestDocDump.h"

@@ -26,7 +26,7 @@
 #include "foundation/fmxRVMessages.h"
 #include "layout/fmxRodoVuda.h"
 #include "printing/fmxPtblRV.h"
-#include "printing/fmxRVFieldItems.h"
+#include "document/fmxRVFieldItems.h"
 #include "printing/fmxRVPrintPreview.h"
 #include "support/RVTestFormattedData.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "printing/fmxRVFieldItems.h"
+#include "document/fmxRVFieldItems.h"
 #include "rtl/Classes.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestDocDump.h"

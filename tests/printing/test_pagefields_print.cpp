@@ -9,7 +9,7 @@
 #include <string>
 
 #include "PrintCompUtil.h"
-#include "printing/fmxRVFieldItems.h"
+#include "document/fmxRVFieldItems.h"
 
 namespace printcomptest {
 namespace {

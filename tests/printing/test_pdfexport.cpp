@@ -28,7 +28,7 @@
 #include "foundation/fmxRVGraphicsFM.h"
 #include "layout/fmxRodoVuda.h"
 #include "printing/fmxPtblRV.h"
-#include "printing/fmxRVFieldItems.h"
+#include "document/fmxRVFieldItems.h"
 #include "printing/fmxRVPDFSaveSkiaFM.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"

@@ -12,7 +12,7 @@
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "import_word/fmxRVRTFReadProps.h"
-#include "printing/fmxRVFieldItems.h"
+#include "document/fmxRVFieldItems.h"
 #include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
 

@@ -24,7 +24,7 @@
 #include "rtl/Threads.h"
 #include "spelling/fmxRVSpellChecker.h"
 #include "printing/fmxPtblRV.h"
-#include "printing/fmxRVFieldItems.h"
+#include "document/fmxRVFieldItems.h"
 #include "printing/fmxRVPDFSaveSkiaFM.h"
 #include "spelling/fmxRVSpellCheckerServiceFM.h"
 #include "style/fmxRVStyle.h"

@@ -1,6 +1,6 @@
 // Page-number and page-count fields: number texts, print texts, numbered property, RVF, RTF and
 // DOCX output, registration.
-#include "printing/fmxRVFieldItems.h"
+#include "document/fmxRVFieldItems.h"
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
