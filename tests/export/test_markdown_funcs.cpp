@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "export/fmxRVMarkdownFuncs.h"
+#include "document/fmxRVMarkdownFuncs.h"
 #include "export/fmxRVSavingData.h"
 #include "rtl/SysUtils.h"
 

@@ -18,7 +18,7 @@
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVMarker.h"
-#include "export/fmxRVMarkdownFuncs.h"
+#include "document/fmxRVMarkdownFuncs.h"
 #include "export/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "fmx/ImageList.h"

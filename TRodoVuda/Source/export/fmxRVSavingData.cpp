@@ -6,10 +6,10 @@
 #endif
 #include <vector>
 
-#include "export/fmxRVMarkdownFuncs.h"
+#include "document/fmxRVMarkdownFuncs.h"
 #include "style/fmxRVOOXMLFuncs.h"
 #include "document/fmxRVSaveSharedImages.h"
-#include "export/fmxRVWriterCPU.h"
+#include "document/fmxRVWriterCPU.h"
 #include "foundation/fmxRVZip.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"

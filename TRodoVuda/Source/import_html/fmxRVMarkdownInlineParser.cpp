@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "export/fmxRVMarkdownFuncs.h"
+#include "document/fmxRVMarkdownFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "import_word/fmxRVHtmlLoadFuncs.h"
 

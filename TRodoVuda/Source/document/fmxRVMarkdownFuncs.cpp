@@ -1,4 +1,4 @@
-#include "export/fmxRVMarkdownFuncs.h"
+#include "document/fmxRVMarkdownFuncs.h"
 
 #include <algorithm>
 #include <iterator>
