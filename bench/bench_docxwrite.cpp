@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "document/fmxCRVData.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVZip.h"
 #include "support/RVTestDocGen.h"
 

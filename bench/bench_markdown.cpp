@@ -18,7 +18,7 @@
 #include <string>
 
 #include "document/fmxCRVData.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "import_html/fmxRVHtmlReadProps.h"
 #include "support/RVTestDocGen.h"
 

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "document/fmxCRVData.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "support/RVTestDocGen.h"
 
 namespace {

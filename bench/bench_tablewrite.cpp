@@ -14,7 +14,7 @@
 #include <string>
 #include <tuple>
 
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "fmx/Canvas.h"
 #include "support/RVTestFormattedData.h"
 #include "tables/fmxRVTable.h"

@@ -16,7 +16,7 @@
 
 #include "FuzzRVF.h"
 #include "document/fmxRVItemBreaks.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "fmx/ImageList.h"
 #include "foundation/fmxRVZip.h"

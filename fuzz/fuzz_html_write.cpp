@@ -20,7 +20,7 @@
 
 #include "FuzzRVF.h"
 #include "document/fmxRVItemGraphic.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "rtl/SysUtils.h"
 
 namespace {

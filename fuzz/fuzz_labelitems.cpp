@@ -18,7 +18,7 @@
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVSeqItem.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "rtl/Classes.h"
 
 namespace {

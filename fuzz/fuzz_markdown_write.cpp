@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "FuzzRVF.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "import_html/fmxRVHtmlReadProps.h"
 
 namespace {

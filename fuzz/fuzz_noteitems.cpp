@@ -21,7 +21,7 @@
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVNote.h"
 #include "document/fmxRVSeqItem.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "rtl/Classes.h"
 
 namespace {

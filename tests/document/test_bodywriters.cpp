@@ -9,7 +9,7 @@
 #include "DocTestUtil.h"
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 
 using namespace doctest;
 

@@ -12,7 +12,7 @@
 #include "DocTestUtil.h"
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVSaveSharedImages.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "fmx/ImageList.h"
 #include "support/RVTestGraphicInterface.h"

@@ -10,7 +10,7 @@
 
 #include "DocTestUtil.h"
 #include "document/fmxRVLabelItem.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "layout/fmxDLines.h"
 #include "support/RVTestGraphicInterface.h"
 

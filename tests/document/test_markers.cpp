@@ -9,7 +9,7 @@
 
 #include "DocTestUtil.h"
 #include "document/fmxRVMarker.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "layout/fmxDLines.h"
 #include "support/RVTestGraphicInterface.h"
 #include "rtl/SysUtils.h"

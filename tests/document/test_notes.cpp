@@ -13,7 +13,7 @@
 #include "document/fmxRVDocParams.h"
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVNote.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 
 using namespace doctest;
 

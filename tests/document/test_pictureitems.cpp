@@ -13,7 +13,7 @@
 
 #include "DocTestUtil.h"
 #include "document/fmxRVItemGraphic.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
 #include "foundation/fmxRVGrHandler.h"

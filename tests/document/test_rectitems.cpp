@@ -7,7 +7,7 @@
 
 #include "DocTestUtil.h"
 #include "document/fmxRVItemRects.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "rtl/SysUtils.h"
 #include "support/RVTestGraphicInterface.h"
 

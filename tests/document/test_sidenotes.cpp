@@ -13,7 +13,7 @@
 
 #include "DocTestUtil.h"
 #include "document/fmxRVSidenote.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "layout/fmxDLines.h"
 #include "rtl/SysUtils.h"
 #include "startup/fmxRVStartup.h"

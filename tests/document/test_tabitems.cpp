@@ -8,7 +8,7 @@
 
 #include "DocTestUtil.h"
 #include "document/fmxRVItemBreaks.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "support/RVTestGraphicInterface.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "style/fmxRVRTFSave.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "import_html/fmxRVMarkdownLoad.h"
 #include "rtl/Classes.h"
 #include "test_insert_fixture.h"

@@ -11,7 +11,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVMarker.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestDocDump.h"
 

@@ -20,7 +20,7 @@
 #include "document/fmxRVItemGraphic.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVNote.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "import_word/fmxRVRTFReadProps.h"
 #include "rtl/Classes.h"

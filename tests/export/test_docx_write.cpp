@@ -25,7 +25,7 @@
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVNote.h"
 #include "style/fmxRVOOXMLFuncs.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "fmx/ImageList.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVZip.h"

@@ -14,7 +14,7 @@
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "style/fmxRVHtmlSave.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "rtl/FileUtils.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestDocDump.h"

@@ -9,7 +9,7 @@
 #include "style/fmxRVHtmlSave.h"
 #include "style/fmxRVHtmlSaveProps.h"
 #include "document/fmxRVSaveSharedImages.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "fmx/ImageList.h"
 #include "foundation/fmxRVGrHandler.h"

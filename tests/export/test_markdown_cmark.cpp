@@ -17,7 +17,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVMarker.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "import_html/fmxRVHtmlReadProps.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestDocDump.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/fmxRVMarkdownFuncs.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "rtl/SysUtils.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVMarkdownFuncs.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "fmx/ImageList.h"
 #include "import_html/fmxRVHtmlReadProps.h"

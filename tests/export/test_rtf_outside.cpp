@@ -24,7 +24,7 @@
 #include "document/fmxRVNote.h"
 #include "document/fmxRVSeqItem.h"
 #include "document/fmxRVSidenote.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "fmx/ImageList.h"
 #include "foundation/fmxRVGrHandler.h"

@@ -14,7 +14,7 @@
 #include "document/fmxRVItemGraphic.h"
 #include "document/fmxRVMarker.h"
 #include "style/fmxRVRTFSave.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "import_word/fmxRVRTF.h"
 #include "style/fmxRVStyle.h"

@@ -12,7 +12,7 @@
 #include "document/fmxRVItemGraphic.h"
 #include "document/fmxRVMarker.h"
 #include "style/fmxRVRTFSave.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
 #include "fmx/ImageList.h"

@@ -29,7 +29,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVMarker.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "import_html/fmxRVHtmlReadProps.h"
 #include "rtl/Classes.h"
 #include "style/fmxRVStyle.h"

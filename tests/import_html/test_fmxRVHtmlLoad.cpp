@@ -19,7 +19,7 @@
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemGraphic.h"
 #include "document/fmxRVMarker.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "import_html/fmxRVHtmlLoad.h"
 #include "style/fmxRVStyle.h"

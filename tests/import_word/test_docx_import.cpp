@@ -12,7 +12,7 @@
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVNote.h"
 #include "editing/fmxRodoVudaEdit.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "import_word/fmxRVDocXReader.h"
 #include "import_word/fmxRVRTFReadProps.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "style/fmxRVRTFSave.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "style/fmxRVDefReadProps.h"
 #include "import_word/fmxRVRTFReadProps.h"
 #include "layout/fmxRodoVuda.h"

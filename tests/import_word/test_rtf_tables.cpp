@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "document/fmxRVMarker.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "import_word/fmxRVRTFReadProps.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"

@@ -12,7 +12,7 @@
 #include "RootDataTestUtil.h"
 #include "fmx/Timer.h"
 #include "layout/fmxDLines.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "layout/fmxRVAnimate.h"
 
 using namespace rootdatatest;

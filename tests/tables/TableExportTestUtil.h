@@ -10,7 +10,7 @@
 
 #include "TablesTestUtil.h"
 #include "document/fmxRVFMisc.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "tables/fmxRVTable.h"
 
 namespace tableexport {

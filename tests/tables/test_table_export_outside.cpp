@@ -17,7 +17,7 @@
 #include <string>
 
 #include "TableExportTestUtil.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "support/RVTestOutside.h"
 

@@ -14,7 +14,7 @@
 #include "document/fmxRVMarker.h"
 #include "style/fmxRVOOXMLFuncs.h"
 #include "style/fmxRVRTFSave.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
 #include "rtl/Failures.h"

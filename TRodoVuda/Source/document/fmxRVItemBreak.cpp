@@ -10,7 +10,7 @@
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxDLines.h"
 #include "style/fmxRVHtmlSave.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVDrawFuncs.h"
 #include "foundation/fmxRVUtilsFM.h"

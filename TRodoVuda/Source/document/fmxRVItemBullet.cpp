@@ -12,7 +12,7 @@
 #include "fmx/ImageList.h"
 #include "style/fmxRVOOXMLFuncs.h"
 #include "document/fmxRVSaveSharedImages.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVGrHandler.h"

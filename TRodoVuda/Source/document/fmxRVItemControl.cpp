@@ -9,7 +9,7 @@
 #include "document/fmxRVFMisc.h"
 #include "layout/fmxDLines.h"
 #include "layout/fmxRVPrintHooks.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "fmx/Controls.h"
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVStrFuncs.h"

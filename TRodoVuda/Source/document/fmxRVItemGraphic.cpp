@@ -5,7 +5,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
 #include "style/fmxRVOOXMLFuncs.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "fmx/Canvas.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVGrHandler.h"

@@ -3,7 +3,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
 #include "style/fmxRVHtmlSave.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVGrIn.h"

@@ -8,7 +8,7 @@
 #include "document/fmxRVItemBreaks.h"
 #include "foundation/fmxRVGrIn.h"
 #include "layout/fmxDLines.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVDrawFuncs.h"
 #include "style/fmxRVHtmlSave.h"

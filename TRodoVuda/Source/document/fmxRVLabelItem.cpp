@@ -11,7 +11,7 @@
 #include "style/fmxRVHtmlSave.h"
 #include "style/fmxRVOOXMLFuncs.h"
 #include "style/fmxRVRTFSave.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVDrawFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxDLines.h"

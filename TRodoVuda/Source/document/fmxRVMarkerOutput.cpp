@@ -10,7 +10,7 @@
 #include "style/fmxRVHtmlSave.h"
 #include "style/fmxRVRTFSave.h"
 #include "document/fmxRVSaveSharedImages.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "fmx/ImageList.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"

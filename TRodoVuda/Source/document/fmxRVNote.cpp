@@ -5,7 +5,7 @@
 
 #include "document/fmxRVFMisc.h"
 #include "style/fmxRVOOXMLFuncs.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxRVPrintHooks.h"
 #include "rtl/Failures.h"

@@ -5,7 +5,7 @@
 
 #include "style/fmxRVHtmlSave.h"
 #include "style/fmxRVOOXMLFuncs.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"

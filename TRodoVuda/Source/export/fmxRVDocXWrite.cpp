@@ -13,7 +13,7 @@
 #include "layout/fmxRVHFSavingData.h"
 #include "style/fmxRVOOXMLFuncs.h"
 #include "style/fmxRVRTFSave.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "fmx/ImageList.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"

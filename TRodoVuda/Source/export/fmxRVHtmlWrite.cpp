@@ -19,7 +19,7 @@
 #include "document/fmxRVSidenote.h"
 #include "style/fmxRVBufferedOutput.h"
 #include "style/fmxRVHtmlSave.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"

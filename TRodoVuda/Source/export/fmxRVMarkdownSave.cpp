@@ -13,7 +13,7 @@
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVMarkdownFuncs.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "document/fmxRVWriterCPU.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVFuncs.h"

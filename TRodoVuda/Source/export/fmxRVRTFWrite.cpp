@@ -13,7 +13,7 @@
 #include "document/fmxRVMarker.h"
 #include "style/fmxRVBufferedOutput.h"
 #include "style/fmxRVRTFSave.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVFuncs.h"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "document/fmxRVItemRects.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Persistence.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "import_html/fmxRVMarkdownDocument.h"
 #include "import_html/fmxRVMarkdownInlineParser.h"
 #include "rtl/Classes.h"

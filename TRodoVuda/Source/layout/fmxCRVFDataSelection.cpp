@@ -11,7 +11,7 @@
 
 #include "document/fmxRVItemControl.h"
 #include "fmx/Controls.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"

@@ -8,7 +8,7 @@
 
 #include "layout/fmxRVClipboardWinFM.h"
 #include "layout/fmxRVEditRootProps.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxRodoVuda.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "layout/fmxRVHFSavingData.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "layout/fmxRVLayoutFuncs.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"

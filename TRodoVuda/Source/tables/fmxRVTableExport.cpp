@@ -13,7 +13,7 @@
 #include "style/fmxRVHtmlSave.h"
 #include "style/fmxRVOOXMLFuncs.h"
 #include "style/fmxRVRTFSave.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"

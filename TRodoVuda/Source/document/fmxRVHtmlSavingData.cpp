@@ -6,7 +6,7 @@
 #include "style/fmxRVHtmlSave.h"
 #include "document/fmxRVSaveSharedImages.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 

@@ -29,7 +29,7 @@ namespace fmx { class TCustomImageList; }
 class TCustomRVData;
 class TRVSharedImageSaveInfoList;
 
-// The state of one HTML save (methods in export/fmxRVHtmlSavingData.cpp): the settings, taken
+// The state of one HTML save (methods in document/fmxRVHtmlSavingData.cpp): the settings, taken
 // from a TRVHTMLSaveProperties or from an option set, and what the writers, the items' own HTML
 // output and tables advance while they write (nesting level, indentation, open lists, images
 // written). Its methods produce attributes and font tags in the save's flavour (HTML 4.01 or

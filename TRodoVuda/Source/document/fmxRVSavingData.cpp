@@ -1,4 +1,4 @@
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 
 #include <algorithm>
 #if defined(__SSE2__)
