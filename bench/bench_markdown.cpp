@@ -19,7 +19,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVSavingData.h"
-#include "import_html/fmxRVHtmlReadProps.h"
+#include "document/fmxRVHtmlReadProps.h"
 #include "support/RVTestDocGen.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "document/fmxCRVData.h"
-#include "import_html/fmxRVHtmlReadProps.h"
+#include "document/fmxRVHtmlReadProps.h"
 #include "import_html/fmxRVMarkdownLoad.h"
 #include "style/fmxRVDefReadProps.h"
 #include "support/RVTestDocGen.h"

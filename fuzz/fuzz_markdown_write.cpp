@@ -9,7 +9,7 @@
 
 #include "FuzzRVF.h"
 #include "document/fmxRVSavingData.h"
-#include "import_html/fmxRVHtmlReadProps.h"
+#include "document/fmxRVHtmlReadProps.h"
 
 namespace {
 

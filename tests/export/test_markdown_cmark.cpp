@@ -18,7 +18,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVSavingData.h"
-#include "import_html/fmxRVHtmlReadProps.h"
+#include "document/fmxRVHtmlReadProps.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestDocDump.h"
 #include "support/RVTestOutside.h"

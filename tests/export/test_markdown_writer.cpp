@@ -22,7 +22,7 @@
 #include "document/fmxRVSavingData.h"
 #include "fmx/Bitmap.h"
 #include "fmx/ImageList.h"
-#include "import_html/fmxRVHtmlReadProps.h"
+#include "document/fmxRVHtmlReadProps.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestDocDump.h"
 

@@ -30,7 +30,7 @@
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVSavingData.h"
-#include "import_html/fmxRVHtmlReadProps.h"
+#include "document/fmxRVHtmlReadProps.h"
 #include "rtl/Classes.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestDocDump.h"

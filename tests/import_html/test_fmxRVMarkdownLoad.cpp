@@ -17,7 +17,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "style/fmxRVDefReadProps.h"
 #include "rtl/SysUtils.h"
-#include "import_html/fmxRVHtmlReadProps.h"
+#include "document/fmxRVHtmlReadProps.h"
 #include "import_html/fmxRVMarkdownLoad.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestDocDump.h"

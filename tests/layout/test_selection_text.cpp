@@ -9,7 +9,7 @@
 #include "document/fmxRVMarker.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "import_html/fmxRVHtmlReadProps.h"
+#include "document/fmxRVHtmlReadProps.h"
 
 using namespace fmttest;
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "layout/fmxRVHFSavingData.h"
-#include "import_html/fmxRVHtmlReadProps.h"
+#include "document/fmxRVHtmlReadProps.h"
 #include "import_html/fmxRVMarkdownLoad.h"
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRodoVuda.h"

@@ -11,7 +11,7 @@
 #include "TableExportTestUtil.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
-#include "import_html/fmxRVHtmlReadProps.h"
+#include "document/fmxRVHtmlReadProps.h"
 #include "import_html/fmxRVMarkdownLoad.h"
 #include "style/fmxRVDefReadProps.h"
 #include "support/RVTestDocDump.h"

@@ -281,7 +281,7 @@ struct TRVHTMLSavePropertiesDeleter {
     void operator()(TRVHTMLSaveProperties* P) const;
 };
 class TRVHTMLReaderProperties;
-// Frees the HTML reading settings where their class is complete (import_html/fmxRVHtmlReadProps.cpp).
+// Frees the HTML reading settings where their class is complete (document/fmxRVHtmlReadProps.cpp).
 struct TRVHTMLReaderPropertiesDeleter {
     void operator()(TRVHTMLReaderProperties* P) const;
 };
@@ -328,7 +328,7 @@ public:
     TRVHTMLSaveProperties* HTMLSaveProperties();
     void SetHTMLSaveProperties(const TRVHTMLSaveProperties* Value);
     bool HasHTMLSaveProperties() const { return FHTMLSaveProperties != nullptr; }
-    // The HTML reading settings, kept like the Markdown settings (import_html/fmxRVHtmlReadProps.cpp).
+    // The HTML reading settings, kept like the Markdown settings (document/fmxRVHtmlReadProps.cpp).
     TRVHTMLReaderProperties* HTMLReadProperties();
     void SetHTMLReadProperties(const TRVHTMLReaderProperties* Value);
     bool HasHTMLReadProperties() const { return FHTMLReadProperties != nullptr; }

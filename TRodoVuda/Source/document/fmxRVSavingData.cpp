@@ -17,7 +17,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
-#include "import_html/fmxRVHtmlReadProps.h"
+#include "document/fmxRVHtmlReadProps.h"
 #include "layout/fmxRVAnimate.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"

@@ -19,7 +19,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
-#include "import_html/fmxRVHtmlReadProps.h"
+#include "document/fmxRVHtmlReadProps.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/UTF8Blocks.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "document/fmxCRVData.h"
-#include "import_html/fmxRVHtmlReadProps.h"
+#include "document/fmxRVHtmlReadProps.h"
 #include "import_html/fmxRVHtmlReader.h"
 
 class TRVBackgroundProperties;

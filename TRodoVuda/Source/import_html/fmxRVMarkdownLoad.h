@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "document/fmxCRVData.h"
-#include "import_html/fmxRVHtmlReadProps.h"
+#include "document/fmxRVHtmlReadProps.h"
 #include "import_html/fmxRVMarkdownParser.h"
 
 class TRVStyle;

@@ -1,4 +1,4 @@
-#include "import_html/fmxRVHtmlReadProps.h"
+#include "document/fmxRVHtmlReadProps.h"
 
 #include "document/fmxCRVData.h"
 
