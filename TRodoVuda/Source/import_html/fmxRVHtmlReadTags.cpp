@@ -134,12 +134,8 @@ public:
 
 // One list-type character of an ol or li "type": "I" and "i" are roman numbers.
 String OLType(const String& T) {
-    if (T == u"1") return u"decimal";
-    if (T == u"A") return u"upper-alpha";
-    if (T == u"a") return u"lower-alpha";
-    if (T == u"I") return u"upper-roman";
-    if (T == u"i") return u"lower-roman";
-    return String();
+    return RVTextFromTable(T, {{u"1", u"decimal"}, {u"A", u"upper-alpha"}, {u"a", u"lower-alpha"},
+                               {u"I", u"upper-roman"}, {u"i", u"lower-roman"}});
 }
 
 String ULType(const String& T) {
