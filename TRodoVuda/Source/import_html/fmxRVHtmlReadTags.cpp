@@ -476,14 +476,19 @@ public:
 
 // ---------------------------------------------------------------- raw text
 
-class TRVScriptTagParser : public TRVTagParser {
+// An element whose inner text is kept as it was read (no white-space processing).
+class TRVVerbatimTagParser : public TRVTagParser {
+public:
+    void GetInnerText(TRVStringReader*, const String& Str, bool, bool, bool, bool, String& Out) const override {
+        Out = Str;
+    }
+};
+
+class TRVScriptTagParser : public TRVVerbatimTagParser {
 public:
     const char* Name() const override { return "TRVScriptTagParser"; }
     bool ReadInnerText(TRVStringReader& Reader, String& Str) const override {
         return Reader.ReadTo(u"</script>", false, false, Str);
-    }
-    void GetInnerText(TRVStringReader*, const String& Str, bool, bool, bool, bool, String& Out) const override {
-        Out = Str;
     }
     void HandleText(const String&, TRVHTMLReader*) const override {}
 };
@@ -506,7 +511,7 @@ public:
     void HandleText(const String& Text, TRVHTMLReader* R) const override { R->AddDocumentCSS(Text, R->BasePath()); }
 };
 
-class TRVSvgTagParser : public TRVTagParser {
+class TRVSvgTagParser : public TRVVerbatimTagParser {
 public:
     const char* Name() const override { return "TRVSvgTagParser"; }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader*, TRVStringList& L) const override {
@@ -514,9 +519,6 @@ public:
     }
     bool ReadInnerText(TRVStringReader& Reader, String& Str) const override {
         return Reader.ReadToClosingTag(u"<svg", u"</svg>", Str);
-    }
-    void GetInnerText(TRVStringReader*, const String& Str, bool, bool, bool, bool, String& Out) const override {
-        Out = Str;
     }
 };
 
@@ -580,18 +582,16 @@ public:
     const char* Name() const override { return "TRVHRTagParser"; }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader*, TRVStringList& L) const override {
         const Integer n = ToInt(RVTagAttribute(T, u"size"), 2);
-        const String color = RVTagAttribute(T, u"color");
-        if (RVTagHasAttribute(T, u"color")) {
-            AddProperty(L, u"background-color", color);
-            AddProperty(L, u"border-style", u"none");
-            AddProperty(L, u"height", RVIntToStrW(n) + u"px");
-        } else if (!RVTagHasAttribute(T, u"noshade")) {
+        const bool colored = RVTagHasAttribute(T, u"color");
+        if (!colored && !RVTagHasAttribute(T, u"noshade")) {
+            // The engraved rule: an inset border around the room left inside it.
             AddProperty(L, u"background-color", u"transparent");
             AddProperty(L, u"border-style", n == 1 ? u"inset none none none" : u"inset");
             AddProperty(L, u"border-width", u"1px");
             AddProperty(L, u"height", RVIntToStrW(std::max(n - 2, 0)) + u"px");
         } else {
-            AddProperty(L, u"background-color", u"windowtext");
+            // A solid bar of the colour (the text colour of the window without one).
+            AddProperty(L, u"background-color", colored ? RVTagAttribute(T, u"color") : String(u"windowtext"));
             AddProperty(L, u"border-style", u"none");
             AddProperty(L, u"height", RVIntToStrW(n) + u"px");
         }
