@@ -360,6 +360,16 @@ TEST(StrFuncsOwn, CharInSetLooksOnlyBelow128) {
     EXPECT_FALSE(RVCharInSet(Char(0x141), set));  // low byte 0x41 is not 'A'
 }
 
+TEST(StrFuncsOwn, TextFromTableMatchesWholeKeysExactly) {
+    const TRVTextPairs table = {{u"a", u"first"}, {u"A", u"upper"}, {u"ab", u"second"}, {u"a", u"shadowed"}};
+    EXPECT_EQ(RVTextFromTable(u"a", table), u"first");  // the first entry with the key wins
+    EXPECT_EQ(RVTextFromTable(u"A", table), u"upper");
+    EXPECT_EQ(RVTextFromTable(u"ab", table), u"second");
+    EXPECT_EQ(RVTextFromTable(u"b", table), u"");
+    EXPECT_EQ(RVTextFromTable(u"", table, u"none"), u"none");
+    EXPECT_EQ(RVTextFromTable(u"abc", table, u"abc"), u"abc");
+}
+
 TEST(StrFuncsOwn, ByteConversions) {
     EXPECT_EQ(RVAnsiToUnicodeByBytes("a\xE9\xFF"), u"a\u00E9\u00FF");
     EXPECT_EQ(RVAnsiToStringByBytes("\x80"), u"\u0080");

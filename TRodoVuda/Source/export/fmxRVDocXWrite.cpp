@@ -513,12 +513,8 @@ const char* const RelsRoot =
 
 // The media extension's image subtype.
 String ImageSubtype(const String& Ext) {
-    if (Ext == u"emf") return u"x-emf";
-    if (Ext == u"wmf") return u"x-wmf";
-    if (Ext == u"ico") return u"x-icon";
-    if (Ext == u"svg") return u"svg+xml";
-    if (Ext == u"jpg") return u"jpeg";
-    return Ext;
+    return RVTextFromTable(
+        Ext, {{u"emf", u"x-emf"}, {u"wmf", u"x-wmf"}, {u"ico", u"x-icon"}, {u"svg", u"svg+xml"}, {u"jpg", u"jpeg"}}, Ext);
 }
 
 class TDocXPackage {

@@ -398,6 +398,12 @@ bool RVEndsWithW(const TRVUnicodeString& S, const TRVUnicodeString& Suffix) {
 
 bool RVCharInSet(Char Ch, const rtl::TSysCharSet& Set) { return Ch < 128 && Set.Contains(static_cast<unsigned char>(Ch)); }
 
+TRVUnicodeString RVTextFromTable(const TRVUnicodeString& Key, TRVTextPairs Table, const TRVUnicodeString& Default) {
+    for (const auto& [key, text] : Table)
+        if (Key == key) return text;
+    return Default;
+}
+
 TRVUnicodeString RVAnsiToUnicodeByBytes(const TRVAnsiString& S) { return bytesToChars(S); }
 TRVUnicodeString RVAnsiToStringByBytes(const TRVAnsiString& S) { return bytesToChars(S); }
 TRVAnsiString RVStringToAnsiByBytes(const TRVUnicodeString& S) { return RVUnicodeToAnsiByBytes(S); }

@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVTypes.h"
@@ -127,6 +128,11 @@ TRVUnicodeString RVDupeStringW(const TRVUnicodeString& S, Integer Count);
 bool RVStartsWithW(const TRVUnicodeString& S, const TRVUnicodeString& Prefix);
 bool RVEndsWithW(const TRVUnicodeString& S, const TRVUnicodeString& Suffix);
 bool RVCharInSet(Char Ch, const rtl::TSysCharSet& Set);
+// The text that Table pairs with Key (compared exactly, case included), or Default when no entry
+// has that key: the small fixed mappings of names between formats.
+using TRVTextPairs = std::initializer_list<std::pair<const char16_t*, const char16_t*>>;
+TRVUnicodeString RVTextFromTable(const TRVUnicodeString& Key, TRVTextPairs Table,
+                                 const TRVUnicodeString& Default = TRVUnicodeString());
 TRVUnicodeString RVAnsiToUnicodeByBytes(const TRVAnsiString& S);
 TRVUnicodeString RVAnsiToStringByBytes(const TRVAnsiString& S);
 TRVAnsiString RVStringToAnsiByBytes(const TRVUnicodeString& S);

@@ -26,6 +26,12 @@ String Px(const String& V) { return V.empty() || V.back() == u'%' ? V : V + u"px
 
 String UrlValue(const String& V) { return V.empty() ? V : u"url(\"" + V + u"\")"; }
 
+// The "width" and "height" attributes as the properties (pixels unless a percentage).
+void AddSizeAttributes(const TRVTagInfo* T, TRVStringList& L) {
+    TRVTagParser::AddProperty(L, u"width", Px(RVTagAttribute(T, u"width")));
+    TRVTagParser::AddProperty(L, u"height", Px(RVTagAttribute(T, u"height")));
+}
+
 bool In(const String& Name, std::initializer_list<const char16_t*> Names) {
     for (const char16_t* n : Names)
         if (Name == n) return true;
@@ -112,34 +118,31 @@ public:
     void HandleTagClose(TRVTagInfo*, TRVHTMLReader* R) const override { --R->BodyTagOpenCounter; }
 };
 
-class TRVHeadTagParser : public TRVBlockTagParser {
+// An element that the reader counts while it is open.
+template <Integer TRVHTMLReader::*Counter>
+class TRVCountedTagParser : public TRVBlockTagParser {
 public:
-    const char* Name() const override { return "TRVHeadTagParser"; }
     bool HandleTagOpen(TRVTagInfo*, TRVHTMLReader* R) const override {
-        ++R->HeadTagOpenCounter;
+        ++(R->*Counter);
         return true;
     }
-    void HandleTagClose(TRVTagInfo*, TRVHTMLReader* R) const override { --R->HeadTagOpenCounter; }
+    void HandleTagClose(TRVTagInfo*, TRVHTMLReader* R) const override { --(R->*Counter); }
 };
 
-class TRVHtmlTagParser : public TRVBlockTagParser {
+class TRVHeadTagParser : public TRVCountedTagParser<&TRVHTMLReader::HeadTagOpenCounter> {
+public:
+    const char* Name() const override { return "TRVHeadTagParser"; }
+};
+
+class TRVHtmlTagParser : public TRVCountedTagParser<&TRVHTMLReader::HtmlTagOpenCounter> {
 public:
     const char* Name() const override { return "TRVHtmlTagParser"; }
-    bool HandleTagOpen(TRVTagInfo*, TRVHTMLReader* R) const override {
-        ++R->HtmlTagOpenCounter;
-        return true;
-    }
-    void HandleTagClose(TRVTagInfo*, TRVHTMLReader* R) const override { --R->HtmlTagOpenCounter; }
 };
 
 // One list-type character of an ol or li "type": "I" and "i" are roman numbers.
 String OLType(const String& T) {
-    if (T == u"1") return u"decimal";
-    if (T == u"A") return u"upper-alpha";
-    if (T == u"a") return u"lower-alpha";
-    if (T == u"I") return u"upper-roman";
-    if (T == u"i") return u"lower-roman";
-    return String();
+    return RVTextFromTable(T, {{u"1", u"decimal"}, {u"A", u"upper-alpha"}, {u"a", u"lower-alpha"},
+                               {u"I", u"upper-roman"}, {u"i", u"lower-roman"}});
 }
 
 String ULType(const String& T) {
@@ -197,6 +200,20 @@ public:
 TRVTableTagParserData* TableData(TRVHTMLReader* R) {
     TRVTagInfo* table = R->Context().GetLastTagWithName(u"table", false);
     return table ? dynamic_cast<TRVTableTagParserData*>(table->Data()) : nullptr;
+}
+
+// Opens Implied (a row group before a row, a row before a cell) when the table is nearer in the
+// context than any element of Parents.
+void OpenImpliedTableParent(TRVHTMLReader* R, std::initializer_list<const char16_t*> Parents, const char16_t* Implied) {
+    TRVTagInfoStack& c = R->Context();
+    for (Integer i = c.Count() - 1; i >= 0; --i) {
+        const String& n = c.GetItem(i)->TagName();
+        if (In(n, Parents)) return;
+        if (n == u"table") {
+            R->TagOpenWithoutText(Implied);
+            return;
+        }
+    }
 }
 
 void CellContainerAttributes(const TRVTagInfo* T, TRVStringList& L) {
@@ -297,15 +314,7 @@ public:
     }
     bool HandleTagOpen(TRVTagInfo* T, TRVHTMLReader* R) const override {
         TP::HandleTagOpen(T, R);
-        TRVTagInfoStack& c = R->Context();
-        for (Integer i = c.Count() - 1; i >= 0; --i) {
-            const String& n = c.GetItem(i)->TagName();
-            if (n == u"tbody" || n == u"tfoot" || n == u"thead") break;
-            if (n == u"table") {
-                R->TagOpenWithoutText(u"tbody");
-                break;
-            }
-        }
+        OpenImpliedTableParent(R, {u"tbody", u"tfoot", u"thead"}, u"tbody");
         return true;
     }
 };
@@ -334,8 +343,7 @@ public:
     bool BreakCanClose(const TRVTagInfo* T) const override { return T->TagName() == u"table"; }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader* R, TRVStringList& L) const override {
         TRVCustomTableCellContainerTagParser::ConvertAttributesToStyles(T, R, L);
-        AddProperty(L, u"width", Px(RVTagAttribute(T, u"width")));
-        AddProperty(L, u"height", Px(RVTagAttribute(T, u"height")));
+        AddSizeAttributes(T, L);
     }
     bool HandleTagOpen(TRVTagInfo* T, TRVHTMLReader* R) const override {
         TP::HandleTagOpen(T, R);
@@ -355,8 +363,7 @@ public:
         TP::ConvertAttributesToStyles(T, R, L);
         CellContainerAttributes(T, L);
         if (RVTagHasAttribute(T, u"nowrap")) AddProperty(L, u"white-space", u"nowrap");
-        AddProperty(L, u"width", Px(RVTagAttribute(T, u"width")));
-        AddProperty(L, u"height", Px(RVTagAttribute(T, u"height")));
+        AddSizeAttributes(T, L);
         const TRVTagInfo* table = R->Context().GetLastTagWithName(u"table", false);
         const String cellColor = RVTagAttribute(T, u"bordercolor");
         if (table) {
@@ -374,16 +381,8 @@ public:
     }
     bool HandleTagOpen(TRVTagInfo* T, TRVHTMLReader* R) const override {
         TP::HandleTagOpen(T, R);
-        TRVTagInfoStack& c = R->Context();
-        for (Integer i = c.Count() - 1; i >= 0; --i) {
-            const String& n = c.GetItem(i)->TagName();
-            if (n == u"tr") break;
-            if (n == u"table") {
-                R->TagOpenWithoutText(u"tr");
-                break;
-            }
-        }
-        TRVTagInfo* table = c.GetLastTagWithName(u"table", false);
+        OpenImpliedTableParent(R, {u"tr"}, u"tr");
+        TRVTagInfo* table = R->Context().GetLastTagWithName(u"table", false);
         if (table) {
             if (R->OnBeforeHandlingTableCell) R->OnBeforeHandlingTableCell(R, table, T);
             if (auto* d = dynamic_cast<TRVTableTagParserData*>(table->Data())) d->Inject(R);
@@ -477,14 +476,19 @@ public:
 
 // ---------------------------------------------------------------- raw text
 
-class TRVScriptTagParser : public TRVTagParser {
+// An element whose inner text is kept as it was read (no white-space processing).
+class TRVVerbatimTagParser : public TRVTagParser {
+public:
+    void GetInnerText(TRVStringReader*, const String& Str, bool, bool, bool, bool, String& Out) const override {
+        Out = Str;
+    }
+};
+
+class TRVScriptTagParser : public TRVVerbatimTagParser {
 public:
     const char* Name() const override { return "TRVScriptTagParser"; }
     bool ReadInnerText(TRVStringReader& Reader, String& Str) const override {
         return Reader.ReadTo(u"</script>", false, false, Str);
-    }
-    void GetInnerText(TRVStringReader*, const String& Str, bool, bool, bool, bool, String& Out) const override {
-        Out = Str;
     }
     void HandleText(const String&, TRVHTMLReader*) const override {}
 };
@@ -507,18 +511,14 @@ public:
     void HandleText(const String& Text, TRVHTMLReader* R) const override { R->AddDocumentCSS(Text, R->BasePath()); }
 };
 
-class TRVSvgTagParser : public TRVTagParser {
+class TRVSvgTagParser : public TRVVerbatimTagParser {
 public:
     const char* Name() const override { return "TRVSvgTagParser"; }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader*, TRVStringList& L) const override {
-        AddProperty(L, u"width", Px(RVTagAttribute(T, u"width")));
-        AddProperty(L, u"height", Px(RVTagAttribute(T, u"height")));
+        AddSizeAttributes(T, L);
     }
     bool ReadInnerText(TRVStringReader& Reader, String& Str) const override {
         return Reader.ReadToClosingTag(u"<svg", u"</svg>", Str);
-    }
-    void GetInnerText(TRVStringReader*, const String& Str, bool, bool, bool, bool, String& Out) const override {
-        Out = Str;
     }
 };
 
@@ -573,8 +573,7 @@ public:
             AddProperty(L, u"margin-top", v + u"px");
             AddProperty(L, u"margin-bottom", v + u"px");
         }
-        AddProperty(L, u"width", Px(RVTagAttribute(T, u"width")));
-        AddProperty(L, u"height", Px(RVTagAttribute(T, u"height")));
+        AddSizeAttributes(T, L);
     }
 };
 
@@ -583,18 +582,16 @@ public:
     const char* Name() const override { return "TRVHRTagParser"; }
     void ConvertAttributesToStyles(const TRVTagInfo* T, TRVHTMLReader*, TRVStringList& L) const override {
         const Integer n = ToInt(RVTagAttribute(T, u"size"), 2);
-        const String color = RVTagAttribute(T, u"color");
-        if (RVTagHasAttribute(T, u"color")) {
-            AddProperty(L, u"background-color", color);
-            AddProperty(L, u"border-style", u"none");
-            AddProperty(L, u"height", RVIntToStrW(n) + u"px");
-        } else if (!RVTagHasAttribute(T, u"noshade")) {
+        const bool colored = RVTagHasAttribute(T, u"color");
+        if (!colored && !RVTagHasAttribute(T, u"noshade")) {
+            // The engraved rule: an inset border around the room left inside it.
             AddProperty(L, u"background-color", u"transparent");
             AddProperty(L, u"border-style", n == 1 ? u"inset none none none" : u"inset");
             AddProperty(L, u"border-width", u"1px");
             AddProperty(L, u"height", RVIntToStrW(std::max(n - 2, 0)) + u"px");
         } else {
-            AddProperty(L, u"background-color", u"windowtext");
+            // A solid bar of the colour (the text colour of the window without one).
+            AddProperty(L, u"background-color", colored ? RVTagAttribute(T, u"color") : String(u"windowtext"));
             AddProperty(L, u"border-style", u"none");
             AddProperty(L, u"height", RVIntToStrW(n) + u"px");
         }
@@ -734,16 +731,22 @@ const TRVCustomColData* TRVTableTagParserData::GetCurrentColData() const {
 }
 
 namespace {
-// The index of the innermost row group above the cell about to open, or -1 (a table first, none,
-// the innermost element or the bottom one).
-Integer RowGroupIndex(TRVHTMLReader* R) {
+// The index of the innermost row group in the context, or -1 (a table first, or none).
+Integer InnermostRowGroup(TRVHTMLReader* R) {
     TRVTagInfoStack& c = R->Context();
     for (Integer i = c.Count() - 1; i >= 0; --i) {
         const String& n = c.GetItem(i)->TagName();
         if (n == u"table") return -1;
-        if (n == u"tbody" || n == u"thead" || n == u"tfoot") return i == c.Count() - 1 || i == 0 ? -1 : i;
+        if (n == u"tbody" || n == u"thead" || n == u"tfoot") return i;
     }
     return -1;
+}
+
+// The index of the innermost row group above the cell about to open, or -1 (a table first, none,
+// the innermost element or the bottom one).
+Integer RowGroupIndex(TRVHTMLReader* R) {
+    const Integer i = InnermostRowGroup(R);
+    return i == R->Context().Count() - 1 || i == 0 ? -1 : i;
 }
 }  // namespace
 
@@ -776,13 +779,6 @@ void TRVTableTagParserData::Inject(TRVHTMLReader* Reader) {
 void TRVTableTagParserData::Restore(TRVHTMLReader* Reader) {
     if (!Injected) return;
     Injected = false;
-    TRVTagInfoStack& c = Reader->Context();
-    for (Integer i = c.Count() - 1; i >= 0; --i) {
-        const String& n = c.GetItem(i)->TagName();
-        if (n == u"table") return;
-        if (n == u"tbody" || n == u"thead" || n == u"tfoot") {
-            Reader->RecomputeStylesFrom(i, nullptr);
-            return;
-        }
-    }
+    const Integer group = InnermostRowGroup(Reader);
+    if (group >= 0) Reader->RecomputeStylesFrom(group, nullptr);
 }

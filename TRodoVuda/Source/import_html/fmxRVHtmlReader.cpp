@@ -1078,37 +1078,6 @@ namespace {
 
 using TNameSet = std::unordered_set<String>;
 
-const TNameSet& InlineTags() {
-    static const TNameSet s = {u"a",     u"abbr", u"acronym", u"b",      u"bdo",    u"big",   u"br",     u"cite",
-                               u"code",  u"dfn",  u"em",      u"font",   u"i",      u"input", u"kbd",    u"label",
-                               u"mark",  u"q",    u"s",       u"samp",   u"select", u"small", u"span",   u"strike",
-                               u"strong", u"sub", u"sup",     u"tt",     u"u",      u"var"};
-    return s;
-}
-const TNameSet& VoidTags() {
-    static const TNameSet s = {u"img",  u"input", u"area",   u"base",  u"br",    u"col", u"embed",
-                               u"hr",   u"link",  u"meta",   u"source", u"track", u"wbr", u"basefont"};
-    return s;
-}
-const TNameSet& BlockTags() {
-    static const TNameSet s = {
-        u"address", u"article", u"aside",  u"blockquote", u"body",   u"center",  u"col",     u"colgroup", u"dd",
-        u"details", u"dialog",  u"dir",    u"div",        u"dl",     u"dt",      u"fieldset", u"figcaption",
-        u"figure",  u"footer",  u"h1",     u"h2",         u"h3",     u"h4",      u"h5",      u"h6",       u"head",
-        u"header",  u"hgroup",  u"html",   u"li",         u"listing", u"main",   u"menu",    u"nav",      u"noscript",
-        u"ol",      u"p",       u"pre",    u"section",    u"summary", u"table",  u"tbody",   u"td",       u"tfoot",
-        u"th",      u"thead",   u"tr",     u"ul",         u"video"};
-    return s;
-}
-const TNameSet& FormattingTags() {
-    static const TNameSet s = {u"a",    u"b",     u"big",   u"code",   u"em",     u"font", u"i",
-                               u"nobr", u"s",     u"small", u"strike", u"strong", u"tt",   u"u"};
-    return s;
-}
-const TNameSet& IsolateTags() {
-    static const TNameSet s = {u"applet", u"object", u"marquee", u"template", u"td", u"th", u"caption"};
-    return s;
-}
 const TNameSet& HeadContentTags() {
     static const TNameSet s = {u"body",    u"head", u"?xml",   u"base",  u"basefont", u"bgsound",
                                u"link",    u"meta", u"script", u"style", u"title"};
@@ -1117,9 +1086,9 @@ const TNameSet& HeadContentTags() {
 
 bool IsSpecialName(const String& Name) { return !Name.empty() && (Name[0] == u'!' || Name[0] == u'?'); }
 
-// The lists above as one table of flags, so that a name is looked up once per question.
-// The names are keyed by their letters and digits packed six bits each (every listed name has at
-// most ten), which is cheaper than hashing the text.
+// The kinds of the elements the reader knows, as one table of flags, so that a name is looked up
+// once per question. The names are keyed by their letters and digits packed six bits each (every
+// listed name has at most ten), which is cheaper than hashing the text.
 enum : uint8_t {
     tkInline = 1, tkVoid = 2, tkBlock = 4, tkFormatting = 8, tkIsolate = 16,
     // Elements whose text the reader routes elsewhere, counted while open.
@@ -1136,13 +1105,29 @@ uint8_t TagKinds(const String& Name) {
     auto slot = [](uint64_t Key) { return unsigned((Key * 0x9E3779B97F4A7C15ull) >> (64 - Bits)); };
     static const TTable table = [&slot] {
         TTable t;
-        static const TNameSet script = {u"script"}, title = {u"title"}, style = {u"style"};
-        const std::pair<const TNameSet*, uint8_t> sets[] = {{&InlineTags(), tkInline},   {&VoidTags(), tkVoid},
-                                                            {&BlockTags(), tkBlock},     {&FormattingTags(), tkFormatting},
-                                                            {&IsolateTags(), tkIsolate}, {&script, tkScript},
-                                                            {&title, tkTitle},           {&style, tkStyle}};
-        for (const auto& [set, flag] : sets)
-            for (const String& n : *set) {
+        // The names of each kind (a name may be of several).
+        const std::pair<uint8_t, std::vector<const char16_t*>> sets[] = {
+            {tkInline, {u"a",     u"abbr", u"acronym", u"b",      u"bdo",    u"big",   u"br",     u"cite",
+                        u"code",  u"dfn",  u"em",      u"font",   u"i",      u"input", u"kbd",    u"label",
+                        u"mark",  u"q",    u"s",       u"samp",   u"select", u"small", u"span",   u"strike",
+                        u"strong", u"sub", u"sup",     u"tt",     u"u",      u"var"}},
+            {tkVoid, {u"img",  u"input", u"area",   u"base",  u"br",    u"col", u"embed",
+                      u"hr",   u"link",  u"meta",   u"source", u"track", u"wbr", u"basefont"}},
+            {tkBlock,
+             {u"address", u"article", u"aside",  u"blockquote", u"body",   u"center",  u"col",     u"colgroup", u"dd",
+              u"details", u"dialog",  u"dir",    u"div",        u"dl",     u"dt",      u"fieldset", u"figcaption",
+              u"figure",  u"footer",  u"h1",     u"h2",         u"h3",     u"h4",      u"h5",      u"h6",       u"head",
+              u"header",  u"hgroup",  u"html",   u"li",         u"listing", u"main",   u"menu",    u"nav",      u"noscript",
+              u"ol",      u"p",       u"pre",    u"section",    u"summary", u"table",  u"tbody",   u"td",       u"tfoot",
+              u"th",      u"thead",   u"tr",     u"ul",         u"video"}},
+            {tkFormatting, {u"a",    u"b",     u"big",   u"code",   u"em",     u"font", u"i",
+                            u"nobr", u"s",     u"small", u"strike", u"strong", u"tt",   u"u"}},
+            {tkIsolate, {u"applet", u"object", u"marquee", u"template", u"td", u"th", u"caption"}},
+            {tkScript, {u"script"}},
+            {tkTitle, {u"title"}},
+            {tkStyle, {u"style"}}};
+        for (const auto& [flag, names] : sets)
+            for (const char16_t* n : names) {
                 uint64_t key = 0;
                 if (!RVPackElementName(n, false, key)) continue;
                 unsigned k = slot(key);

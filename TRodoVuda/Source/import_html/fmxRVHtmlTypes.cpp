@@ -29,23 +29,35 @@ std::vector<String> SplitBlanks(const String& Text) {
     return r;
 }
 
+// The quoted parts and parentheses of a CSS value read one character at a time.
+struct TRVCSSNestingScan {
+    Integer Depth = 0;
+    Char Quote = 0;
+    // Takes the next character: true when it stands outside quotes and parentheses and neither
+    // opens nor closes one (a ')' without its '(' counts as outside).
+    bool Outside(Char C) {
+        if (Quote) {
+            if (C == Quote) Quote = 0;
+        } else if (C == u'"' || C == u'\'')
+            Quote = C;
+        else if (C == u'(')
+            ++Depth;
+        else if (C == u')' && Depth > 0)
+            --Depth;
+        else
+            return Depth == 0;
+        return false;
+    }
+};
+
 // Splits Text at Separator outside parentheses and quoted parts; pieces are trimmed.
 std::vector<String> SplitTopLevel(const String& Text, Char Separator) {
     std::vector<String> r;
     size_t start = 0;
-    Integer depth = 0;
-    Char quote = 0;
+    TRVCSSNestingScan scan;
     for (size_t i = 0; i < Text.size(); ++i) {
         const Char c = Text[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == u'"' || c == u'\'')
-            quote = c;
-        else if (c == u'(')
-            ++depth;
-        else if (c == u')' && depth > 0)
-            --depth;
-        else if (c == Separator && depth == 0) {
+        if (scan.Outside(c) && c == Separator) {
             r.push_back(rtl::Trim(Text.substr(start, i - start)));
             start = i + 1;
         }
@@ -143,7 +155,9 @@ bool ParseLength(const String& Text, bool PlainNumber, double& Value, TRVHTMLUni
     return false;
 }
 
-bool ParseSize(const String& Text, TRVHTMLSize& Size) {
+// A length into Size, through the size type's own SetValue (a size with "auto" leaves it).
+template <class TSize>
+bool ParseSize(const String& Text, TSize& Size) {
     double v;
     TRVHTMLUnit u;
     if (!ParseLength(Text, false, v, u)) return false;
@@ -157,11 +171,7 @@ bool ParseSizeWithAuto(const String& Text, TRVHTMLSizeWithAuto& Size, const char
         Size.Auto = true;
         return true;
     }
-    double v;
-    TRVHTMLUnit u;
-    if (!ParseLength(Text, false, v, u)) return false;
-    Size.SetValue(u, v);
-    return true;
+    return ParseSize(Text, Size);
 }
 
 // "currentcolor" or a colour text.
@@ -250,11 +260,12 @@ bool ParseClipBox(const String& Text, TRVHTMLBackgroundClip& Value) {
         Value);
 }
 
+// The boxes of background-clip but "text".
 bool ParseOriginBox(const String& Text, TRVHTMLBackgroundClip& Value) {
-    return FindKeyword<TRVHTMLBackgroundClip>(
-        Text,
-        {{u"border-box", htmlbcBorderBox}, {u"padding-box", htmlbcPaddingBox}, {u"content-box", htmlbcContentBox}},
-        Value);
+    TRVHTMLBackgroundClip box;
+    if (!ParseClipBox(Text, box) || box == htmlbcText) return false;
+    Value = box;
+    return true;
 }
 
 // One repeat value ("repeat-x" ...) or a pair of the two-value keywords.
@@ -831,47 +842,23 @@ std::unique_ptr<TRVHTMLStylesInfo> TRVHTMLStylesInfo::TakeChild() {
 }
 
 void TRVHTMLStylesInfo::InitValues() {
-    FFontFamilies->Clear();
-    FFontSize.PredefinedSize = htmlpsMedium;
-    FFontStretch = htmlfstNormal;
-    FFontStyle = htmlfsNormal;
-    FFontVariant = htmlfvNormal;
-    FFontWeight = 400;
+    InitFont();
     FTextAlign = htmltaStart;
     FTextAlignLast = htmltalAuto;
     FTextJustify = htmltjAuto;
-    FTextDecorationLines = {};
-    FTextDecorationStyle = htmltdSolid;
-    FSizesA[0].SetInitial();
-    FColors[rvhtmlceTextDecoration].SetInitial();
+    InitTextDecoration();
     FSizes[0].SetZero();
     FSizes[15].SetZero();
-    FSizes[1].SetValue(htmluPercent, 120);
-    FListStyleImageUrl.clear();
-    FListStylePosition = htmllspOutside;
-    FListStyleType = htmllstDisc;
-    FListStyleText.clear();
-    for (Integer i = 11; i <= 14; ++i) FSizesA[size_t(i)].SetZero();
-    for (Integer i = 2; i <= 5; ++i) FSizes[size_t(i)].SetZero();
+    InitLineHeight();
+    InitListStyle();
+    InitMargin();
+    InitPadding();
     for (Integer i = 1; i <= 10; ++i) FSizesA[size_t(i)].Auto = true;
-    FBackgroundAttachment = htmlbaScroll;
-    FBackgroundClip = htmlbcBorderBox;
-    FColors[rvhtmlceBackground].SetColor(0);
-    FBackgroundImageUrl.clear();
-    FBackgroundOrigin = htmlbcPaddingBox;
-    FSizes[6].SetBeginPos();
-    FSizes[7].SetBeginPos();
-    FBackgroundHSize.PredefinedSize = htmlbksAuto;
-    FBackgroundVSize.PredefinedSize = htmlbksAuto;
-    FBackgroundRepeatX = htmlrRepeat;
-    FBackgroundRepeatY = htmlrRepeat;
-    for (Integer i = rvhtmlceBorderLeft; i <= rvhtmlceBorderBottom; ++i) FColors[size_t(i)].SetInitial();
-    FBorderBottomStyle = FBorderLeftStyle = FBorderTopStyle = FBorderRightStyle = htmlbsNone;
-    for (Integer i = 8; i <= 11; ++i) FSizes[size_t(i)].SetValue(htmluPX, 2);
+    InitBackground();
+    InitBorder();
     FBreakInside = htmlbiAuto;
     FBreakBefore = FBreakAfter = htmlbbaAuto;
-    FColor = 0xFF000000;
-    FIsDefaultColor = true;
+    InitColor();
 }
 
 void TRVHTMLStylesInfo::CopyFrom(const TRVHTMLStylesInfo& Source, bool InheritedOnly) {
@@ -997,24 +984,16 @@ bool TRVHTMLStylesInfo::ReplaceVars(const String& Value, String& Result, std::ve
             // The arguments up to the matching ')'.
             std::vector<String> args;
             size_t p = i + 4, argStart = p;
-            Integer depth = 0;
-            Char quote = 0;
+            TRVCSSNestingScan scan;
             size_t close = String::npos;
             for (; p < n; ++p) {
                 const Char d = Value[p];
-                if (quote) {
-                    if (d == quote) quote = 0;
-                } else if (d == u'"' || d == u'\'')
-                    quote = d;
-                else if (d == u'(')
-                    ++depth;
-                else if (d == u')') {
-                    if (depth == 0) {
-                        close = p;
-                        break;
-                    }
-                    --depth;
-                } else if (d == u',' && depth == 0) {
+                if (!scan.Outside(d)) continue;
+                if (d == u')') {
+                    close = p;
+                    break;
+                }
+                if (d == u',') {
                     args.push_back(rtl::Trim(Value.substr(argStart, p - argStart)));
                     argStart = p + 1;
                 }
@@ -1279,11 +1258,8 @@ bool TRVHTMLStylesInfo::SetFontSize(const String& Text) {
         FFontSize.PredefinedSize = ps;
         return true;
     }
-    double v;
-    TRVHTMLUnit u;
-    if (!ParseLength(Text, false, v, u)) return false;
+    if (!ParseSize(Text, FFontSize)) return false;
     FFontSize.PredefinedSize = htmlpsNone;
-    FFontSize.SetValue(u, v);
     return true;
 }
 
@@ -1352,22 +1328,9 @@ bool TRVHTMLStylesInfo::SetFont(const String& Text) {
         if (i >= t.size()) break;
         // One token: up to a blank outside parentheses and quotes.
         const size_t start = i;
-        Integer depth = 0;
-        Char quote = 0;
-        while (i < t.size()) {
-            const Char c = t[i];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == u'"' || c == u'\'')
-                quote = c;
-            else if (c == u'(')
-                ++depth;
-            else if (c == u')' && depth > 0)
-                --depth;
-            else if (RVIsHTMLSpace(c) && depth == 0)
-                break;
-            ++i;
-        }
+        TRVCSSNestingScan scan;
+        for (; i < t.size(); ++i)
+            if (scan.Outside(t[i]) && RVIsHTMLSpace(t[i])) break;
         const String token = t.substr(start, i - start);
         bool ok = SetFontStyle(token) || SetFontVariant(token) || SetFontWeight(token);
         if (!ok) {
@@ -1459,11 +1422,7 @@ bool TRVHTMLStylesInfo::SetTextDecorationThickness(const String& Text) {
         FSizesA[0].Auto = true;
         return true;
     }
-    double v;
-    TRVHTMLUnit u;
-    if (!ParseLength(Text, false, v, u)) return false;
-    FSizesA[0].SetValue(u, v);
-    return true;
+    return ParseSize(Text, FSizesA[0]);
 }
 
 bool TRVHTMLStylesInfo::SetTextDecorationColor(const String& Text) {
@@ -1725,25 +1684,21 @@ bool TRVHTMLStylesInfo::SetBackgroundPosition(const String& Text) {
     }
 }
 
-bool TRVHTMLStylesInfo::SetBackgroundPositionX(const String& Text) {
+bool TRVHTMLStylesInfo::SetBackgroundPositionAxis(const String& Text, bool Horizontal) {
     const std::vector<String> t = SplitBlanks(rtl::LowerCase(FirstLayer(Text)));
     if (t.size() > 2) return false;
-    InitBackgroundPositionX();
+    if (Horizontal)
+        InitBackgroundPositionX();
+    else
+        InitBackgroundPositionY();
     bool ok = !t.empty();
     for (const String& token : t)
-        if (!ApplyBackgroundPositionToken(token, true)) ok = false;
+        if (!ApplyBackgroundPositionToken(token, Horizontal)) ok = false;
     return ok;
 }
 
-bool TRVHTMLStylesInfo::SetBackgroundPositionY(const String& Text) {
-    const std::vector<String> t = SplitBlanks(rtl::LowerCase(FirstLayer(Text)));
-    if (t.size() > 2) return false;
-    InitBackgroundPositionY();
-    bool ok = !t.empty();
-    for (const String& token : t)
-        if (!ApplyBackgroundPositionToken(token, false)) ok = false;
-    return ok;
-}
+bool TRVHTMLStylesInfo::SetBackgroundPositionX(const String& Text) { return SetBackgroundPositionAxis(Text, true); }
+bool TRVHTMLStylesInfo::SetBackgroundPositionY(const String& Text) { return SetBackgroundPositionAxis(Text, false); }
 
 namespace {
 bool ParseBackgroundSize(const String& Text, TRVHTMLBackgroundSize& Size) {
@@ -1751,11 +1706,8 @@ bool ParseBackgroundSize(const String& Text, TRVHTMLBackgroundSize& Size) {
         Size.PredefinedSize = htmlbksAuto;
         return true;
     }
-    double v;
-    TRVHTMLUnit u;
-    if (!ParseLength(Text, false, v, u)) return false;
+    if (!ParseSize(Text, Size)) return false;
     Size.PredefinedSize = htmlbksNone;
-    Size.SetValue(u, v);
     return true;
 }
 }  // namespace
@@ -2012,20 +1964,18 @@ bool TRVHTMLStylesInfo::SetWhiteSpace(const String& Text) {
          {u"pre-wrap", htmlwsPreWrap}, {u"break-spaces", htmlwsBreakSpaces}},
         FWhiteSpace);
 }
-bool TRVHTMLStylesInfo::SetBreakBefore(const String& Text) {
+namespace {
+// A page break before or after an element ("always" is the older word for "page").
+bool ParseBreakBeforeOrAfter(const String& Text, TRVHTMLBreakBeforeOrAfter& Value) {
     return FindKeyword<TRVHTMLBreakBeforeOrAfter>(
         Text,
         {{u"auto", htmlbbaAuto}, {u"avoid", htmlbbaAvoid}, {u"avoid-page", htmlbbaAvoid}, {u"always", htmlbbaPage},
          {u"page", htmlbbaPage}},
-        FBreakBefore);
+        Value);
 }
-bool TRVHTMLStylesInfo::SetBreakAfter(const String& Text) {
-    return FindKeyword<TRVHTMLBreakBeforeOrAfter>(
-        Text,
-        {{u"auto", htmlbbaAuto}, {u"avoid", htmlbbaAvoid}, {u"avoid-page", htmlbbaAvoid}, {u"always", htmlbbaPage},
-         {u"page", htmlbbaPage}},
-        FBreakAfter);
-}
+}  // namespace
+bool TRVHTMLStylesInfo::SetBreakBefore(const String& Text) { return ParseBreakBeforeOrAfter(Text, FBreakBefore); }
+bool TRVHTMLStylesInfo::SetBreakAfter(const String& Text) { return ParseBreakBeforeOrAfter(Text, FBreakAfter); }
 bool TRVHTMLStylesInfo::SetBreakInside(const String& Text) {
     return FindKeyword<TRVHTMLBreakInside>(
         Text, {{u"auto", htmlbiAuto}, {u"avoid", htmlbiAvoid}, {u"avoid-page", htmlbiAvoid}}, FBreakInside);
@@ -2108,25 +2058,21 @@ void TRVHTMLStylesInfo::InitBorder() {
     InitBorderRight();
     InitBorderBottom();
 }
-void TRVHTMLStylesInfo::InitBorderLeft() {
-    FSizes[8].SetValue(htmluPX, 2);
-    FColors[rvhtmlceBorderLeft].SetInitial();
-    FBorderLeftStyle = htmlbsNone;
+namespace {
+// The initial values of one border side: medium width (2 pixels), the text colour, no line.
+void InitHTMLBorderSide(TRVHTMLSize& Width, TRVHTMLColor& Color, TRVHTMLBorderStyle& Style) {
+    Width.SetValue(htmluPX, 2);
+    Color.SetInitial();
+    Style = htmlbsNone;
 }
-void TRVHTMLStylesInfo::InitBorderTop() {
-    FSizes[9].SetValue(htmluPX, 2);
-    FColors[rvhtmlceBorderTop].SetInitial();
-    FBorderTopStyle = htmlbsNone;
-}
+}  // namespace
+void TRVHTMLStylesInfo::InitBorderLeft() { InitHTMLBorderSide(FSizes[8], FColors[rvhtmlceBorderLeft], FBorderLeftStyle); }
+void TRVHTMLStylesInfo::InitBorderTop() { InitHTMLBorderSide(FSizes[9], FColors[rvhtmlceBorderTop], FBorderTopStyle); }
 void TRVHTMLStylesInfo::InitBorderRight() {
-    FSizes[10].SetValue(htmluPX, 2);
-    FColors[rvhtmlceBorderRight].SetInitial();
-    FBorderRightStyle = htmlbsNone;
+    InitHTMLBorderSide(FSizes[10], FColors[rvhtmlceBorderRight], FBorderRightStyle);
 }
 void TRVHTMLStylesInfo::InitBorderBottom() {
-    FSizes[11].SetValue(htmluPX, 2);
-    FColors[rvhtmlceBorderBottom].SetInitial();
-    FBorderBottomStyle = htmlbsNone;
+    InitHTMLBorderSide(FSizes[11], FColors[rvhtmlceBorderBottom], FBorderBottomStyle);
 }
 void TRVHTMLStylesInfo::InitBorderWidth() {
     for (Integer i = 8; i <= 11; ++i) FSizes[size_t(i)].SetValue(htmluPX, 2);

@@ -512,6 +512,8 @@ private:
     bool SetSides(const String& S, bool (TRVHTMLStylesInfo::*const Routines[4])(const String&));
     bool SetBorderSide(const String& S, TRVHTMLColorEnum ColorIndex, TRVHTMLBorderStyle& Style, TRVHTMLSize& Width);
     bool ApplyBackgroundPositionToken(const String& Token, bool Horizontal);
+    // One axis of background-position: one or two tokens, after the axis's initial values.
+    bool SetBackgroundPositionAxis(const String& Text, bool Horizontal);
     bool ApplyBackgroundToken(const String& Token, const String& BasePath, bool SizePart);
     bool ReplaceVars(const String& Value, String& Result, std::vector<String>& Resolving, Integer Depth);
     void AssignInherited(const TRVHTMLStylesInfo& Source);
