@@ -725,15 +725,23 @@ bool TRVLabelItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARV
     switch (LineNo) {
     case 0: SetText(RVDecodeStringField(s, UTF8Strings, style ? style->DefCodePage() : 0)); break;
     case 1: case 2: case 3: case 4: ReadLabelRVFLine(s, ARVData, LineNo - 1, UTF8Strings, AssStyleNameUsed); break;
-    case 5:
-        Name = s;
-        SetParentRVData(ARVData);
-        break;
     default:
-        TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
+        ReadRVFNameOrRectLine(5, s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
             UTF8Complete, AssStyleNameUsed, PixelsPerInch);
     }
     return true;
+}
+
+void TRVLabelItemInfo::ReadRVFNameOrRectLine(Integer NameLineNo, const TRVRawByteString& s, TCustomRVData* ARVData,
+    TRVFReadMode ReadType, Integer LineNo, Integer LineCount, TRVRawByteString& Name, TRVFReadMode& ReadMode,
+    TRVFReadState& ReadState, bool UTF8Strings, bool UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch) {
+    if (LineNo == NameLineNo) {
+        Name = s;
+        SetParentRVData(ARVData);
+        return;
+    }
+    TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
+        UTF8Complete, AssStyleNameUsed, PixelsPerInch);
 }
 
 // ---------------------------------------------------------------- export

@@ -188,6 +188,11 @@ public:
     // One of the four label lines (Index 0..3).
     void ReadLabelRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, Integer Index, bool UTF8Strings,
         bool& AssStyleNameUsed);
+    // Line NameLineNo is the item name (the item joins ARVData); any other line goes to the
+    // rectangle item. The label-based items read their own lines first and leave the rest here.
+    void ReadRVFNameOrRectLine(Integer NameLineNo, const TRVRawByteString& s, TCustomRVData* ARVData,
+        TRVFReadMode ReadType, Integer LineNo, Integer LineCount, TRVRawByteString& Name, TRVFReadMode& ReadMode,
+        TRVFReadState& ReadState, bool UTF8Strings, bool UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch);
 
     // ---- export
     void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList, TCustomRVData* ARVData) override;

@@ -408,12 +408,8 @@ bool TCustomRVNoteItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData
     case 0: case 1: case 2: case 3: ReadLabelRVFLine(s, ARVData, LineNo, UTF8Strings, AssStyleNameUsed); break;
     case 4: Reset = s != "0"; break;
     case 5: StartFrom = RVStrToIntRaw(s); break;
-    case 6:
-        Name = s;
-        SetParentRVData(ARVData);
-        break;
     default:
-        TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
+        ReadRVFNameOrRectLine(6, s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
             UTF8Complete, AssStyleNameUsed, PixelsPerInch);
     }
     if (binary && LineNo == LineCount - 2) ReadMode = rmBeforeBinary;
@@ -449,39 +445,46 @@ void TRVFootOrEndnoteItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVD
     if (hidden) WriteA(Stream, "}");
 }
 
-void TRVFootOrEndnoteItemInfo::SaveOOXMLNote(rtl::TStream* Stream, TCustomRVData* ARVData,
-    TRVDocXSavingData* SavingData, bool Hidden, std::unique_ptr<TRVMemoryStream>& NotesStream, Integer& NoteIndex,
-    const char* Reference, const char* Element, TRVDocXPart Part) {
-    (void)ARVData;
-    if (!NotesStream) NotesStream = std::make_unique<TRVMemoryStream>();
-    const Integer index = ++NoteIndex;
+void TRVFootOrEndnoteItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
+    TRVDocXSavingData* SavingData, bool HiddenParent) {
+    (void)ARVData; (void)ItemNo;
+    if (!SavingData) return;
+    if (FKind->OOXMLOnlyInMainOrHeaderFooter && !SavingData->InMainOrHeaderFooter()) return;
+    std::unique_ptr<TRVMemoryStream>& notes = SavingData->*FKind->OOXMLNotesStream;
+    if (!notes) notes = std::make_unique<TRVMemoryStream>();
+    const Integer index = ++(SavingData->*FKind->OOXMLNoteIndex);
     const bool custom = HasCustomMark();
-    WriteA(Stream, TRVAnsiString("<w:") + Reference + (custom ? " w:customMarkFollows=\"1\"" : "") + " w:id=\"" +
-                       RVIntToStrA(index) + "\"/>");
+    WriteA(Stream, TRVAnsiString("<w:") + FKind->OOXMLReference + (custom ? " w:customMarkFollows=\"1\"" : "") +
+                       " w:id=\"" + RVIntToStrA(index) + "\"/>");
     if (custom) WriteA(Stream, "<w:t>" + RVEncodeOOXMLStr(Text()) + "</w:t>");
     // The note's element is built aside: a note inside this note's text adds its own element to
     // a notes stream while this one is being written, and elements must not interleave.
     TRVMemoryStream element;
-    WriteA(&element, TRVAnsiString("<w:") + Element + " w:id=\"" + RVIntToStrA(index) + "\">");
+    WriteA(&element, TRVAnsiString("<w:") + FKind->OOXMLElement + " w:id=\"" + RVIntToStrA(index) + "\">");
     const TRVDocXPart savedPart = SavingData->CurPart;
-    SavingData->CurPart = Part;
+    SavingData->CurPart = FKind->OOXMLPart;
     try {
-        FDocument->SaveOOXMLDocumentToStream(&element, u"", false, false, false, Hidden, 0, nullptr, SavingData);
+        FDocument->SaveOOXMLDocumentToStream(&element, u"", false, false, false, Hidden || HiddenParent, 0, nullptr,
+            SavingData);
     } catch (...) {
         SavingData->CurPart = savedPart;
         throw;
     }
     SavingData->CurPart = savedPart;
-    WriteA(&element, TRVAnsiString("</w:") + Element + ">");
-    NotesStream->Seek(0, rtl::soEnd);
-    NotesStream->WriteBuffer(element.Memory(), element.Size());
+    WriteA(&element, TRVAnsiString("</w:") + FKind->OOXMLElement + ">");
+    notes->Seek(0, rtl::soEnd);
+    notes->WriteBuffer(element.Memory(), element.Size());
 }
 
 // ---- footnotes and endnotes
 
 namespace {
-constexpr TRVFootOrEndnoteKind FootnoteKindOfNotes{rvsFootnote, RVFootnoteSeqName, rvsntpFootnote, "_footnote"};
-constexpr TRVFootOrEndnoteKind EndnoteKindOfNotes{rvsEndnote, RVEndnoteSeqName, rvsntpEndnote, "_endnote"};
+constexpr TRVFootOrEndnoteKind FootnoteKindOfNotes{rvsFootnote, RVFootnoteSeqName, rvsntpFootnote, "_footnote",
+    rvntFootnote, "{}", "footnoteReference", "footnote", rvdocxpFootnotes, &TRVDocXSavingData::FootnotesStream,
+    &TRVDocXSavingData::FootnoteIndex, true};
+constexpr TRVFootOrEndnoteKind EndnoteKindOfNotes{rvsEndnote, RVEndnoteSeqName, rvsntpEndnote, "_endnote",
+    rvntEndnote, "\\ftnalt ", "endnoteReference", "endnote", rvdocxpEndnotes, &TRVDocXSavingData::EndnotesStream,
+    &TRVDocXSavingData::EndnoteIndex, false};
 }  // namespace
 
 TRVFootOrEndnoteItemInfo::TRVFootOrEndnoteItemInfo(TCustomRVData* RVData, const TRVFootOrEndnoteKind& AKind)
@@ -516,14 +519,6 @@ bool TRVFootnoteItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* R
     return TRVFootOrEndnoteItemInfo::GetBoolValueEx(Prop, RVStyle);
 }
 
-void TRVFootnoteItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
-    TRVDocXSavingData* SavingData, bool HiddenParent) {
-    (void)ItemNo;
-    if (!SavingData || !SavingData->InMainOrHeaderFooter()) return;
-    SaveOOXMLNote(Stream, ARVData, SavingData, Hidden || HiddenParent, SavingData->FootnotesStream,
-        SavingData->FootnoteIndex, "footnoteReference", "footnote", rvdocxpFootnotes);
-}
-
 TRVUnicodeString TRVFootnoteItemInfo::AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
     TRVTextSavingData* SavingData) {
     (void)ARVData; (void)ItemNo; (void)AText;
@@ -549,14 +544,6 @@ TRVEndnoteItemInfo::TRVEndnoteItemInfo(TCustomRVData* RVData) : TRVFootOrEndnote
 
 TRVEndnoteItemInfo::TRVEndnoteItemInfo(TCustomRVData* RVData, Integer ATextStyleNo, Integer AStartFrom, bool AReset)
     : TRVFootOrEndnoteItemInfo(RVData, EndnoteKindOfNotes, ATextStyleNo, AStartFrom, AReset) {}
-
-void TRVEndnoteItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
-    TRVDocXSavingData* SavingData, bool HiddenParent) {
-    (void)ItemNo;
-    if (!SavingData) return;
-    SaveOOXMLNote(Stream, ARVData, SavingData, Hidden || HiddenParent, SavingData->EndnotesStream,
-        SavingData->EndnoteIndex, "endnoteReference", "endnote", rvdocxpEndnotes);
-}
 
 TRVUnicodeString TRVEndnoteItemInfo::AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
     TRVTextSavingData* SavingData) {
@@ -640,14 +627,11 @@ bool TRVNoteReferenceItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVD
     bool UTF8Strings, bool UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch) {
     switch (LineNo) {
     case 0: case 1: case 2: case 3: ReadLabelRVFLine(s, ARVData, LineNo, UTF8Strings, AssStyleNameUsed); break;
-    case 4:
-        Name = s;
-        SetParentRVData(ARVData);
-        RefreshText();
-        break;
     default:
-        TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
+        ReadRVFNameOrRectLine(4, s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
             UTF8Complete, AssStyleNameUsed, PixelsPerInch);
+        // Attached to its document, the reference takes the note's text.
+        if (LineNo == 4) RefreshText();
     }
     return true;
 }

@@ -207,12 +207,24 @@ private:
 };
 
 // What sets footnotes and endnotes apart in the items' common code: the item type, the reserved
-// sequence name, the style sheet's numbering-type property and the prefix of HTML anchors.
+// sequence name, the style sheet's numbering-type property, the prefix of HTML anchors, the note
+// type, the keyword after RTF's "{\footnote", and the DOCX reference and note elements with the
+// part, stream and counter of the saving data that take the notes ("footnoteReference",
+// "footnote": only in the main text or a header or footer; "endnoteReference", "endnote": in
+// every part).
 struct TRVFootOrEndnoteKind {
     Integer StyleNo;
     const char16_t* SeqName;
     TRVStyleNumberingTypeProperty NumberingProperty;
     const char* AnchorPrefix;
+    TRVNoteType NoteType;
+    const char* RTFNoteKeyword;
+    const char* OOXMLReference;
+    const char* OOXMLElement;
+    TRVDocXPart OOXMLPart;
+    std::unique_ptr<TRVMemoryStream> TRVDocXSavingData::*OOXMLNotesStream;
+    Integer TRVDocXSavingData::*OOXMLNoteIndex;
+    bool OOXMLOnlyInMainOrHeaderFooter;
 };
 
 // Footnotes and endnotes: RTF "{\footnote", DOCX note parts and plain text.
@@ -226,21 +238,20 @@ public:
     TRVSeqType GetNumberType() const override;
     // The kind's prefix and the note's index in its list ("_footnote1").
     TRVAnsiString GetHTMLAnchorName() override;
+    TRVNoteType GetNoteType() const override { return FKind->NoteType; }
     // "{}" for a footnote, "\ftnalt " for an endnote.
-    virtual TRVAnsiString GetRTFNoteKeyword() const { return " "; }
+    virtual TRVAnsiString GetRTFNoteKeyword() const { return FKind->RTFNoteKeyword; }
     // Only in the main text (rvrtfdtMain).
     void SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
         TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) override;
     // Nothing before or after the run.
     void SaveOOXMLBeforeRun(rtl::TStream*, TCustomRVData*, Integer, TRVDocXSavingData*, bool) override {}
     void SaveOOXMLAfterRun(rtl::TStream*, TCustomRVData*, Integer, TRVDocXSavingData*, bool) override {}
-
-protected:
-    // The DOCX reference and note element: Reference is "footnoteReference" or
-    // "endnoteReference", Element "footnote" or "endnote".
-    void SaveOOXMLNote(rtl::TStream* Stream, TCustomRVData* ARVData, TRVDocXSavingData* SavingData, bool Hidden,
-        std::unique_ptr<TRVMemoryStream>& NotesStream, Integer& NoteIndex, const char* Reference, const char* Element,
-        TRVDocXPart Part);
+    // The kind's DOCX reference in the run, its note element (the note's document) added to the
+    // kind's notes stream; footnotes only outside text boxes, in the main text or a header or
+    // footer, endnotes in every part.
+    void SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+        bool HiddenParent) override;
 
 private:
     const TRVFootOrEndnoteKind* FKind;
@@ -251,12 +262,7 @@ public:
     explicit TRVFootnoteItemInfo(TCustomRVData* RVData);
     TRVFootnoteItemInfo(TCustomRVData* RVData, Integer ATextStyleNo, Integer AStartFrom, bool AReset);
     RV_ITEM_CLASS(TRVFootnoteItemInfo)
-    TRVNoteType GetNoteType() const override { return rvntFootnote; }
-    TRVAnsiString GetRTFNoteKeyword() const override { return "{}"; }
     bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const override;
-    // Only outside text boxes, in the main text or a header or footer.
-    void SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
-        bool HiddenParent) override;
     // " [" + the note's text + "]" (nothing with text only).
     TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
         TRVTextSavingData* SavingData) override;
@@ -267,11 +273,6 @@ public:
     explicit TRVEndnoteItemInfo(TCustomRVData* RVData);
     TRVEndnoteItemInfo(TCustomRVData* RVData, Integer ATextStyleNo, Integer AStartFrom, bool AReset);
     RV_ITEM_CLASS(TRVEndnoteItemInfo)
-    TRVNoteType GetNoteType() const override { return rvntEndnote; }
-    TRVAnsiString GetRTFNoteKeyword() const override { return "\\ftnalt "; }
-    // In every part, also inside text boxes.
-    void SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
-        bool HiddenParent) override;
     // "[" + the number text + "]" (nothing with text only); the texts follow the main text.
     TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
         TRVTextSavingData* SavingData) override;

@@ -183,13 +183,9 @@ bool TRVSeqItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVDa
     case 2: Reset = s != "0"; break;
     case 3: StartFrom = RVStrToIntRaw(s); break;
     case 4: case 5: case 6: case 7: ReadLabelRVFLine(s, ARVData, LineNo - 4, UTF8Strings, AssStyleNameUsed); break;
-    case 8:
-        Name = s;
-        SetParentRVData(ARVData);
-        break;
     case 9: FormatString = RVDecodeStringField(s, UTF8Strings, cp); break;
     default:
-        TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
+        ReadRVFNameOrRectLine(8, s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
             UTF8Complete, AssStyleNameUsed, PixelsPerInch);
     }
     return true;

@@ -1926,10 +1926,7 @@ TCustomRVData* TRVHTMLDocumentLoader::EnclosingCell() const {
 
 // Makes Cell (or, for nullptr, the target document) the container of the next items.
 void TRVHTMLDocumentLoader::UseContainer(TCustomRVData* Cell) {
-    if (!FInCell && Cell) {
-        FRootContainer = {FRVData,     FInsertPoint, FStartPoint,           FParaStart,
-                          FLastParaNo, FFirstTime,   FLastParaStyleWasNew, FPrecedingCP};
-    }
+    if (!FInCell && Cell) FRootContainer.Fields() = ContainerFields();
     if (Cell) {
         FRVData = Cell;
         FInsertPoint = FStartPoint = Cell->ItemCount();
@@ -1939,15 +1936,7 @@ void TRVHTMLDocumentLoader::UseContainer(TCustomRVData* Cell) {
         FPrecedingCP = Cell->LastCP;
         FInCell = true;
     } else if (FInCell) {
-        const TContainerState& r = FRootContainer;
-        FRVData = r.Data;
-        FInsertPoint = r.InsertPoint;
-        FStartPoint = r.StartPoint;
-        FParaStart = r.ParaStart;
-        FLastParaNo = r.LastParaNo;
-        FFirstTime = r.FirstTime;
-        FLastParaStyleWasNew = r.LastParaStyleWasNew;
-        FPrecedingCP = r.PrecedingCP;
+        ContainerFields() = FRootContainer.Fields();
         FInCell = false;
     }
     FSpaceBelow.clear();

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -170,7 +171,18 @@ private:
         Integer InsertPoint = 0, StartPoint = 0, ParaStart = -1, LastParaNo = -1;
         bool FirstTime = true, LastParaStyleWasNew = false;
         TRVCPInfo* PrecedingCP = nullptr;
+        // The fields in the order of ContainerFields, to be read or assigned together.
+        auto Fields() {
+            return std::tie(Data, InsertPoint, StartPoint, ParaStart, LastParaNo, FirstTime, LastParaStyleWasNew,
+                PrecedingCP);
+        }
     };
+    // The loader's fields that describe the current container, as one assignable tuple (saved
+    // to and restored from FRootContainer).
+    auto ContainerFields() {
+        return std::tie(FRVData, FInsertPoint, FStartPoint, FParaStart, FLastParaNo, FFirstTime, FLastParaStyleWasNew,
+            FPrecedingCP);
+    }
     void DoTableStart(TRVTagInfo* TagInfo);
     void DoTableEnd(TRVTagInfo* TagInfo);
     void DoRowGroupStart(TRVTagInfo* TagInfo);

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "document/fmxRVBack.h"
@@ -460,6 +461,9 @@ struct TRVPageFormatSaveRec {
     TRVCoord StartAt = 0, StartY = 0, Y = 0, EndAt = 0;
     bool Splitting = false;
     Integer PagesCount = 0;
+    // The saved pagination state (all but PagesCount) in the order of the cell's
+    // PageFormatFields, to be read or assigned together.
+    auto PageFormatFields() { return std::tie(DrawItemNo, StartAt, StartY, Y, EndAt, Splitting); }
 };
 
 // The printable copy of a table cell: a rectangle document sharing the items of the cell's
@@ -501,6 +505,8 @@ public:
     bool IsLineOrderReversed() override;
 
 private:
+    // The cell's pagination state, saved to PrevPageInfo before a page and restored from it.
+    auto PageFormatFields() { return std::tie(DrawItemNo, StartAt, StartY, Y, EndAt, Splitting); }
     // Removes the footnotes of draw items From.. (all when All) from the list; nested split
     // items reset their pages (undo the last one when UndoLast and it ends the range).
     void RemoveFootnotes(Integer From, bool All, bool UndoLast, TRVNoteListOwner& FootnoteRVDataList,

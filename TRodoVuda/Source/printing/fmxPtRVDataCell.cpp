@@ -17,12 +17,7 @@ bool TCellPtblRVData::FormatNextPage(TRVCoord& AMaxHeight, TRVNoteListOwner& Foo
         Pages = std::make_unique<TRVPageCollection>();
         CurPageNo = 0;
     }
-    PrevPageInfo.DrawItemNo = DrawItemNo;
-    PrevPageInfo.StartAt = StartAt;
-    PrevPageInfo.StartY = StartY;
-    PrevPageInfo.Y = Y;
-    PrevPageInfo.EndAt = EndAt;
-    PrevPageInfo.Splitting = Splitting;
+    PrevPageInfo.PageFormatFields() = PageFormatFields();
     PrevPageInfo.PagesCount = Pages->Count();
     TCustomMultiPagePtblRVData::FormatNextPage(DrawItemNo, StartAt, StartY, Y, Splitting, AMaxHeight,
         FootnoteRVDataList, FootnotesChangeHeight, MinLineWidth);
@@ -61,12 +56,7 @@ void TCellPtblRVData::UnformatLastPage(TRVNoteListOwner& FootnoteRVDataList, TRV
         return;
     }
     RemoveFootnotes(PrevPageInfo.DrawItemNo, false, true, FootnoteRVDataList, ReleasedHeight, FootnotesChangeHeight);
-    DrawItemNo = PrevPageInfo.DrawItemNo;
-    StartAt = PrevPageInfo.StartAt;
-    StartY = PrevPageInfo.StartY;
-    Y = PrevPageInfo.Y;
-    EndAt = PrevPageInfo.EndAt;
-    Splitting = PrevPageInfo.Splitting;
+    PageFormatFields() = PrevPageInfo.PageFormatFields();
     Pages->Truncate(PrevPageInfo.PagesCount);
     --CurPageNo;
 }
