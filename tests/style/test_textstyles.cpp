@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "StyleTestUtil.h"
 
 using namespace rtl;
@@ -382,6 +384,78 @@ TEST(TextStyleCompare, AssignSelectedProperties) {
     EXPECT_EQ(dst.Options(), (TRVTextOptions{rvteoDocXCode, rvteoDocXInRunCode}));
     EXPECT_FALSE(dst.Jump());
     EXPECT_EQ(dst.FontName(), u"Arial");
+}
+
+// Each property changed alone from a new style: every operation that goes property by property
+// sees that one and no other.
+TEST(TextStyleCompare, EachPropertyAloneThroughCopyCompareAndReset) {
+    struct Case {
+        TRVFontInfoProperty Prop;
+        std::function<void(TFontInfo&)> Change;
+        bool Hover;
+    };
+    const Case cases[] = {
+        {rvfiFontName, [](TFontInfo& f) { f.SetFontName(u"Times New Roman"); }, false},
+        {rvfiSize, [](TFontInfo& f) { f.SetSizeDouble(21); }, false},
+        {rvfiCharset, [](TFontInfo& f) { f.SetCharset(204); }, false},
+        {rvfiBold, [](TFontInfo& f) { f.SetStyle({fmx::fsBold}); }, false},
+        {rvfiItalic, [](TFontInfo& f) { f.SetStyle({fmx::fsItalic}); }, false},
+        {rvfiUnderline, [](TFontInfo& f) { f.SetStyle({fmx::fsUnderline}); }, false},
+        {rvfiStrikeout, [](TFontInfo& f) { f.SetStyle({fmx::fsStrikeOut}); }, false},
+        {rvfiOverline, [](TFontInfo& f) { f.SetStyleEx({rvfsOverline}); }, false},
+        {rvfiAllCaps, [](TFontInfo& f) { f.SetStyleEx({rvfsAllCaps}); }, false},
+        {rvfiAllCaps, [](TFontInfo& f) { f.SetStyleEx({rvfsSmallCaps}); }, false},
+        {rvfiVShift, [](TFontInfo& f) { f.SetVShift(-33); }, false},
+        {rvfiEmptyWidth, [](TFontInfo& f) { f.SetEmptyWidth(9); }, false},
+        {rvfiColor, [](TFontInfo& f) { f.SetColor(0x80102030); }, false},
+        {rvfiBackColor, [](TFontInfo& f) { f.SetBackColor(0xFF405060); }, false},
+        {rvfiHoverBackColor, [](TFontInfo& f) { f.SetHoverBackColor(0xFFA0B0C0); }, true},
+        {rvfiHoverColor, [](TFontInfo& f) { f.SetHoverColor(0x01020304); }, true},
+        {rvfiHoverUnderline, [](TFontInfo& f) { f.SetHoverEffects({rvheUnderline}); }, true},
+        {rvfiHoverUnderlineColor, [](TFontInfo& f) { f.SetHoverUnderlineColor(0x7F00FF00); }, true},
+        {rvfiJumpCursor, [](TFontInfo& f) { f.SetJumpCursor(-2); }, false},
+        {rvfiProtection, [](TFontInfo& f) { f.SetProtection({rvprSticking2}); }, false},
+        {rvfiCharScale, [](TFontInfo& f) { f.SetCharScale(80); }, false},
+        {rvfiBiDiMode, [](TFontInfo& f) { f.SetBiDiMode(rvbdRightToLeft); }, false},
+        {rvfiCharSpacing, [](TFontInfo& f) { f.SetCharSpacing(-3); }, false},
+        {rvfiSubSuperScriptType, [](TFontInfo& f) { f.SetSubSuperScriptType(rvsssSubscript); }, false},
+        {rvfiUnderlineType, [](TFontInfo& f) { f.SetUnderlineType(rvutDouble); }, false},
+        {rvfiUnderlineColor, [](TFontInfo& f) { f.SetUnderlineColor(0xFF0000FF); }, false},
+        {rvfiHTMLCode, [](TFontInfo& f) { f.SetOptions({rvteoHTMLCode}); }, false},
+        {rvfiRTFCode, [](TFontInfo& f) { f.SetOptions({rvteoRTFCode}); }, false},
+        {rvfiDocXCode, [](TFontInfo& f) { f.SetOptions({rvteoDocXCode}); }, false},
+        {rvfiDocXCode, [](TFontInfo& f) { f.SetOptions({rvteoDocXInRunCode}); }, false},
+        {rvfiHidden, [](TFontInfo& f) { f.SetOptions({rvteoHidden}); }, false},
+    };
+    const TRVFontInfoProperties all = RVAllFontInfoProperties();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Prop));
+        const TRVFontInfoProperties only{c.Prop};
+        TFontInfo fresh, changed;
+        c.Change(changed);
+        EXPECT_EQ(changed.CalculateModifiedProperties2(all), only);
+        EXPECT_EQ(changed.CalculateModifiedProperties(&fresh, all), only);
+        EXPECT_EQ(fresh.CalculateModifiedProperties(&changed, all), only);
+        EXPECT_TRUE(changed.CalculateModifiedProperties(&fresh, all - only).Empty());
+        EXPECT_FALSE(changed.IsEqual(&fresh, {}));
+        EXPECT_TRUE(changed.IsEqual(&fresh, only));
+        // Copying every other property leaves a new style; copying this one makes the same style.
+        TFontInfo copy;
+        copy.AssignSelectedProperties(&changed, all - only);
+        EXPECT_TRUE(copy.IsEqual(&fresh, {}));
+        copy.AssignSelectedProperties(&changed, only);
+        EXPECT_TRUE(copy.IsEqual(&changed, {}));
+        // The main reset keeps the hover properties; the hover reset takes them back.
+        changed.ResetMainProperties();
+        EXPECT_EQ(changed.CalculateModifiedProperties2(all), c.Hover ? only : TRVFontInfoProperties());
+        changed.ResetHoverProperties();
+        EXPECT_TRUE(changed.CalculateModifiedProperties2(all).Empty());
+    }
+    // The main reset also drops the text option that no property names.
+    TFontInfo f;
+    f.SetOptions({rvteoHidden, rvteHighlightable});
+    f.ResetMainProperties();
+    EXPECT_TRUE(f.Options().Empty());
 }
 
 TEST(TextStyleCompare, ResetKeepsNamesAndTemplateLinks) {

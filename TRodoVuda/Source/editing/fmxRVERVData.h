@@ -1099,9 +1099,11 @@ protected:
     // The state of one text-style conversion over a selection (fmxRVERVDataStyles.cpp).
     struct TRVStyleConversionRun;
     bool ApplyParaStyle_ConvertPara(Integer ItemNo, Integer UserData, Integer& NewParaNo);
-    // The text item's style after the conversion and its text; false when the style stays.
-    bool ApplyStyleConversion_SplitSource(const TRVStyleConversionRun& R, Integer ItemNo, Integer& NewStyleNo,
-        TRVUnicodeString& Text);
+    // A text item that a conversion splits: the item, the style of its converted part, its text.
+    struct TRVStyleConversionSplit;
+    // Fills Split for item ItemNo; false when the conversion leaves the item's style as it is.
+    bool ApplyStyleConversion_SplitSource(const TRVStyleConversionRun& R, Integer ItemNo,
+        TRVStyleConversionSplit& Split);
     bool ApplyStyleConversion_ConvertItem(TRVStyleConversionRun& R, Integer ItemNo);
     bool ApplyStyleConversion_ConvertItemStart(TRVStyleConversionRun& R, Integer ItemNo, Integer EndOffs);
     bool ApplyStyleConversion_ConvertItemEnd(TRVStyleConversionRun& R, Integer ItemNo, Integer StartOffs,

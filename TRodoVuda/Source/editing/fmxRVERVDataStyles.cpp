@@ -65,6 +65,12 @@ struct TRVEditRVData::TRVStyleConversionRun {
     Integer ItemsAdded = 0;
 };
 
+struct TRVEditRVData::TRVStyleConversionSplit {
+    TCustomRVItemInfo* Item = nullptr;
+    Integer NewStyleNo = 0;
+    TRVUnicodeString Text;
+};
+
 // ---------------------------------------------------------------- the control's conversion
 
 TRVEditRVData::IRVStyleConversionControl* TRVEditRVData::StyleConversionControl() const {
@@ -298,27 +304,27 @@ bool TRVEditRVData::ApplyStyleConversion_ConvertItem(TRVStyleConversionRun& R, I
 }
 
 bool TRVEditRVData::ApplyStyleConversion_SplitSource(const TRVStyleConversionRun& R, Integer ItemNo,
-    Integer& NewStyleNo, TRVUnicodeString& Text) {
+    TRVStyleConversionSplit& Split) {
     TCustomRVItemInfo* item = GetItem(ItemNo);
-    NewStyleNo = ConvertStyleNo(GetActualStyle(item), item->ParaNo, R.UserData, true);
-    if (NewStyleNo == item->StyleNo) return false;
-    Text = GetItemTextW(ItemNo);
+    Split.Item = item;
+    Split.NewStyleNo = ConvertStyleNo(GetActualStyle(item), item->ParaNo, R.UserData, true);
+    if (Split.NewStyleNo == item->StyleNo) return false;
+    Split.Text = GetItemTextW(ItemNo);
     return true;
 }
 
 bool TRVEditRVData::ApplyStyleConversion_ConvertItemStart(TRVStyleConversionRun& R, Integer ItemNo, Integer EndOffs) {
-    TCustomRVItemInfo* item = GetItem(ItemNo);
-    Integer n = 0;
-    TRVUnicodeString text;
-    if (!ApplyStyleConversion_SplitSource(R, ItemNo, n, text)) return false;
-    const Integer headLen = std::clamp<Integer>(EndOffs - 1, 0, static_cast<Integer>(text.size()));
+    TRVStyleConversionSplit src;
+    if (!ApplyStyleConversion_SplitSource(R, ItemNo, src)) return false;
+    TCustomRVItemInfo* item = src.Item;
+    const Integer headLen = std::clamp<Integer>(EndOffs - 1, 0, static_cast<Integer>(src.Text.size()));
     if (headLen == 0) return false;
-    TRVUnicodeString head = text.substr(0, static_cast<size_t>(headLen));
+    TRVUnicodeString head = src.Text.substr(0, static_cast<size_t>(headLen));
     bool fr = false;
     Do_DeleteSubstring(ItemNo, 1, headLen);
     // The head, in the new style, takes the item's place at the line start (if it has one).
-    TCustomRVItemInfo* created =
-        CreateTextItem(R.ClearTag ? TRVTag() : item->Tag.Get(), item->ParaNo, n, item->SameAsPrev(), item->BR());
+    TCustomRVItemInfo* created = CreateTextItem(R.ClearTag ? TRVTag() : item->Tag.Get(), item->ParaNo,
+        src.NewStyleNo, item->SameAsPrev(), item->BR());
     created->SetPageBreakBefore(item->PageBreakBefore());
     created->SetClearLeft(item->ClearLeft());
     created->SetClearRight(item->ClearRight());
@@ -335,17 +341,16 @@ bool TRVEditRVData::ApplyStyleConversion_ConvertItemStart(TRVStyleConversionRun&
 
 bool TRVEditRVData::ApplyStyleConversion_ConvertItemEnd(TRVStyleConversionRun& R, Integer ItemNo, Integer StartOffs,
     bool SingleItem) {
-    TCustomRVItemInfo* item = GetItem(ItemNo);
-    Integer n = 0;
-    TRVUnicodeString text;
-    if (!ApplyStyleConversion_SplitSource(R, ItemNo, n, text)) return false;
-    const Integer from = std::clamp<Integer>(StartOffs, 1, static_cast<Integer>(text.size()) + 1);
-    TRVUnicodeString tail = text.substr(static_cast<size_t>(from - 1));
+    TRVStyleConversionSplit src;
+    if (!ApplyStyleConversion_SplitSource(R, ItemNo, src)) return false;
+    const Integer from = std::clamp<Integer>(StartOffs, 1, static_cast<Integer>(src.Text.size()) + 1);
+    TRVUnicodeString tail = src.Text.substr(static_cast<size_t>(from - 1));
     if (tail.empty()) return false;
     const Integer tailLen = static_cast<Integer>(tail.size());
     bool fr = false;
     Do_DeleteSubstring(ItemNo, from, -1);
-    TCustomRVItemInfo* created = CreateTextItem(R.ClearTag ? TRVTag() : item->Tag.Get(), item->ParaNo, n, true, false);
+    TCustomRVItemInfo* created =
+        CreateTextItem(R.ClearTag ? TRVTag() : src.Item->Tag.Get(), src.Item->ParaNo, src.NewStyleNo, true, false);
     Do_InsertItem(ItemNo + 1, tail, created, false, fr);
     ++R.ItemsAdded;
     R.S2 = ItemNo;
@@ -361,15 +366,14 @@ bool TRVEditRVData::ApplyStyleConversion_ConvertItemEnd(TRVStyleConversionRun& R
 
 bool TRVEditRVData::ApplyStyleConversion_ConvertItemMiddle(TRVStyleConversionRun& R, Integer ItemNo, Integer StartOffs,
     Integer EndOffs) {
-    TCustomRVItemInfo* item = GetItem(ItemNo);
-    Integer n = 0;
-    TRVUnicodeString text;
-    if (!ApplyStyleConversion_SplitSource(R, ItemNo, n, text)) return false;
-    const Integer len = static_cast<Integer>(text.size());
+    TRVStyleConversionSplit src;
+    if (!ApplyStyleConversion_SplitSource(R, ItemNo, src)) return false;
+    TCustomRVItemInfo* item = src.Item;
+    const Integer len = static_cast<Integer>(src.Text.size());
     const Integer so = std::clamp<Integer>(StartOffs, 1, len + 1);
     const Integer eo = std::clamp<Integer>(EndOffs, so, len + 1);
-    TRVUnicodeString head = text.substr(0, static_cast<size_t>(so - 1));
-    TRVUnicodeString tail = text.substr(static_cast<size_t>(eo - 1));
+    TRVUnicodeString head = src.Text.substr(0, static_cast<size_t>(so - 1));
+    TRVUnicodeString tail = src.Text.substr(static_cast<size_t>(eo - 1));
     const Integer headLen = static_cast<Integer>(head.size()), midLen = eo - so;
     if (midLen == 0) return false;
     bool fr = false;
@@ -395,7 +399,7 @@ bool TRVEditRVData::ApplyStyleConversion_ConvertItemMiddle(TRVStyleConversionRun
     if (R.ClearTag) Do_Tag(at, TRVTag(), true);
     if (!tail.empty()) Do_DeleteSubstring(at, eo, -1);
     if (!head.empty()) Do_DeleteSubstring(at, 1, headLen);
-    Do_StyleNo(at, n);
+    Do_StyleNo(at, src.NewStyleNo);
     if (!head.empty()) {
         R.S2 = at - 1;
         R.SO2 = headLen + 1;

@@ -449,13 +449,25 @@ void TRVRTFReaderProperties::HandleField(TRVRTFPosition& Position, const String&
 
 // ---------------------------------------------------------------- notes and text boxes
 
+void TRVRTFReaderProperties::SaveSubDataPosition(TSubDataInfo& Entry) const {
+    Entry.PrevRVData = CurrentRVData;
+    Entry.RTFParaStyleTemplate = FRTFParaStyleTemplate;
+    Entry.ParaStyleTemplate = FParaStyleTemplate;
+    Entry.ParentRow = CurrentRow;
+    Entry.ParentCol = CurrentCol;
+}
+
+void TRVRTFReaderProperties::RestoreSubDataPosition(const TSubDataInfo& Entry) {
+    CurrentRVData = Entry.PrevRVData;
+    FRTFParaStyleTemplate = Entry.RTFParaStyleTemplate;
+    FParaStyleTemplate = Entry.ParaStyleTemplate;
+    CurrentRow = Entry.ParentRow;
+    CurrentCol = Entry.ParentCol;
+}
+
 void TRVRTFReaderProperties::PushSubData() {
     auto entry = std::make_unique<TSubDataInfo>();
-    entry->PrevRVData = CurrentRVData;
-    entry->RTFParaStyleTemplate = FRTFParaStyleTemplate;
-    entry->ParaStyleTemplate = FParaStyleTemplate;
-    entry->ParentRow = CurrentRow;
-    entry->ParentCol = CurrentCol;
+    SaveSubDataPosition(*entry);
     entry->LastMarkerIndex = LastMarkerIndex;
     SubDataList.push_back(std::move(entry));
     LastMarkerIndex = CurrentRow = CurrentCol = -1;
@@ -465,12 +477,8 @@ void TRVRTFReaderProperties::PopSubData() {
     if (SubDataList.empty()) return;
     CurrentRVData->MassSimpleConcateAll();
     TSubDataInfo* top = SubDataList.back().get();
-    CurrentRow = top->ParentRow;
-    CurrentCol = top->ParentCol;
+    RestoreSubDataPosition(*top);
     LastMarkerIndex = top->LastMarkerIndex;
-    CurrentRVData = top->PrevRVData;
-    FRTFParaStyleTemplate = top->RTFParaStyleTemplate;
-    FParaStyleTemplate = top->ParaStyleTemplate;
     SubDataList.pop_back();
 }
 

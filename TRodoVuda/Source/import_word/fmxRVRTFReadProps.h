@@ -287,6 +287,10 @@ protected:
     void HandleTextBox(TRVTextBoxEventType What, TRVRTFPosition Position, TRVRTFTextBox* Box);
     void PushSubData();
     void PopSubData();
+    // Where reading stands (document, table cell, paragraph style templates): kept in the entry
+    // of a sub-document (note, text box, table) when it opens, and taken back when it closes.
+    void SaveSubDataPosition(TSubDataInfo& Entry) const;
+    void RestoreSubDataPosition(const TSubDataInfo& Entry);
     // Per text box open in the reader: whether it got a document of its own.
     std::vector<bool> FTextBoxesOpened;
     bool TakeNoteCharFromText(Char& C);

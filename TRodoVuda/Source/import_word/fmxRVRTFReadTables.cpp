@@ -259,11 +259,7 @@ void TRVRTFReaderProperties::StartTable() {
         ti->lastrow.reset(RVCreateTableItem(CurrentRVData, 1, 1));
         ti->lastrow->BeforeLoading(FDocFormat);
     }
-    ti->ParentRow = CurrentRow;
-    ti->ParentCol = CurrentCol;
-    ti->PrevRVData = CurrentRVData;
-    ti->RTFParaStyleTemplate = FRTFParaStyleTemplate;
-    ti->ParaStyleTemplate = FParaStyleTemplate;
+    SaveSubDataPosition(*ti);
     CurrentRow = 0;
     CurrentCol = 0;
     CurrentRVData = ti->lastrow->Cells(0, 0);
@@ -297,11 +293,7 @@ bool TRVRTFReaderProperties::EndTable(TRVRTFTableEventKind WhatHappens) {
     TCustomRVData* pageBreakData = PageBreakRVData;
     PageBreak = false;
     PageBreakRVData = nullptr;
-    CurrentRVData = ti->PrevRVData;
-    FRTFParaStyleTemplate = ti->RTFParaStyleTemplate;
-    FParaStyleTemplate = ti->ParaStyleTemplate;
-    CurrentRow = ti->ParentRow;
-    CurrentCol = ti->ParentCol;
+    RestoreSubDataPosition(*ti);
     // 4. The table's paragraph: the first row's alignment, indented to the table's left edge.
     TRVTableItemInfo* t = ti->table.get();
     t->ParaNo = GetTableParaNo(ti->AlignmentDefined ? ti->Alignment : rtf_al_Left,

@@ -492,6 +492,18 @@ TRVAnsiString EncodeUnicode(std::u16string_view Text, TRVCodePage CodePage, cons
     return r;
 }
 
+// The options that RVEncodeRTFTextEx encodes with.
+TRVRTFUnicodeTextOptions RVRTFTextOptionsEx(bool DuplicateUnicode, bool ForceFallback, bool Raw, bool HexSpecials,
+    bool SpecialWords) {
+    TRVRTFUnicodeTextOptions o;
+    o.DuplicateUnicode = DuplicateUnicode;
+    o.ForceFallback = ForceFallback;
+    o.Raw = Raw;
+    o.HexSpecials = HexSpecials;
+    o.SpecialWords = SpecialWords;
+    return o;
+}
+
 }  // namespace
 
 void RVAppendRTFUnicodeText(TRVAnsiString& Out, std::u16string_view Text, TRVCodePage CodePage,
@@ -518,13 +530,8 @@ void RVWriteRTFUnicodeText(rtl::TStream* Stream, const TRVUnicodeString& Text, T
 
 TRVAnsiString RVEncodeRTFTextEx(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,
     bool ForceFallback, bool Raw, bool HexSpecials, bool SpecialWords) {
-    TRVRTFUnicodeTextOptions o;
-    o.DuplicateUnicode = DuplicateUnicode;
-    o.ForceFallback = ForceFallback;
-    o.Raw = Raw;
-    o.HexSpecials = HexSpecials;
-    o.SpecialWords = SpecialWords;
-    return EncodeUnicode(Text, CodePage, o);
+    return EncodeUnicode(Text, CodePage,
+        RVRTFTextOptionsEx(DuplicateUnicode, ForceFallback, Raw, HexSpecials, SpecialWords));
 }
 
 TRVAnsiString RVEncodeRTFText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode) {
@@ -532,10 +539,8 @@ TRVAnsiString RVEncodeRTFText(const TRVUnicodeString& Text, TRVCodePage CodePage
 }
 
 TRVAnsiString RVEncodeRTFFieldText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode) {
-    TRVRTFUnicodeTextOptions o;
-    o.DuplicateUnicode = DuplicateUnicode;
-    o.ForceFallback = true;
-    o.SpecialWords = true;
+    // As RVEncodeRTFText, with the quotes and backslashes of a field instruction escaped too.
+    TRVRTFUnicodeTextOptions o = RVRTFTextOptionsEx(DuplicateUnicode, true, false, false, true);
     o.EscapeQuotes = true;
     o.FieldBackslashes = true;
     return EncodeUnicode(Text, CodePage, o);

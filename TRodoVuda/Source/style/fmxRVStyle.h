@@ -496,6 +496,14 @@ public:
 protected:
     // Stream and INI helpers shared with TFontInfo.
     static void CheckModifiedPropsValue(rtl::TReader* Reader);
+    // The members of Props whose values differ between this style and Source.
+    TRVFontInfoProperties DifferingProperties(const TCustomRVFontInfo& Source,
+        const TRVFontInfoProperties& Props) const;
+    // The properties that copying, comparison and the modified-property checks go through, but
+    // for the font name (compared without case): each held in a field of its own,
+    // V(property, &field), or as members of a set field, V(property, &field, members).
+    template <class Visit> static void ForEachFieldProperty(Visit&& V);
+    template <class Visit> static void ForEachSetMemberProperty(Visit&& V);
 
     TRVBiDiMode FBiDiMode = rvbdUnspecified;
     TCursor FJumpCursor = crHandPoint;

@@ -36,6 +36,11 @@ Integer RoundSize(long double V) {
     return static_cast<Integer>(V);
 }
 
+// The properties of a hypertext style under the mouse pointer.
+TRVFontInfoProperties RVFontHoverProperties() {
+    return {rvfiHoverBackColor, rvfiHoverColor, rvfiHoverUnderline, rvfiHoverUnderlineColor};
+}
+
 // The 10 low bits of a protection set: what INI files hold.
 constexpr uint64_t kINIProtectionMask = 0x3FF;
 
@@ -222,31 +227,16 @@ void TCustomRVFontInfo::AssignToFont(fmx::TFont& Font) const {
 }
 
 void TCustomRVFontInfo::ResetMainProperties() {
-    FFontName = u"Arial";
-    FSizeDouble = 20;
-    FColor = rvclBlack;
-    FBackColor = rvclNone;
-    FStyle = {};
-    FStyleEx = {};
-    FCharset = 1;
-    FJumpCursor = crHandPoint;
-    FProtection = {};
+    // Everything but the hover properties as a new style has it, and no text option (also none
+    // that no property names).
+    const TCustomRVFontInfo defaults;
     FOptions = {};
-    FVShift = 0;
-    FEmptyWidth = 0;
-    FCharScale = 100;
-    FCharSpacing = 0;
-    FBiDiMode = rvbdUnspecified;
-    FSubSuperScriptType = rvsssNormal;
-    FUnderlineType = rvutNormal;
-    FUnderlineColor = rvclNone;
-    StyleChanged();
+    AssignSelectedProperties(&defaults, RVAllFontInfoProperties() - RVFontHoverProperties());
 }
 
 void TCustomRVFontInfo::ResetHoverProperties() {
-    FHoverBackColor = FHoverColor = FHoverUnderlineColor = rvclNone;
-    FHoverEffects = {};
-    StyleChanged();
+    const TCustomRVFontInfo defaults;
+    AssignSelectedProperties(&defaults, RVFontHoverProperties());
 }
 
 void TCustomRVFontInfo::Reset() {
@@ -255,55 +245,69 @@ void TCustomRVFontInfo::Reset() {
     ResetHoverProperties();
 }
 
+template <class Visit>
+void TCustomRVFontInfo::ForEachFieldProperty(Visit&& V) {
+    using C = TCustomRVFontInfo;
+    V(rvfiSize, &C::FSizeDouble);
+    V(rvfiCharset, &C::FCharset);
+    V(rvfiVShift, &C::FVShift);
+    V(rvfiEmptyWidth, &C::FEmptyWidth);
+    V(rvfiColor, &C::FColor);
+    V(rvfiBackColor, &C::FBackColor);
+    V(rvfiHoverBackColor, &C::FHoverBackColor);
+    V(rvfiHoverColor, &C::FHoverColor);
+    V(rvfiJumpCursor, &C::FJumpCursor);
+    V(rvfiProtection, &C::FProtection);
+    V(rvfiCharScale, &C::FCharScale);
+    V(rvfiBiDiMode, &C::FBiDiMode);
+    V(rvfiCharSpacing, &C::FCharSpacing);
+    V(rvfiSubSuperScriptType, &C::FSubSuperScriptType);
+    V(rvfiUnderlineType, &C::FUnderlineType);
+    V(rvfiUnderlineColor, &C::FUnderlineColor);
+    V(rvfiHoverUnderlineColor, &C::FHoverUnderlineColor);
+}
+
+template <class Visit>
+void TCustomRVFontInfo::ForEachSetMemberProperty(Visit&& V) {
+    using C = TCustomRVFontInfo;
+    V(rvfiBold, &C::FStyle, fmx::TFontStyles{fmx::fsBold});
+    V(rvfiItalic, &C::FStyle, fmx::TFontStyles{fmx::fsItalic});
+    V(rvfiUnderline, &C::FStyle, fmx::TFontStyles{fmx::fsUnderline});
+    V(rvfiStrikeout, &C::FStyle, fmx::TFontStyles{fmx::fsStrikeOut});
+    V(rvfiOverline, &C::FStyleEx, TRVFontStyles{rvfsOverline});
+    // The capitals' property covers small capitals too.
+    V(rvfiAllCaps, &C::FStyleEx, TRVFontStyles{rvfsAllCaps, rvfsSmallCaps});
+    V(rvfiHoverUnderline, &C::FHoverEffects, TRVHoverEffects{rvheUnderline});
+    V(rvfiHTMLCode, &C::FOptions, TRVTextOptions{rvteoHTMLCode});
+    V(rvfiRTFCode, &C::FOptions, TRVTextOptions{rvteoRTFCode});
+    V(rvfiDocXCode, &C::FOptions, TRVTextOptions{rvteoDocXCode, rvteoDocXInRunCode});
+    V(rvfiHidden, &C::FOptions, TRVTextOptions{rvteoHidden});
+}
+
 void TCustomRVFontInfo::AssignSelectedProperties(const TCustomRVFontInfo* Source, const TRVFontInfoProperties& Props) {
     const TCustomRVFontInfo& s = *Source;
     if (Props.Contains(rvfiFontName)) FFontName = s.FFontName;
-    if (Props.Contains(rvfiSize)) FSizeDouble = s.FSizeDouble;
-    if (Props.Contains(rvfiCharset)) FCharset = s.FCharset;
-    for (int i = 0; i < 4; ++i)
-        if (Props.Contains(kFontStyleProps[i])) {
-            if (s.FStyle.Contains(kFontStyles[i])) FStyle.Include(kFontStyles[i]);
-            else FStyle.Exclude(kFontStyles[i]);
-        }
-    auto copyEx = [&](TRVFontInfoProperty p, TRVFontStyle m) {
-        if (!Props.Contains(p)) return;
-        if (s.FStyleEx.Contains(m)) FStyleEx.Include(m);
-        else FStyleEx.Exclude(m);
-    };
-    copyEx(rvfiOverline, rvfsOverline);
-    copyEx(rvfiAllCaps, rvfsAllCaps);
-    copyEx(rvfiAllCaps, rvfsSmallCaps);  // the capitals' property covers small capitals too
-    if (Props.Contains(rvfiVShift)) FVShift = s.FVShift;
-    if (Props.Contains(rvfiEmptyWidth)) FEmptyWidth = s.FEmptyWidth;
-    if (Props.Contains(rvfiColor)) FColor = s.FColor;
-    if (Props.Contains(rvfiBackColor)) FBackColor = s.FBackColor;
-    if (Props.Contains(rvfiHoverBackColor)) FHoverBackColor = s.FHoverBackColor;
-    if (Props.Contains(rvfiHoverColor)) FHoverColor = s.FHoverColor;
-    if (Props.Contains(rvfiHoverUnderline)) {
-        if (s.FHoverEffects.Contains(rvheUnderline)) FHoverEffects.Include(rvheUnderline);
-        else FHoverEffects.Exclude(rvheUnderline);
-    }
-    if (Props.Contains(rvfiJumpCursor)) FJumpCursor = s.FJumpCursor;
-    if (Props.Contains(rvfiProtection)) FProtection = s.FProtection;
-    if (Props.Contains(rvfiCharScale)) FCharScale = s.FCharScale;
-    if (Props.Contains(rvfiBiDiMode)) FBiDiMode = s.FBiDiMode;
-    if (Props.Contains(rvfiCharSpacing)) FCharSpacing = s.FCharSpacing;
-    if (Props.Contains(rvfiSubSuperScriptType)) FSubSuperScriptType = s.FSubSuperScriptType;
-    if (Props.Contains(rvfiUnderlineType)) FUnderlineType = s.FUnderlineType;
-    if (Props.Contains(rvfiUnderlineColor)) FUnderlineColor = s.FUnderlineColor;
-    if (Props.Contains(rvfiHoverUnderlineColor)) FHoverUnderlineColor = s.FHoverUnderlineColor;
-    auto copyOpt = [&](TRVFontInfoProperty p, std::initializer_list<TRVTextOption> opts) {
-        if (!Props.Contains(p)) return;
-        for (TRVTextOption o : opts) {
-            if (s.FOptions.Contains(o)) FOptions.Include(o);
-            else FOptions.Exclude(o);
-        }
-    };
-    copyOpt(rvfiHTMLCode, {rvteoHTMLCode});
-    copyOpt(rvfiRTFCode, {rvteoRTFCode});
-    copyOpt(rvfiDocXCode, {rvteoDocXCode, rvteoDocXInRunCode});
-    copyOpt(rvfiHidden, {rvteoHidden});
+    ForEachFieldProperty([&](TRVFontInfoProperty p, auto Field) {
+        if (Props.Contains(p)) this->*Field = s.*Field;
+    });
+    ForEachSetMemberProperty([&](TRVFontInfoProperty p, auto Field, auto Members) {
+        if (Props.Contains(p)) this->*Field = (this->*Field - Members) + (s.*Field * Members);
+    });
     StyleChanged();
+}
+
+TRVFontInfoProperties TCustomRVFontInfo::DifferingProperties(const TCustomRVFontInfo& Source,
+    const TRVFontInfoProperties& Props) const {
+    TRVFontInfoProperties r;
+    auto test = [&](TRVFontInfoProperty p, bool differs) {
+        if (differs && Props.Contains(p)) r.Include(p);
+    };
+    test(rvfiFontName, !SameText(FFontName, Source.FFontName));
+    ForEachFieldProperty([&](TRVFontInfoProperty p, auto Field) { test(p, this->*Field != Source.*Field); });
+    ForEachSetMemberProperty([&](TRVFontInfoProperty p, auto Field, auto Members) {
+        test(p, (this->*Field * Members) != (Source.*Field * Members));
+    });
+    return r;
 }
 
 namespace {
@@ -311,36 +315,8 @@ bool SameOpt(TRVTextOptions a, TRVTextOptions b, TRVTextOption o) { return a.Con
 }  // namespace
 
 bool TCustomRVFontInfo::IsEqual(const TCustomRVFontInfo* Value, const TRVFontInfoProperties& IgnoreList) const {
-    const TCustomRVFontInfo& v = *Value;
-    auto cmp = [&](TRVFontInfoProperty p, bool equal) { return IgnoreList.Contains(p) || equal; };
-    if (!cmp(rvfiSize, FSizeDouble == v.FSizeDouble)) return false;
-    if (!cmp(rvfiCharset, FCharset == v.FCharset)) return false;
-    for (int i = 0; i < 4; ++i)
-        if (!cmp(kFontStyleProps[i], FStyle.Contains(kFontStyles[i]) == v.FStyle.Contains(kFontStyles[i])))
-            return false;
-    if (!cmp(rvfiOverline, FStyleEx.Contains(rvfsOverline) == v.FStyleEx.Contains(rvfsOverline))) return false;
-    if (!cmp(rvfiAllCaps, FStyleEx.Contains(rvfsAllCaps) == v.FStyleEx.Contains(rvfsAllCaps) &&
-                              FStyleEx.Contains(rvfsSmallCaps) == v.FStyleEx.Contains(rvfsSmallCaps)))
-        return false;
-    if (!IgnoreList.Contains(rvfiFontName) && !SameText(FFontName, v.FFontName)) return false;
-    return cmp(rvfiVShift, FVShift == v.FVShift) && cmp(rvfiEmptyWidth, FEmptyWidth == v.FEmptyWidth) &&
-           cmp(rvfiColor, FColor == v.FColor) && cmp(rvfiBackColor, FBackColor == v.FBackColor) &&
-           cmp(rvfiHoverColor, FHoverColor == v.FHoverColor) &&
-           cmp(rvfiHoverBackColor, FHoverBackColor == v.FHoverBackColor) &&
-           cmp(rvfiHoverUnderline, FHoverEffects.Contains(rvheUnderline) == v.FHoverEffects.Contains(rvheUnderline)) &&
-           cmp(rvfiJumpCursor, FJumpCursor == v.FJumpCursor) && cmp(rvfiProtection, FProtection == v.FProtection) &&
-           cmp(rvfiHidden, SameOpt(FOptions, v.FOptions, rvteoHidden)) &&
-           cmp(rvfiRTFCode, SameOpt(FOptions, v.FOptions, rvteoRTFCode)) &&
-           cmp(rvfiHTMLCode, SameOpt(FOptions, v.FOptions, rvteoHTMLCode)) &&
-           cmp(rvfiDocXCode, SameOpt(FOptions, v.FOptions, rvteoDocXCode) &&
-                                 SameOpt(FOptions, v.FOptions, rvteoDocXInRunCode)) &&
-           cmp(rvfiCharScale, FCharScale == v.FCharScale) && cmp(rvfiCharSpacing, FCharSpacing == v.FCharSpacing) &&
-           cmp(rvfiBiDiMode, FBiDiMode == v.FBiDiMode) &&
-           cmp(rvfiSubSuperScriptType, FSubSuperScriptType == v.FSubSuperScriptType) &&
-           cmp(rvfiUnderlineType, FUnderlineType == v.FUnderlineType) &&
-           cmp(rvfiUnderlineColor, FUnderlineColor == v.FUnderlineColor) &&
-           cmp(rvfiHoverUnderlineColor, FHoverUnderlineColor == v.FHoverUnderlineColor) &&
-           cmp(rvfiBaseStyleNo, FBaseStyleNo == v.FBaseStyleNo);
+    if (!IgnoreList.Contains(rvfiBaseStyleNo) && FBaseStyleNo != Value->FBaseStyleNo) return false;
+    return DifferingProperties(*Value, RVAllFontInfoProperties() - IgnoreList).Empty();
 }
 
 bool TCustomRVFontInfo::IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const {
@@ -392,73 +368,13 @@ Integer TCustomRVFontInfo::SimilarityValue(const TCustomRVInfo* Value) const {
 
 TRVFontInfoProperties TCustomRVFontInfo::CalculateModifiedProperties(const TCustomRVFontInfo* Source,
     const TRVFontInfoProperties& PossibleProps) const {
-    TRVFontInfoProperties r;
-    const TCustomRVFontInfo& s = *Source;
-    auto test = [&](TRVFontInfoProperty p, bool differs) {
-        if (differs && PossibleProps.Contains(p)) r.Include(p);
-    };
-    test(rvfiFontName, !SameText(FFontName, s.FFontName));
-    test(rvfiSize, FSizeDouble != s.FSizeDouble);
-    test(rvfiCharset, FCharset != s.FCharset);
-    for (int i = 0; i < 4; ++i) test(kFontStyleProps[i], FStyle.Contains(kFontStyles[i]) != s.FStyle.Contains(kFontStyles[i]));
-    test(rvfiOverline, FStyleEx.Contains(rvfsOverline) != s.FStyleEx.Contains(rvfsOverline));
-    test(rvfiAllCaps, FStyleEx.Contains(rvfsAllCaps) != s.FStyleEx.Contains(rvfsAllCaps) ||
-                          FStyleEx.Contains(rvfsSmallCaps) != s.FStyleEx.Contains(rvfsSmallCaps));
-    test(rvfiVShift, FVShift != s.FVShift);
-    test(rvfiEmptyWidth, FEmptyWidth != s.FEmptyWidth);
-    test(rvfiColor, FColor != s.FColor);
-    test(rvfiBackColor, FBackColor != s.FBackColor);
-    test(rvfiHoverBackColor, FHoverBackColor != s.FHoverBackColor);
-    test(rvfiHoverColor, FHoverColor != s.FHoverColor);
-    test(rvfiHoverUnderline, FHoverEffects.Contains(rvheUnderline) != s.FHoverEffects.Contains(rvheUnderline));
-    test(rvfiJumpCursor, FJumpCursor != s.FJumpCursor);
-    test(rvfiProtection, FProtection != s.FProtection);
-    test(rvfiCharScale, FCharScale != s.FCharScale);
-    test(rvfiBiDiMode, FBiDiMode != s.FBiDiMode);
-    test(rvfiCharSpacing, FCharSpacing != s.FCharSpacing);
-    test(rvfiSubSuperScriptType, FSubSuperScriptType != s.FSubSuperScriptType);
-    test(rvfiUnderlineType, FUnderlineType != s.FUnderlineType);
-    test(rvfiUnderlineColor, FUnderlineColor != s.FUnderlineColor);
-    test(rvfiHoverUnderlineColor, FHoverUnderlineColor != s.FHoverUnderlineColor);
-    test(rvfiHTMLCode, !SameOpt(FOptions, s.FOptions, rvteoHTMLCode));
-    test(rvfiRTFCode, !SameOpt(FOptions, s.FOptions, rvteoRTFCode));
-    test(rvfiDocXCode, !SameOpt(FOptions, s.FOptions, rvteoDocXCode) || !SameOpt(FOptions, s.FOptions, rvteoDocXInRunCode));
-    test(rvfiHidden, !SameOpt(FOptions, s.FOptions, rvteoHidden));
-    return r;
+    return DifferingProperties(*Source, PossibleProps);
 }
 
 TRVFontInfoProperties TCustomRVFontInfo::CalculateModifiedProperties2(const TRVFontInfoProperties& PossibleProps) const {
-    TRVFontInfoProperties r;
-    auto test = [&](TRVFontInfoProperty p, bool differs) {
-        if (differs && PossibleProps.Contains(p)) r.Include(p);
-    };
-    test(rvfiFontName, !SameText(FFontName, u"Arial"));
-    test(rvfiSize, FSizeDouble != 20);
-    test(rvfiCharset, FCharset != 1);
-    for (int i = 0; i < 4; ++i) test(kFontStyleProps[i], FStyle.Contains(kFontStyles[i]));
-    test(rvfiOverline, FStyleEx.Contains(rvfsOverline));
-    test(rvfiAllCaps, FStyleEx.Contains(rvfsAllCaps) || FStyleEx.Contains(rvfsSmallCaps));
-    test(rvfiUnderlineColor, FUnderlineColor != 0);
-    test(rvfiUnderlineType, FUnderlineType != rvutNormal);
-    test(rvfiHoverUnderlineColor, FHoverUnderlineColor != 0);
-    test(rvfiHoverUnderline, FHoverEffects.Contains(rvheUnderline));
-    test(rvfiVShift, FVShift != 0);
-    test(rvfiEmptyWidth, FEmptyWidth != 0);
-    test(rvfiColor, FColor != rvclBlack);
-    test(rvfiBackColor, FBackColor != 0);
-    test(rvfiHoverColor, FHoverColor != 0);
-    test(rvfiHoverBackColor, FHoverBackColor != 0);
-    test(rvfiJumpCursor, FJumpCursor != crHandPoint);
-    test(rvfiProtection, !FProtection.Empty());
-    test(rvfiCharScale, FCharScale != 100);
-    test(rvfiBiDiMode, FBiDiMode != rvbdUnspecified);
-    test(rvfiCharSpacing, FCharSpacing != 0);
-    test(rvfiSubSuperScriptType, FSubSuperScriptType != rvsssNormal);
-    test(rvfiHTMLCode, FOptions.Contains(rvteoHTMLCode));
-    test(rvfiRTFCode, FOptions.Contains(rvteoRTFCode));
-    test(rvfiDocXCode, FOptions.Contains(rvteoDocXCode) || FOptions.Contains(rvteoDocXInRunCode));
-    test(rvfiHidden, FOptions.Contains(rvteoHidden));
-    return r;
+    // Modified: what differs from a new style.
+    const TCustomRVFontInfo defaults;
+    return DifferingProperties(defaults, PossibleProps);
 }
 
 bool TCustomRVFontInfo::IsSymbolCharset() const {
