@@ -210,6 +210,33 @@ INSTANTIATE_TEST_SUITE_P(Pandoc, PandocPages,
         return std::string(I.param).ends_with(".rtf") ? std::string("RTF") : std::string("DocX");
     });
 
+// The page each file asks for, in twips (width, height, left, right, top, bottom margins): pandoc's
+// DOCX has an empty w:sectPr, which leaves the format's default page of one-inch margins (the
+// letter size is pandoc's own default); LibreOffice's files give their A4 page with 2 cm margins.
+TEST_F(WordPages, ThePageTheFileAsksFor) {
+    const struct {
+        const char* File;
+        const char* Page;
+    } cases[] = {
+        {"docx/real/pandoc_pages.docx", "12240 15840 1440 1440 1440 1440"},
+        {"docx/real/libreoffice_pages.docx", "11906 16838 1134 1134 1134 1134"},
+        {"rtf/import/libreoffice_pages.rtf", "11906 16838 1134 1134 1134 1134"},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        Props->SetReadDocParameters(true);
+        ASSERT_TRUE(LoadPages(c.File)) << c.File;
+        TRVDocParameters* p = Doc->GetDocParameters(false);
+        ASSERT_NE(p, nullptr) << c.File;
+        const double twips = 1440.0 / double(p->UnitsPerInch(p->Units));
+        std::string page;
+        for (TRVLength v : {p->PageWidth, p->PageHeight, p->LeftMargin, p->RightMargin, p->TopMargin, p->BottomMargin})
+            page += (page.empty() ? "" : " ") + std::to_string(std::lround(double(v) * twips));
+        EXPECT_EQ(page, c.Page) << c.File;
+    }
+}
+
 class WideTablePages : public WordPages {};
 
 class WordPagesRTF : public WordPages {
