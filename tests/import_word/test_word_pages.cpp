@@ -237,6 +237,34 @@ TEST_F(WordPages, ThePageTheFileAsksFor) {
     }
 }
 
+// AbiWord writes the header's paragraph without a closing \par: the body's first paragraph (a
+// heading) is a paragraph of its own all the same, with its own spacing (\sb226\sa170) and
+// keep-with-next, not a continuation of the header's paragraph in the body's default style. (The
+// style keeps whole pixels: 226 and 170 twips come back as 225 and 165.)
+TEST_F(WordPages, TheBodyAfterAHeaderBeginsAParagraph) {
+    TRVTestRootData header(Style.get());
+    Props->SetHeader(&header, rvhftNormal);
+    const bool loaded = LoadPages("rtf/import/abiword_header_heading.rtf");
+    Props->SetHeader(nullptr, rvhftNormal);
+    ASSERT_TRUE(loaded);
+    auto paragraphs = [&](TCustomRVData* Data) {
+        std::string out;
+        for (Integer i = 0; i < Data->ItemCount(); ++i) {
+            if (!Data->IsParaStart(i) || Data->GetItem(i)->StyleNo < 0) continue;
+            TParaInfo* p = Style->ParaStyles()->Items(Data->GetItem(i)->ParaNo);
+            out += rtl::UTF8Encode(Data->GetItemTextW(i)) + " | before " +
+                   std::to_string(std::lround(Style->GetAsTwips(p->SpaceBefore()))) + " after " +
+                   std::to_string(std::lround(Style->GetAsTwips(p->SpaceAfter()))) +
+                   (p->Options().Contains(rvpaoKeepWithNext) ? " keep with next" : "") + "\n";
+        }
+        return out;
+    };
+    EXPECT_EQ(paragraphs(&header), "Running head | before 0 after 0\n");
+    EXPECT_EQ(paragraphs(Doc.get()),
+              "First heading | before 225 after 165 keep with next\n"
+              "Body text under the heading. | before 0 after 0\n");
+}
+
 class WideTablePages : public WordPages {};
 
 class WordPagesRTF : public WordPages {
