@@ -210,6 +210,61 @@ INSTANTIATE_TEST_SUITE_P(Pandoc, PandocPages,
         return std::string(I.param).ends_with(".rtf") ? std::string("RTF") : std::string("DocX");
     });
 
+// The page each file asks for, in twips (width, height, left, right, top, bottom margins): pandoc's
+// DOCX has an empty w:sectPr, which leaves the format's default page of one-inch margins (the
+// letter size is pandoc's own default); LibreOffice's files give their A4 page with 2 cm margins.
+TEST_F(WordPages, ThePageTheFileAsksFor) {
+    const struct {
+        const char* File;
+        const char* Page;
+    } cases[] = {
+        {"docx/real/pandoc_pages.docx", "12240 15840 1440 1440 1440 1440"},
+        {"docx/real/libreoffice_pages.docx", "11906 16838 1134 1134 1134 1134"},
+        {"rtf/import/libreoffice_pages.rtf", "11906 16838 1134 1134 1134 1134"},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        Props->SetReadDocParameters(true);
+        ASSERT_TRUE(LoadPages(c.File)) << c.File;
+        TRVDocParameters* p = Doc->GetDocParameters(false);
+        ASSERT_NE(p, nullptr) << c.File;
+        const double twips = 1440.0 / double(p->UnitsPerInch(p->Units));
+        std::string page;
+        for (TRVLength v : {p->PageWidth, p->PageHeight, p->LeftMargin, p->RightMargin, p->TopMargin, p->BottomMargin})
+            page += (page.empty() ? "" : " ") + std::to_string(std::lround(double(v) * twips));
+        EXPECT_EQ(page, c.Page) << c.File;
+    }
+}
+
+// AbiWord writes the header's paragraph without a closing \par: the body's first paragraph (a
+// heading) is a paragraph of its own all the same, with its own spacing (\sb226\sa170) and
+// keep-with-next, not a continuation of the header's paragraph in the body's default style. (The
+// style keeps whole pixels: 226 and 170 twips come back as 225 and 165.)
+TEST_F(WordPages, TheBodyAfterAHeaderBeginsAParagraph) {
+    TRVTestRootData header(Style.get());
+    Props->SetHeader(&header, rvhftNormal);
+    const bool loaded = LoadPages("rtf/import/abiword_header_heading.rtf");
+    Props->SetHeader(nullptr, rvhftNormal);
+    ASSERT_TRUE(loaded);
+    auto paragraphs = [&](TCustomRVData* Data) {
+        std::string out;
+        for (Integer i = 0; i < Data->ItemCount(); ++i) {
+            if (!Data->IsParaStart(i) || Data->GetItem(i)->StyleNo < 0) continue;
+            TParaInfo* p = Style->ParaStyles()->Items(Data->GetItem(i)->ParaNo);
+            out += rtl::UTF8Encode(Data->GetItemTextW(i)) + " | before " +
+                   std::to_string(std::lround(Style->GetAsTwips(p->SpaceBefore()))) + " after " +
+                   std::to_string(std::lround(Style->GetAsTwips(p->SpaceAfter()))) +
+                   (p->Options().Contains(rvpaoKeepWithNext) ? " keep with next" : "") + "\n";
+        }
+        return out;
+    };
+    EXPECT_EQ(paragraphs(&header), "Running head | before 0 after 0\n");
+    EXPECT_EQ(paragraphs(Doc.get()),
+              "First heading | before 225 after 165 keep with next\n"
+              "Body text under the heading. | before 0 after 0\n");
+}
+
 class WideTablePages : public WordPages {};
 
 class WordPagesRTF : public WordPages {

@@ -315,6 +315,11 @@ TRVDocXErrorCode TRVDocXReader::ReadDocXPackage(rtl::TStream* AStream) {
         ReadPart(GetPartPath(pkTheme), &TRVDocXReader::ReadTheme);
         // Paragraph spacing follows the HTML rules unless the settings turn them off.
         DocProps()->SetHTMLAutoSpacing(true);
+        // A section without w:pgMar (pandoc writes an empty w:sectPr) has the format's default
+        // page of one-inch margins on every side; RTF's own defaults (1.25 inches left and right)
+        // do not apply to it.
+        DocProps()->SetLeftMarginTw(1440);
+        DocProps()->SetRightMarginTw(1440);
         ReadPart(GetPartPath(pkSettings), &TRVDocXReader::ReadSettings);
         ReadPart(GetPartPath(pkNumbering), &TRVDocXReader::ReadNumbering);
         ReadPart(GetPartPath(pkCoreProps), &TRVDocXReader::ReadCoreProperties);

@@ -423,7 +423,7 @@ void TRVRTFReader::Clear() {
     FText.clear();
     FTextW.clear();
     FFieldResultText.clear();
-    FPosition = rtf_ts_NewPara;
+    FPosition = FPositionBeforeHF = rtf_ts_NewPara;
     FUseLastChar = false;
     FPicture.reset();
     FObject.reset();
@@ -828,6 +828,7 @@ TRVRTFErrorCode TRVRTFReader::PopRTFState() {
         EndTables();
         bool Supported = true;
         OnHeaderFooter(this, C->FHFType, false, Supported);
+        FPosition = FPositionBeforeHF;
     }
     // 8. field flags travel outwards
     if (C->rds == rdsFldInst) {
@@ -1189,6 +1190,9 @@ TRVRTFErrorCode TRVRTFReader::EnterHeaderFooter(TRVRTFHeaderFooterType Kind) {
     bool Supported = true;
     OnHeaderFooter(this, Kind, true, Supported);
     if (!Supported) State->rds = rdsSkip;
+    // The header's text begins a paragraph of its own document.
+    FPositionBeforeHF = FPosition;
+    FPosition = rtf_ts_NewPara;
     return rtf_ec_OK;
 }
 

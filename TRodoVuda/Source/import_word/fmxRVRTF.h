@@ -402,6 +402,9 @@ private:
     TRVRTFEncapsulationType FEncapsulationType = rtf_enc_None;
     bool FHTMLDeEncapsulation = false;
     bool FHFRead[6] = {};
+    // Where the main text stood when a header or footer began: it goes on there afterwards (the
+    // header's last paragraph, which needs no \par, does not continue into the body).
+    TRVRTFPosition FPositionBeforeHF = rtf_ts_NewPara;
 
     Integer FGroup = 0;      // group depth
     Integer FBin = 0;        // binary bytes still to come
