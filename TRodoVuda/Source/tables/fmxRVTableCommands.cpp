@@ -995,11 +995,14 @@ bool TRVTableItemInfo::GetCellAt(TRVCoord X, TRVCoord Y, Integer& Row, Integer& 
     if (nr == 0 || nc == 0 || !Fmt || Fmt->RowStarts.Count() < nr || Fmt->ColStarts.Count() < nc) return false;
     TRVTableCellData* first = FRows->Get(0)->Get(0);
     if (!first) return false;
-    if (!IgnoreBorders && !RVPointInBounds(X, Y, first->Left(), first->Top(), Fmt->FWidth - 2 * first->Left() - 1,
+    // The frame around the cells is as wide on both sides; the column is found from the
+    // logical X (mirrored in a right-to-left table), the final test is on the cell as shown.
+    const TRVCoord frame = Fmt->ColStarts[0];
+    if (!IgnoreBorders && !RVPointInBounds(X, Y, frame, first->Top(), Fmt->FWidth - 2 * frame - 1,
                               Fmt->FHeight - 2 * first->Top() - 1))
         return false;
     const Integer r = nr == 1 ? 0 : LastStartAtMost(Fmt->RowStarts, nr, Y);
-    const Integer c = nc == 1 ? 0 : LastStartAtMost(Fmt->ColStarts, nc, X);
+    const Integer c = nc == 1 ? 0 : LastStartAtMost(Fmt->ColStarts, nc, MirrorX(Fmt.get(), X));
     TRVTableCellData* cell = FRows->GetMainCell(r, c, Row, Col);
     if (!cell) return false;
     if (IgnoreBorders) return true;
