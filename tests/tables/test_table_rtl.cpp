@@ -182,6 +182,15 @@ TEST_F(RtlTablePaint, TheMouseFindsTheCellShownUnderIt) {
     Integer r = -1, c = -1;
     EXPECT_FALSE(t->GetCellAt(t->GetFormattingInfo()->FWidth - 1, 5, r, c, false));
     EXPECT_FALSE(t->GetCellAt(1, 5, r, c, false));
+    // The row-selection strip of column 0 (its leading edge) is at its shown right: the two
+    // pixels inside that edge are not the cell's, the two inside its left edge are.
+    TRVTableOptions o = t->Options();
+    o.Include(rvtoRowSelect);
+    t->SetOptions(o);
+    TRVTableCellData* first = t->Cells(0, 0);
+    EXPECT_FALSE(t->GetCellUnderMouse(r, c, first->Left() + first->Width() - 2, first->Top() + 5));
+    EXPECT_TRUE(t->GetCellUnderMouse(r, c, first->Left() + 2, first->Top() + 5));
+    EXPECT_EQ(c, 0);
 }
 
 using tableundotest::TableUndoTest;

@@ -1017,13 +1017,16 @@ bool TRVTableItemInfo::GetCellAt(TRVCoord X, TRVCoord Y, Integer& Row, Integer& 
 }
 
 bool TRVTableItemInfo::GetCellUnderMouse(Integer& Row, Integer& Col, TRVCoord X, TRVCoord Y) {
-    // The edge margins leave room for the row and column rules and the selection strips.
+    // The edge margins leave room for the row and column rules and the selection strips (the
+    // leading and trailing ones at the right and left of a right-to-left table).
+    const bool rtl = IsRightToLeft();
     auto inside = [&](Integer r, Integer c) {
         TRVTableCellData* cell = FRows->Get(r)->Get(c);
         const TRVCoord top = (r == 0 && FOptions.Contains(rvtoColSelect)) ? 3 : FOptions.Contains(rvtoRowSizing) ? 1 : 0;
         const TRVCoord bottom = FOptions.Contains(rvtoRowSizing) ? (r + cell->RowSpan() >= RowCount() ? 3 : 1) : 0;
-        const TRVCoord left = (c == 0 && FOptions.Contains(rvtoRowSelect)) ? 3 : FOptions.Contains(rvtoColSizing) ? 1 : 0;
-        const TRVCoord right = FOptions.Contains(rvtoColSizing) ? (c + cell->ColSpan() >= ColCount() ? 3 : 1) : 0;
+        TRVCoord left = (c == 0 && FOptions.Contains(rvtoRowSelect)) ? 3 : FOptions.Contains(rvtoColSizing) ? 1 : 0;
+        TRVCoord right = FOptions.Contains(rvtoColSizing) ? (c + cell->ColSpan() >= ColCount() ? 3 : 1) : 0;
+        if (rtl) std::swap(left, right);
         return RVPointInBounds(X, Y, cell->Left() + left, cell->Top() + top, cell->Width() - left - right,
             cell->Height() - top - bottom);
     };
