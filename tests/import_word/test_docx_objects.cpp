@@ -414,7 +414,12 @@ TEST_F(DocxObjects, StartAndEndSidesOfARightToLeftTableAreReadInTheTablesLogical
         return r.Run(Bytes);
     };
     const std::string physical = trace(BodyPackage(table("left", "right", "")));
-    EXPECT_EQ(trace(BodyPackage(table("start", "end", "<w:bidiVisual/>"))), physical);
+    // The table's direction is the one difference: a row property of its own.
+    std::string mirrored = trace(BodyPackage(table("start", "end", "<w:bidiVisual/>")));
+    const size_t flag = mirrored.find(" RightToLeft=1");
+    ASSERT_NE(flag, std::string::npos) << mirrored;
+    mirrored.erase(flag, std::string(" RightToLeft=1").size());
+    EXPECT_EQ(mirrored, physical);
     EXPECT_EQ(trace(BodyPackage(table("start", "end", ""))), physical);
     // The sides did arrive: the first cell's own border on its left, the table's trailing
     // border on the second cell's right, the margins on their sides.

@@ -137,7 +137,7 @@ TEST(ReaderRecordDefaults, FreshRecords) {
     TRVRTFRowProperties row;
     EXPECT_EQ(DumpRow(&row),
               "InvertWidth=0 Heading=0 LastRow=0 AlignmentDefined=0 KeepTogether=0 ExactHeight=0 NewCellProps=1 "
-              "AutoFit=0 GapHTw=0 LeftTw=0 HeightTw=0 BestWidth=0 Alignment=0 Color=00000000 RodoVudaSpecial=0 "
+              "AutoFit=0 RightToLeft=0 GapHTw=0 LeftTw=0 HeightTw=0 BestWidth=0 Alignment=0 Color=00000000 RodoVudaSpecial=0 "
               "AssumedLastCell=1");
     EXPECT_EQ(row.CellProps()->Count(), 1);
     row.SetSpacingTw(rtf_side_All, 5);  // not a side: ignored

@@ -17,9 +17,9 @@ TEST(RTFKeywordTable, KindsAndSize) {
     EXPECT_EQ(Kinds[rtf_kwd_Char], 9);
     EXPECT_EQ(Kinds[rtf_kwd_WideChar], 17);
     EXPECT_EQ(Kinds[rtf_kwd_Dest], 59);
-    EXPECT_EQ(Kinds[rtf_kwd_Prop], 357);
+    EXPECT_EQ(Kinds[rtf_kwd_Prop], 360);
     EXPECT_EQ(Kinds[rtf_kwd_Spec], 3);
-    EXPECT_EQ(Distinct.size(), 444u);  // "pnuld" twice
+    EXPECT_EQ(Distinct.size(), 447u);  // "pnuld" twice
 }
 
 TEST(RTFKeywordTable, SortedByBytesAndEveryKeywordFound) {

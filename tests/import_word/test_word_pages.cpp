@@ -1,6 +1,7 @@
 // Pages as their authors saw them: files written by LibreOffice and pandoc (sources in
 // tests/data/docx/real/source_pages.fodt, source_pandoc_pages.md and source_wide_tables.html) read through the RTF and DOCX
-// readers, then laid out. Right-to-left paragraphs sit at the right, a chapter's page break
+// readers, then laid out. Right-to-left paragraphs sit at the right, right-to-left tables are
+// mirrored (source tests/data/docx/real/source_rtl_table.fodt), a chapter's page break
 // before is kept, cells keep the padding their program gave them, tables stay within the page,
 // hyphens and character spacing come through.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "fmx/Bitmap.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrIn.h"
+#include "export/fmxRVSavingData.h"
 #include "import_word/fmxRVDocXReader.h"
 #include "import_word/fmxRVRTF.h"
 #include "import_word/fmxRVRTFReadProps.h"
@@ -356,3 +358,129 @@ TEST(WordPagesReaders, SmallCapitalsAreRead) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- right-to-left tables
+
+// LibreOffice's right-to-left table (RTF \rtlrow with \trqr; DOCX w:bidiVisual with w:jc "end"):
+// three columns of 1706, 2267 and 2830 twips, "First Second Third" over a Hebrew cell spanning
+// columns 0 and 1 and one in column 2; LibreOffice's own PDF reads "Third Second First" from the
+// left, the table at the right edge of the text area.
+class RtlTablePages : public WordPages {
+protected:
+    // The text of the cell's items.
+    static std::string CellText(TRVTableCellData* Cell) {
+        std::string s;
+        for (Integer i = 0; i < Cell->ItemCount(); ++i)
+            if (Cell->GetItem(i)->StyleNo >= 0) s += rtl::UTF8Encode(Cell->GetItemTextW(i));
+        return s;
+    }
+    // "rtl|ltr, the alignment, rows x cols: each row's cells as text(span)".
+    std::string DumpRtlTable(TCustomRVData* Data, TRVTableItemInfo* T) {
+        std::string s = Data->GetParaBiDiMode(T->ParaNo) == rvbdRightToLeft ? "rtl" : "ltr";
+        const TParaInfo* p = Style->ParaStyles()->Items(T->ParaNo);
+        s += p->Alignment() == rvaRight ? " right" : p->Alignment() == rvaCenter ? " center" : " left";
+        s += " " + std::to_string(T->RowCount()) + "x" + std::to_string(T->ColCount());
+        for (Integer r = 0; r < T->RowCount(); ++r) {
+            s += " |";
+            for (Integer c = 0; c < T->ColCount(); ++c)
+                if (TRVTableCellData* cell = T->Cells(r, c))
+                    s += " " + CellText(cell) + (cell->ColSpan() > 1 ? "(" + std::to_string(cell->ColSpan()) + ")" : "");
+        }
+        return s;
+    }
+    static constexpr const char* ExpectedRtlDump =
+        "rtl right 2x3 | First Second Third | \u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd(2) \u05e1\u05e4\u05e8";
+    // The document read again from what the writer of Format made of it.
+    void ReadBack(bool AsRtf) {
+        TRVMemoryStream m;
+        if (AsRtf) {
+            TRVRTFSavingData sd;
+            ASSERT_TRUE(Doc->SaveRTFToStream(&m, false, 0, 0xFFFFFFFFu, nullptr, &sd, rvrtfdtMain, true, false));
+        } else {
+            TCustomRVData* none[6] = {};
+            ASSERT_TRUE(RVSaveDocXPackage(Doc.get(), &m, false, 0xFFFFFFFFu, nullptr, none));
+        }
+        Written.assign(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
+        Doc = std::make_unique<TRVTestRootData>(Style.get());
+        Props = std::make_unique<TRVRTFReaderProperties>(Doc.get());
+        Doc->RTFProperties = Props.get();
+        rtl::TBytesStream s(Written);
+        ASSERT_TRUE(AsRtf ? Doc->LoadRTFFromStream(&s) : Doc->LoadDocXFromStream(&s));
+    }
+    std::string Written;
+};
+
+// The reader makes the table's paragraph right to left (the table's alignment kept).
+TEST_P(RtlTablePages, TheReaderMakesARightToLeftTable) {
+    ASSERT_TRUE(LoadPages(GetParam()));
+    TRVTableItemInfo* t = FindPagesTable(0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(DumpRtlTable(Doc.get(), t), ExpectedRtlDump);
+    EXPECT_EQ(Style->ParaStyles()->Items(t->ParaNo)->BiDiMode(), rvbdRightToLeft);
+}
+
+// Laid out on the page (through RVF, which keeps the direction in the paragraph style): column 0
+// stands at the right, the merged cell over columns 0 and 1, the table at the right edge; the
+// cells' texts read "Third Second First" from the left, as in LibreOffice's PDF.
+TEST_P(RtlTablePages, TheTableIsLaidOutMirrored) {
+    ASSERT_TRUE(LoadPages(GetParam()));
+    LayOut();
+    TRVTableItemInfo* t = nullptr;
+    Integer itemNo = -1;
+    for (Integer i = 0; i < Laid->ItemCount() && !t; ++i)
+        if ((t = dynamic_cast<TRVTableItemInfo*>(Laid->GetItem(i)))) itemNo = i;
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->IsRightToLeft());
+    TRVTableItemFormattingInfo* f = t->GetFormattingInfo();
+    // The cells' shown edges in pixels: the columns of 1706, 2267 and 2830 twips from the right.
+    std::string cells;
+    for (Integer r = 0; r < t->RowCount(); ++r)
+        for (Integer c = 0; c < t->ColCount(); ++c)
+            if (TRVTableCellData* cell = t->Cells(r, c))
+                cells += std::to_string(r) + "," + std::to_string(c) + ": " +
+                         std::to_string(int(std::lround(cell->Left()))) + ".." +
+                         std::to_string(int(std::lround(cell->Left() + cell->Width()))) + "\n";
+    const int w = int(std::lround(f->FWidth));
+    EXPECT_NEAR(w, 6803 / 15.0, 2) << cells;
+    TRVTableCellData* c0 = t->Cells(0, 0);
+    EXPECT_NEAR(c0->Left() + c0->Width(), f->FWidth - f->ColStarts[0], 0.01) << cells;
+    EXPECT_NEAR(c0->Width(), 1706 / 15.0, 2) << cells;
+    EXPECT_NEAR(t->Cells(0, 2)->Left(), f->ColStarts[0], 0.01) << cells;
+    EXPECT_NEAR(t->Cells(1, 0)->Left(), t->Cells(0, 1)->Left(), 0.34) << cells;  // pixel refitting
+    EXPECT_FLOAT_EQ(t->Cells(1, 0)->Left() + t->Cells(1, 0)->Width(), c0->Left() + c0->Width()) << cells;
+    std::vector<std::pair<TRVCoord, std::string>> row;
+    for (Integer c = 0; c < 3; ++c) row.emplace_back(t->Cells(0, c)->Left(), CellText(t->Cells(0, c)));
+    std::sort(row.begin(), row.end());
+    EXPECT_EQ(row[0].second + " " + row[1].second + " " + row[2].second, "Third Second First");
+    // The table at the right edge of the text area.
+    const TRVDrawLineInfo* di = Laid->DrawItems->Get(t->DrawItemNo);
+    ASSERT_EQ(di->ItemNo, itemNo);
+    EXPECT_NEAR(di->Left + di->Width, PagesTextWidth, 1.01);
+    // The mouse over the cell shown at the right is in column 0.
+    Integer r = -1, c = -1;
+    EXPECT_TRUE(t->GetCellAt(c0->Left() + c0->Width() - 4, c0->Top() + 4, r, c, false));
+    EXPECT_EQ(r * 10 + c, 0);
+    EXPECT_TRUE(t->GetCellAt(t->Cells(0, 2)->Left() + 4, c0->Top() + 4, r, c, false));
+    EXPECT_EQ(r * 10 + c, 2);
+}
+
+// Our own RTF (\taprtl and \rtlrow) and DOCX (w:bidiVisual, inside the compressed package) read
+// back as the same table.
+TEST_P(RtlTablePages, RoundTripsKeepTheDirection) {
+    for (const bool asRtf : {true, false}) {
+        SCOPED_TRACE(asRtf ? "RTF" : "DOCX");
+        SetUp();
+        ASSERT_TRUE(LoadPages(GetParam()));
+        ReadBack(asRtf);
+        if (asRtf) EXPECT_NE(Written.find("\\taprtl\\rtlrow"), std::string::npos);
+        TRVTableItemInfo* t = FindPagesTable(0);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(DumpRtlTable(Doc.get(), t), ExpectedRtlDump);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LibreOffice, RtlTablePages,
+    ::testing::Values("rtf/import/libreoffice_rtl_table.rtf", "docx/real/libreoffice_rtl_table.docx"),
+    [](const ::testing::TestParamInfo<const char*>& I) {
+        return std::string(I.param).ends_with(".rtf") ? std::string("RTF") : std::string("DocX");
+    });

@@ -6,11 +6,13 @@
 // room (1123 less two margins of 75.59). With the default table lengths (cell padding 1, cell
 // spacing 2, border spacing 2, no borders) a row of one line takes 20 pixels, row r starts at
 // 2 + 20 r, and a part ends before a row whose bottom reaches 970.82 (the room less 1).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "PrintCompUtil.h"
@@ -193,6 +195,37 @@ TEST_F(TablePrintTest, TallTableSplitsBetweenRows) {
     EXPECT_FALSE(Shows(2, "r47c0"));
     EXPECT_TRUE(Shows(3, "r99c1"));
     EXPECT_TRUE(Shows(3, "h"));
+}
+
+// A right-to-left table (its item's paragraph is right to left) is printed mirrored on every
+// page it is cut over: each row's cells from the right, column 0 rightmost.
+TEST_F(TablePrintTest, ARightToLeftTablePrintsItsColumnsFromTheRight) {
+    TRVTableItemInfo* t = AddTable(100, 3);
+    TParaInfo* rtl = Style->ParaStyles()->Add();
+    rtl->SetBiDiMode(rvbdRightToLeft);
+    t->ParaNo = Style->ParaStyles()->Count() - 1;
+    ASSERT_EQ(Format(), 3);
+    // The texts of row Row drawn on page PageNo, from left to right.
+    auto rowLeftToRight = [&](Integer PageNo, Integer Row) {
+        std::vector<std::pair<float, std::string>> cells;
+        std::istringstream log(Draw(PageNo));
+        const std::string prefix = "r" + std::to_string(Row) + "c";
+        for (std::string l; std::getline(log, l);) {
+            const size_t q = l.find('"');
+            if (l.rfind("TextOut", 0) != 0 || q == std::string::npos) continue;
+            const std::string text = l.substr(q + 1, l.find('"', q + 1) - q - 1);
+            if (text.rfind(prefix, 0) != 0) continue;
+            const size_t at = l.find(' ') + 1;
+            cells.emplace_back(std::stof(l.substr(at, l.find(',', at) - at)), text);
+        }
+        std::sort(cells.begin(), cells.end());
+        std::string s;
+        for (const auto& [x, text] : cells) s += (s.empty() ? "" : " ") + text;
+        return s;
+    };
+    EXPECT_EQ(rowLeftToRight(1, 0), "r0c2 r0c1 r0c0");
+    EXPECT_EQ(rowLeftToRight(2, 48), "r48c2 r48c1 r48c0");
+    EXPECT_EQ(rowLeftToRight(3, 99), "r99c2 r99c1 r99c0");
 }
 
 TEST_F(TablePrintTest, WithoutRowsSplitTheTableIsNeverSplit) {

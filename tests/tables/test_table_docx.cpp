@@ -199,6 +199,19 @@ TEST_F(TableDocXOut, PropertyPieces) {
                 t->ParaNo = st->ParaStyles()->Count() - 1;
             },
             {"<w:jc w:val=\"center\"/><w:tblLayout", "<w:tblInd w:w=\"300\" w:type=\"dxa\"/>"}, {}, {}},
+        // A right-to-left table: its item's paragraph is right to left; indented from the right.
+        {"right to left, indented from the right",
+            [](TRVTableItemInfo* t) {
+                TRVStyle* st = t->GetRVStyle();
+                TParaInfo* p = st->ParaStyles()->Add();
+                p->SetBiDiMode(rvbdRightToLeft);
+                p->SetAlignment(rvaRight);
+                p->SetLeftIndent(10);
+                p->SetRightIndent(20);
+                t->ParaNo = st->ParaStyles()->Count() - 1;
+            },
+            {"<w:tblPr><w:bidiVisual/>", "<w:jc w:val=\"right\"/>", "<w:tblInd w:w=\"300\" w:type=\"dxa\"/>"}, {},
+            {{"//w:bidiVisual", 1}}},
         // A black shading is the colour itself: "auto" as a fill would mean no shading.
         {"black table colour",
             [](TRVTableItemInfo* t) { t->SetColor(rvtcColor, 0xFF000000u); },

@@ -460,6 +460,19 @@ TEST_F(TableRTFOut, RowDefinitionFragments) {
             },
             {"\\clbrdrl\\brdrs\\brdrw15\\brdrcf", "\\clcbpat", "\\clvertalb", "\\trcbpat"}, {}},
         {"hidden", [](TRVTableItemInfo* t) { t->Hidden = true; }, {"{\\v\\pard\\intbl"}, {}},
+        // A right-to-left table (its item's paragraph is right to left): both words of such a
+        // row, the indent from the right edge, the cell edges from there.
+        {"right to left, indented from the right",
+            [](TRVTableItemInfo* t) {
+                TRVStyle* st = t->GetRVStyle();
+                TParaInfo* p = st->ParaStyles()->Add();
+                p->SetBiDiMode(rvbdRightToLeft);
+                p->SetLeftIndent(10);
+                p->SetRightIndent(20);
+                t->ParaNo = st->ParaStyles()->Count() - 1;
+            },
+            {"\\taprtl\\rtlrow\\trleft300"}, {"\\trleft150"}},
+        {"left to right", [](TRVTableItemInfo*) {}, {"\\trleft0"}, {"\\taprtl", "\\rtlrow"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Name);

@@ -606,6 +606,7 @@ public:
     X(bool, ExactHeight, false)                    \
     X(bool, NewCellProps, true)                    \
     X(bool, AutoFit, false)                        \
+    X(bool, RightToLeft, false)                    \
     X(Integer, GapHTw, 0)                          \
     X(Integer, LeftTw, 0)                          \
     X(Integer, HeightTw, 0)                        \

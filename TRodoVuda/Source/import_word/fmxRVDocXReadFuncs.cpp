@@ -90,8 +90,9 @@ const char* const TextPropNames[22] = {"b", "bCs", "bdr", "caps", "color", "cs",
 const char* const CellPropNames[8] = {"gridSpan", "hMerge", "shd", "tcBorders", "tcW", "textDirection", "vAlign", "vMerge"};
 const char* const RowPropNames[9] = {"cantSplit", "gridAfter", "gridBefore", "jc", "tblCellSpacing", "tblHeader",
                                      "trHeight", "wAfter", "wBefore"};
-const char* const TablePropNames[11] = {"jc", "shd", "tblBorders", "tblCellMar", "tblCellSpacing", "tblInd",
-                                        "tblLayout", "tblLook", "tblStyleColBandSize", "tblStyleRowBandSize", "tblW"};
+const char* const TablePropNames[12] = {"jc", "shd", "tblBorders", "tblCellMar", "tblCellSpacing", "tblInd",
+                                        "tblLayout", "tblLook", "tblStyleColBandSize", "tblStyleRowBandSize", "tblW",
+                                        "bidiVisual"};
 
 // Width in EMU of a border "w:sz" in eighths of a point (4 when not a number).
 Integer borderWidthEMU(const S& value) { return RVRoundFloat(double(toInt(value, 4)) * 12700.0 / 8.0); }
@@ -1499,6 +1500,7 @@ void RVApplyOOXMLTableProps(const TRVOOXMLDefRowProperties* Source, TRVOOXMLDefR
     if (TableProps.Contains(rtbpTblStyleColBandSize)) Dest->FColBandSize = Source->FColBandSize;
     if (TableProps.Contains(rtbpTblStyleRowBandSize)) Dest->FRowBandSize = Source->FRowBandSize;
     if (TableProps.Contains(rtbpTblW)) Dest->SetBestWidth(Source->BestWidth());
+    if (TableProps.Contains(rtbpBidiVisual)) Dest->SetRightToLeft(Source->RightToLeft());
     static const std::pair<TOOXMLTableProp, TRVRTFSide> margins[] = {
         {rtbpTblCellMarL, rtf_side_Left}, {rtbpTblCellMarT, rtf_side_Top}, {rtbpTblCellMarR, rtf_side_Right},
         {rtbpTblCellMarB, rtf_side_Bottom}};

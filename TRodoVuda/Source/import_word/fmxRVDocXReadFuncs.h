@@ -87,10 +87,10 @@ using TOOXMLRowProps = rtl::TSet<TOOXMLRowProp, 10>;
 
 enum TOOXMLTableProp : Byte {
     rtbpJc, rtbpShd, rtbpTblBorders, rtbpTblCellMar, rtbpTblCellSpacing, rtbpTblInd, rtbptblLayout, rtbptblLook,
-    rtbpTblStyleColBandSize, rtbpTblStyleRowBandSize, rtbpTblW, rtbpTblCellMarL, rtbpTblCellMarT, rtbpTblCellMarR,
-    rtbpTblCellMarB
+    rtbpTblStyleColBandSize, rtbpTblStyleRowBandSize, rtbpTblW, rtbpBidiVisual, rtbpTblCellMarL, rtbpTblCellMarT,
+    rtbpTblCellMarR, rtbpTblCellMarB
 };
-using TOOXMLTableProps = rtl::TSet<TOOXMLTableProp, 15>;
+using TOOXMLTableProps = rtl::TSet<TOOXMLTableProp, 16>;
 
 enum TRVOOXMLTableLook : Byte {
     rvooxmltlFirstRow, rvooxmltlLastRow, rvooxmltlFirstColumn, rvooxmltlLastColumn, rvooxmltlHBand, rvooxmltlVBand

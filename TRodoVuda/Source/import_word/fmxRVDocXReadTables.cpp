@@ -386,6 +386,7 @@ void TRVDocXReader::ReadTableProperties(TRVOOXMLDefRowProperties* Row, const TRV
             case rtbpTblStyleColBandSize: Row->FColBandSize = RVGetOOXMLValInt(c, 0); break;
             case rtbpTblStyleRowBandSize: Row->FRowBandSize = RVGetOOXMLValInt(c, 0); break;
             case rtbpTblW: Row->SetBestWidth(RVReadOOXMLTableWidth(c, true)); break;
+            case rtbpBidiVisual: Row->SetRightToLeft(isOn(c)); break;
             default: continue;
         }
         Props.Include(prop);

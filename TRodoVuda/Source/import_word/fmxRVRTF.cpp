@@ -182,6 +182,8 @@ static const TRVRTFsymbol RTFSymbols[RVRTFSymbolCount] = {
     FN("row", 0, ipropRowEnd), FN("nestrow", 1, ipropRowEnd), FN("cell", 0, ipropCellEnd),
     FN("nestcell", 1, ipropCellEnd), FN("lastrow", 0, ipropLastRow),
     FN("trql", 0, ipropRowAlign), FN("trqr", 1, ipropRowAlign), FN("trqc", 2, ipropRowAlign),
+    // a right-to-left table (its first column at the right): Word writes both, LibreOffice \rtlrow
+    FN("taprtl", 1, ipropRowRtl), FN("rtlrow", 1, ipropRowRtl), FN("ltrrow", 0, ipropRowRtl),
     PN("trgaph", 0, ipropRowGapH), PN("trleft", 0, ipropRowLeft), PN("trrh", 0, ipropRowHeight),
     PN("trhdr", 1, ipropRowHeader), PN("trkeep", 0, ipropRowKeep),
     PN("trautofit", 0, ipropRowAutoFit), PN("trwWidth", 0, ipropRowBestWidth),
@@ -2588,6 +2590,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyTablePropChange(Integer PropCode, Integer Val
         RP->SetAlignment(static_cast<TRVRTFAlignment>(Value));
         RP->SetAlignmentDefined(true);
         break;
+    case ipropRowRtl: RP->SetRightToLeft(Value != 0); break;
     case ipropRowGapH: RP->SetGapHTw(Value); break;
     case ipropRowLeft: RP->SetLeftTw(Value); break;
     case ipropRowHeight:

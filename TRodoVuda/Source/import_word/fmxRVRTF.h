@@ -70,7 +70,7 @@ enum TRVRTFPropCode {
     // notes
     ipropFtnAlt, ipropChFtn, ipropFtnRestart, ipropFtnNumbering, ipropEndnoteNumbering,
     // tables
-    ipropTrowd, ipropInTable, ipropItap, ipropRowEnd, ipropCellEnd, ipropLastRow, ipropRowAlign,
+    ipropTrowd, ipropInTable, ipropItap, ipropRowEnd, ipropCellEnd, ipropLastRow, ipropRowAlign, ipropRowRtl,
     ipropRowGapH, ipropRowLeft, ipropRowHeight, ipropRowHeader, ipropRowKeep, ipropRowAutoFit,
     ipropRowBestWidth, ipropRowWidthType, ipropRowPaddL, ipropRowPaddT, ipropRowPaddR,
     ipropRowPaddB, ipropRowPaddFL, ipropRowPaddFT, ipropRowPaddFR, ipropRowPaddFB, ipropRowSpcL,
@@ -119,7 +119,7 @@ struct TRVRTFsymbol {
     TRVRTFKeywordAffect AffectTo;
 };
 
-inline constexpr Integer RVRTFSymbolCount = 445;
+inline constexpr Integer RVRTFSymbolCount = 448;
 
 // Sorts the table by keyword (byte order) and indexes it by keyword the first time it is
 // called; safe from any thread.

@@ -169,7 +169,9 @@ public:
     // ---- style mapping (public for tests and for the handlers of the later features)
     Integer GetTextStyleNo(bool NoteChar, Integer ParaNo, String& SymbolFontName);
     Integer GetNewParaNo();
-    Integer GetTableParaNo(TRVRTFAlignment Alignment, Integer LeftIndentTw);
+    // The paragraph of a table item: its alignment and its indent from the leading edge (the
+    // right one of a right-to-left table, whose paragraph is then right to left).
+    Integer GetTableParaNo(TRVRTFAlignment Alignment, Integer IndentTw, bool RightToLeft = false);
     Integer GetTableTextStyleNo(Integer ParaNo);
     Integer FindClosestTextStyle(String& SymbolFontName, bool NoteChar);
     Integer FindExactTextStyle(const TFontInfo* Sample, bool Hypertext);

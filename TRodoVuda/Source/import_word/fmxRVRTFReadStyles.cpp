@@ -808,8 +808,8 @@ Integer TRVRTFReaderProperties::GetNewParaNo() {
     return FLastParaStyle = r;
 }
 
-Integer TRVRTFReaderProperties::GetTableParaNo(TRVRTFAlignment Alignment, Integer LeftIndentTw) {
-    const bool plain = Alignment == rtf_al_Left && LeftIndentTw == 0;
+Integer TRVRTFReaderProperties::GetTableParaNo(TRVRTFAlignment Alignment, Integer IndentTw, bool RightToLeft) {
+    const bool plain = Alignment == rtf_al_Left && IndentTw == 0 && !RightToLeft;
     if (plain && FEmptyPara >= 0) return FEmptyPara;
     Integer r;
     switch (FParaStyleMode) {
@@ -817,8 +817,9 @@ Integer TRVRTFReaderProperties::GetTableParaNo(TRVRTFAlignment Alignment, Intege
     case rvrsUseClosest: r = 0; break;
     default: {
         TParaInfo sample;
-        sample.SetLeftIndent(FRVStyle->TwipsToUnits(LeftIndentTw));
-        sample.SetRightIndent(0);
+        sample.SetLeftIndent(RightToLeft ? 0 : FRVStyle->TwipsToUnits(IndentTw));
+        sample.SetRightIndent(RightToLeft ? FRVStyle->TwipsToUnits(IndentTw) : 0);
+        if (RightToLeft) sample.SetBiDiMode(rvbdRightToLeft);
         sample.SetFirstIndent(0);
         sample.SetAlignment(ToAlignment(Alignment));
         if (UseStyleTemplates())

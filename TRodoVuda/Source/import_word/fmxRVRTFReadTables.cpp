@@ -75,6 +75,8 @@ public:
     std::vector<TImportedRow> Rows;
     TRVRTFAlignment Alignment = rtf_al_Left;
     bool AlignmentDefined = false;
+    // The first row is right to left (RTF \taprtl or \rtlrow, DOCX w:bidiVisual).
+    bool RightToLeft = false;
     Int64 VSpacingTw = 0, VBorderSpacing1Tw = 0, VBorderSpacing2Tw = 0, HSpacingTw = 0;
     Int64 CellHPaddingTw = 0, CellVPaddingTw = 0;
     Integer CellHPaddingCount = 0, CellVPaddingCount = 0;
@@ -294,10 +296,12 @@ bool TRVRTFReaderProperties::EndTable(TRVRTFTableEventKind WhatHappens) {
     PageBreak = false;
     PageBreakRVData = nullptr;
     RestoreSubDataPosition(*ti);
-    // 4. The table's paragraph: the first row's alignment, indented to the table's left edge.
+    // 4. The table's paragraph: the first row's alignment, indented to the table's leading edge
+    // (the left one, or the right one of a right-to-left table, whose paragraph is right to left:
+    // its columns are then shown from the right).
     TRVTableItemInfo* t = ti->table.get();
     t->ParaNo = GetTableParaNo(ti->AlignmentDefined ? ti->Alignment : rtf_al_Left,
-        ti->HRules.empty() ? 0 : std::max(ti->HRules.front(), 0));
+        ti->HRules.empty() ? 0 : std::max(ti->HRules.front(), 0), ti->RightToLeft);
     // 5. The table carries the bookmark that was pending when it started.
     String outerBookmark = FBookmarkName;
     FBookmarkName = ti->BookmarkName;
@@ -484,6 +488,7 @@ void TTableGridBuilder::RowStatistics(Integer Row, const TRVRTFRowProperties* rp
     if (Row == 0) {
         ti->Alignment = rp->Alignment();
         ti->AlignmentDefined = rp->AlignmentDefined();
+        ti->RightToLeft = rp->RightToLeft();
     } else {
         ti->MakeSideInner(rtf_side_Bottom);
     }

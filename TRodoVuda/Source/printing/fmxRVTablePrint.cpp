@@ -983,7 +983,9 @@ struct TRVTablePartPainter {
         TRVCoord w = 2 * hp;
         for (Integer i = Col; i < Col + cell->ColSpan() && i < nCols; ++i) w += F->ColWidths[i];
         w += static_cast<TRVCoord>(cell->ColSpan() - 1) * G;
-        const fmx::TRectF box{X + F->ColStarts[Col], Y + Top, X + F->ColStarts[Col] + w, Y + Bottom};
+        // Shown mirrored within the table's printed width in a right-to-left table.
+        const TRVCoord left = X + T->MirrorX(F, F->ColStarts[Col], w);
+        const fmx::TRectF box{left, Y + Top, left + w, Y + Bottom};
         TRVColor colour = T->GetCellColor(Row, Col, false, false);
         if (colour != 0) {
             if (T->PrintOptions().Contains(rvtoWhiteBackground)) colour = 0xFFFFFFFF;

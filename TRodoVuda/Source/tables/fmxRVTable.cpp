@@ -510,6 +510,11 @@ TRVStyle* TRVTableItemInfo::GetRVStyle() const {
     return FRows && FRows->MainRVData() ? FRows->MainRVData()->GetRVStyle() : nullptr;
 }
 
+bool TRVTableItemInfo::IsRightToLeft() const {
+    TCustomRVData* doc = FRows ? FRows->MainRVData() : nullptr;
+    return doc && doc->GetParaBiDiMode(ParaNo) == rvbdRightToLeft;
+}
+
 // The cached item number of a table whose record is being read as a new item
 // (TRVTableItemInfo::ReadRVFLine): not in any document's items yet.
 static constexpr Integer RVTableItemNoWhileReadAsNew = -2;

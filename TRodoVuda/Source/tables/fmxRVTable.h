@@ -785,7 +785,18 @@ public:
     void NotifyChangedEx(bool ClearRedo);
     TRVCoord BeginItemModify(Integer ItemNo);
     void EndItemModify(Integer ItemNo, TRVCoord ModifyData);
-    // Hit tests in table coordinates on the screen layout (Fmt).
+    // A right-to-left table: the paragraph of the table item is right to left (its own
+    // direction or the document's). Its columns are shown mirrored: column 0 at the right.
+    bool IsRightToLeft() const;
+    // The logical layout (ColStarts, rules, cell extents) runs left to right in every table; a
+    // right-to-left table is drawn, hit-tested and printed mirrored within its width. The left
+    // of a span [X, X + Width) of AFmt's logical coordinates as shown; a point (Width 0) maps
+    // both ways, from logical to shown and back.
+    TRVCoord MirrorX(const TRVTableItemFormattingInfo* AFmt, TRVCoord X, TRVCoord Width = 0) const {
+        return IsRightToLeft() && AFmt ? AFmt->FWidth - X - Width : X;
+    }
+    // Hit tests in table coordinates on the screen layout (Fmt), as shown (X mirrored in a
+    // right-to-left table); a cell's Left() is where it is shown.
     bool GetCellAt(TRVCoord X, TRVCoord Y, Integer& Row, Integer& Col, bool IgnoreBorders);
     bool GetCellUnderMouse(Integer& Row, Integer& Col, TRVCoord X, TRVCoord Y);
     // ---- the workbench editor and style conversions across cells (fmxRVTableTemporal.cpp)
@@ -1167,6 +1178,8 @@ public:
     Integer GetVerticalRuleNo(TRVCoord X, TRVCoord& MinX, TRVCoord& ZeroChangeX, bool IsStrict);
     Integer GetHorizontalRuleNo(TRVCoord Y, TRVCoord& MinY, TRVCoord& ZeroChangeY, bool IsStrict);
     // The column (row) whose extent with its padding holds the coordinate, -1 for none.
+    // The rules and ColumnAt take X as shown; rule numbers, MinX and ZeroChangeX are logical
+    // (the left edge of a right-to-left table is rule ColCount, shown at the right).
     Integer ColumnAt(TRVCoord X);
     Integer RowAt(TRVCoord Y);
     // Column Index gets the extent Width (from its start to the dragged rule): the preferred

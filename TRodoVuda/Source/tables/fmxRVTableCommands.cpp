@@ -995,11 +995,14 @@ bool TRVTableItemInfo::GetCellAt(TRVCoord X, TRVCoord Y, Integer& Row, Integer& 
     if (nr == 0 || nc == 0 || !Fmt || Fmt->RowStarts.Count() < nr || Fmt->ColStarts.Count() < nc) return false;
     TRVTableCellData* first = FRows->Get(0)->Get(0);
     if (!first) return false;
-    if (!IgnoreBorders && !RVPointInBounds(X, Y, first->Left(), first->Top(), Fmt->FWidth - 2 * first->Left() - 1,
+    // The frame around the cells is as wide on both sides; the column is found from the
+    // logical X (mirrored in a right-to-left table), the final test is on the cell as shown.
+    const TRVCoord frame = Fmt->ColStarts[0];
+    if (!IgnoreBorders && !RVPointInBounds(X, Y, frame, first->Top(), Fmt->FWidth - 2 * frame - 1,
                               Fmt->FHeight - 2 * first->Top() - 1))
         return false;
     const Integer r = nr == 1 ? 0 : LastStartAtMost(Fmt->RowStarts, nr, Y);
-    const Integer c = nc == 1 ? 0 : LastStartAtMost(Fmt->ColStarts, nc, X);
+    const Integer c = nc == 1 ? 0 : LastStartAtMost(Fmt->ColStarts, nc, MirrorX(Fmt.get(), X));
     TRVTableCellData* cell = FRows->GetMainCell(r, c, Row, Col);
     if (!cell) return false;
     if (IgnoreBorders) return true;
@@ -1014,13 +1017,16 @@ bool TRVTableItemInfo::GetCellAt(TRVCoord X, TRVCoord Y, Integer& Row, Integer& 
 }
 
 bool TRVTableItemInfo::GetCellUnderMouse(Integer& Row, Integer& Col, TRVCoord X, TRVCoord Y) {
-    // The edge margins leave room for the row and column rules and the selection strips.
+    // The edge margins leave room for the row and column rules and the selection strips (the
+    // leading and trailing ones at the right and left of a right-to-left table).
+    const bool rtl = IsRightToLeft();
     auto inside = [&](Integer r, Integer c) {
         TRVTableCellData* cell = FRows->Get(r)->Get(c);
         const TRVCoord top = (r == 0 && FOptions.Contains(rvtoColSelect)) ? 3 : FOptions.Contains(rvtoRowSizing) ? 1 : 0;
         const TRVCoord bottom = FOptions.Contains(rvtoRowSizing) ? (r + cell->RowSpan() >= RowCount() ? 3 : 1) : 0;
-        const TRVCoord left = (c == 0 && FOptions.Contains(rvtoRowSelect)) ? 3 : FOptions.Contains(rvtoColSizing) ? 1 : 0;
-        const TRVCoord right = FOptions.Contains(rvtoColSizing) ? (c + cell->ColSpan() >= ColCount() ? 3 : 1) : 0;
+        TRVCoord left = (c == 0 && FOptions.Contains(rvtoRowSelect)) ? 3 : FOptions.Contains(rvtoColSizing) ? 1 : 0;
+        TRVCoord right = FOptions.Contains(rvtoColSizing) ? (c + cell->ColSpan() >= ColCount() ? 3 : 1) : 0;
+        if (rtl) std::swap(left, right);
         return RVPointInBounds(X, Y, cell->Left() + left, cell->Top() + top, cell->Width() - left - right,
             cell->Height() - top - bottom);
     };

@@ -508,7 +508,9 @@ public:
         PPI = main ? main->GetPixelsPerInch() : 96.0f;
         if (Style && T->ParaNo >= 0 && T->ParaNo < Style->ParaStyles()->Count()) {
             TParaInfo* p = Style->ParaStyles()->GetItem(T->ParaNo);
-            Indent = Tw(p->LeftIndent());
+            // A right-to-left table's edges are measured from its leading (right) edge.
+            RightToLeft = T->IsRightToLeft();
+            Indent = Tw(RightToLeft ? p->RightIndent() : p->LeftIndent());
             Align = p->Alignment();
         }
         CellSpacingFlag = T->CellHSpacing() > 0;
@@ -547,6 +549,7 @@ private:
     float PPI = 96.0f;
     Integer Indent = 0;
     TRVAlignment Align = rvaLeft;
+    bool RightToLeft = false;
     bool CellSpacingFlag = false, BorderSpacingFlag = false;
 };
 
@@ -593,6 +596,8 @@ TRVAnsiString TTableRTFWriter::RowDefinition(Integer R) {
     TRVAnsiString r = "\\trowd\\trgaph" + RVIntToStrA(Half(std::max<TRVStyleLength>(0, 2 * (hp + cb) + hs)));
     if (Align == rvaRight) r += "\\trqr";
     else if (Align == rvaCenter) r += "\\trqc";
+    // Both words of a right-to-left row: readers know one or the other.
+    if (RightToLeft) r += "\\taprtl\\rtlrow";
     r += "\\trleft" + RVIntToStrA(Indent);
     if (R < T->HeadingRowCount()) r += "\\trhdr";
     TRVStyleLength bestHeight = 0;
@@ -850,6 +855,8 @@ TRVAnsiString TTableDocXWriter::CellBorders(TRVTableCellData* M) {
 
 TRVAnsiString TTableDocXWriter::TableProps() {
     TRVAnsiString r = "<w:tblPr>";
+    const bool rtl = T->IsRightToLeft();
+    if (rtl) r += "<w:bidiVisual/>";
     const TRVHTMLLength bw = T->BestWidth();
     const bool autofit = T->Options().Contains(rvtoRTFAllowAutofit);
     if (bw == 0 && autofit)
@@ -873,7 +880,9 @@ TRVAnsiString TTableDocXWriter::TableProps() {
          "\" w:type=\"dxa\"/><w:bottom w:w=\"" + v + "\" w:type=\"dxa\"/><w:right w:w=\"" + h +
          "\" w:type=\"dxa\"/></w:tblCellMar>";
     if (SP) r += "<w:tblCellSpacing w:w=\"" + RVIntToStrA(SpacingTw) + "\" w:type=\"dxa\"/>";
-    if (Para && Para->LeftIndent() != 0) r += "<w:tblInd w:w=\"" + RVIntToStrA(Tw(Para->LeftIndent())) + "\" w:type=\"dxa\"/>";
+    // A right-to-left table is indented from the right edge.
+    const TRVStyleLength indent = Para ? (rtl ? Para->RightIndent() : Para->LeftIndent()) : 0;
+    if (indent != 0) r += "<w:tblInd w:w=\"" + RVIntToStrA(Tw(indent)) + "\" w:type=\"dxa\"/>";
     // The fill is always the colour's own value: "auto" as a fill means no shading.
     if (T->GetColor(rvtcColor) != 0)
         r += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + RVGetOOXMLColor(T->GetColor(rvtcColor), false) + "\"/>";

@@ -576,7 +576,8 @@ bool TRVTableItemInfo::EnterItem(Integer From, TRVCoord Coord) {
         if (TRVTableInplaceEdit* e = InplaceOf(this); e && e->FRow == mr && e->FCol == mc) {
             TRVEditRVData* ed = e->EditRVData();
             Integer dno = -1, doffs = 0;
-            const TRVCoord x = Coord - Fmt->ColStarts[mc];
+            const TRVTableCellData* cell = FRows->Get(mr)->Get(mc);
+            const TRVCoord x = Coord - (cell ? cell->Left() : Fmt->ColStarts[mc]);
             ed->FindDrawItemForSel(x, top ? 0 : ed->GetHeightRot(), dno, doffs, false, true, false, false);
             if (dno >= 0) {
                 Integer no = -1, offs = 0;

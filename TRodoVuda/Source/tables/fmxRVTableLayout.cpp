@@ -1057,7 +1057,9 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
             TRVTableCellData* cell = FRows->Get(r)->Get(c);
             if (!cell) continue;
             const TRVCoord w = SpannedExtent(AFmt->ColWidths, c, cell->ColSpan(), n, k.hp, G);
-            cell->SetBounds(AFmt->ColStarts[c], cell->Top(), w, cell->Height());
+            // A cell stands where it is shown (mirrored in a right-to-left table): its origin,
+            // its content's transform and its editor's place all start from its Left.
+            cell->SetBounds(MirrorX(AFmt, AFmt->ColStarts[c], w), cell->Top(), w, cell->Height());
         }
     TCustomRVData* doc = FRows->MainRVData();
     TCustomRVData* root = doc ? doc->GetAbsoluteRootData() : nullptr;

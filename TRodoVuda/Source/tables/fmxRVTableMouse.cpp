@@ -100,7 +100,7 @@ void RaiseItemResize(TRVEditRVData* Doc, Integer ItemNo, Integer Val1, Integer V
 Integer TRVTableItemInfo::GetVerticalRuleNo(TRVCoord X, TRVCoord& MinX, TRVCoord& ZeroChangeX, bool IsStrict) {
     const TRulePixels px = PixelsOf(this);
     const TRVCoord cb = px(FCellBorderWidth);
-    return RuleNo(X, Fmt->ColStarts, ColCount(), Fmt->FWidth, 2 * cb + px(FCellHSpacing),
+    return RuleNo(MirrorX(Fmt.get(), X), Fmt->ColStarts, ColCount(), Fmt->FWidth, 2 * cb + px(FCellHSpacing),
         px(FBorderWidth) + px(FBorderHSpacing) + cb, IsStrict, MinX, ZeroChangeX);
 }
 
@@ -112,7 +112,7 @@ Integer TRVTableItemInfo::GetHorizontalRuleNo(TRVCoord Y, TRVCoord& MinY, TRVCoo
 }
 
 Integer TRVTableItemInfo::ColumnAt(TRVCoord X) {
-    return LineAt(X, Fmt->ColStarts, Fmt->ColWidths, ColCount(), PixelsOf(this)(FCellHPadding));
+    return LineAt(MirrorX(Fmt.get(), X), Fmt->ColStarts, Fmt->ColWidths, ColCount(), PixelsOf(this)(FCellHPadding));
 }
 
 Integer TRVTableItemInfo::RowAt(TRVCoord Y) {
@@ -161,7 +161,7 @@ void TRVTableItemInfo::ResizeCol(Integer Index, TRVCoord Width, bool Shift) {
             for (Integer r = 0; r < RowCount(); ++r)
                 for (Integer col = 0; col < Index; ++col)
                     if (TRVTableCellData* cell = FRows->Get(r)->Get(col); cell && col + cell->ColSpan() - 1 == Index)
-                        SetCellBestWidth(singleSet ? 0 : percentOf(end - cell->Left()), r, col);
+                        SetCellBestWidth(singleSet ? 0 : percentOf(end - Fmt->ColStarts[col]), r, col);
         } else {
             const bool adjustNext = !Shift && Index < n - 1 && !FRows->IsPercentCol(Index + 1);
             TRVCoord nextExtent = 0;
@@ -394,9 +394,11 @@ bool TRVTableItemInfo::MouseDown(Integer Button, Integer Shift, TRVCoord X, TRVC
     };
     const bool colSizing = inEditor && FOptions.Contains(rvtoColSizing);
     const Integer a = colSizing || FOptions.Contains(rvtoRowSelect) ? GetVerticalRuleNo(X, DRMin, DRDelta, true) : -1;
-    DRCoord = X;
+    // A column rule is dragged in logical coordinates (mirrored back in a right-to-left table).
+    const TRVCoord logicalX = MirrorX(Fmt.get(), X);
+    DRCoord = logicalX;
     if (a > 0 && colSizing) {
-        startDrag(a, X, true);
+        startDrag(a, logicalX, true);
         return false;
     }
     const bool rowSizing = inEditor && FOptions.Contains(rvtoRowSizing);
@@ -466,7 +468,8 @@ bool TRVTableItemInfo::MouseUp(Integer Button, Integer Shift, TRVCoord X, TRVCoo
             // A release where the drag started changes nothing.
             if (MayChangeDocument(this)) {
                 if (FState.Contains(rvtsVerticalDraggedRule)) {
-                    if (X != DRCoord) ResizeCol(DRNo - 1, DRDelta + X - DRMin, FState.Contains(rvtsDRChangeTableWidth));
+                    const TRVCoord lx = MirrorX(Fmt.get(), X);
+                    if (lx != DRCoord) ResizeCol(DRNo - 1, DRDelta + lx - DRMin, FState.Contains(rvtsDRChangeTableWidth));
                 } else if (Y != DRCoord) {
                     ResizeRow(DRNo - 1, Y - DRMin + DRDelta);
                 }
@@ -518,7 +521,15 @@ void TRVTableItemInfo::DrawResizingLine(TCustomRVFormattedData* Doc, TRVCoord X,
     // The pointer in document coordinates; the table starts at MyLeft, MyTop there.
     TRVCoord coord = vertical ? X : Y;
     const TRVCoord origin = vertical ? MyLeft : MyTop;
-    if (DRMin != -1 && DRMin + origin > coord + RVCoordEps) coord = DRMin + origin;
+    // The rule never goes before the start of its column: compared in logical coordinates, a
+    // right-to-left table's column starting at its right.
+    if (vertical) {
+        TRVCoord logical = MirrorX(Fmt.get(), coord - origin);
+        if (DRMin != -1 && DRMin > logical + RVCoordEps) logical = DRMin;
+        coord = MirrorX(Fmt.get(), logical) + origin;
+    } else if (DRMin != -1 && DRMin + origin > coord + RVCoordEps) {
+        coord = DRMin + origin;
+    }
     const TRVCoord hOffs = Doc->GetHOffs(), vOffs = Doc->GetVOffs();
     const float thickness = line->StrokeThickness();
     if (vertical)

@@ -88,7 +88,7 @@ struct TRVTablePaintContext {
     float PPI;
     TRVCoord cbx, cby, spx, spy, padx, pady, bwx, bwy, bsx, bsy, HExtra, VExtra;
     TRVColor SelColor;
-    bool Editing, AllowThumbnails, VRulesVisible, HRulesVisible, Printing;
+    bool Editing, AllowThumbnails, VRulesVisible, HRulesVisible, Printing, RightToLeft;
     std::unique_ptr<std::vector<TRVCellBorderItem>> Deferred;
 };
 
@@ -162,6 +162,14 @@ void TRVTableItemInfo::DrawBorder(TRVFMXCanvas* RVCanvas, TRVStyleLength AWidth,
     }
     bool vl = true, vt = true, vr = true, vb = true;
     if (AVisibleBorders) AVisibleBorders->GetValues(vl, vt, vr, vb);
+    // The sides are logical: a right-to-left table shows its left (leading) sides at the right.
+    const bool rtl = IsRightToLeft();
+    TRVBooleanRect shownSides(true);
+    if (rtl && AVisibleBorders) {
+        std::swap(vl, vr);
+        shownSides.SetValues(vl, vt, vr, vb);
+        AVisibleBorders = &shownSides;
+    }
     const bool noneVisible = !vl && !vt && !vr && !vb;
     const bool allVisible = vl && vt && vr && vb;
 
@@ -222,8 +230,8 @@ void TRVTableItemInfo::DrawBorder(TRVFMXCanvas* RVCanvas, TRVStyleLength AWidth,
         }
         if (!vt && !covered(0)) gi->Line(RVCanvas, ALeft + e, ATop + 0.5f, ARight - e, ATop + 0.5f);
         if (!vb && !covered(1)) gi->Line(RVCanvas, ALeft + e, ABottom - 0.5f, ARight - e, ABottom - 0.5f);
-        if (!vl && !covered(2)) gi->Line(RVCanvas, ALeft + 0.5f, y1, ALeft + 0.5f, y2);
-        if (!vr && !covered(3)) gi->Line(RVCanvas, ARight - 0.5f, y1, ARight - 0.5f, y2);
+        if (!vl && !covered(rtl ? 3 : 2)) gi->Line(RVCanvas, ALeft + 0.5f, y1, ALeft + 0.5f, y2);
+        if (!vr && !covered(rtl ? 2 : 3)) gi->Line(RVCanvas, ARight - 0.5f, y1, ARight - 0.5f, y2);
     }
     if (AWidth == 0) return;
 
@@ -438,6 +446,7 @@ void TRVTableItemInfo::PaintTable(TRVFMXCanvas* RVCanvas, Integer State, TRVCoor
     P.Control = P.Doc ? P.Doc->GetParentControl() : nullptr;
     P.PPI = P.Doc ? P.Doc->GetPixelsPerInch() : 96.0f;
     P.Printing = AFmt->Rows != nullptr;
+    P.RightToLeft = IsRightToLeft();
     const TRVCoord mlw = P.GI->MinLineWidth(RVCanvas);
     P.cbx = DevX(P, FCellBorderWidth, mlw);
     P.cby = DevY(P, FCellBorderWidth, mlw);
@@ -528,11 +537,15 @@ void TRVTableItemInfo::PaintTable(TRVFMXCanvas* RVCanvas, Integer State, TRVCoor
             const fmx::TRectF r{X - w / 2 - ExtraX, top, X + w / 2 - ExtraX, bottom};
             P.GI->FillRect(RVCanvas, P.GI->AlignRectToPixel(RVCanvas, r));
         };
-        const Integer i = P.ClipSet ? FindCoordIndex(AFmt->ColStarts, ClipRect.Left - Left - (P.bwx + P.spx + P.bsx)) : 0;
+        // The rules of a right-to-left table stand mirrored; the clip then does not shorten
+        // the walk (the columns run from the right).
+        const Integer i = P.ClipSet && !P.RightToLeft
+                              ? FindCoordIndex(AFmt->ColStarts, ClipRect.Left - Left - (P.bwx + P.spx + P.bsx))
+                              : 0;
         if (FVOutermostRule && i == 0) rule(Left + P.bwx + P.bsx / 2);
         for (Integer k = i + 1; k < nCols && k < AFmt->ColStarts.Count(); ++k) {
-            const TRVCoord X = Left + AFmt->ColStarts[k] - (P.cbx + P.spx / 2);
-            if (P.ClipSet && ClipRect.Right < X - w) break;
+            const TRVCoord X = Left + MirrorX(AFmt, AFmt->ColStarts[k] - (P.cbx + P.spx / 2));
+            if (P.ClipSet && !P.RightToLeft && ClipRect.Right < X - w) break;
             rule(X);
         }
         if (FVOutermostRule) rule(Left + AFmt->FWidth - (P.bsx / 2 + P.bwx));
@@ -565,13 +578,20 @@ void TRVTableItemInfo::PaintTable(TRVFMXCanvas* RVCanvas, Integer State, TRVCoor
         FVisibleBorders.get(), -1, -1, ColorMode, DarkMode);
 
     TCellPainter cells(P);
+    // A cell is painted where its layout placed it (cell->Left(): mirrored in a right-to-left
+    // table); the clip ends a row's walk only when the columns run from the left.
     auto paintAt = [&](Integer r, Integer c) {
-        cells.Paint(r, c, Left + AFmt->ColStarts[c] - ExtraX, Top + AFmt->RowStarts[r] - ExtraY);
+        const TRVTableCellData* cell = FRows->Get(r)->Get(c);
+        const TRVCoord x = cell ? cell->Left() : AFmt->ColStarts[c];
+        cells.Paint(r, c, Left + x - ExtraX, Top + AFmt->RowStarts[r] - ExtraY);
+    };
+    auto pastClip = [&](Integer c) {
+        return P.ClipSet && !P.RightToLeft && Left + AFmt->ColStarts[c] - P.cbx > ClipRect.Right;
     };
     // 5. Cells that start above the first row and reach into it.
     if (firstRow > 0 && firstRow <= lastRow)
         for (Integer c = 0; c < nCols; ++c) {
-            if (P.ClipSet && Left + AFmt->ColStarts[c] - P.cbx > ClipRect.Right) break;
+            if (pastClip(c)) break;
             Integer mr = -1, mc = -1;
             if (FRows->GetMainCell(firstRow, c, mr, mc) && mr < firstRow && mc == c) paintAt(mr, mc);
         }
@@ -580,7 +600,7 @@ void TRVTableItemInfo::PaintTable(TRVFMXCanvas* RVCanvas, Integer State, TRVCoor
     for (Integer r = firstRow; r <= lastRow; ++r) {
         if (P.ClipSet && Top + AFmt->RowStarts[r] - P.cby > ClipRect.Bottom) break;
         for (Integer c = 0; c < nCols; ++c) {
-            if (P.ClipSet && Left + AFmt->ColStarts[c] - P.cbx > ClipRect.Right) break;
+            if (pastClip(c)) break;
             if (FRows->Get(r)->Get(c)) paintAt(r, c);
         }
         if (r > 0 && pageBreaks && FRows->Get(r)->PageBreakBefore())
