@@ -1328,6 +1328,10 @@ public:
             j.RightToLeft = r.RightToLeft;
             j.Hash = hash;
         }
+        // The jobs view the texts; the list of requests is not read again, and goes before the
+        // pass builds its lines (a document's list is some 32 bytes a text, held to the pass's
+        // end otherwise).
+        FRequests.Items = std::vector<TShapeRequests::TText>();
         StartWorkers(FCount);
     }
     TAheadBatch(const TAheadBatch&) = delete;
