@@ -1328,6 +1328,10 @@ public:
             j.RightToLeft = r.RightToLeft;
             j.Hash = hash;
         }
+        // The jobs view the texts; the list of requests is not read again, and goes before the
+        // pass builds its lines (a document's list is some 32 bytes a text, held to the pass's
+        // end otherwise).
+        FRequests.Items = std::vector<TShapeRequests::TText>();
         StartWorkers(FCount);
     }
     TAheadBatch(const TAheadBatch&) = delete;
@@ -1399,7 +1403,8 @@ public:
         }
         for (std::size_t k : refused) {
             TJob& j = FJobs[k];
-            for (const TMissingFace& f : j.Missing) PrepareMissingFace(*j.Font, f);
+            if (j.Missing)
+                for (const TMissingFace& f : *j.Missing) PrepareMissingFace(*j.Font, f);
         }
         std::lock_guard lock(FLock);
         for (std::size_t k : refused) {
@@ -1430,15 +1435,17 @@ public:
 
 private:
     enum : int { jsPending, jsTaken, jsDone, jsRefused, jsGone };
+    // One a text of the document for the whole pass: 56 bytes (the faces a refused text named
+    // are held apart, only by the few texts refused).
     struct TJob {
         const TResolvedFont* Font = nullptr;
         std::u16string_view Text;
-        bool RightToLeft = false;
         std::size_t Hash = 0;  // of its key
-        int Rounds = 0;
-        std::atomic<int> State{jsPending};
         TPackedShapeRef Result;
-        std::vector<TMissingFace> Missing;
+        std::unique_ptr<std::vector<TMissingFace>> Missing;  // set by the worker that refused it
+        std::atomic<int> State{jsPending};
+        uint8_t Rounds = 0;
+        bool RightToLeft = false;
     };
 
     // The slot of FSlots that holds the job of Key (Hash its hash), or the empty slot where it
@@ -1512,6 +1519,7 @@ private:
 
     // A worker: the next text to hand back first, else the next in order.
     void Work() {
+        std::vector<TMissingFace> missing;  // the faces the text being shaped lacks
         for (;;) {
             std::size_t k = FCount;
             if (FRetryCount.load(std::memory_order_acquire)) {
@@ -1548,17 +1556,21 @@ private:
             TJob& j = FJobs[k];
             int state = jsPending;
             if (!j.State.compare_exchange_strong(state, jsTaken, std::memory_order_acq_rel)) continue;
-            j.Missing.clear();
+            j.Missing.reset();
+            missing.clear();
             ++j.Rounds;
             {
                 const TSpareShapeData d;
-                if (ShapeOffUIThread(*d, *j.Font, j.Text, j.RightToLeft, j.Missing))
+                if (ShapeOffUIThread(*d, *j.Font, j.Text, j.RightToLeft, missing))
                     j.Result = TPackedShapeRef(TPackedShape::Make(*d));
             }
             // The pass may have taken the text over meanwhile (jsGone): then nobody reads the
             // job's result, and it goes.
             int taken = jsTaken;
-            if (!j.Result && !j.Missing.empty()) {
+            if (!j.Result && !missing.empty()) {
+                // Read by the UI thread once it finds the text among the refused (under FLock).
+                j.Missing = std::make_unique<std::vector<TMissingFace>>(std::move(missing));
+                missing = {};
                 std::lock_guard lock(FLock);
                 if (j.State.compare_exchange_strong(taken, jsRefused, std::memory_order_acq_rel)) {
                     FRefused.push_back(k);
