@@ -55,7 +55,8 @@ namespace fmx {
 // 64 MiB of freed memory and serves blocks up to 32 MiB itself (what the library's own
 // adjustment reaches at most); when the last document in writing is closed or dropped, the
 // library's default limits (128 KiB each) are set again and the free memory is returned, so
-// memory goes back at least as eagerly as before.
+// memory goes back at least as eagerly as before (the library no longer raises the limits by
+// itself once they were set).
 namespace {
 std::mutex PdfHeapMutex;
 int PdfHeapWriters = 0;
