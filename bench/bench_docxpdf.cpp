@@ -7,7 +7,9 @@
 // LibreOffice wrote (tests/data/e2e/long/libreoffice/long.docx, 292 pages in its rendering).
 // Without soffice the peer's figures are left out (the benchmark says so) and ours still runs.
 // Counters: the medians of both ("ms", "peer_ms") and "times_faster" (peer over ours; the aim is
-// at least 12).
+// at least 12), and the medians of the processor time each whole process took ("cpu_ms",
+// "peer_cpu_ms": user and system time of the process and its children, which on a shared machine
+// says what the wall times do not).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,6 +23,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "app/AppTestUtil.h"
 #include "startup/fmxRVStartup.h"
@@ -61,11 +65,21 @@ std::string SelfPath() {
     return n > 0 ? std::string(buf, std::size_t(n)) : std::string();
 }
 
-// Runs Command through the shell; its wall time in seconds, negative when it failed.
-double TimedRun(const std::string& Command) {
+// User and system time of every child process ended and waited for so far, in seconds.
+double ChildrenCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs Command through the shell; its wall time in seconds, negative when it failed (and into
+// Cpu, when given, the processor time of the shell and what it ran).
+double TimedRun(const std::string& Command, double* Cpu = nullptr) {
+    const double c0 = ChildrenCpuSeconds();
     const Clock::time_point t0 = Clock::now();
     const int rc = std::system((Command + " >/dev/null 2>&1").c_str());
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (Cpu) *Cpu = ChildrenCpuSeconds() - c0;
     return rc == 0 ? s : -1;
 }
 
@@ -90,28 +104,34 @@ void BM_DocxToPdfBesideLibreOffice(benchmark::State& State) {
         State.SkipWithError("soffice failed");
         return;
     }
-    std::vector<double> ourTimes, peerTimes;
+    std::vector<double> ourTimes, peerTimes, ourCpu, peerCpu;
     for (auto _ : State) {
-        double o = 0, q = 0;
+        double o = 0, q = 0, oc = 0, qc = 0;
         if (!peer || ourTimes.size() % 2 == 0) {
-            o = TimedRun(ours);
-            if (peer) q = TimedRun(soffice);
+            o = TimedRun(ours, &oc);
+            if (peer) q = TimedRun(soffice, &qc);
         } else {
-            q = TimedRun(soffice);
-            o = TimedRun(ours);
+            q = TimedRun(soffice, &qc);
+            o = TimedRun(ours, &oc);
         }
         if (o < 0 || q < 0) {
             State.SkipWithError(o < 0 ? "our conversion failed" : "soffice failed");
             return;
         }
         ourTimes.push_back(o);
-        if (peer) peerTimes.push_back(q);
+        ourCpu.push_back(oc);
+        if (peer) {
+            peerTimes.push_back(q);
+            peerCpu.push_back(qc);
+        }
         State.SetIterationTime(o);
     }
     const double om = Median(ourTimes), qm = Median(peerTimes);
     State.counters["ms"] = om * 1000;
+    State.counters["cpu_ms"] = Median(ourCpu) * 1000;
     if (peer) {
         State.counters["peer_ms"] = qm * 1000;
+        State.counters["peer_cpu_ms"] = Median(peerCpu) * 1000;
         State.counters["times_faster"] = om > 0 ? qm / om : 0;
     } else {
         State.SetLabel("soffice is not installed: no peer");

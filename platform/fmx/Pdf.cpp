@@ -11,11 +11,13 @@
 #include <QSaveFile>
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <zlib.h>
 
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string_view>
 
 #include "fmx/Canvas.h"
@@ -42,6 +44,43 @@ extern "C" int deflateInit_(z_streamp Stream, int Level, const char* Version, in
 }
 
 namespace fmx {
+
+// ---- Keeping the heap's memory while a PDF is written.
+//
+// Qt's PDF engine reads each page's content back in pieces into new buffers to compress it, and
+// frees the page's buffers when the next page begins. With the C library's default policy the
+// freed memory at the top of the heap went back to the system each time and the next page's
+// buffers faulted fresh zeroed pages in again: most of the time Qt spent writing a page went to
+// that churn, more than to compressing. While a document is being written the heap keeps up to
+// 64 MiB of freed memory and serves blocks up to 32 MiB itself (what the library's own
+// adjustment reaches at most); when the last document in writing is closed or dropped, the
+// library's default limits (128 KiB each) are set again and the free memory is returned, so
+// memory goes back at least as eagerly as before (the library no longer raises the limits by
+// itself once they were set).
+namespace {
+std::mutex PdfHeapMutex;
+int PdfHeapWriters = 0;
+}  // namespace
+
+struct TPdfHeapKept {
+    TPdfHeapKept() {
+        std::lock_guard<std::mutex> lock(PdfHeapMutex);
+        if (PdfHeapWriters++ == 0) {
+            mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+            mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        }
+    }
+    ~TPdfHeapKept() {
+        std::lock_guard<std::mutex> lock(PdfHeapMutex);
+        if (--PdfHeapWriters == 0) {
+            mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+            mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+            malloc_trim(0);
+        }
+    }
+    TPdfHeapKept(const TPdfHeapKept&) = delete;
+    TPdfHeapKept& operator=(const TPdfHeapKept&) = delete;
+};
 
 // While one lives, this thread's default-level zlib streams use the fastest level.
 struct TFastPdfDeflate {
@@ -308,6 +347,8 @@ struct TPdfDocument::TImpl {
     // From the first page to Close (Qt compresses each page as the next begins, the fonts and
     // the last page at the end).
     std::unique_ptr<TFastPdfDeflate> FastDeflate;
+    // From the first page until Close has written the file.
+    std::unique_ptr<TPdfHeapKept> HeapKept;
     std::unique_ptr<QSaveFile> File;
     std::unique_ptr<QBuffer> Buffer;
     QByteArray Memory;
@@ -335,6 +376,11 @@ struct TPdfDocument::TImpl {
         }
         return true;
     }
+
+    void StartWriting() {
+        HeapKept = std::make_unique<TPdfHeapKept>();
+        FastDeflate = std::make_unique<TFastPdfDeflate>();
+    }
 };
 
 TPdfDocument::TPdfDocument() : FImpl(std::make_unique<TImpl>()) {}
@@ -344,6 +390,7 @@ TPdfDocument::~TPdfDocument() {
     if (FImpl->Painter.isActive()) FImpl->Painter.end();
     FImpl->Writer.reset();
     FImpl->FastDeflate.reset();
+    FImpl->HeapKept.reset();
     // QSaveFile removes its temporary file when it is destroyed without a commit.
     if (FImpl->File && !FImpl->Closed) FImpl->File->cancelWriting();
 }
@@ -374,7 +421,7 @@ TCanvas* TPdfDocument::BeginPage(float Width, float Height) {
     m.Writer->setPageSize(size);
     m.Writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     if (m.Pages == 0) {
-        m.FastDeflate = std::make_unique<TFastPdfDeflate>();
+        m.StartWriting();
         if (!m.Painter.begin(m.Writer.get())) {
             m.Failed = true;
             return nullptr;
@@ -403,10 +450,15 @@ void TPdfDocument::EndPage() {
 bool TPdfDocument::Close() {
     TImpl& m = *FImpl;
     if (m.Closed) return false;
+    // The heap's usual policy again once the file is written.
+    struct THeapBack {
+        TImpl& M;
+        ~THeapBack() { M.HeapKept.reset(); }
+    } heapBack{m};
     EndPage();
     // A document without pages still gets one (empty) page: a PDF needs at least one.
     if (m.Pages == 0 && !m.Failed) {
-        m.FastDeflate = std::make_unique<TFastPdfDeflate>();
+        m.StartWriting();
         if (!m.Painter.begin(m.Writer.get())) m.Failed = true;
         else ++m.Pages;
     }
