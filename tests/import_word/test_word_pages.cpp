@@ -14,7 +14,7 @@
 #include "fmx/Bitmap.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrIn.h"
-#include "export/fmxRVSavingData.h"
+#include "document/fmxRVSavingData.h"
 #include "import_word/fmxRVDocXReader.h"
 #include "import_word/fmxRVRTF.h"
 #include "import_word/fmxRVRTFReadProps.h"
