@@ -13,7 +13,7 @@
 #include "TablesTestUtil.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
-#include "layout/fmxRVFormatPass.h"
+#include "document/fmxRVFormatPass.h"
 #include "style/fmxRVStyle.h"
 
 namespace rvtest {

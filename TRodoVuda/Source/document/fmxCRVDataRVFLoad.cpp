@@ -19,7 +19,7 @@
 #include "foundation/fmxRVInputError.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVUtilsFM.h"
-#include "layout/fmxRVFormatPass.h"
+#include "document/fmxRVFormatPass.h"
 #include "rtl/Persistence.h"
 #include "rtl/SysUtils.h"
 

@@ -10,7 +10,7 @@
 #include "document/fmxRVBack.h"
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVItemFuncs.h"
-#include "layout/fmxRVFormatPass.h"
+#include "document/fmxRVFormatPass.h"
 #include "layout/fmxRVPrintHooks.h"
 #include "document/fmxRVMarker.h"
 #include "foundation/fmxRVColorFuncs.h"

@@ -9,7 +9,7 @@
 #include "document/fmxRVItemControl.h"
 #include "editing/fmxRVUndo.h"
 #include "editing/fmxRodoVudaEdit.h"
-#include "layout/fmxRVFormatPass.h"
+#include "document/fmxRVFormatPass.h"
 #include "layout/fmxRVRVData.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVColorFuncs.h"

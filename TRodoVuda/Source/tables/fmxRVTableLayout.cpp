@@ -14,7 +14,7 @@
 #include "document/fmxCRVData.h"
 #include "foundation/fmxRVGrIn.h"
 #include "layout/fmxCRVFData.h"
-#include "layout/fmxRVFormatPass.h"
+#include "document/fmxRVFormatPass.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "fmx/Canvas.h"
