@@ -1,6 +1,7 @@
 // Text routines of the document container that the writers share: the Unicode error, the output
 // encoding of 8-bit formats and the split of hyperlink targets.
 #include "document/fmxCRVData.h"
+#include "document/fmxRVItemFuncs.h"
 
 #include "foundation/fmxRVInputError.h"
 #include "foundation/fmxRVStrFuncs.h"
@@ -42,4 +43,16 @@ void RVSplitTargetAndBookmark(String& Target, String& Bookmark) {
             dotInPart = false;
         }
     }
+}
+
+void RVHyperlinkAddressAndBookmark(TRVDataRootEvents* Events, TCustomRVData* D, Integer ItemNo,
+    TCustomRVItemInfo* Item, TRVSaveFormat Format, TRVBookmarkNameMap* Names, String& Address, String& Bookmark,
+    TRVUnicodeString& Extras) {
+    TRVUnicodeString target;
+    RVJumpTarget(Events, D, ItemNo, Item, Format, target, Extras);
+    Address = target;
+    Bookmark.clear();
+    RVSplitTargetAndBookmark(Address, Bookmark);
+    if (!Bookmark.empty())
+        Bookmark = Address.empty() && Names ? Names->Get(Bookmark) : RVMakeBookmarkName(Bookmark);
 }

@@ -741,3 +741,89 @@ void TRVBackgroundProperties::Print(TRVFMXCanvas* RVCanvas, const fmx::TRectF& A
     if (!wasActive && FGraphicHolder) FGraphicHolder->FinalizeGetGraphicTemporary(wasActive);
     GraphicInterface->RestoreCanvasState(RVCanvas, state);
 }
+
+// ---------------------------------------------------------------- backgrounds
+
+namespace {
+
+TRVAnsiString CssBgAscii(const String& S) { return TRVAnsiString(S.begin(), S.end()); }
+
+TRVAnsiString CssBgProperty(const char* Name, const TRVAnsiString& Value, bool ValueOnly) {
+    if (Value.empty() || ValueOnly) return Value;
+    return TRVAnsiString(Name) + Value + ";";
+}
+
+// A signed offset: a percentage or a CSS length.
+TRVAnsiString CssBgOffsetValue(TRVDualSignedLength Value, TRVDualSignedLengthKind Kind, const TRVStyle* RVStyle) {
+    if (Kind == rvdslkPercent) return CssBgAscii(TRVBackgroundProperties::GetPercentStr_DSL(Value));
+    return RVStyle ? RVStyle->GetCSSSize(Value) : std::to_string(Value) + "px";
+}
+
+// A size: a percentage for 0 or less, else a CSS length.
+TRVAnsiString CssBgSizeValue(TRVDualLength Value, const TRVStyle* RVStyle) {
+    if (Value <= 0) return CssBgAscii(TRVBackgroundProperties::GetPercentStr_DL(Value));
+    return RVStyle ? RVStyle->GetCSSSize(Value) : std::to_string(Value) + "px";
+}
+
+TRVAnsiString CssBgPosition(const char* Default, const char* Center, const char* Far, Integer Alignment,
+    TRVDualSignedLength Offset, TRVDualSignedLengthKind Kind, const TRVStyle* RVStyle, bool WriteDefault) {
+    TRVAnsiString v;
+    if (Alignment == 1) v = Center;
+    else if (Alignment == 2) v = Far;
+    else if (WriteDefault) v = Default;
+    if (Alignment != 1 && Offset != 0) {
+        if (!v.empty()) v += ' ';
+        v += CssBgOffsetValue(Offset, Kind, RVStyle);
+    }
+    return v;
+}
+
+}  // namespace
+
+TRVAnsiString RVGetCSSBackgroundPositionX(const TRVBackgroundProperties* B, const TRVStyle* RVStyle, bool ValueOnly,
+    bool WriteDefault) {
+    return CssBgProperty("background-position-x: ",
+        CssBgPosition("left", "center", "right", B->HorizontalAlignment(), B->HorizontalOffset(), B->HorizontalOffsetKind(),
+            RVStyle, WriteDefault),
+        ValueOnly);
+}
+
+TRVAnsiString RVGetCSSBackgroundPositionY(const TRVBackgroundProperties* B, const TRVStyle* RVStyle, bool ValueOnly,
+    bool WriteDefault) {
+    return CssBgProperty("background-position-y: ",
+        CssBgPosition("top", "center", "bottom", B->VerticalAlignment(), B->VerticalOffset(), B->VerticalOffsetKind(),
+            RVStyle, WriteDefault),
+        ValueOnly);
+}
+
+TRVAnsiString RVGetCSSBackgroundRepeat(const TRVBackgroundProperties* B, bool ValueOnly, bool WriteDefault) {
+    TRVAnsiString v;
+    const TRVBackgroundRepeat h = B->HorizontalRepeat(), vr = B->VerticalRepeat();
+    if (h == rvbrpRepeat) {
+        if (vr == rvbrpRepeat) v = WriteDefault ? "repeat" : "";
+        else if (vr == rvbrpNoRepeat) v = "repeat-x";
+        else v = "repeat space";
+    } else if (h == rvbrpNoRepeat) {
+        if (vr == rvbrpRepeat) v = "repeat-y";
+        else if (vr == rvbrpNoRepeat) v = "no-repeat";
+        else v = "no-repeat space";
+    }
+    return CssBgProperty("background-repeat: ", v, ValueOnly);
+}
+
+TRVAnsiString RVGetCSSBackgroundSize(const TRVBackgroundProperties* B, const TRVStyle* RVStyle, bool ValueOnly,
+    bool WriteDefault) {
+    TRVAnsiString v;
+    const TRVBackgroundSize h = B->HorizontalSizeKind(), vk = B->VerticalSizeKind();
+    if (h == rvbszAuto && vk == rvbszAuto) {
+        if (WriteDefault) v = "auto";
+    } else if (h == rvbszContain) {
+        v = "contain";
+    } else if (h == rvbszCover) {
+        v = "cover";
+    } else {
+        v = h == rvbszAuto ? TRVAnsiString("auto") : CssBgSizeValue(B->ImageWidth(), RVStyle);
+        if (vk == rvbszValue) v += " " + CssBgSizeValue(B->ImageHeight(), RVStyle);
+    }
+    return CssBgProperty("background-size: ", v, ValueOnly);
+}

@@ -3,6 +3,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVItem.h"
+#include "style/fmxRVRTFSave.h"
 
 // A text item: a run of a text style (StyleNo >= 0); other items have negative style numbers.
 inline bool IsTextItem(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
@@ -16,3 +17,11 @@ inline void RVJumpTarget(TRVDataRootEvents* Events, TCustomRVData* D, Integer It
     else
         Target = Item->Tag;
 }
+
+// The hyperlink of Item (item ItemNo of D) as written in Format (RTF, DOCX): its address, its
+// extra attributes, and the bookmark after "#" split off and given the name it is written with:
+// from Names for a bookmark of this document, the plain made name for one of another document
+// (one with an address) or when the save keeps no names.
+void RVHyperlinkAddressAndBookmark(TRVDataRootEvents* Events, TCustomRVData* D, Integer ItemNo,
+    TCustomRVItemInfo* Item, TRVSaveFormat Format, TRVBookmarkNameMap* Names, String& Address, String& Bookmark,
+    TRVUnicodeString& Extras);

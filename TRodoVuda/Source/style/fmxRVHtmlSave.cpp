@@ -8,7 +8,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "document/fmxRVBack.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
 #include "rtl/SysUtils.h"
@@ -582,90 +581,4 @@ void RVAppendHTMLText(TRVAnsiString& Out, const TRVUnicodeString& s, bool HTMLCo
         }
         prevBlank = blank;
     }
-}
-
-// ---------------------------------------------------------------- backgrounds
-
-namespace {
-
-TRVAnsiString Ascii(const String& S) { return TRVAnsiString(S.begin(), S.end()); }
-
-TRVAnsiString Property(const char* Name, const TRVAnsiString& Value, bool ValueOnly) {
-    if (Value.empty() || ValueOnly) return Value;
-    return TRVAnsiString(Name) + Value + ";";
-}
-
-// A signed offset: a percentage or a CSS length.
-TRVAnsiString OffsetValue(TRVDualSignedLength Value, TRVDualSignedLengthKind Kind, const TRVStyle* RVStyle) {
-    if (Kind == rvdslkPercent) return Ascii(TRVBackgroundProperties::GetPercentStr_DSL(Value));
-    return RVStyle ? RVStyle->GetCSSSize(Value) : std::to_string(Value) + "px";
-}
-
-// A size: a percentage for 0 or less, else a CSS length.
-TRVAnsiString SizeValue(TRVDualLength Value, const TRVStyle* RVStyle) {
-    if (Value <= 0) return Ascii(TRVBackgroundProperties::GetPercentStr_DL(Value));
-    return RVStyle ? RVStyle->GetCSSSize(Value) : std::to_string(Value) + "px";
-}
-
-TRVAnsiString Position(const char* Default, const char* Center, const char* Far, Integer Alignment,
-    TRVDualSignedLength Offset, TRVDualSignedLengthKind Kind, const TRVStyle* RVStyle, bool WriteDefault) {
-    TRVAnsiString v;
-    if (Alignment == 1) v = Center;
-    else if (Alignment == 2) v = Far;
-    else if (WriteDefault) v = Default;
-    if (Alignment != 1 && Offset != 0) {
-        if (!v.empty()) v += ' ';
-        v += OffsetValue(Offset, Kind, RVStyle);
-    }
-    return v;
-}
-
-}  // namespace
-
-TRVAnsiString RVGetCSSBackgroundPositionX(const TRVBackgroundProperties* B, const TRVStyle* RVStyle, bool ValueOnly,
-    bool WriteDefault) {
-    return Property("background-position-x: ",
-        Position("left", "center", "right", B->HorizontalAlignment(), B->HorizontalOffset(), B->HorizontalOffsetKind(),
-            RVStyle, WriteDefault),
-        ValueOnly);
-}
-
-TRVAnsiString RVGetCSSBackgroundPositionY(const TRVBackgroundProperties* B, const TRVStyle* RVStyle, bool ValueOnly,
-    bool WriteDefault) {
-    return Property("background-position-y: ",
-        Position("top", "center", "bottom", B->VerticalAlignment(), B->VerticalOffset(), B->VerticalOffsetKind(),
-            RVStyle, WriteDefault),
-        ValueOnly);
-}
-
-TRVAnsiString RVGetCSSBackgroundRepeat(const TRVBackgroundProperties* B, bool ValueOnly, bool WriteDefault) {
-    TRVAnsiString v;
-    const TRVBackgroundRepeat h = B->HorizontalRepeat(), vr = B->VerticalRepeat();
-    if (h == rvbrpRepeat) {
-        if (vr == rvbrpRepeat) v = WriteDefault ? "repeat" : "";
-        else if (vr == rvbrpNoRepeat) v = "repeat-x";
-        else v = "repeat space";
-    } else if (h == rvbrpNoRepeat) {
-        if (vr == rvbrpRepeat) v = "repeat-y";
-        else if (vr == rvbrpNoRepeat) v = "no-repeat";
-        else v = "no-repeat space";
-    }
-    return Property("background-repeat: ", v, ValueOnly);
-}
-
-TRVAnsiString RVGetCSSBackgroundSize(const TRVBackgroundProperties* B, const TRVStyle* RVStyle, bool ValueOnly,
-    bool WriteDefault) {
-    TRVAnsiString v;
-    const TRVBackgroundSize h = B->HorizontalSizeKind(), vk = B->VerticalSizeKind();
-    if (h == rvbszAuto && vk == rvbszAuto) {
-        if (WriteDefault) v = "auto";
-    } else if (h == rvbszContain) {
-        v = "contain";
-    } else if (h == rvbszCover) {
-        v = "cover";
-    } else {
-        v = h == rvbszAuto ? TRVAnsiString("auto") : SizeValue(B->ImageWidth(), RVStyle);
-        if (vk == rvbszValue) v += " " + SizeValue(B->ImageHeight(), RVStyle);
-    }
-    return Property("background-size: ", v, ValueOnly);
 }

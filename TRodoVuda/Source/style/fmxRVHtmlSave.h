@@ -67,16 +67,3 @@ void RVAppendHTMLText(TRVAnsiString& Out, const TRVUnicodeString& Text, bool HTM
     bool IsFromNewLine, bool IsLineEnd, bool SpecialSpaces, bool EncodeQuotes, TRVHTMLEncoding Encoding,
     Integer SymbolIndex);
 
-// ---- backgrounds
-
-class TRVBackgroundProperties;
-// The CSS of a background's position, repetition and size: the bare value with ValueOnly, else
-// "background-position-x: " (-y, repeat, size) + value + ";"; empty for an empty value. Default
-// values are written only with WriteDefault.
-TRVAnsiString RVGetCSSBackgroundPositionX(const TRVBackgroundProperties* Background, const TRVStyle* RVStyle,
-    bool ValueOnly, bool WriteDefault);
-TRVAnsiString RVGetCSSBackgroundPositionY(const TRVBackgroundProperties* Background, const TRVStyle* RVStyle,
-    bool ValueOnly, bool WriteDefault);
-TRVAnsiString RVGetCSSBackgroundRepeat(const TRVBackgroundProperties* Background, bool ValueOnly, bool WriteDefault);
-TRVAnsiString RVGetCSSBackgroundSize(const TRVBackgroundProperties* Background, const TRVStyle* RVStyle,
-    bool ValueOnly, bool WriteDefault);

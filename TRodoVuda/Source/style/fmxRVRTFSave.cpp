@@ -11,7 +11,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "document/fmxRVItemFuncs.h"
 #include "style/fmxRVBufferedOutput.h"
 #include "fmx/Font.h"
 #include "os/CodePages.h"
@@ -547,18 +546,6 @@ TRVAnsiString RVEncodeRTFFieldText(const TRVUnicodeString& Text, TRVCodePage Cod
 }
 
 // ---------------------------------------------------------------- bookmark names
-
-void RVHyperlinkAddressAndBookmark(TRVDataRootEvents* Events, TCustomRVData* D, Integer ItemNo,
-    TCustomRVItemInfo* Item, TRVSaveFormat Format, TRVBookmarkNameMap* Names, String& Address, String& Bookmark,
-    TRVUnicodeString& Extras) {
-    TRVUnicodeString target;
-    RVJumpTarget(Events, D, ItemNo, Item, Format, target, Extras);
-    Address = target;
-    Bookmark.clear();
-    RVSplitTargetAndBookmark(Address, Bookmark);
-    if (!Bookmark.empty())
-        Bookmark = Address.empty() && Names ? Names->Get(Bookmark) : RVMakeBookmarkName(Bookmark);
-}
 
 TRVUnicodeString RVMakeBookmarkName(const TRVUnicodeString& Name) {
     if (Name.empty()) return Name;

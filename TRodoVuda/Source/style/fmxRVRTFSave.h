@@ -83,16 +83,6 @@ class TCustomRVData;
 // a missing bookmark could take it.
 void RVRegisterBookmarkNames(TCustomRVData* D, TRVBookmarkNameMap& Names);
 
-class TCustomRVItemInfo;
-class TRVDataRootEvents;
-// The hyperlink of Item (item ItemNo of D) as written in Format (RTF, DOCX): its address, its
-// extra attributes, and the bookmark after "#" split off and given the name it is written with:
-// from Names for a bookmark of this document, the plain made name for one of another document
-// (one with an address) or when the save keeps no names.
-void RVHyperlinkAddressAndBookmark(TRVDataRootEvents* Events, TCustomRVData* D, Integer ItemNo,
-    TCustomRVItemInfo* Item, TRVSaveFormat Format, TRVBookmarkNameMap* Names, String& Address, String& Bookmark,
-    TRVUnicodeString& Extras);
-
 // The tables of the RTF save in progress, as the style fragments and the items reach them. The
 // writer fills them in a pre-pass, before anything refers to them; while writing, only look-ups
 // are made. A table implementation that keeps no fonts answers -1 to the font operations.
