@@ -1394,6 +1394,24 @@ private:
     bool IsAnyItemSkipped();
 };
 
+// A formatted document that its owner places inside its own area (the document of a table row's
+// cell, a printed header, footer, note or cell): no margins and no minimal or maximal text width
+// of its own (the owner's layout gives its width), and nothing to scroll. TBase is
+// TCustomRVFormattedData or a class derived from it; its constructors are inherited.
+template <class TBase>
+class TRVOwnerPlacedRVData : public TBase {
+public:
+    using TBase::TBase;
+    Integer GetLeftMargin() override { return 0; }
+    Integer GetRightMargin() override { return 0; }
+    Integer GetTopMargin() override { return 0; }
+    Integer GetBottomMargin() override { return 0; }
+    Integer GetMinTextWidth() override { return 0; }
+    Integer GetMaxTextWidth() override { return 0; }
+    void ScrollTo(TRVCoord Y, bool Redraw) override { (void)Y; (void)Redraw; }
+    void HScrollTo(TRVCoord X) override { (void)X; }
+};
+
 // Shows the drop caret of Doc's control when Doc holds it (or, unless InOwner, wherever it is):
 // a rectangle 3 wide from X - 1, as high as the caret, in absolute-root coordinates. Nothing
 // without a caret record or without a document holding the caret.

@@ -332,7 +332,7 @@ protected:
 // parent it is drawn on. Resolutions, canvas and colour mode come from the main printable
 // document of the printing control; the font cache is the parent's. Page records are null
 // unless a descendant paginates (table cells continue over pages).
-class TRectPtblRVData : public TCustomMultiPagePtblRVData {
+class TRectPtblRVData : public TRVOwnerPlacedRVData<TCustomMultiPagePtblRVData> {
 public:
     TRectPtblRVData(TCustomRodoVuda* ARodoVuda, TCustomRVData* SourceDataForPrinting = nullptr,
         TCustomPrintableRVData* ParentPrintData = nullptr);
@@ -361,12 +361,6 @@ public:
     TRVColor GetColor() override { return FColor; }
     TRVCoord GetWidth() override { return Width; }
     TRVCoord GetHeight() override { return Height; }
-    Integer GetLeftMargin() override { return 0; }
-    Integer GetRightMargin() override { return 0; }
-    Integer GetTopMargin() override { return 0; }
-    Integer GetBottomMargin() override { return 0; }
-    Integer GetMinTextWidth() override { return 0; }
-    Integer GetMaxTextWidth() override { return 0; }
     TRVDocRotation GetRotation() override;
     TRVStyle* GetRVStyle() override;
     bool UseVerticalFonts() override;
@@ -395,8 +389,6 @@ public:
     TRVCoord GetHOffs() override { return 0; }
     TRVCoord GetVOffs() override { return 0; }
     TRVCoord GetRVDataExtraVOffs() override { return 0; }
-    void ScrollTo(TRVCoord Y, bool Redraw) override { (void)Y; (void)Redraw; }
-    void HScrollTo(TRVCoord X) override { (void)X; }
 
     // Formats the document at Width (Height 1) on Canvas; DocumentHeight is then its content
     // height.

@@ -23,7 +23,7 @@ TRVSidenoteList* TCustomMultiPagePtblRVData::GetSidenoteList(Integer PageNo) {
 
 TRectPtblRVData::TRectPtblRVData(TCustomRodoVuda* ARodoVuda, TCustomRVData* SourceDataForPrinting,
     TCustomPrintableRVData* ParentPrintData)
-    : TCustomMultiPagePtblRVData(ARodoVuda), FParentPrintData(ParentPrintData) {
+    : TRVOwnerPlacedRVData(ARodoVuda), FParentPrintData(ParentPrintData) {
     // A rectangle is not paginated unless a descendant makes page records.
     Pages.reset();
     if (SourceDataForPrinting) SetSourceRVData(SourceDataForPrinting);

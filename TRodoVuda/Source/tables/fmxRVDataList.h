@@ -22,7 +22,7 @@ namespace rvmsg {
 inline constexpr std::string_view ItemFormattedDataFlags = "This method is not supported for TRVItemFormattedData";
 }  // namespace rvmsg
 
-class TRVItemFormattedData : public TCustomRVFormattedData {
+class TRVItemFormattedData : public TRVOwnerPlacedRVData<TCustomRVFormattedData> {
 public:
     explicit TRVItemFormattedData(TRVDataList* AList) : FList(AList) {}
     String ClassName() const override { return u"TRVItemFormattedData"; }
@@ -39,20 +39,12 @@ public:
 
     TRVCoord GetAreaWidth() override { return 0; }
     TRVCoord GetAreaHeight() override { return 0; }
-    Integer GetLeftMargin() override { return 0; }
-    Integer GetRightMargin() override { return 0; }
-    Integer GetTopMargin() override { return 0; }
-    Integer GetBottomMargin() override { return 0; }
-    Integer GetMinTextWidth() override { return 0; }
-    Integer GetMaxTextWidth() override { return 0; }
     TRVCoord GetWidth() override { return 0; }
     TRVCoord GetHeight() override { return 0; }
     TRVBackgroundProperties* GetBackground() override { return nullptr; }
     TRVCoord GetVSmallStep() override { return 0; }
     // Converts the rectangle to the absolute root's coordinates and lets it show the rectangle.
     void ShowRectangle(TRVCoord Left, TRVCoord Top, TRVCoord Width, TRVCoord Height) override;
-    void ScrollTo(TRVCoord Y, bool Redraw) override { (void)Y; (void)Redraw; }
-    void HScrollTo(TRVCoord X) override { (void)X; }
     void AdjustVScrollUnits() override {}
     void SetDocumentAreaSize(TRVCoord AWidth, TRVCoord AHeight, bool UpdateH, bool AllowEvents) override {
         (void)AWidth; (void)AHeight; (void)UpdateH; (void)AllowEvents;
