@@ -11,7 +11,7 @@
 
 #include "RootDataTestUtil.h"
 #include "fmx/Timer.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include "document/fmxRVSavingData.h"
 #include "layout/fmxRVAnimate.h"
 

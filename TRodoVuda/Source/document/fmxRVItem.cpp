@@ -3,7 +3,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
 #include "layout/fmxCRVFData.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include <charconv>
 #include <cmath>
 

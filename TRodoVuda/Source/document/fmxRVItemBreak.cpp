@@ -8,7 +8,7 @@
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include "style/fmxRVHtmlSave.h"
 #include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"

@@ -7,13 +7,13 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include "layout/fmxRVPrintHooks.h"
 #include "document/fmxRVSavingData.h"
 #include "fmx/Controls.h"
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "layout/fmxRVMultiImagePrint.h"
+#include "document/fmxRVMultiImagePrint.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 

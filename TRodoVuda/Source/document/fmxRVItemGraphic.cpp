@@ -13,7 +13,7 @@
 #include "foundation/fmxRVThumbMaker.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVAnimate.h"
-#include "layout/fmxRVMultiImagePrint.h"
+#include "document/fmxRVMultiImagePrint.h"
 #include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
 

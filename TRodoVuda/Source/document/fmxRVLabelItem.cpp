@@ -14,7 +14,7 @@
 #include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVDrawFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include "layout/fmxRVPrintHooks.h"
 #include "rtl/Classes.h"
 

@@ -11,7 +11,7 @@
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "layout/fmxCRVFData.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 
 namespace {
 

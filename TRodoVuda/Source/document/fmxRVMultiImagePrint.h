@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "document/fmxRVItem.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 
 class TRVRectItemInfo;
 class TRVMultiDrawItemInfo;

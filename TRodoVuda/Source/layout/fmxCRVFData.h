@@ -20,7 +20,7 @@
 #include "document/fmxCRVData.h"
 #include "fmx/Types.h"
 #include "foundation/fmxRVGrIn.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 
 class TRVFontInfoCache;
 class TRVFMXCanvas;

@@ -30,7 +30,7 @@
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVFontCache.h"
 #include "layout/fmxRVLayoutFuncs.h"
-#include "layout/fmxRVMultiImagePrint.h"
+#include "document/fmxRVMultiImagePrint.h"
 #include "layout/fmxRVPrintHooks.h"
 
 namespace {

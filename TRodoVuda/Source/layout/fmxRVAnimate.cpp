@@ -8,7 +8,7 @@
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrIn.h"
 #include "layout/fmxCRVFData.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include "layout/fmxRodoVuda.h"
 #include "rtl/Threads.h"
 #include "style/fmxRVStyle.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 
 namespace fmx {
 class TBitmap;

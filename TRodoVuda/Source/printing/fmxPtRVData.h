@@ -24,7 +24,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrIn.h"
 #include "document/fmxRVBoxProps.h"
-#include "layout/fmxRVMultiImagePrint.h"
+#include "document/fmxRVMultiImagePrint.h"
 #include "layout/fmxRVRVData.h"
 
 class TRVFootnotePtblRVData;

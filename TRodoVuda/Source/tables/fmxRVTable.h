@@ -22,7 +22,7 @@
 #include "document/fmxRVItemRects.h"
 #include "editing/fmxRVUndo.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "layout/fmxRVMultiImagePrint.h"
+#include "document/fmxRVMultiImagePrint.h"
 #include "tables/fmxRVDataList.h"
 
 class TRVTableItemInfo;
