@@ -766,6 +766,12 @@ inline std::function<std::unique_ptr<TRVHTMLLoader>(TRVDataRootProperties* Prope
 
 // ---------------------------------------------------------------- TCustomRVData
 
+// What the items ask of a formatted or printed document (the virtual block "what items ask of
+// the layout and of printing" below).
+namespace fmx {
+class TBitmap;
+}  // namespace fmx
+
 // Enumeration callbacks.
 using TRVEnumItemsProc = std::function<void(TCustomRVData* RVData, Integer ItemNo, Integer& UserData1,
     const String& UserData2, bool& ContinueEnum)>;
@@ -1464,6 +1470,17 @@ public:
     void DoMarkStylesInUse(TRVDeleteUnusedStylesData* Data);
     void DoUpdateStyles(TRVDeleteUnusedStylesData* Data);
     virtual void ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnits NewUnits, bool ConvertItems);
+
+    // ---- what items ask of the layout and of printing: the formatted document (layout/) and
+    // the printable documents (printing/) override these; a document without a layout answers
+    // as below.
+    // The number of this printed footnote document among the footnotes of its page (0 before
+    // they are placed); -1 for every other document.
+    virtual Integer GetFootnoteIndexOnPage() const { return -1; }
+    // The image of Control that the print component printing this document supplies through its
+    // OnPrintComponent handler; null for a document that is not printed, a component without a
+    // handler or a handler that supplies none (fmxCRVDataControls.cpp).
+    virtual std::unique_ptr<fmx::TBitmap> GetPrintComponentImage(fmx::TControl* Control);
 
 protected:
     // The paragraph rule of an added item, then the checkpoint and the list entry.

@@ -15,7 +15,7 @@
 #include "foundation/fmxRVDrawFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "document/fmxDLines.h"
-#include "layout/fmxRVPrintHooks.h"
+#include "document/fmxRVPrintHooks.h"
 #include "rtl/Classes.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "layout/fmxRVFontCache.h"
 #include "layout/fmxRVLayoutFuncs.h"
 #include "document/fmxRVMultiImagePrint.h"
-#include "layout/fmxRVPrintHooks.h"
+#include "document/fmxRVPrintHooks.h"
 
 namespace {
 
