@@ -768,6 +768,7 @@ inline std::function<std::unique_ptr<TRVHTMLLoader>(TRVDataRootProperties* Prope
 
 // What the items ask of a formatted or printed document (the virtual block "what items ask of
 // the layout and of printing" below).
+class TRVItemAnimator;
 namespace fmx {
 class TBitmap;
 }  // namespace fmx
@@ -1474,6 +1475,12 @@ public:
     // ---- what items ask of the layout and of printing: the formatted document (layout/) and
     // the printable documents (printing/) override these; a document without a layout answers
     // as below.
+    // Whether animated pictures may play in this document; never without a layout.
+    virtual bool AllowAnimation() { return false; }
+    // Gives the picture item Item the animator that the registered animator kinds choose, or
+    // frees Animator (left null) when none does or the document may not animate; nothing
+    // without a layout.
+    virtual void UpdateItemAnimator(TCustomRVItemInfo* Item, TRVItemAnimator*& Animator) { (void)Item; (void)Animator; }
     // The number of this printed footnote document among the footnotes of its page (0 before
     // they are placed); -1 for every other document.
     virtual Integer GetFootnoteIndexOnPage() const { return -1; }

@@ -318,7 +318,10 @@ public:
         TCustomRVFormattedData* RVData);
     virtual void ClearTemporal();
     // Root; the root answers false here.
-    virtual bool AllowAnimation();
+    bool AllowAnimation() override;
+    // A picture item's animator through the animators manager (fmxRVAnimate) when this
+    // document allows animation, else freed.
+    void UpdateItemAnimator(TCustomRVItemInfo* Item, TRVItemAnimator*& Animator) override;
     virtual void ResetAniBackground();
     // Root: the root document's list takes Animator (which may be freed and left nil there).
     virtual void InsertAnimator(TRVAnimator*& Animator);

@@ -73,6 +73,10 @@ void TRVAnimator::Update(TCustomRVFormattedData* ARVData, TCustomRVItemInfo* AIt
     Item = AItem;
 }
 
+void TRVAnimator::AssignItem(TCustomRVData* ARVData, TCustomRVItemInfo* AItem) {
+    Update(dynamic_cast<TCustomRVFormattedData*>(ARVData), AItem);
+}
+
 void TRVAnimator::GetExportImageSize(Integer& Width, Integer& Height) {
     Width = 0;
     Height = 0;
