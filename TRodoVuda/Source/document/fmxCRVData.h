@@ -768,6 +768,8 @@ inline std::function<std::unique_ptr<TRVHTMLLoader>(TRVDataRootProperties* Prope
 
 // What the items ask of a formatted or printed document (the virtual block "what items ask of
 // the layout and of printing" below).
+class TRVDrawLines;
+struct TRVDrawLineInfoClassInfo;
 class TRVItemAnimator;
 namespace fmx {
 class TBitmap;
@@ -1475,6 +1477,14 @@ public:
     // ---- what items ask of the layout and of printing: the formatted document (layout/) and
     // the printable documents (printing/) override these; a document without a layout answers
     // as below.
+    // The draw items of the document's layout; null without one.
+    virtual TRVDrawLines* GetDrawLines() { return nullptr; }
+    // The draw-item class the layout gives Item in paragraph style ParaNo; null without a layout
+    // (the caller then makes a plain draw item).
+    virtual const TRVDrawLineInfoClassInfo* GetStandardDrawLineInfoClass(TCustomRVItemInfo* Item, Integer ParaNo) {
+        (void)Item; (void)ParaNo;
+        return nullptr;
+    }
     // Whether animated pictures may play in this document; never without a layout.
     virtual bool AllowAnimation() { return false; }
     // Gives the picture item Item the animator that the registered animator kinds choose, or
