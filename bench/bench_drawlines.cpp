@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 
 namespace {
 

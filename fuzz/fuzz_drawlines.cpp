@@ -18,7 +18,7 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVLabelItem.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include "rtl/Classes.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "document/fmxRVItemControl.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Controls.h"
-#include "layout/fmxRVMultiImagePrint.h"
+#include "document/fmxRVMultiImagePrint.h"
 #include "rtl/SysUtils.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "DocTestUtil.h"
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVSavingData.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include "support/RVTestGraphicInterface.h"
 
 namespace {

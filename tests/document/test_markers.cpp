@@ -10,7 +10,7 @@
 #include "DocTestUtil.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVSavingData.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include "support/RVTestGraphicInterface.h"
 #include "rtl/SysUtils.h"
 

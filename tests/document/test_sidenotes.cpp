@@ -14,7 +14,7 @@
 #include "DocTestUtil.h"
 #include "document/fmxRVSidenote.h"
 #include "document/fmxRVSavingData.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include "rtl/SysUtils.h"
 #include "startup/fmxRVStartup.h"
 #include "support/RVTestGraphicInterface.h"

@@ -10,7 +10,7 @@
 #include "fmx/Bitmap.h"
 #include "fmx/Controls.h"
 #include "foundation/fmxRVGraphicsFM.h"
-#include "layout/fmxRVMultiImagePrint.h"
+#include "document/fmxRVMultiImagePrint.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "editing/fmxRVResize.h"
 #include "fmx/Bitmap.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include "support/RVTestGraphicInterface.h"
 #include "support/RVTestLayoutDump.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "EditorControlTestUtil.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "RootDataTestUtil.h"
 #include "fmx/Timer.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include "document/fmxRVSavingData.h"
 #include "layout/fmxRVAnimate.h"
 
@@ -613,7 +613,7 @@ TEST_F(Animation, ANewColourResetsTheAnimatedBackgrounds) {
 TEST_F(Animation, TransferPropertiesMovesTheAnimatorToAnItemWithoutOne) {
     AddPicture(50);
     auto* source = dynamic_cast<TRVGraphicItemInfo*>(D()->GetItem(0));
-    TRVAnimator* anim = source->Animator();
+    auto* anim = dynamic_cast<TRVAnimator*>(source->Animator());
     ASSERT_NE(anim, nullptr);
     auto target = std::make_unique<TRVGraphicItemInfo>(D());
     target->Interval = 50;
@@ -624,7 +624,7 @@ TEST_F(Animation, TransferPropertiesMovesTheAnimatorToAnItemWithoutOne) {
     EXPECT_EQ(List()->Count(), 1);
     // A target that has an animator keeps it, and the source keeps its own.
     source->UpdateAnimator(D());
-    TRVAnimator* second = source->Animator();
+    TRVItemAnimator* second = source->Animator();
     ASSERT_NE(second, nullptr);
     target->TransferProperties(source, D());
     EXPECT_EQ(target->Animator(), anim);
@@ -633,6 +633,36 @@ TEST_F(Animation, TransferPropertiesMovesTheAnimatorToAnItemWithoutOne) {
     EXPECT_EQ(gAlive, 1);
     ASSERT_EQ(List()->Count(), 1);
     EXPECT_EQ(List()->Get(0), second);
+}
+
+// A picture asks its document for its animator; a document without a layout (an item's own
+// document here) answers nothing: the animator stays, and handing it to another item there
+// rebinds the item but keeps the formatted document it plays in.
+TEST_F(Animation, ADocumentWithoutALayoutLeavesTheAnimatorAndItsDocument) {
+    AddPicture(50);
+    auto* source = dynamic_cast<TRVGraphicItemInfo*>(D()->GetItem(0));
+    auto* anim = dynamic_cast<TTestAnimator*>(source->Animator());
+    ASSERT_NE(anim, nullptr);
+    TRVSubData plain(source, D());
+    EXPECT_FALSE(plain.AllowAnimation());
+    source->UpdateAnimator(&plain);
+    EXPECT_EQ(source->Animator(), anim);
+    EXPECT_EQ(List()->Count(), 1);
+    auto target = std::make_unique<TRVGraphicItemInfo>(D());
+    target->Interval = 50;
+    target->TransferProperties(source, &plain);
+    EXPECT_EQ(target->Animator(), anim);
+    EXPECT_EQ(source->Animator(), nullptr);
+    EXPECT_EQ(anim->Item, target.get());
+    EXPECT_EQ(anim->RVData, D());
+    EXPECT_EQ(List()->Count(), 1);
+    // Back in the formatted document the manager keeps the animator of its info's class.
+    target->UpdateAnimator(D());
+    EXPECT_EQ(target->Animator(), anim);
+    EXPECT_EQ(anim->RVData, D());
+    target.reset();
+    EXPECT_EQ(gAlive, 0);
+    EXPECT_EQ(List()->Count(), 0);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVLabelItem.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include "support/RVTestDocDump.h"
 
 namespace {

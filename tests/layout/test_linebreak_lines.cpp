@@ -78,6 +78,26 @@ TEST_F(LineStarts, DrawItemClassFollowsLineSpacing) {
     EXPECT_EQ(Doc->GetStandardDrawLineInfoClass(&box, 0), RVDrawLineInfoClassOf<TRVFloatingDrawLineInfo>());
 }
 
+// Items ask the document they lie in, through the document base class, for the draw-item class
+// of their printing draw item and for the draw items: the formatted document answers with the
+// class its line spacing chooses and its own list; a document without a layout answers nothing,
+// and the item then prints through a plain draw item.
+TEST_F(LineStarts, ItemsAskTheirDocumentForTheDrawItemClassAndTheDrawItems) {
+    Para(0)->SetLineSpacingType(rvlsPercent);
+    Para(0)->SetLineSpacing(150);
+    const Integer text = Doc->AddText(u"a");
+    TCustomRVItemInfo* item = Doc->GetItem(text);
+    TCustomRVData* formatted = Doc.get();
+    TRVSubData plain(nullptr, formatted);
+    TRVScreenAndDevice sad;
+    EXPECT_EQ(rtl::ToUTF8(item->CreatePrintingDrawItem(formatted, 0, sad, 1)->ClassName()),
+        "TRVSimpleLineHeightDrawLineInfo");
+    EXPECT_EQ(plain.GetStandardDrawLineInfoClass(item, 0), nullptr);
+    EXPECT_EQ(rtl::ToUTF8(item->CreatePrintingDrawItem(&plain, 0, sad, 1)->ClassName()), "TRVDrawLineInfo");
+    EXPECT_EQ(formatted->GetDrawLines(), Doc->DrawItems.get());
+    EXPECT_EQ(plain.GetDrawLines(), nullptr);
+}
+
 TEST_F(LineStarts, AWrappedLineLosesItsTrailingSpace) {
     Doc->AddText(u"ab x");
     Doc->AddText(u"cd", 0, TRVTestStart::Same);

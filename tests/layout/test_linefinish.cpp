@@ -17,7 +17,7 @@
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemRects.h"
 #include "document/fmxRVLabelItem.h"
-#include "layout/fmxRVMultiImagePrint.h"
+#include "document/fmxRVMultiImagePrint.h"
 #include "support/RVTestGraphicInterface.h"
 #include "support/RVTestFormattedData.h"
 #include "support/RVTestLayoutDump.h"

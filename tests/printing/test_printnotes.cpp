@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "PrintCompUtil.h"
-#include "layout/fmxRVPrintHooks.h"
+#include "document/fmxRVPrintHooks.h"
 
 namespace printcomptest {
 namespace {

@@ -766,6 +766,15 @@ inline std::function<std::unique_ptr<TRVHTMLLoader>(TRVDataRootProperties* Prope
 
 // ---------------------------------------------------------------- TCustomRVData
 
+// What the items ask of a formatted or printed document (the virtual block "what items ask of
+// the layout and of printing" below).
+class TRVDrawLines;
+struct TRVDrawLineInfoClassInfo;
+class TRVItemAnimator;
+namespace fmx {
+class TBitmap;
+}  // namespace fmx
+
 // Enumeration callbacks.
 using TRVEnumItemsProc = std::function<void(TCustomRVData* RVData, Integer ItemNo, Integer& UserData1,
     const String& UserData2, bool& ContinueEnum)>;
@@ -1464,6 +1473,31 @@ public:
     void DoMarkStylesInUse(TRVDeleteUnusedStylesData* Data);
     void DoUpdateStyles(TRVDeleteUnusedStylesData* Data);
     virtual void ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnits NewUnits, bool ConvertItems);
+
+    // ---- what items ask of the layout and of printing: the formatted document (layout/) and
+    // the printable documents (printing/) override these; a document without a layout answers
+    // as below.
+    // The draw items of the document's layout; null without one.
+    virtual TRVDrawLines* GetDrawLines() { return nullptr; }
+    // The draw-item class the layout gives Item in paragraph style ParaNo; null without a layout
+    // (the caller then makes a plain draw item).
+    virtual const TRVDrawLineInfoClassInfo* GetStandardDrawLineInfoClass(TCustomRVItemInfo* Item, Integer ParaNo) {
+        (void)Item; (void)ParaNo;
+        return nullptr;
+    }
+    // Whether animated pictures may play in this document; never without a layout.
+    virtual bool AllowAnimation() { return false; }
+    // Gives the picture item Item the animator that the registered animator kinds choose, or
+    // frees Animator (left null) when none does or the document may not animate; nothing
+    // without a layout.
+    virtual void UpdateItemAnimator(TCustomRVItemInfo* Item, TRVItemAnimator*& Animator) { (void)Item; (void)Animator; }
+    // The number of this printed footnote document among the footnotes of its page (0 before
+    // they are placed); -1 for every other document.
+    virtual Integer GetFootnoteIndexOnPage() const { return -1; }
+    // The image of Control that the print component printing this document supplies through its
+    // OnPrintComponent handler; null for a document that is not printed, a component without a
+    // handler or a handler that supplies none (fmxCRVDataControls.cpp).
+    virtual std::unique_ptr<fmx::TBitmap> GetPrintComponentImage(fmx::TControl* Control);
 
 protected:
     // The paragraph rule of an added item, then the checkpoint and the list entry.

@@ -4,7 +4,14 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVItemControl.h"
+#include "fmx/Bitmap.h"
 #include "fmx/Controls.h"
+
+// Only a printed document has a print component to ask.
+std::unique_ptr<fmx::TBitmap> TCustomRVData::GetPrintComponentImage(fmx::TControl* Control) {
+    (void)Control;
+    return nullptr;
+}
 
 void TCustomRVData::ControlAction(TCustomRVData* RVData, TRVControlAction Action, Integer ItemNo,
     TCustomRVItemInfo* Item) {

@@ -11,7 +11,7 @@
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVItemFuncs.h"
 #include "document/fmxRVFormatPass.h"
-#include "layout/fmxRVPrintHooks.h"
+#include "document/fmxRVMultiImagePrint.h"
 #include "document/fmxRVMarker.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFuncs.h"
@@ -512,7 +512,7 @@ public:
         } else if (TRVMultiDrawItemPart* part = ItemNo == StartPartItemNo ? StartPart
                                                  : ItemNo == EndPartItemNo ? EndPart
                                                                            : nullptr;
-                   part && RVSaveItemPartRVF(part, Stream, Data, ItemNo, continues ? -1 : item->ParaNo, SaD)) {
+                   part && part->SaveItemPartRVF(Stream, Data, ItemNo, continues ? -1 : item->ParaNo, SaD)) {
             // An item printed over several pages: a saved page holds the part it shows.
         } else {
             item->SaveRVF(Stream, Data, ItemNo, continues ? -1 : item->ParaNo, RVEncodeStringField(item->ItemText),

@@ -2,8 +2,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
-#include "layout/fmxCRVFData.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include <charconv>
 #include <cmath>
 
@@ -807,8 +806,9 @@ void TCustomRVItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli
 std::unique_ptr<TRVDrawLineInfo> TCustomRVItemInfo::CreatePrintingDrawItem(TCustomRVData* ARVData, Integer ParaStyle,
     const TRVScreenAndDevice& sad, TRVCoord MinLineWidth) {
     (void)sad; (void)MinLineWidth;
-    if (auto* formatted = dynamic_cast<TCustomRVFormattedData*>(ARVData))
-        return std::unique_ptr<TRVDrawLineInfo>(formatted->GetStandardDrawLineInfoClass(this, ParaStyle)->Create());
+    // The layout's class for the item in its paragraph; a plain draw item without a layout.
+    if (TRVDrawLineInfoClass cls = ARVData ? ARVData->GetStandardDrawLineInfoClass(this, ParaStyle) : nullptr)
+        return std::unique_ptr<TRVDrawLineInfo>(cls->Create());
     return std::make_unique<TRVDrawLineInfo>();
 }
 

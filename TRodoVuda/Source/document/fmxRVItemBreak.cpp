@@ -7,8 +7,7 @@
 #include "document/fmxRVItemBreaks.h"
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "layout/fmxCRVFData.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include "style/fmxRVHtmlSave.h"
 #include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
@@ -180,9 +179,9 @@ void TRVBreakItemInfo::PaintFullWidth(TRVCoord Left, TRVCoord Right, TRVCoord To
     Integer State, TRVStyle* AStyle, const fmx::TRectF& ClipRect, TCustomRVData* ARVData, Integer ADrawItemNo,
     TRVCoord ExtraX, TRVCoord ExtraY, TRVPaintItemPart* PaintPart, bool ForMetafile, bool NoMetafiles) {
     (void)AStyle; (void)ClipRect; (void)PaintPart; (void)ForMetafile; (void)NoMetafiles;
-    auto* data = dynamic_cast<TCustomRVFormattedData*>(ARVData);
-    if (!data || !data->DrawItems || ADrawItemNo < 0 || ADrawItemNo >= data->DrawItems->Count()) return;
-    TRVDrawLineInfo* d = data->DrawItems->Get(ADrawItemNo);
+    TRVDrawLines* lines = ARVData ? ARVData->GetDrawLines() : nullptr;
+    if (!lines || ADrawItemNo < 0 || ADrawItemNo >= lines->Count()) return;
+    TRVDrawLineInfo* d = lines->Get(ADrawItemNo);
     PaintFullWidth(Left, Right, Top, d->Width, d->Height, RVCanvas, State, ARVData, ExtraX, ExtraY);
 }
 

@@ -7,13 +7,12 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
-#include "layout/fmxDLines.h"
-#include "layout/fmxRVPrintHooks.h"
+#include "document/fmxDLines.h"
 #include "document/fmxRVSavingData.h"
 #include "fmx/Controls.h"
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "layout/fmxRVMultiImagePrint.h"
+#include "document/fmxRVMultiImagePrint.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 
@@ -514,7 +513,7 @@ bool TRVControlItemInfo::PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, Intege
         TWidthKeeper keep{Control, Control->Width()};
         if (PercentWidth > 0) Control->SetWidth(static_cast<float>(Bkgnd->Width()));
         // The print component's handler may supply the image; else the control's screenshot.
-        img = RVGetPrintComponentImage(ARVData, Control);
+        img = ARVData ? ARVData->GetPrintComponentImage(Control) : nullptr;
         if (!img) {
             ApplyStyleLookups(Control, 0);
             img = Control->MakeScreenshot();

@@ -11,9 +11,8 @@
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVThumbMaker.h"
-#include "layout/fmxCRVFData.h"
-#include "layout/fmxRVAnimate.h"
-#include "layout/fmxRVMultiImagePrint.h"
+#include "document/fmxRVItemAnimator.h"
+#include "document/fmxRVMultiImagePrint.h"
 #include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
 
@@ -231,12 +230,7 @@ void TRVGraphicItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData
 }
 
 void TRVGraphicItemInfo::UpdateAnimator(TCustomRVData* ARVData) {
-    auto* data = dynamic_cast<TCustomRVFormattedData*>(ARVData);
-    if (!data) return;
-    if (data->AllowAnimation())
-        RVGetAnimatorsManager()->UpdateAnimatorForItem(this, data, FAnimator);
-    else
-        RVFreeAnimator(FAnimator);
+    if (ARVData) ARVData->UpdateItemAnimator(this, FAnimator);
 }
 
 void TRVGraphicItemInfo::TransferProperties(TCustomRVItemInfo* Source, TCustomRVData* ARVData) {
@@ -244,7 +238,7 @@ void TRVGraphicItemInfo::TransferProperties(TCustomRVItemInfo* Source, TCustomRV
     if (FAnimator || !src || src == this) return;
     FAnimator = src->FAnimator;
     src->FAnimator = nullptr;
-    if (FAnimator) FAnimator->Update(dynamic_cast<TCustomRVFormattedData*>(ARVData), this);
+    if (FAnimator) FAnimator->AssignItem(ARVData, this);
     UpdateAnimator(ARVData);
 }
 

@@ -11,7 +11,7 @@
 #include "foundation/fmxRVGrCache.h"
 #include "foundation/fmxRVGraphicsFM.h"
 
-class TRVAnimator;
+class TRVItemAnimator;
 
 class TRVGraphicItemInfo : public TRVRectItemInfo, public IRVThumbnailOwner {
 public:
@@ -82,13 +82,14 @@ public:
     Integer GetImageWidthEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad, float PixelsPerInch) override;
     Integer GetImageHeightEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad, float PixelsPerInch) override;
     void Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText, bool Safe) override;
-    // Only in a formatted document: where it allows animation the animators manager gives,
-    // keeps or frees the animator; elsewhere the animator is freed.
+    // Only in a formatted document (TCustomRVData::UpdateItemAnimator): where it allows
+    // animation the animators manager gives, keeps or frees the animator; elsewhere in a
+    // formatted document the animator is freed.
     void UpdateAnimator(TCustomRVData* ARVData) override;
     // Forgets the animator without freeing it (it is being freed by its owner).
     void RemoveLinkToAnimator() override { FAnimator = nullptr; }
     // The animator that plays the picture's frames (owned), nil when none.
-    TRVAnimator* Animator() const { return FAnimator; }
+    TRVItemAnimator* Animator() const { return FAnimator; }
     float GetHeight(TRVStyle* RVStyle, TRVCoord MinLineWidth, float PixelsPerInch) override;
     float GetWidth(TRVStyle* RVStyle, TRVCoord MinLineWidth, float PixelsPerInch) override;
     float GetHeightEx(TRVStyle* RVStyle, const TRVScreenAndDevice* PSaD, TRVCoord MinLineWidth, float PixelsPerInch) override;
@@ -118,7 +119,7 @@ public:
     bool AnimatorFrameIgnoresScale() const;
 
 protected:
-    TRVAnimator* FAnimator = nullptr;  // owned
+    TRVItemAnimator* FAnimator = nullptr;  // owned
     bool FResizable = true;
     bool FHasThumbnail = false;
 

@@ -7,7 +7,7 @@
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVItemBreaks.h"
 #include "foundation/fmxRVGrIn.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVDrawFuncs.h"

@@ -14,8 +14,8 @@
 #include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVDrawFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "layout/fmxDLines.h"
-#include "layout/fmxRVPrintHooks.h"
+#include "document/fmxDLines.h"
+#include "document/fmxRVPrintHooks.h"
 #include "rtl/Classes.h"
 
 namespace {

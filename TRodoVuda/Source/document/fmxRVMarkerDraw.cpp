@@ -10,8 +10,7 @@
 #include "foundation/fmxRVDrawFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
-#include "layout/fmxCRVFData.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 
 namespace {
 
@@ -287,9 +286,9 @@ bool TRVMarkerItemInfo::PrintToBitmap(fmx::TBitmap* Bkgnd, bool Preview, TCustom
     TRVMultiDrawItemPart* Part, TRVColorMode ColorMode, bool DarkMode) {
     (void)Preview; (void)Part;
     TRVDrawLineInfo* dli = nullptr;
-    if (auto* data = dynamic_cast<TCustomRVFormattedData*>(ARVData);
-        data && data->DrawItems && DItemNo >= 0 && DItemNo < data->DrawItems->Count())
-        dli = data->DrawItems->Get(DItemNo);
+    if (TRVDrawLines* lines = ARVData ? ARVData->GetDrawLines() : nullptr;
+        lines && DItemNo >= 0 && DItemNo < lines->Count())
+        dli = lines->Get(DItemNo);
     return PrintToBitmap(Bkgnd, ARVData, dli, ColorMode, DarkMode);
 }
 

@@ -3,11 +3,13 @@
 // references, and the lookup of notes through the document's sequence list.
 #include "document/fmxRVNote.h"
 
+#include <algorithm>
+
 #include "document/fmxRVFMisc.h"
 #include "style/fmxRVOOXMLFuncs.h"
 #include "document/fmxRVSavingData.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "layout/fmxRVPrintHooks.h"
+#include "document/fmxRVPrintHooks.h"
 #include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
 
@@ -592,6 +594,20 @@ void TRVNoteReferenceItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineIn
     bool OnReferenceCanvas) {
     RefreshText();
     TRVLabelItemInfo::OnDocWidthChange(DocWidth, dli, Printing, Canvas, ARVData, PSaD, Desc, OnReferenceCanvas);
+}
+
+// ---------------------------------------------------------------- printed footnote numbers
+
+Integer RVGetFootnoteIndexOnPage(const TCustomRVData* Data) {
+    return Data ? std::max<Integer>(0, Data->GetFootnoteIndexOnPage()) : 0;
+}
+
+Integer RVGetEnclosingFootnoteIndexOnPage(TCustomRVData* PrintingData) {
+    // A footnote's text may lie in a table cell of the footnote: its printable cell document's
+    // absolute parent chain reaches the footnote document.
+    for (TCustomRVData* d = PrintingData; d; d = d->GetAbsoluteParentData())
+        if (const Integer index = d->GetFootnoteIndexOnPage(); index >= 0) return index;
+    return -1;
 }
 
 TRVUnicodeString TRVNoteReferenceItemInfo::GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* dli,

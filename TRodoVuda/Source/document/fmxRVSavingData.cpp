@@ -18,7 +18,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "document/fmxRVHtmlReadProps.h"
-#include "layout/fmxRVAnimate.h"
+#include "document/fmxRVItemAnimator.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 
@@ -749,7 +749,7 @@ void WriteRasterBitmap(rtl::TStream* Stream, TRVGraphicFM* Bitmap, TRVRTFOptions
 
 // The animator's export image: a bitmap of its export size that the animator draws into; null
 // when the size is empty or too large for a bitmap.
-std::unique_ptr<TRVRasterGraphicFM> AnimatorExportImage(TRVAnimator* Animator) {
+std::unique_ptr<TRVRasterGraphicFM> AnimatorExportImage(TRVItemAnimator* Animator) {
     Integer w = 0, h = 0;
     Animator->GetExportImageSize(w, h);
     if (w <= 0 || h <= 0 || w > fmx::MaxBitmapSize || h > fmx::MaxBitmapSize) return nullptr;
@@ -771,7 +771,7 @@ std::unique_ptr<TRVRasterGraphicFM> AnimatorExportImage(TRVAnimator* Animator) {
 }  // namespace
 
 void RVWriteRTFPicture(rtl::TStream* Stream, TRVStyle* RVStyle, TRVGraphicFM* Graphic, TRVStyleLength Width,
-    TRVStyleLength Height, TRVRTFOptions RTFOptions, TRVAnimator* Animator, bool HasBlipTag, Integer BlipTag) {
+    TRVStyleLength Height, TRVRTFOptions RTFOptions, TRVItemAnimator* Animator, bool HasBlipTag, Integer BlipTag) {
     if (!Graphic) return;
     TRVGraphicHandler* handler = RVGetGraphicHandler();
     auto pixelsToTwips = [RVStyle](Integer v) -> Int64 { return RVStyle ? RVStyle->StandardPixelsToTwips(v) : Int64(v) * 15; };

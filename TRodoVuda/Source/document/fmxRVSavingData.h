@@ -20,7 +20,7 @@
 #include "style/fmxRVStyle.h"
 
 class TRVStyle;
-class TRVAnimator;
+class TRVItemAnimator;
 class TRVHTMLListCSSList;
 namespace fmx { class TCustomImageList; }
 
@@ -443,7 +443,7 @@ public:
 // bitmap. With an animator the picture is the animator's export image (its own size when the
 // animator's export ignores scaling). Nothing for null.
 void RVWriteRTFPicture(rtl::TStream* Stream, TRVStyle* RVStyle, TRVGraphicFM* Graphic, TRVStyleLength Width,
-    TRVStyleLength Height, TRVRTFOptions RTFOptions, TRVAnimator* Animator, bool HasBlipTag, Integer BlipTag);
+    TRVStyleLength Height, TRVRTFOptions RTFOptions, TRVItemAnimator* Animator, bool HasBlipTag, Integer BlipTag);
 
 // A "{\pict" group of image ImageIndex of ImageList drawn at Width x Height pixels (one
 // renderer with the other formats, RVRenderImageListImage): "\bliptag" first when HasBlipTag,

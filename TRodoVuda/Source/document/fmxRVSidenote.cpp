@@ -9,7 +9,7 @@
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 
 namespace {
 

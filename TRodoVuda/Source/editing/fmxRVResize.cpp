@@ -7,7 +7,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrIn.h"
 #include "layout/fmxCRVFData.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include "layout/fmxRVScroll.h"
 #include "style/fmxRVStyle.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/fmxRVCanvasFM.h"
+#include "layout/fmxRVAnimate.h"
 #include "layout/fmxRVFontCache.h"
 
 // ---------------------------------------------------------------- formatting state
@@ -143,6 +144,19 @@ void TCustomRVFormattedData::ResetAniBackground() {
 
 void TCustomRVFormattedData::InsertAnimator(TRVAnimator*& Animator) {
     if (TCustomRVFormattedData* root = GetAbsoluteRootFormattedData()) root->InsertAnimator(Animator);
+}
+
+void TCustomRVFormattedData::UpdateItemAnimator(TCustomRVItemInfo* Item, TRVItemAnimator*& Animator) {
+    if (!AllowAnimation()) {
+        RVFreeAnimator(Animator);
+        return;
+    }
+    // Every item's animator is made by an animator class of fmxRVAnimate; one that is not is
+    // freed and the manager decides afresh.
+    auto* animator = dynamic_cast<TRVAnimator*>(Animator);
+    if (!animator) RVFreeAnimator(Animator);
+    RVGetAnimatorsManager()->UpdateAnimatorForItem(Item, this, animator);
+    Animator = animator;
 }
 
 bool TCustomRVFormattedData::IsAssignedRVRightClick() {

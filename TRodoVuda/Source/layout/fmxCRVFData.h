@@ -20,7 +20,7 @@
 #include "document/fmxCRVData.h"
 #include "fmx/Types.h"
 #include "foundation/fmxRVGrIn.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 
 class TRVFontInfoCache;
 class TRVFMXCanvas;
@@ -318,7 +318,12 @@ public:
         TCustomRVFormattedData* RVData);
     virtual void ClearTemporal();
     // Root; the root answers false here.
-    virtual bool AllowAnimation();
+    bool AllowAnimation() override;
+    // The draw items (what the items read back when they paint and print).
+    TRVDrawLines* GetDrawLines() override { return DrawItems.get(); }
+    // A picture item's animator through the animators manager (fmxRVAnimate) when this
+    // document allows animation, else freed.
+    void UpdateItemAnimator(TCustomRVItemInfo* Item, TRVItemAnimator*& Animator) override;
     virtual void ResetAniBackground();
     // Root: the root document's list takes Animator (which may be freed and left nil there).
     virtual void InsertAnimator(TRVAnimator*& Animator);
@@ -520,7 +525,7 @@ public:
         Integer ItemNo);
     // The draw-item class of Item in paragraph style ParaNo: floating boxes get theirs, line
     // spacing decides between the plain, justifying, simple and complex line-height classes.
-    TRVDrawLineInfoClass GetStandardDrawLineInfoClass(TCustomRVItemInfo* Item, Integer ParaNo);
+    TRVDrawLineInfoClass GetStandardDrawLineInfoClass(TCustomRVItemInfo* Item, Integer ParaNo) override;
     // Finishes the current line and starts the next for ItemNo (FromWrap: the line ends by
     // wrapping, not by a paragraph start or line break): trailing space and soft hyphen of a
     // wrapped line, the pending tab, FinishLine, indents, paragraph spacing, the line's width

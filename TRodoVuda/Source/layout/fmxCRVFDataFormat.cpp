@@ -30,8 +30,8 @@
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVFontCache.h"
 #include "layout/fmxRVLayoutFuncs.h"
-#include "layout/fmxRVMultiImagePrint.h"
-#include "layout/fmxRVPrintHooks.h"
+#include "document/fmxRVMultiImagePrint.h"
+#include "document/fmxRVPrintHooks.h"
 
 namespace {
 

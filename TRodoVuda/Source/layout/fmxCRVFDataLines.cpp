@@ -17,7 +17,7 @@
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVLineBreak.h"
 #include "layout/fmxRVFontCache.h"
-#include "layout/fmxRVMultiImagePrint.h"
+#include "document/fmxRVMultiImagePrint.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrIn.h"
 #include "layout/fmxCRVFData.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 #include "layout/fmxRodoVuda.h"
 #include "rtl/Threads.h"
 #include "style/fmxRVStyle.h"
@@ -71,6 +71,10 @@ Integer TRVAnimator::CalcNextFrameIndex() {
 void TRVAnimator::Update(TCustomRVFormattedData* ARVData, TCustomRVItemInfo* AItem) {
     if (ARVData) RVData = ARVData;
     Item = AItem;
+}
+
+void TRVAnimator::AssignItem(TCustomRVData* ARVData, TCustomRVItemInfo* AItem) {
+    Update(dynamic_cast<TCustomRVFormattedData*>(ARVData), AItem);
 }
 
 void TRVAnimator::GetExportImageSize(Integer& Width, Integer& Height) {

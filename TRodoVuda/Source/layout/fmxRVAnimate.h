@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/fmxRVItemAnimator.h"
 #include "fmx/Types.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
@@ -54,7 +55,8 @@ TRVAnimatorClass RVAnimatorClassOf() {
 
 // Plays the frames of one picture item. Abstract: a class says how many frames there are, how
 // to reset, how to change frame (setting the next Interval) and how to draw the current frame.
-class TRVAnimator : public rtl::TObject {
+// The item holds it as the item's animator (document/fmxRVItemAnimator.h).
+class TRVAnimator : public TRVItemAnimator {
 public:
     // Update(ARVData, AItem).
     TRVAnimator(TCustomRVFormattedData* ARVData, TCustomRVItemInfo* AItem);
@@ -78,19 +80,16 @@ public:
     virtual void ResetBackground() {}
     // RVData := ARVData unless nil; Item := AItem.
     virtual void Update(TCustomRVFormattedData* ARVData, TCustomRVItemInfo* AItem);
+    // Update with ARVData when it is a formatted document, else with nil (the document stays).
+    void AssignItem(TCustomRVData* ARVData, TCustomRVItemInfo* AItem) final;
     virtual void Reset() = 0;
     // Moves to the next frame and sets the next Interval.
     virtual void ChangeFrame() = 0;
-    virtual void Draw(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas, bool Animation, bool ForExport) = 0;
+    void Draw(TRVCoord X, TRVCoord Y, TRVFMXCanvas* RVCanvas, bool Animation, bool ForExport) override = 0;
     // The item's GetImageWidth and GetImageHeight for the document's style sheet at its
     // UnitsPixelsPerInch (0, 0 without a style sheet).
-    virtual void GetExportImageSize(Integer& Width, Integer& Height);
-    virtual void DrawForExport(fmx::TCanvas* Canvas) = 0;
-    virtual bool ExportIgnoresScale() const { return false; }
-    // Whether DOCX (HTML) saving stores the current frame instead of the picture.
-    virtual bool SpecialDocXSaving() const { return false; }
-    virtual bool SpecialHTMLSaving() const { return false; }
-    virtual bool IsResizable() const { return true; }
+    void GetExportImageSize(Integer& Width, Integer& Height) override;
+    void DrawForExport(fmx::TCanvas* Canvas) override = 0;
 
     // ---- on screen
     // Whether the item is on screen: its object rectangle in client coordinates of the root
@@ -191,5 +190,5 @@ private:
 TRVAnimatorsManager* RVGetAnimatorsManager();
 // Finalization: frees the global manager if it was made.
 void RVFreeAnimatorsManager();
-// Frees Animator (when any) and leaves nil.
+// Frees Animator (when any) and leaves nil (the item's animator: document/fmxRVItemAnimator.h).
 void RVFreeAnimator(TRVAnimator*& Animator);

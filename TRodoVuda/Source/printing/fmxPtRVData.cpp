@@ -10,7 +10,6 @@
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVNote.h"
-#include "layout/fmxRVPrintHooks.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVDrawFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
@@ -122,16 +121,6 @@ bool TCustomPrintableRVData::GetFirstParaListInfo(Integer& ListNo, Integer& Leve
     ListNo = FFirstParaListNo;
     Level = FFirstParaLevel;
     return ListNo >= 0;
-}
-
-Integer RVGetFootnoteIndexOnPage(const TRVFootnotePtblRVData* Data) { return Data ? Data->IndexOnPage : 0; }
-
-Integer RVGetEnclosingFootnoteIndexOnPage(TCustomRVData* PrintingData) {
-    // A footnote's text may lie in a table cell of the footnote: its printable cell document's
-    // absolute parent chain reaches the footnote document.
-    for (TCustomRVData* d = PrintingData; d; d = d->GetAbsoluteParentData())
-        if (auto* note = dynamic_cast<TRVFootnotePtblRVData*>(d)) return note->IndexOnPage;
-    return -1;
 }
 
 void TCustomPrintableRVData::AdjustPrintingWidthForPage(Integer PageNo, Integer DispPageNo, Integer PageCount) {

@@ -24,7 +24,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrIn.h"
 #include "document/fmxRVBoxProps.h"
-#include "layout/fmxRVMultiImagePrint.h"
+#include "document/fmxRVMultiImagePrint.h"
 #include "layout/fmxRVRVData.h"
 
 class TRVFootnotePtblRVData;
@@ -126,6 +126,8 @@ public:
     // A page or cell that starts inside a paragraph continued from an earlier page
     // (rvstFirstParaAborted): the list and level of that paragraph's marker, when it has one.
     bool GetFirstParaListInfo(Integer& ListNo, Integer& Level) override;
+    // The image this document's print component supplies for Control (OnPrintComponent).
+    std::unique_ptr<fmx::TBitmap> GetPrintComponentImage(fmx::TControl* Control) override;
     // The device resolution record of the print job (copied from the main document's PrnSad);
     // formatting and pagination use it instead of the screen's.
     void InitScreenAndDevice(TRVFMXCanvas* Canvas, TRVScreenAndDevice& SaD) override;
@@ -427,6 +429,7 @@ public:
     using TRectPtblRVData::TRectPtblRVData;
     String ClassName() const override { return u"TRVFootnotePtblRVData"; }
     Integer IndexOnPage = 0;
+    Integer GetFootnoteIndexOnPage() const override { return IndexOnPage; }
     TRVFootnoteItemInfo* Footnote = nullptr;
     // The printable document and draw item that reference it on the page being paginated.
     TCustomMultiPagePtblRVData* FootnoteItemRVData = nullptr;

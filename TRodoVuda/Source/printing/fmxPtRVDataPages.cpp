@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "document/fmxRVNote.h"
-#include "layout/fmxRVPrintHooks.h"
+#include "document/fmxRVPrintHooks.h"
 #include "printing/fmxPtRVData.h"
 #include "style/fmxRVStyle.h"
 

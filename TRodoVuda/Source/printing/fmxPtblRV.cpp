@@ -9,7 +9,6 @@
 #include "document/fmxRVItemControl.h"
 #include "document/fmxRVNote.h"
 #include "layout/fmxRVLayoutFuncs.h"
-#include "layout/fmxRVPrintHooks.h"
 #include "fmx/Bitmap.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "fmx/Printer.h"
@@ -19,11 +18,11 @@
 
 // ---------------------------------------------------------------- controls on printed pages
 
-std::unique_ptr<fmx::TBitmap> RVGetPrintComponentImage(TCustomRVData* PrintingData, fmx::TControl* Control) {
+std::unique_ptr<fmx::TBitmap> TCustomPrintableRVData::GetPrintComponentImage(fmx::TControl* Control) {
     std::unique_ptr<fmx::TBitmap> image;
-    if (!Control || !dynamic_cast<TCustomPrintableRVData*>(PrintingData)) return image;
+    if (!Control) return image;
     // Documents inside the page (table cells) belong to the print component of their root.
-    auto* rv = dynamic_cast<TCustomPrintableRV*>(PrintingData->GetAbsoluteRootData()->GetParentControl());
+    auto* rv = dynamic_cast<TCustomPrintableRV*>(GetAbsoluteRootData()->GetParentControl());
     TCustomRVPrint* print = rv ? rv->RVPrint() : nullptr;
     if (print && print->OnPrintComponent) print->OnPrintComponent(print, Control, image);
     if (image && image->IsEmpty()) image.reset();

@@ -13,7 +13,6 @@
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrIn.h"
-#include "layout/fmxRVPrintHooks.h"
 #include "layout/fmxRodoVuda.h"
 #include "printing/fmxPtRVData.h"
 #include "style/fmxRVStyle.h"
@@ -1126,13 +1125,13 @@ void TRVTableItemInfo::Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRV
 
 // ---------------------------------------------------------------- a printed part as RVF
 
-bool RVSaveItemPartRVF(TRVMultiDrawItemPart* Part, rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
-    Integer ParaNo, const TRVScreenAndDevice* SaD) {
-    auto* part = dynamic_cast<TRVTablePrintPart*>(Part);
+bool TRVTablePrintPart::SaveItemPartRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ParaNo,
+    const TRVScreenAndDevice* SaD) {
+    TRVTablePrintPart* part = this;
     auto* table = ARVData && ItemNo >= 0 && ItemNo < ARVData->ItemCount()
                       ? dynamic_cast<TRVTableItemInfo*>(ARVData->GetItem(ItemNo))
                       : nullptr;
-    if (!part || !table || !SaD || part->IsPlaceholder() || !part->FFmtRef) return false;
+    if (!table || !SaD || part->IsPlaceholder() || !part->FFmtRef) return false;
     // The part refers to the printed layout it was cut from.
     TRVTableItemFormattingInfo* fmt = part->FFmtRef;
     // A layout that no longer matches the table's grid is not written as a part.

@@ -22,7 +22,7 @@
 #include "document/fmxRVItemRects.h"
 #include "editing/fmxRVUndo.h"
 #include "foundation/fmxRVStrFuncs.h"
-#include "layout/fmxRVMultiImagePrint.h"
+#include "document/fmxRVMultiImagePrint.h"
 #include "tables/fmxRVDataList.h"
 
 class TRVTableItemInfo;
@@ -1372,6 +1372,9 @@ public:
     bool IsPlaceholder() const { return FRowIndices.empty(); }
     Integer SlotCount() const { return FRowIndices.empty() ? 0 : static_cast<Integer>(FRowIndices.size()) - 1; }
     Integer GetSoftPageBreakInfo() override { return FRowIndices.empty() ? -1 : FRowIndices.front(); }
+    // The part's rows with the heading rows and the printed column widths (printing/fmxRVTablePrint.cpp).
+    bool SaveItemPartRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ParaNo,
+        const TRVScreenAndDevice* SaD) override;
     bool IsComplexSoftPageBreak(TRVMultiDrawItemInfo* ADrawItem) override;
     void AssignSoftPageBreaksToItem(TRVMultiDrawItemInfo* ADrawItem, TCustomRVItemInfo* Item) override;
     // A cell of RowSpan slots from slot Index is AHeight high: the slots after it grow to hold it.

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "document/fmxRVItem.h"
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 
 class TRVRectItemInfo;
 class TRVMultiDrawItemInfo;
+namespace rtl {
+class TStream;
+}  // namespace rtl
 
 // One page part of a draw item that spans pages. Height is in device units.
 class TRVMultiDrawItemPart : public rtl::TObject {
@@ -29,6 +32,15 @@ public:
     // Hands the soft page break before this part to the item shown by a viewer; nothing here.
     virtual void AssignSoftPageBreaksToItem(TRVMultiDrawItemInfo* ADrawItem, TCustomRVItemInfo* Item) {
         (void)ADrawItem; (void)Item;
+    }
+    // Writes the RVF record of item ItemNo of ARVData as far as this part shows it (a printed
+    // table part: its rows, its heading rows and the printed column widths), with paragraph
+    // field ParaNo and the resolutions SaD the part was printed at; false when the part has no
+    // such record (the item is then written whole). False here.
+    virtual bool SaveItemPartRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ParaNo,
+        const TRVScreenAndDevice* SaD) {
+        (void)Stream; (void)ARVData; (void)ItemNo; (void)ParaNo; (void)SaD;
+        return false;
     }
 };
 

@@ -12,7 +12,7 @@
 
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVTypes.h"
-#include "layout/fmxRVNoteList.h"
+#include "document/fmxRVNoteList.h"
 #include "rtl/Classes.h"
 
 struct TRVScreenAndDevice;

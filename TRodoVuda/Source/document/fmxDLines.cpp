@@ -1,4 +1,4 @@
-#include "layout/fmxDLines.h"
+#include "document/fmxDLines.h"
 
 #include <algorithm>
 #include <cmath>

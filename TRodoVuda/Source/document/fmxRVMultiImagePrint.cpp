@@ -1,4 +1,4 @@
-#include "layout/fmxRVMultiImagePrint.h"
+#include "document/fmxRVMultiImagePrint.h"
 
 #include <cmath>
 
