@@ -154,6 +154,8 @@ struct TDoc {
 
     TDoc() {
         rvtest::RVTestRegisterItemKinds();
+        // The live-spelling thread class, as the engine's start-up sets it.
+        RVRegisterWordEnumThreadClass();
         Options.Pages = 300;
         Options.NonTextItems = false;
         Options.Extras = false;
@@ -194,7 +196,7 @@ struct TDoc {
         data->RedoList->Clear();
     }
     bool Checked() {
-        TRVWordEnumThread* t = Editor->WordEnumThread();
+        TRVWordEnumThread* t = RVWordEnumThreadOf(Editor.get());
         return t && t->GetStatus() == TRVWordEnumThread::rvtsPaused && !t->IsDelaying();
     }
 };
@@ -340,7 +342,7 @@ void TypeRound(TDoc& D, bool OffFirst, int Round, std::vector<TKey>* Keys) {
             k.Round = Round;
             k.Index = i;
             k.ProbeUs = ProbeUs();
-            if (TRVWordEnumThread* t = e.WordEnumThread()) {
+            if (TRVWordEnumThread* t = RVWordEnumThreadOf(&e)) {
                 k.ThreadChecking = t->GetStatus() == TRVWordEnumThread::rvtsRunning && !t->IsDelaying();
                 const Integer caret = e.Data()->GetCurItemNo();
                 k.Walk = t->CurrentItemNo() < caret ? -1 : t->CurrentItemNo() > caret ? 1 : 0;
@@ -508,7 +510,7 @@ void BM_EditWhileBusy(benchmark::State& State) {
                 for (int turn = 0; turn < 2; ++turn) {
                     const int c = (turn == 0) == (r % 2 != 0) ? 0 : 1;
                     PumpUntil(start + std::chrono::milliseconds(30 * (2 * i + turn + 1)), [] { return false; });
-                    if (TRVWordEnumThread* t = editors[c]->WordEnumThread())
+                    if (TRVWordEnumThread* t = RVWordEnumThreadOf(editors[c]))
                         checking += t->GetStatus() == TRVWordEnumThread::rvtsRunning && !t->IsDelaying();
                     const auto t0 = Clock::now();
                     editors[c]->InsertText(u"x");

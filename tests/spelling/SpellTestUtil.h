@@ -68,12 +68,25 @@ inline std::string Marks(TCustomRVData* Data) {
     return r;
 }
 
+// Live spelling for the span of a test: the thread class that the engine's start-up registers
+// (the test programs do not run the start-up); the factory found before comes back afterwards.
+class TThreadClassScope {
+public:
+    TThreadClassScope() : FSaved(RVWordEnumThreadClass) { RVRegisterWordEnumThreadClass(); }
+    ~TThreadClassScope() { RVWordEnumThreadClass = FSaved; }
+    TThreadClassScope(const TThreadClassScope&) = delete;
+    TThreadClassScope& operator=(const TThreadClassScope&) = delete;
+
+private:
+    TRVWordEnumThreadFactory FSaved;
+};
+
 // Waits (running the event loop) until the control's thread has checked the whole document and
 // paused itself; false after the time limit.
 inline bool WaitChecked(TCustomRodoVuda* Control, int TimeoutMs = 10000) {
     return rvtest::PumpUntil(
         [Control] {
-            TRVWordEnumThread* t = Control->WordEnumThread();
+            TRVWordEnumThread* t = RVWordEnumThreadOf(Control);
             return t && t->GetStatus() == TRVWordEnumThread::rvtsPaused && !t->IsDelaying();
         },
         TimeoutMs);

@@ -27,6 +27,7 @@ protected:
         for (char16_t c : Text) Key(0, c);
     }
     TMisspelt Words{{u"helo", u"wrld", u"wrl"}};
+    TThreadClassScope ThreadClass;
 };
 
 }  // namespace

@@ -18,6 +18,9 @@ using namespace spelltest;
 
 namespace {
 
+// Threads made by the test factory of TheThreadComesFromTheRegisteredFactory.
+int gLiveSpellThreadsMade = 0;
+
 class LiveSpellingViewerTest : public rootdatatest::ViewerTest {
 protected:
     void SetUp() override {
@@ -39,6 +42,7 @@ protected:
         V->StartLiveSpelling();
     }
     TMisspelt Words{{u"helo", u"wrld", u"cant"}};
+    TThreadClassScope ThreadClass;
 };
 
 }  // namespace
@@ -57,6 +61,29 @@ TEST_F(LiveSpellingViewerTest, NoThreadWithoutHandlerStyleSheetOrRootRole) {
     V->SetStyle(nullptr);
     V->StartLiveSpelling();
     EXPECT_EQ(V->WordEnumThread(), nullptr) << "no style sheet";
+}
+
+// The control makes its thread through the registered factory: with none, no thread is made and
+// nothing is marked; a factory of the application makes the thread the control then drives.
+TEST_F(LiveSpellingViewerTest, TheThreadComesFromTheRegisteredFactory) {
+    Build({u"helo world, wrld"});
+    RVWordEnumThreadClass = nullptr;
+    Start();
+    EXPECT_EQ(V->WordEnumThread(), nullptr);
+    EXPECT_EQ(Marks(D()), "");
+
+    gLiveSpellThreadsMade = 0;
+    RVWordEnumThreadClass = []() -> std::unique_ptr<TRVCustomWordEnumThread> {
+        ++gLiveSpellThreadsMade;
+        return std::make_unique<TRVWordEnumThread>();
+    };
+    Start();
+    EXPECT_EQ(gLiveSpellThreadsMade, 1);
+    ASSERT_NE(RVWordEnumThreadOf(V.get()), nullptr);
+    ASSERT_TRUE(WaitChecked(V.get()));
+    EXPECT_EQ(Marks(D()), "0:helo 0:wrld");
+    Start();  // a second start reuses the thread
+    EXPECT_EQ(gLiveSpellThreadsMade, 1);
 }
 
 TEST_F(LiveSpellingViewerTest, MisspeltWordsOfEveryItemGetMarks) {
@@ -101,7 +128,7 @@ TEST_F(LiveSpellingViewerTest, SecondStartReusesTheThreadAndChecksAgainFromTheSt
     Build({u"helo wrld", u"ok"});
     Start();
     ASSERT_TRUE(WaitChecked(V.get()));
-    TRVWordEnumThread* first = V->WordEnumThread();
+    TRVWordEnumThread* first = RVWordEnumThreadOf(V.get());
     EXPECT_EQ(Marks(D()), "0:helo 0:wrld");
 
     Words.Set({u"ok"});
@@ -192,7 +219,7 @@ TEST_F(LiveSpellingViewerTest, TypingInsideACheckedMarkedWordRestartsAtTheItemSt
     Build({u"helo world", u"wrld"});
     Start();
     ASSERT_TRUE(WaitChecked(V.get()));
-    TRVWordEnumThread* t = V->WordEnumThread();
+    TRVWordEnumThread* t = RVWordEnumThreadOf(V.get());
     // "hel|o": the mark of the word goes, and the thread is to check the item's unmarked
     // words again from its start.
     V->AdjustLiveSpellingOnKeyPress(D(), 0, 4, u'l');
@@ -208,7 +235,7 @@ TEST_F(LiveSpellingViewerTest, TypingInsideAnUnmarkedWordOnlySetsHasModifiedWord
     Build({u"helo world", u"wrld"});
     Start();
     ASSERT_TRUE(WaitChecked(V.get()));
-    TRVWordEnumThread* t = V->WordEnumThread();
+    TRVWordEnumThread* t = RVWordEnumThreadOf(V.get());
     V->AdjustLiveSpellingOnKeyPress(D(), 0, 8, u'x');  // "wo|rld": no mark there
     EXPECT_TRUE(t->HasModifiedWord);
     EXPECT_EQ(t->PendingItemNo(), -1);
@@ -219,7 +246,7 @@ TEST_F(LiveSpellingViewerTest, EditsAheadOfTheThreadChangeNothing) {
     Build({u"helo", u"wrld"});
     Start();
     ASSERT_TRUE(WaitChecked(V.get()));
-    TRVWordEnumThread* t = V->WordEnumThread();
+    TRVWordEnumThread* t = RVWordEnumThreadOf(V.get());
     t->Reset(V.get());  // paused at the first item again
     EXPECT_TRUE(t->IsChecked(D(), 0));
     EXPECT_FALSE(t->IsChecked(D(), 1));
@@ -234,7 +261,7 @@ TEST_F(LiveSpellingViewerTest, LaterSetBackToKeepsTheEarliestPosition) {
     Build({u"a", u"b", u"c", u"d"});
     Start();
     ASSERT_TRUE(WaitChecked(V.get()));
-    TRVWordEnumThread* t = V->WordEnumThread();
+    TRVWordEnumThread* t = RVWordEnumThreadOf(V.get());
     struct Row {
         Integer ItemNo, Offs;
         Integer PendingItemNo, PendingOffs;
@@ -265,7 +292,7 @@ TEST_F(LiveSpellingViewerTest, ContinuingAfterAnEditRechecksTheWordAroundIt) {
     ASSERT_TRUE(WaitChecked(V.get()));
     // The text changes as an editor would change it: the thread is paused, the marks from the
     // edited word on are dropped, the restart position is recorded, and the thread continues.
-    TRVWordEnumThread* t = V->WordEnumThread();
+    TRVWordEnumThread* t = RVWordEnumThreadOf(V.get());
     t->Pause(true, true);
     D()->SetItemTextW(0, u"helo wrlx ok");
     D()->GetItem(0)->ClearWordPainters(6);
@@ -280,7 +307,7 @@ TEST_F(LiveSpellingViewerTest, TypingAsksForAPauseWithoutWaitingAndLosesNothing)
     Build({u"helo wrld", u"ok cant"});
     Start();
     ASSERT_TRUE(WaitChecked(V.get()));
-    TRVWordEnumThread* t = V->WordEnumThread();
+    TRVWordEnumThread* t = RVWordEnumThreadOf(V.get());
     // A paused thread is left as it is.
     t->RequestPause();
     EXPECT_EQ(t->GetStatus(), TRVWordEnumThread::rvtsPaused);
@@ -301,7 +328,7 @@ TEST_F(LiveSpellingViewerTest, ContinuingAPausedThreadWakesItAfterTheEditNotInsi
     Build({u"helo wrld", u"ok cant"});
     Start();
     ASSERT_TRUE(WaitChecked(V.get()));
-    TRVWordEnumThread* t = V->WordEnumThread();
+    TRVWordEnumThread* t = RVWordEnumThreadOf(V.get());
     // As after a keystroke: the edited item is to be checked again and the thread continues.
     D()->GetItem(1)->ClearLiveSpellingResult();
     D()->GetItem(1)->ItemState.Exclude(rvisSpellChecked);
@@ -421,7 +448,7 @@ TEST_F(LiveSpellingViewerTest, ChangesWhileItemsAreCheckedTogetherLoseNoMark) {
             Misspelled = Words.Check(AWord);
         };
         V->StartLiveSpelling();
-        TRVWordEnumThread* t = V->WordEnumThread();
+        TRVWordEnumThread* t = RVWordEnumThreadOf(V.get());
         ASSERT_NE(t, nullptr);
         // The thread takes its words in a synchronised call: the UI thread serves it.
         ASSERT_TRUE(rvtest::PumpUntil(

@@ -434,6 +434,7 @@ protected:
         ViewerTest::TearDown();
     }
     std::unique_ptr<TRVSpellChecker> C;
+    spelltest::TThreadClassScope ThreadClass;
 };
 
 }  // namespace

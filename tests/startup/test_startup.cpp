@@ -17,6 +17,7 @@
 #include "foundation/fmxRVMessages.h"
 #include "foundation/fmxRVThumbMaker.h"
 #include "rtl/Persistence.h"
+#include "spelling/fmxRVWordEnumThread.h"
 #include "startup/fmxRVStartup.h"
 #include "tables/fmxRVTable.h"
 
@@ -124,6 +125,7 @@ TEST(EngineStartup, TheTableIsInStartupOrder) {
     EXPECT_EQ(orderOf("fmxRVMessages"), 4);
     EXPECT_EQ(orderOf("fmxRVAnimate"), 2);
     EXPECT_EQ(orderOf("fmxRVDefReadProps"), 14);
+    EXPECT_EQ(orderOf("fmxRodoVuda"), 18);
     EXPECT_EQ(orderOf("fmxRVItem"), 19);
     EXPECT_EQ(orderOf("fmxRVLabelItem"), 20);
     EXPECT_EQ(orderOf("fmxRVSeqItem"), 21);
@@ -136,9 +138,13 @@ TEST(EngineStartup, InitMakesTheSingletonsAndRegistrationsAndFiniTakesThemBack) 
     EXPECT_EQ(RVMessagingSystem(), nullptr);
     EXPECT_EQ(RVThumbnailMaker(), nullptr);
     EXPECT_EQ(rtl::FindIdentToInt(u"TRVFontCharset"), nullptr);
+    EXPECT_EQ(RVWordEnumThreadClass, nullptr);
 
     rv_engine_init();
     EXPECT_TRUE(rv_engine_initialized());
+    // Root viewer controls make their live-spelling thread as a TRVWordEnumThread (row 18).
+    ASSERT_NE(RVWordEnumThreadClass, nullptr);
+    EXPECT_NE(dynamic_cast<TRVWordEnumThread*>(RVWordEnumThreadClass().get()), nullptr);
     TRVMessagingSystem* queue = RVMessagingSystem();
     TRVThumbnailMaker* thumbs = RVThumbnailMaker();
     ASSERT_NE(queue, nullptr);
@@ -209,6 +215,7 @@ TEST(EngineStartup, InitMakesTheSingletonsAndRegistrationsAndFiniTakesThemBack) 
     EXPECT_EQ(rtl::FindIdentToInt(u"TRVFontCharset"), nullptr);
     EXPECT_EQ(rtl::GetClass(u"TFontInfo"), nullptr);
     EXPECT_EQ(RVFMXCanvasSkiaClass, nullptr);
+    EXPECT_EQ(RVWordEnumThreadClass, nullptr);
     // The table class went with the factory: a factory made now has none.
     EXPECT_EQ(RVGetItemFactory()->TableItemClass, nullptr);
     fmxRVItemFinalization();

@@ -382,6 +382,34 @@ TEST_F(DrawHooksTest, MarkColoursFollowTheThemeAndDarkMode) {
     }
 }
 
+// The marks ask the document they are drawn for only through IRVStyleDocument: any object that
+// implements it answers (here one that is no document at all), and an object that does not keeps
+// the sheet's colours and counts as 0 wide.
+TEST_F(DrawHooksTest, MarksAskTheDocumentThroughTheSheetsInterface) {
+    struct TStubDocument : rtl::TPersistent, IRVStyleDocument {
+        bool GetStyleDocumentColors(bool& UseThemes, TRVColor& TextColor, bool& DarkMode) override {
+            UseThemes = true;
+            TextColor = 0xFF336699;
+            DarkMode = false;
+            return true;
+        }
+        TRVCoord GetStyleDocumentWidth() override { return 120; }
+    } stub;
+    Sheet->SetColorProperty(rvscpPageBreakColor, rvclBlack);
+    Sheet->DrawPageBreak(Cv(), 50, 10, rvpbPageBreak, nullptr, &stub, 0);
+    EXPECT_EQ(GI->LogText(),
+        "MoveTo -10,50\n"
+        "LineTo 102,50 pen=FF336699 w=1 solid\n"
+        "Polygon (102,50) (110,58) (102,58) pen=FF336699 w=1 solid brush=FFFFFFFF\n");
+    GI->ClearLog();
+    rtl::TPersistent plain;
+    Sheet->DrawPageBreak(Cv(), 50, 10, rvpbPageBreak, nullptr, &plain, 0);
+    EXPECT_EQ(GI->LogText(),
+        "MoveTo -10,50\n"
+        "LineTo -18,50 pen=FF000000 w=1 solid\n"
+        "Polygon (-18,50) (-10,58) (-18,58) pen=FF000000 w=1 solid brush=FFFFFFFF\n");
+}
+
 TEST_F(DrawHooksTest, PageBreakIsALineWithATriangleAtTheDocumentsRightEdge) {
     TTestFormattedData doc;  // 200 wide
     Sheet->DrawPageBreak(Cv(), 50, 10, rvpbPageBreak, nullptr, &doc, 2);

@@ -1118,6 +1118,7 @@ TEST_F(CellEditing, ShiftLeftAtTheFirstColumnReopensTheCellEditor) {
 }
 
 TEST_F(CellEditing, LiveSpellingWalksThroughTheCellsAroundTheEditedOne) {
+    spelltest::TThreadClassScope threadClass;
     spelltest::TMisspelt words{{u"helo", u"wrld", u"tpyo"}};
     D()->AddNL(u"x", 0, 0);
     TRVTableItemInfo* t = RVCreateTableItem(D(), 2, 2);
@@ -1150,6 +1151,7 @@ TEST_F(CellEditing, LiveSpellingWalksThroughTheCellsAroundTheEditedOne) {
 // The edited cell's words are checked too: its items are in the cell editor's document, where
 // the walk reads them, and the marks stay with the items when they go back into the cell.
 TEST_F(CellEditing, LiveSpellingChecksTheEditedCellsWordsInItsEditor) {
+    spelltest::TThreadClassScope threadClass;
     spelltest::TMisspelt words{{u"helo", u"wrld"}};
     TRVTableItemInfo* t = MakeTable(1, 3, "abc");
     const char16_t* texts[3] = {u"fine", u"helo there", u"wrld"};

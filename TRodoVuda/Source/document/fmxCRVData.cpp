@@ -339,6 +339,15 @@ TRVDataRootProperties* RVAbsoluteRootProperties(TCustomRVData* RVData) {
     return root ? root->GetRootProperties() : nullptr;
 }
 
+bool TCustomRVData::GetStyleDocumentColors(bool& UseThemes, TRVColor& TextColor, bool& DarkMode) {
+    TRVDataRootProperties* root = GetRootProperties();
+    if (!root) return false;
+    UseThemes = root->UseThemes;
+    TextColor = root->TextColor;
+    DarkMode = root->DarkMode;
+    return true;
+}
+
 bool TCustomRVData::GetWordWrap() {
     TCustomRVData* root = GetAbsoluteRootData();
     return root && root != this ? root->GetWordWrap() : true;

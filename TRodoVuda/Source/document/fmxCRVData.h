@@ -781,7 +781,7 @@ using TRVEnumItemsProc = std::function<void(TCustomRVData* RVData, Integer ItemN
 using TRVEnumItemsProcEx = std::function<void(TCustomRVData* RVData, Integer& ItemNo, void*& UserData,
     bool& GoInsideItem, bool& ContinueEnum, bool& ItemDeleted)>;
 
-class TCustomRVData : public rtl::TPersistent {
+class TCustomRVData : public rtl::TPersistent, public IRVStyleDocument {
 public:
     TCustomRVData();
     ~TCustomRVData() override;
@@ -805,6 +805,10 @@ public:
     // ---- virtual operations (base: ask the root or answer a neutral value)
     virtual TRVDataRootProperties* GetRootProperties();
     virtual TRVDataRootEvents* GetRootEvents();
+    // IRVStyleDocument: the root properties' UseThemes, TextColor and DarkMode; no width here
+    // (the formatted document answers its own).
+    bool GetStyleDocumentColors(bool& UseThemes, TRVColor& TextColor, bool& DarkMode) override;
+    TRVCoord GetStyleDocumentWidth() override { return 0; }
     virtual bool GetWordWrap();
     virtual bool SharesItems() const { return false; }
     virtual bool CanLoadLayout() const { return false; }
@@ -1596,10 +1600,6 @@ TRVDataRootProperties* RVAbsoluteRootProperties(TCustomRVData* RVData);
 [[noreturn]] void RVRaiseUnicodeError();
 // Raw bytes read as UTF-16 must come in pairs: an odd Count raises the Unicode error.
 void RVCheckEvenByteCount(Int64 Count);
-// The text of s for an 8-bit output: UTF-8, or, when ANSI is true, s in the style sheet's
-// DefCodePage (code page 0, the system page, without a sheet) or in CodePage.
-TRVAnsiString RVEncodeOutputString(const String& s, bool ANSI, const TRVStyle* ARVStyle);
-TRVAnsiString RVEncodeOutputString(const String& s, bool ANSI, TRVCodePage CodePage);
 // Splits a hyperlink target into the address and the bookmark after "#". A target that starts
 // with "#" is a bookmark only; otherwise the split is at the first "#" whose preceding part
 // (since the previous "#") contains a dot, and earlier "#" characters stay in the address.

@@ -14,6 +14,7 @@
 #include "document/fmxCRVData.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
+#include "style/fmxRVHtmlSave.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
 

@@ -1,5 +1,5 @@
-// Text routines of the document container that the writers share: the Unicode error, the output
-// encoding of 8-bit formats and the split of hyperlink targets.
+// Text routines of the document container that the writers share: the Unicode error and the
+// split of hyperlink targets.
 #include "document/fmxCRVData.h"
 #include "document/fmxRVItemFuncs.h"
 
@@ -10,15 +10,6 @@ void RVRaiseUnicodeError() { throw ERodoVudaInputError("Can't perform Unicode op
 
 void RVCheckEvenByteCount(Int64 Count) {
     if (Count % 2 != 0) RVRaiseUnicodeError();
-}
-
-TRVAnsiString RVEncodeOutputString(const String& s, bool ANSI, const TRVStyle* ARVStyle) {
-    return RVEncodeOutputString(s, ANSI, ARVStyle ? ARVStyle->DefCodePage() : TRVCodePage(0));
-}
-
-TRVAnsiString RVEncodeOutputString(const String& s, bool ANSI, TRVCodePage CodePage) {
-    if (ANSI) return RVUnicodeToAnsi(CodePage, s);
-    return RVUnicodeToUTF8(s);
 }
 
 void RVSplitTargetAndBookmark(String& Target, String& Bookmark) {

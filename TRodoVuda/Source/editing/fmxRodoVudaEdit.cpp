@@ -5,7 +5,7 @@
 #include "foundation/fmxRVColorFuncs.h"
 #include "fmx/Menus.h"
 #include "layout/fmxRVSelectionHandlesFM.h"
-#include "spelling/fmxRVWordEnumThread.h"
+#include "layout/fmxRVLiveSpellThread.h"
 
 namespace {
 
@@ -305,7 +305,7 @@ bool TCustomRodoVudaEdit::BeforeChange(bool FromOutside) {
     }
     // Live spelling waits while the document changes; an edit that is not typing makes it
     // check the edited item again. Smart-popup buttons and touch selection handles do not exist.
-    if (TRVWordEnumThread* t = GetRootWordEnumThread()) {
+    if (TRVCustomWordEnumThread* t = GetRootWordEnumThread()) {
         TRVEditRVData* top = TopLevelEditor()->EditRVData();
         const bool typing = top && top->State.Contains(rvstKeyPress);
         // Typing does not wait for the thread: what it checks meanwhile is dropped.
@@ -351,7 +351,7 @@ void TCustomRodoVudaEdit::DoChange(bool AClearRedo) {
     TRVEditRVData* top = TopLevelEditor()->EditRVData();
     TRVUndoList* topUndo = top ? top->GetUndoList() : nullptr;
     if ((undo && undo->GroupModeCount > 0) || (topUndo && topUndo->GroupModeCount > 0)) {
-        if (TRVWordEnumThread* t = GetRootWordEnumThread()) t->ContinueCheckWithoutResuming();
+        if (TRVCustomWordEnumThread* t = GetRootWordEnumThread()) t->ContinueCheckWithoutResuming();
     } else if (FWordEnumThread) {
         ResumeLiveSpelling();
     } else if (LiveSpellingMode() == rvlspOnChange) {

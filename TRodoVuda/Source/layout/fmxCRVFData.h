@@ -342,8 +342,10 @@ public:
     virtual Integer GetBottomMargin() = 0;
     virtual Integer GetMinTextWidth() = 0;
     virtual Integer GetMaxTextWidth() = 0;
-    // The width of the document area; the style sheet's page-break mark is drawn across it.
+    // The width of the document area; the style sheet's page-break mark is drawn across it
+    // (GetStyleDocumentWidth).
     virtual TRVCoord GetWidth() = 0;
+    TRVCoord GetStyleDocumentWidth() override { return GetWidth(); }
     virtual TRVCoord GetHeight() = 0;
     virtual TRVCoord GetFullDocumentHeight() { return DocumentHeight; }
     // Width and height exchanged for vertical text.

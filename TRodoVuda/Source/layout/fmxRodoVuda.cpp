@@ -4,7 +4,7 @@
 #include "import_word/fmxRVRTFReadProps.h"  // the control makes its import builder
 #include "layout/fmxRVDataRootPropsEx.h"
 #include "layout/fmxRVRVData.h"
-#include "spelling/fmxRVWordEnumThread.h"  // the control owns its live-spelling thread
+#include "layout/fmxRVLiveSpellThread.h"  // the control owns its live-spelling thread
 
 namespace {
 

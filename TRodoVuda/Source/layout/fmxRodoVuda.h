@@ -28,7 +28,7 @@
 class TCustomRodoVuda;
 class TRodoVudaRVData;
 class TRVDataRootEventsEx;
-class TRVWordEnumThread;
+class TRVCustomWordEnumThread;
 
 // When live spelling starts: by the application, or after every change of the document.
 enum TRVLiveSpellingMode : Byte { rvlspManualStart, rvlspOnChange };
@@ -477,7 +477,7 @@ public:
         Integer& ImageSaveNo, bool OverrideImages, bool InlineImage, TRVColor BackgroundColor, TRVGraphicFM* gr,
         bool IsBackgroundImage);
     // The live-spelling thread of the control owning the absolute root document (null when none).
-    virtual TRVWordEnumThread* GetRootWordEnumThread();
+    virtual TRVCustomWordEnumThread* GetRootWordEnumThread();
     // Every item of the built-in menu that has a click handler: Enabled := IsPopupMenuItemEnabled.
     virtual void UpdatePopupMenu();
     // "copy" only while a selection exists; every other item always.
@@ -1003,14 +1003,14 @@ public:
     // The caret left the current word: a word changed since is checked now.
     void LiveSpellingCheckCurrentItem(TCustomRVData* ARVData, Integer ItemNo);
     // This control's own thread (null when none).
-    TRVWordEnumThread* WordEnumThread() const { return FWordEnumThread.get(); }
+    TRVCustomWordEnumThread* WordEnumThread() const { return FWordEnumThread.get(); }
 
 protected:
     // Finishes and frees the thread; never raises.
     void DestroyWordEnumThread() noexcept;
     // Every item of the document tree forgets its live-spelling marks.
     void ClearAllLiveSpellingResults();
-    std::unique_ptr<TRVWordEnumThread> FWordEnumThread;
+    std::unique_ptr<TRVCustomWordEnumThread> FWordEnumThread;
 
 public:
     // ---- end of live spelling

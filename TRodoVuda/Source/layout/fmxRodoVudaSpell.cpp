@@ -1,10 +1,11 @@
 // Live spelling of the viewer control: the control owns the live-spelling thread of its root
-// document (spelling/fmxRVWordEnumThread.h), starts and stops it, clears and validates marks,
-// and keeps the marks in step while the editor changes text.
+// document (layout/fmxRVLiveSpellThread.h; made by the factory RVWordEnumThreadClass, which the
+// engine's start-up sets), starts and stops it, clears and validates marks, and keeps the marks
+// in step while the editor changes text.
 #include "layout/fmxRodoVuda.h"
 
 #include "layout/fmxRVRVData.h"
-#include "spelling/fmxRVWordEnumThread.h"
+#include "layout/fmxRVLiveSpellThread.h"
 #include "rtl/Failures.h"
 
 namespace {
@@ -20,7 +21,9 @@ void ForEachItem(TCustomRVData* Data, const std::function<void(TCustomRVData*, I
 
 }  // namespace
 
-TRVWordEnumThread* TCustomRodoVuda::GetRootWordEnumThread() {
+TRVWordEnumThreadFactory RVWordEnumThreadClass = nullptr;
+
+TRVCustomWordEnumThread* TCustomRodoVuda::GetRootWordEnumThread() {
     if (!RVData) return nullptr;
     TCustomRVData* root = RVData->GetAbsoluteRootData();
     auto* owner = dynamic_cast<TCustomRodoVuda*>(root ? root->GetParentControl() : nullptr);
@@ -38,7 +41,7 @@ void TCustomRodoVuda::StartLiveSpelling() {
     if (FWordEnumThread)
         FWordEnumThread->Pause(true, true);
     else
-        FWordEnumThread = RVWordEnumThreadClass ? RVWordEnumThreadClass() : std::make_unique<TRVWordEnumThread>();
+        FWordEnumThread = RVWordEnumThreadClass ? RVWordEnumThreadClass() : nullptr;
     if (!FWordEnumThread) return;
     ClearAllLiveSpellingResults();
     FWordEnumThread->Reset(this);
@@ -104,15 +107,15 @@ void TCustomRodoVuda::ResumeLiveSpelling() {
 }
 
 void TCustomRodoVuda::LaterSetBackLiveSpellingTo(TCustomRVData* ARVData, Integer ItemNo, Integer Offs) {
-    if (TRVWordEnumThread* t = GetRootWordEnumThread(); t && ARVData) t->LaterSetBackTo(ARVData->GetSourceRVData(), ItemNo, Offs);
+    if (TRVCustomWordEnumThread* t = GetRootWordEnumThread(); t && ARVData) t->LaterSetBackTo(ARVData->GetSourceRVData(), ItemNo, Offs);
 }
 
 void TCustomRodoVuda::RemoveRVDataFromLiveSpelling(TCustomRVData* ARVData) {
-    if (TRVWordEnumThread* t = GetRootWordEnumThread()) t->RemoveRVData(ARVData);
+    if (TRVCustomWordEnumThread* t = GetRootWordEnumThread()) t->RemoveRVData(ARVData);
 }
 
 void TCustomRodoVuda::AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Char ch) {
-    TRVWordEnumThread* t = GetRootWordEnumThread();
+    TRVCustomWordEnumThread* t = GetRootWordEnumThread();
     if (!t || !ARVData) return;
     TCustomRVData* data = ARVData->GetRVData();
     if (ItemNo < 0 || ItemNo >= data->ItemCount()) return;
@@ -134,7 +137,7 @@ void TCustomRodoVuda::AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integ
 }
 
 void TCustomRodoVuda::AdjustLiveSpellingOnDelete(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Integer Count) {
-    TRVWordEnumThread* t = GetRootWordEnumThread();
+    TRVCustomWordEnumThread* t = GetRootWordEnumThread();
     if (!t || !ARVData) return;
     if (ItemNo < 0 || ItemNo >= ARVData->ItemCount()) return;
     if (!t->IsChecked(ARVData->GetSourceRVData(), ItemNo)) {
@@ -153,7 +156,7 @@ void TCustomRodoVuda::AdjustLiveSpellingOnDelete(TCustomRVData* ARVData, Integer
 }
 
 void TCustomRodoVuda::LiveSpellingCheckCurrentItem(TCustomRVData* ARVData, Integer ItemNo) {
-    TRVWordEnumThread* t = GetRootWordEnumThread();
+    TRVCustomWordEnumThread* t = GetRootWordEnumThread();
     if (!t || !t->HasModifiedWord || !ARVData || ItemNo < 0) return;
     t->Pause(true, false);
     t->HasModifiedWord = false;

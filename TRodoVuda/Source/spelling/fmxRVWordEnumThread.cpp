@@ -41,7 +41,7 @@ bool IsSpellDelimiter(TCustomRVData* RVData, Char ch) {
 // and reads the items where they are.
 TCustomRVData* Current(TCustomRVData* Data) { return Data ? Data->GetRVData() : nullptr; }
 
-std::unique_ptr<TRVWordEnumThread> CreateWordEnumThread() { return std::make_unique<TRVWordEnumThread>(); }
+std::unique_ptr<TRVCustomWordEnumThread> CreateWordEnumThread() { return std::make_unique<TRVWordEnumThread>(); }
 
 // The root document's items read as stored (TRVItemList::TStoredReads) while the walk reads them.
 // An edit leaves the renumbering of the draw items of every item after it pending, to be done
@@ -77,11 +77,19 @@ bool FarBelowShownPart(TCustomRVData* Data, Integer ItemNo) {
 
 }  // namespace
 
-TRVWordEnumThreadFactory RVWordEnumThreadClass = CreateWordEnumThread;
+TRVWordEnumThread* RVWordEnumThreadOf(const TCustomRodoVuda* Control) {
+    return Control ? dynamic_cast<TRVWordEnumThread*>(Control->WordEnumThread()) : nullptr;
+}
+
+void RVRegisterWordEnumThreadClass() { RVWordEnumThreadClass = CreateWordEnumThread; }
+
+void RVUnregisterWordEnumThreadClass() {
+    if (RVWordEnumThreadClass == CreateWordEnumThread) RVWordEnumThreadClass = nullptr;
+}
 
 // ---------------------------------------------------------------- construction
 
-TRVWordEnumThread::TRVWordEnumThread() : rtl::TThread(true) { SetPriority(rtl::tpLowest); }
+TRVWordEnumThread::TRVWordEnumThread() { SetPriority(rtl::tpLowest); }
 
 TRVWordEnumThread::~TRVWordEnumThread() {
     FAlive.reset();

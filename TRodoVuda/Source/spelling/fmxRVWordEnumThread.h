@@ -30,8 +30,7 @@
 #include <memory>
 #include <vector>
 
-#include "document/fmxCRVData.h"
-#include "rtl/Threads.h"
+#include "layout/fmxRVLiveSpellThread.h"
 
 class TCustomRodoVuda;
 
@@ -40,7 +39,7 @@ struct TRVThreadWorkingStatus {
     std::atomic<int32_t> Value{0};
 };
 
-class TRVWordEnumThread : public rtl::TThread {
+class TRVWordEnumThread : public TRVCustomWordEnumThread {
 public:
     // Status word values.
     static constexpr int32_t rvtsRunning = 0, rvtsPauseRequested = 1, rvtsPaused = 2, rvtsFinishRequested = 3,
@@ -55,37 +54,37 @@ public:
     // Binds the thread to ARodoVuda (null: nothing to do) and restarts at the first item of its
     // root document, with no pending restart position and both public flags off. Called while
     // the thread is paused or not started.
-    void Reset(TCustomRodoVuda* ARodoVuda);
+    void Reset(TCustomRodoVuda* ARodoVuda) override;
     // Asks the thread to pause (only while it runs). ResetNexts drops the pending position and
     // clears the marks of the item being checked. Unless the thread is waiting after an edit and
     // IgnoreDelayed is false, waits until it has paused.
-    void Pause(bool ResetNexts, bool IgnoreDelayed);
+    void Pause(bool ResetNexts, bool IgnoreDelayed) override;
     // Asks a running thread to pause without waiting for it (the change gate of typing): the
     // walk is moved (its generation changes), so whatever the thread is checking meanwhile is
     // dropped when it comes back, and the walk takes the current item again from its start. The
     // thread touches no document, so the edit need not wait.
-    void RequestPause();
+    void RequestPause() override;
     // Applies the pending position, marks the thread as delayed by an edit (it waits until 50 ms
     // pass without one), then DoContinueCheck.
-    void ContinueCheck();
+    void ContinueCheck() override;
     // Sets the thread running, starts it when suspended and wakes it when paused.
-    void DoContinueCheck();
+    void DoContinueCheck() override;
     // Applies the pending position, nothing else.
-    void ContinueCheckWithoutResuming();
+    void ContinueCheckWithoutResuming() override;
     // Asks the thread to end and waits until its loop has ended (nothing when it has ended).
-    void Finish();
+    void Finish() override;
     // Records a restart position unless an earlier one in the same document is pending.
-    void LaterSetBackTo(TCustomRVData* RVData, Integer ItemNo, Integer Offs);
+    void LaterSetBackTo(TCustomRVData* RVData, Integer ItemNo, Integer Offs) override;
     // When HasModifiedWord: the item is checked again from its start (see the .cpp).
-    void SetBackToCurItem(TCustomRVData* RVData, Integer ItemNo);
+    void SetBackToCurItem(TCustomRVData* RVData, Integer ItemNo) override;
     // RVData is going away: when it is the document being checked, the next repositioning
     // restarts from a safe place.
-    void RemoveRVData(TCustomRVData* RVData);
+    void RemoveRVData(TCustomRVData* RVData) override;
     // The item lies at or before the checking position.
-    bool IsChecked(TCustomRVData* RVData, Integer ItemNo);
+    bool IsChecked(TCustomRVData* RVData, Integer ItemNo) override;
     // Typing changed an item the walk has not reached: the walk must pass over every item up to
     // there, so it does not go back to where a keystroke sent it from.
-    void ForgetResume() {
+    void ForgetResume() override {
         FResumeRVData = nullptr;
         FResumeItemNo = -1;
     }
@@ -94,11 +93,7 @@ public:
     int32_t GetStatus();
     void SetStatus(int32_t Value);
 
-    // ---- public flags (UI thread)
-    // An edit touched a word of an item already checked, not yet checked again.
-    bool HasModifiedWord = false;
-    // Check again only the words of the current item that carry no mark.
-    bool CheckUnchecked = false;
+    // ---- public flags (UI thread): HasModifiedWord and CheckUnchecked, in the base.
 
     // ---- for tests: the walk position (UI thread)
     TCustomRVData* CurrentRVData() const { return CurRVData; }
@@ -219,7 +214,12 @@ private:
     TRVDataRootEvents FCheckEvents;
 };
 
-// The class of the live-spelling thread that viewer controls create (TRVWordEnumThread unless
-// the application sets another factory at start-up).
-using TRVWordEnumThreadFactory = std::unique_ptr<TRVWordEnumThread> (*)();
-extern TRVWordEnumThreadFactory RVWordEnumThreadClass;
+// The control's live-spelling thread as this class (null when it has none or one of another
+// class): what tests and benchmarks that watch the thread's status use.
+TRVWordEnumThread* RVWordEnumThreadOf(const TCustomRodoVuda* Control);
+
+// Start-up (row 18): root viewer controls make their live-spelling thread as a
+// TRVWordEnumThread (RVWordEnumThreadClass); the finalization takes the factory back when it is
+// still this one.
+void RVRegisterWordEnumThreadClass();
+void RVUnregisterWordEnumThreadClass();

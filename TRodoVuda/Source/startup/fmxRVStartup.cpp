@@ -27,6 +27,7 @@
 #include "document/fmxRVFieldItems.h"
 #include "printing/fmxRVPDFSaveSkiaFM.h"
 #include "spelling/fmxRVSpellCheckerServiceFM.h"
+#include "spelling/fmxRVWordEnumThread.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
 
@@ -137,15 +138,17 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         {13, "fmxRVFieldItems", fmxRVFieldItemsInitialization, fmxRVFieldItemsFinalization},
         {14, "fmxRVDefReadProps", fmxRVDefReadPropsInitialization, fmxRVDefReadPropsFinalization},
         // 15 fmxRVClipboardWinFM: makes the clipboard wrapper TRVFMXWinClipboard; frees it.
-        // 16 and 18's live-binding declarations have no counterpart here. 18 fmxRodoVuda: sets
-        //   the live-spelling thread class to TRVWordEnumThread and makes the global
-        //   TRVDocumentPropertyAssignerList; frees it.
+        // 16 and 18's live-binding declarations have no counterpart here.
         // 17 the HTML and CSS reader units: constant tables only; the HTML loader installs the
         //   factory that gives every new root document its loader, and the Markdown loader
         //   becomes the document model's (load and insertion).
         {17, "fmxRVHtmlLoad", InitImportLoaders, FiniImportLoaders},
         // The built-in item classes become the factory's (also of a factory made earlier by a
         // registration); the finalization frees the item factory.
+        // The live-spelling thread class of root viewer controls becomes TRVWordEnumThread
+        // (the control declares the factory, spelling/ the class); the global
+        // TRVDocumentPropertyAssignerList is made on first use and lives to the end.
+        {18, "fmxRodoVuda", RVRegisterWordEnumThreadClass, RVUnregisterWordEnumThreadClass},
         {19, "fmxRVItem", InitItemUnit, fmxRVItemFinalization},
         {20, "fmxRVLabelItem", fmxRVLabelItemInitialization, fmxRVLabelItemFinalization},  // -200
         {21, "fmxRVSeqItem", fmxRVSeqItemInitialization, fmxRVSeqItemFinalization},  // -202

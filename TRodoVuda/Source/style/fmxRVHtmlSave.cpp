@@ -9,6 +9,7 @@
 #endif
 
 #include "foundation/fmxRVFuncs.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
 #include "rtl/SysUtils.h"
 
@@ -135,6 +136,15 @@ String RVGetMarkerFontCSS(const TRVFont* Font, bool UseFontName) {
     const TRVAnsiString color = RVGetCSSColor(Font->Color());  // ASCII
     add(u"color: " + String(color.begin(), color.end()) + u";");
     return r;
+}
+
+TRVAnsiString RVEncodeOutputString(const String& s, bool ANSI, const TRVStyle* ARVStyle) {
+    return RVEncodeOutputString(s, ANSI, ARVStyle ? ARVStyle->DefCodePage() : TRVCodePage(0));
+}
+
+TRVAnsiString RVEncodeOutputString(const String& s, bool ANSI, TRVCodePage CodePage) {
+    if (ANSI) return RVUnicodeToAnsi(CodePage, s);
+    return RVUnicodeToUTF8(s);
 }
 
 TRVAnsiString RVEncodeHTMLText(const TRVUnicodeString& s, TRVHTMLEncoding Encoding) {

@@ -32,6 +32,11 @@ String RVEscapeCSSString(const String& S);
 // decoration when underlined or struck out, and always the colour.
 String RVGetMarkerFontCSS(const TRVFont* Font, bool UseFontName);
 
+// The text of s for an 8-bit output: UTF-8, or, when ANSI is true, s in the style sheet's
+// DefCodePage (code page 0, the system page, without a sheet) or in CodePage.
+TRVAnsiString RVEncodeOutputString(const String& s, bool ANSI, const TRVStyle* ARVStyle);
+TRVAnsiString RVEncodeOutputString(const String& s, bool ANSI, TRVCodePage CodePage);
+
 // Text as HTML text: the five specials ("&", "<", ">", '"') as entities; then UTF-8, or for
 // 8-bit output character references for everything above 127 (a surrogate pair as one).
 TRVAnsiString RVEncodeHTMLText(const TRVUnicodeString& Text, TRVHTMLEncoding Encoding);

@@ -1632,6 +1632,19 @@ using TRVDrawPageBreakEvent = std::function<void(TRVStyle* Sender, TRVFMXCanvas*
 using TRVDrawParaBackEvent = std::function<void(TRVStyle* Sender, TRVFMXCanvas* ACanvas, Integer ParaNo,
     const fmx::TRectF& ARect, bool& DoDefault)>;
 
+// What the sheet's drawing hooks ask of the document they draw (their ARVData): the document
+// (TCustomRVData) answers from its root properties, the formatted document adds its width. A
+// document that does not implement it keeps the sheet's colours and counts as 0 wide.
+class IRVStyleDocument {
+public:
+    virtual ~IRVStyleDocument() = default;
+    // The root's theme settings (false when the document has no root properties): with
+    // UseThemes, marks drawn in opaque black take TextColor; DarkMode inverts the other marks.
+    virtual bool GetStyleDocumentColors(bool& UseThemes, TRVColor& TextColor, bool& DarkMode) = 0;
+    // The width the page-break mark runs across.
+    virtual TRVCoord GetStyleDocumentWidth() = 0;
+};
+
 // The style sheet component.
 class TRVStyle : public rtl::TComponent {
 public:
@@ -1667,8 +1680,9 @@ public:
 
     // ---- drawing hooks (fmxRVStyleHooks.cpp; GetSelectionColor in fmxRVStyleDraw.cpp)
     // Each hook offers its work to its event first. ARVData is the document drawn (a
-    // TCustomRVData; the page break needs a TCustomRVFormattedData for the document's width);
-    // the hooks set ItemNo, OffsetInItem and RVData for a handler before they call it.
+    // TCustomRVData; the marks ask it as an IRVStyleDocument for the root's colours and, the page
+    // break, for the formatted document's width); the hooks set ItemNo, OffsetInItem and RVData
+    // for a handler before they call it.
     // Selects the font of text style StyleNo (TCustomRVFontInfo::Apply), then OnAfterApplyStyle.
     void ApplyStyle(TRVFMXCanvas* RVCanvas, Integer StyleNo, TRVBiDiMode DefBiDiMode, bool CanUseCustomPPI,
         bool CanUseFontQuality, const TRVExtraFontInfo* ExtraFontInfo, bool IgnoreSubSuperScript,

@@ -2,7 +2,6 @@
 // of every text, paragraph and list style for the HTML writer.
 #include <algorithm>
 
-#include "document/fmxCRVData.h"
 #include "style/fmxRVHtmlSave.h"
 #include "foundation/fmxRVFuncs.h"
 #include "rtl/Failures.h"

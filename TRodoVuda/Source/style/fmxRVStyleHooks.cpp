@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/fmxCRVData.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFuncs.h"
-#include "layout/fmxCRVFData.h"
 #include "style/fmxRVStyle.h"
 
 using namespace rtl;
@@ -66,18 +64,20 @@ private:
 // A mark colour of the sheet as the document shows it: the theme's text colour in place of
 // opaque black when the document follows the theme, else inverted in lightness in dark mode.
 TRVColor MarkColor(TRVColor C, rtl::TPersistent* ARVData) {
-    auto* data = dynamic_cast<TCustomRVData*>(ARVData);
-    TRVDataRootProperties* root = data ? data->GetRootProperties() : nullptr;
-    if (!root) return C;
-    if (root->UseThemes && C == rvclBlack) return root->TextColor;
-    if (root->DarkMode) return RVInvertColorLightness(C);
+    auto* doc = dynamic_cast<IRVStyleDocument*>(ARVData);
+    bool useThemes = false, darkMode = false;
+    TRVColor textColor = 0;
+    if (!doc || !doc->GetStyleDocumentColors(useThemes, textColor, darkMode)) return C;
+    if (useThemes && C == rvclBlack) return textColor;
+    if (darkMode) return RVInvertColorLightness(C);
     return C;
 }
 
 bool DocumentDarkMode(rtl::TPersistent* ARVData) {
-    auto* data = dynamic_cast<TCustomRVData*>(ARVData);
-    TRVDataRootProperties* root = data ? data->GetRootProperties() : nullptr;
-    return root && root->DarkMode;
+    auto* doc = dynamic_cast<IRVStyleDocument*>(ARVData);
+    bool useThemes = false, darkMode = false;
+    TRVColor textColor = 0;
+    return doc && doc->GetStyleDocumentColors(useThemes, textColor, darkMode) && darkMode;
 }
 
 }  // namespace
@@ -282,8 +282,8 @@ void TRVStyle::DrawPageBreak(TRVFMXCanvas* RVCanvas, TRVCoord Y, TRVCoord XShift
     const TRVColor fill = DocumentDarkMode(ARVData) ? RVInvertColorLightness(rvclWhite) : rvclWhite;
     const TRVCoord s = RVPixel96ToControl(Control, 8);
     // A document that is not laid out (none is without the viewer) counts as 0 wide.
-    auto* formatted = dynamic_cast<TCustomRVFormattedData*>(ARVData);
-    const TRVCoord x = (formatted ? formatted->GetWidth() : 0) - XShift - s;
+    auto* doc = dynamic_cast<IRVStyleDocument*>(ARVData);
+    const TRVCoord x = (doc ? doc->GetStyleDocumentWidth() : 0) - XShift - s;
     GI->SetPen(RVCanvas, color, 1, rvpsSolid);
     GI->Line(RVCanvas, -XShift, Y, x, Y);
     GI->SetBrush(RVCanvas, fill, 255);

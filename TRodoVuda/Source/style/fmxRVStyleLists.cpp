@@ -7,7 +7,6 @@
 #include <cstring>
 #include <random>
 
-#include "document/fmxCRVData.h"
 #include "style/fmxRVHtmlSave.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVStrFuncs.h"
