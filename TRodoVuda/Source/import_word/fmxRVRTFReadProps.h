@@ -15,7 +15,7 @@
 
 #include "document/fmxCRVData.h"
 #include "import_word/fmxRVRTF.h"
-#include "import_word/fmxRVRTFErr.h"
+#include "document/fmxRVRTFErr.h"
 #include "document/fmxRVRTFProps.h"
 #include "rtl/Classes.h"
 #include "rtl/Failures.h"
