@@ -16,7 +16,7 @@
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
-#include "import_word/fmxRVRTFReadProps.h"
+#include "document/fmxRVCustomRTFReadProps.h"
 
 // ---------------------------------------------------------------- root properties
 
@@ -359,7 +359,7 @@ Integer TCustomRVData::GetMaxLength() {
     return root && root != this ? root->GetMaxLength() : 0;
 }
 
-TRVRTFReaderProperties* TCustomRVData::GetRTFProperties() {
+TRVCustomRTFReaderProperties* TCustomRVData::GetRTFProperties() {
     TCustomRVData* root = GetRootData();
     return root && root != this ? root->GetRTFProperties() : nullptr;
 }
@@ -1330,7 +1330,7 @@ bool TCustomRVData::IsXHTMLExtension(const String& FileName) {
 }
 
 bool TCustomRVData::LoadRTFOrDocXFromFile(const String& FileName, TRVLoadFormat DocFormat) {
-    TRVRTFReaderProperties* props = GetRTFProperties();
+    TRVCustomRTFReaderProperties* props = GetRTFProperties();
     if (!props) return false;
     Integer n = ItemCount();
     props->BasePath = rtl::ExtractFilePath(FileName);
@@ -1347,7 +1347,7 @@ bool TCustomRVData::LoadRTFOrDocXFromFile(const String& FileName, TRVLoadFormat 
 }
 
 bool TCustomRVData::LoadRTFOrDocXFromStream(rtl::TStream* Stream, TRVLoadFormat DocFormat) {
-    TRVRTFReaderProperties* props = GetRTFProperties();
+    TRVCustomRTFReaderProperties* props = GetRTFProperties();
     if (!props) return false;
     Integer n = ItemCount();
     bool result = props->ReadFromStream(Stream, this, false, DocFormat);
