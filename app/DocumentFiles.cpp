@@ -186,7 +186,7 @@ void TForm1::LoadDocument(rtl::TStream* Stream) {
         explicit TOpening(bool& F) : Flag(F) { Flag = true; }
         ~TOpening() { Flag = false; }
     } opening(FOpeningFile);
-    TRVRTFReaderProperties* readerProps = FEditor->RTFReadProperties();
+    TRVCustomRTFReaderProperties* readerProps = FEditor->RTFReadProperties();
     try {
         if (!Stream) {
             FFileFormat = GetFormatByExtension(FFileName);
@@ -276,7 +276,7 @@ void TForm1::LoadDocument(rtl::TStream* Stream) {
 }
 
 String TForm1::LoadFailureReason(TRVSaveFormat Format) {
-    const TRVRTFReaderProperties* props = FEditor->RTFReadProperties();
+    const TRVCustomRTFReaderProperties* props = FEditor->RTFReadProperties();
     switch (Format) {
         case rvsfDocX:
             if (props && props->DocXErrorCode == rvdocxreUnpack) return u"not a DOCX file";

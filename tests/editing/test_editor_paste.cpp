@@ -10,6 +10,7 @@
 #include "test_editor_paste_fixture.h"
 #include "support/RVTestFailureMode.h"
 #include "import_word/fmxRVRTFReadProps.h"
+#include "support/RVTestWordImport.h"
 
 using namespace pastetest;
 
@@ -67,6 +68,8 @@ protected:
 // ---------------------------------------------------------------- the paste decision
 
 TEST_F(EditorPaste, DecisionTakesTheFirstAcceptedFormat) {
+    // The editors read RTF through the import builder, as in a started engine.
+    rvtest::TWordImportInstalled wordImport;
     const String png = File("p.png", PngBytes());
     const String txt = File("t.txt", "file text");
     const std::string rvf = RvfBlock("R/0/0"), rtf = RtfOf("T/0/0");
@@ -266,7 +269,7 @@ public:
 
 class TRecordingRTFEdit : public TRodoVudaEdit {
 public:
-    std::unique_ptr<TRVRTFReaderProperties> GetRTFReadPropertiesClass() override {
+    std::unique_ptr<TRVCustomRTFReaderProperties> GetRTFReadPropertiesClass() override {
         return std::make_unique<TRecordingRTFReader>();
     }
 };

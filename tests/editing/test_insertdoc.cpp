@@ -140,7 +140,7 @@ class TDocEditor : public editdatatest::TTestEditorOf<inserttest::TInsertData> {
 public:
     String ClassName() const override { return u"TDocEditor"; }
     bool WithRTFReader = true;
-    std::unique_ptr<TRVRTFReaderProperties> GetRTFReadPropertiesClass() override {
+    std::unique_ptr<TRVCustomRTFReaderProperties> GetRTFReadPropertiesClass() override {
         if (!WithRTFReader) return nullptr;
         return std::make_unique<TWordsRTFReader>();
     }

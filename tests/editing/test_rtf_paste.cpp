@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "import_word/fmxRVRTFReadProps.h"
+#include "support/RVTestWordImport.h"
 #include "test_editor_paste_fixture.h"
 
 namespace {
@@ -16,6 +17,8 @@ protected:
         Build(E, "abcd/0/0");
         Caret(0, 3);
     }
+    // The editor makes the import builder as its RTF settings, as in a started engine.
+    rvtest::TWordImportInstalled WordImport;
     bool Paste(const std::string& Rtf) {
         fmx::TClipboardContent c;
         c.Set(Named("Vire Text Format"), Rtf);

@@ -24,6 +24,7 @@
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRodoVuda.h"
 #include "style/fmxRVStyle.h"
+#include "support/RVTestWordImport.h"
 
 namespace {
 
@@ -66,7 +67,11 @@ std::string ParaGapDump(TRodoVuda& V) {
     return out;
 }
 
-class ParaSpacing : public ::testing::TestWithParam<TParaGapCase> {};
+class ParaSpacing : public ::testing::TestWithParam<TParaGapCase> {
+protected:
+    // The viewer reads RTF and DOCX through the import builder, as in a started engine.
+    rvtest::TWordImportInstalled WordImport;
+};
 
 // Opens Bytes in V (with Style) and formats it 600 pixels wide.
 void OpenParaGapDoc(TRodoVuda& V, TRVStyle& Style, fmx::TCanvas& Canvas, const std::string& Bytes, bool Rvf) {

@@ -16,6 +16,7 @@
 #include "PaintTestUtil.h"
 #include "rtl/SysUtils.h"
 #include "support/RVTestFormat.h"
+#include "support/RVTestWordImport.h"
 
 namespace smallcapstest {
 namespace {
@@ -135,6 +136,7 @@ TEST_F(SmallCaps, DrawnAsCapitalsOnTheBaselineWhileTheTextStays) {
 
 // LibreOffice's files: the run "Small Caps" comes in small capitals, the text around it not.
 TEST(SmallCapsFiles, ReadFromLibreOfficesRtfAndDocx) {
+    rvtest::TWordImportInstalled wordImport;
     for (const char* name : {"rtf/import/libreoffice_pages.rtf", "docx/real/libreoffice_pages.docx"}) {
         TRVStyle style;
         TRodoVuda v;
@@ -151,6 +153,7 @@ TEST(SmallCapsFiles, ReadFromLibreOfficesRtfAndDocx) {
 
 // Written as RTF (\scaps), DOCX (w:smallCaps), HTML (font-variant) and RVF, each read back.
 TEST(SmallCapsFiles, CarriedThroughEveryWriter) {
+    rvtest::TWordImportInstalled wordImport;
     TRVStyle style;
     while (style.TextStyles()->Count() < 2) style.TextStyles()->Add();
     style.TextStyles()->GetItem(1)->SetStyleEx({rvfsSmallCaps});

@@ -74,7 +74,7 @@ public:
 class TReaderViewer : public TCustomRodoVuda {
 public:
     TFakeReaders* Readers = nullptr;
-    std::unique_ptr<TRVRTFReaderProperties> GetRTFReadPropertiesClass() override {
+    std::unique_ptr<TRVCustomRTFReaderProperties> GetRTFReadPropertiesClass() override {
         auto r = std::make_unique<TFakeReaders>();
         Readers = r.get();
         return r;

@@ -17,6 +17,7 @@
 
 #include "e2e/E2ETestUtil.h"
 #include "import_word/fmxRVRTFReadProps.h"
+#include "support/RVTestWordImport.h"
 #include "printing/fmxPtblRV.h"
 #include "printing/fmxRVPDFSaveSkiaFM.h"
 #include "style/fmxRVStyle.h"
@@ -64,6 +65,7 @@ std::vector<std::string> CharSpacingOurLines(const std::string& File, const std:
     // In twips the files' spacings are kept exactly; a style sheet in pixels keeps whole pixels
     // (0.75 pt), which turns the condensed 0.5 pt into 0.75 pt and fits a word more on its line.
     style.SetUnits(rvstuTwips);
+    rvtest::TWordImportInstalled wordImport;  // the viewer reads through the import builder
     TRodoVuda viewer;
     viewer.SetStyle(&style);
     // The page's margins are the file's; the control's own margins (5 pixels each) would make

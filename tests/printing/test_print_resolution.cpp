@@ -16,6 +16,7 @@
 
 #include "e2e/E2ETestUtil.h"
 #include "import_word/fmxRVRTFReadProps.h"
+#include "support/RVTestWordImport.h"
 #include "printing/fmxPtblRV.h"
 #include "style/fmxRVStyle.h"
 
@@ -29,6 +30,7 @@ struct TPrintedLine {
 // the page count.
 std::vector<TPrintedLine> PrintedLines(const std::string& File, int PerInch, int& Pages) {
     TRVStyle style;
+    rvtest::TWordImportInstalled wordImport;  // the viewer reads through the import builder
     TRodoVuda viewer;
     viewer.SetStyle(&style);
     viewer.RTFReadProperties()->SetReadDocParameters(true);

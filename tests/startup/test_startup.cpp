@@ -15,7 +15,10 @@
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVMessages.h"
+#include "document/fmxRVCustomRTFReadProps.h"
 #include "foundation/fmxRVThumbMaker.h"
+#include "layout/fmxRodoVuda.h"
+#include "style/fmxRVStyle.h"
 #include "rtl/Persistence.h"
 #include "spelling/fmxRVWordEnumThread.h"
 #include "startup/fmxRVStartup.h"
@@ -232,6 +235,45 @@ TEST(EngineStartup, InitMakesTheSingletonsAndRegistrationsAndFiniTakesThemBack) 
     EXPECT_NE(RVFMXCanvasSkiaClass, nullptr);
     rv_engine_fini();
     EXPECT_EQ(RVMessagingSystem(), nullptr);
+    RVFreeGraphicHandler();
+    // Leave the drawing wrapper as the program starts with it, for tests that draw afterwards.
+    RVFMXCanvasSkiaClass = &RVCreateFMXCanvasSkia;
+}
+
+// The import builder is what controls make as their RTF and DOCX settings while the engine runs:
+// before the start-up and after the shutdown they get settings alone, which read nothing.
+TEST(EngineStartup, ControlsReadWordFilesThroughTheBuilderWhileTheEngineRuns) {
+    ASSERT_FALSE(rv_engine_initialized());
+    EXPECT_FALSE(static_cast<bool>(RVRTFReaderPropertiesFactory));
+    EXPECT_EQ(RVCreateRTFReaderProperties(nullptr)->ClassName(), u"TRVCustomRTFReaderProperties");
+
+    rv_engine_init();
+    {
+        TRVStyle style;
+        TRodoVuda v;
+        v.SetStyle(&style);
+        ASSERT_NE(v.RTFReadProperties(), nullptr);
+        EXPECT_EQ(v.RTFReadProperties()->ClassName(), u"TRVRTFReaderProperties");
+        rtl::TMemoryStream s;
+        s.WriteBytes("{\\rtf1 Hello\\par}");
+        s.SetPosition(0);
+        EXPECT_TRUE(v.LoadRTFFromStream(&s));
+        ASSERT_EQ(v.ItemCount(), 1);
+        EXPECT_EQ(v.GetItemText(0), u"Hello");
+    }
+    rv_engine_fini();
+    EXPECT_FALSE(static_cast<bool>(RVRTFReaderPropertiesFactory));
+    {
+        TRVStyle style;
+        TRodoVuda v;
+        v.SetStyle(&style);
+        rtl::TMemoryStream s;
+        s.WriteBytes("{\\rtf1 Hello\\par}");
+        s.SetPosition(0);
+        EXPECT_FALSE(v.LoadRTFFromStream(&s));
+        EXPECT_EQ(v.RTFReadProperties()->RTFErrorCode, rtf_ec_Assertion);
+        EXPECT_EQ(v.ItemCount(), 0);
+    }
     RVFreeGraphicHandler();
     // Leave the drawing wrapper as the program starts with it, for tests that draw afterwards.
     RVFMXCanvasSkiaClass = &RVCreateFMXCanvasSkia;

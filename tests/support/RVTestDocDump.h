@@ -46,7 +46,7 @@ public:
     void SetRVStyle(TRVStyle* Value) { FStyle = Value; }
     TRVOptions GetOptions() override { return Options; }
     void SetOptions(TRVOptions Value) override { Options = Value; }
-    TRVRTFReaderProperties* GetRTFProperties() override { return RTFProperties; }
+    TRVCustomRTFReaderProperties* GetRTFProperties() override { return RTFProperties; }
     TRVBiDiMode GetBiDiMode() override { return BiDiMode; }
     TRVDocRotation GetRotation() override { return Rotation; }
     void ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, TRVUnicodeString& Text, TCustomRVData* RVData) override;
@@ -75,7 +75,7 @@ public:
     TRVDataRootProperties Props;
     TRVDataRootEvents Events;
     TRVOptions Options;
-    TRVRTFReaderProperties* RTFProperties = nullptr;
+    TRVCustomRTFReaderProperties* RTFProperties = nullptr;
     TRVBiDiMode BiDiMode = rvbdUnspecified;
     TRVDocRotation Rotation = rvrotNone;
     // Every ItemAction as "<action> <text>", one per line.

@@ -16,7 +16,7 @@
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
-#include "import_word/fmxRVRTFReadProps.h"
+#include "document/fmxRVCustomRTFReadProps.h"
 
 // ---------------------------------------------------------------- root properties
 
@@ -368,7 +368,7 @@ Integer TCustomRVData::GetMaxLength() {
     return root && root != this ? root->GetMaxLength() : 0;
 }
 
-TRVRTFReaderProperties* TCustomRVData::GetRTFProperties() {
+TRVCustomRTFReaderProperties* TCustomRVData::GetRTFProperties() {
     TCustomRVData* root = GetRootData();
     return root && root != this ? root->GetRTFProperties() : nullptr;
 }
@@ -1339,7 +1339,7 @@ bool TCustomRVData::IsXHTMLExtension(const String& FileName) {
 }
 
 bool TCustomRVData::LoadRTFOrDocXFromFile(const String& FileName, TRVLoadFormat DocFormat) {
-    TRVRTFReaderProperties* props = GetRTFProperties();
+    TRVCustomRTFReaderProperties* props = GetRTFProperties();
     if (!props) return false;
     Integer n = ItemCount();
     props->BasePath = rtl::ExtractFilePath(FileName);
@@ -1356,7 +1356,7 @@ bool TCustomRVData::LoadRTFOrDocXFromFile(const String& FileName, TRVLoadFormat 
 }
 
 bool TCustomRVData::LoadRTFOrDocXFromStream(rtl::TStream* Stream, TRVLoadFormat DocFormat) {
-    TRVRTFReaderProperties* props = GetRTFProperties();
+    TRVCustomRTFReaderProperties* props = GetRTFProperties();
     if (!props) return false;
     Integer n = ItemCount();
     bool result = props->ReadFromStream(Stream, this, false, DocFormat);

@@ -718,9 +718,9 @@ private:
     Integer FSelectCounter = 0;
 };
 
-// The RTF and DOCX import builder of a control (import_word/fmxRVRTFReadProps.h): what the
-// document's RTF and DOCX loaders and the editor's insertion call.
-class TRVRTFReaderProperties;
+// The RTF and DOCX import settings of a control (document/fmxRVCustomRTFReadProps.h), whose
+// virtual entry points the document's RTF and DOCX loaders and the editor's insertion call.
+class TRVCustomRTFReaderProperties;
 
 // The HTML reader: reads HTML (XHTML when XHTMLExt) into ARVData, appending items.
 class TRVHTMLLoader : public rtl::TObject {
@@ -822,7 +822,7 @@ public:
     virtual Integer GetMaxLength();
     // StyleNo of a text item, AssociatedTextStyleNo of any other.
     virtual void ModifyStyleNoByTemplate(TCustomRVItemInfo* Item, Integer NewStyleNo);
-    virtual TRVRTFReaderProperties* GetRTFProperties();
+    virtual TRVCustomRTFReaderProperties* GetRTFProperties();
     virtual TCustomRVData* GetRVData() { return this; }
     virtual TCustomRVData* GetSourceRVData() { return this; }
     virtual TRVStyle* GetRVStyle();
@@ -1532,7 +1532,7 @@ protected:
     TCustomRVItemInfo* NewEmptyContinuation(Integer ParaNo);
     // Steps of Clear that free the items and checkpoints.
     void ClearItems();
-    bool ReadThroughRTFReader(const std::function<bool(TRVRTFReaderProperties*)>& Read);
+    bool ReadThroughRTFReader(const std::function<bool(TRVCustomRTFReaderProperties*)>& Read);
 
     Integer FFirstJumpNo = 0;
     TRVItemList* FItems = nullptr;

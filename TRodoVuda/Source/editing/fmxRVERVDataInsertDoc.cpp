@@ -19,7 +19,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxRodoVuda.h"
 #include "rtl/Failures.h"
-#include "import_word/fmxRVRTFReadProps.h"
+#include "document/fmxRVCustomRTFReadProps.h"
 
 using namespace rvedit;
 
@@ -306,7 +306,7 @@ bool TRVEditRVData::InsertRTFOrDocXFromStreamEd(rtl::TStream* Stream, TRVLoadFor
         rtl::InputFailureOnly();
         return false;
     }
-    TRVRTFReaderProperties* reader = GetRTFProperties();
+    TRVCustomRTFReaderProperties* reader = GetRTFProperties();
     if (!reader) return false;
     return InsertFromReaderEd([&](Integer& InsertPoint) {
         return ReadCounted(*reader, [&] { return reader->InsertFromStreamEd(Stream, this, InsertPoint, DocFormat); });

@@ -20,7 +20,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
-#include "import_word/fmxRVRTFReadProps.h"
+#include "document/fmxRVCustomRTFReadProps.h"
 
 namespace {
 
@@ -446,7 +446,7 @@ bool TCustomRodoVudaEdit::InsertRVFFromFileEd(const String& FileName) {
 }
 
 bool TCustomRodoVudaEdit::InsertRTFOrDocXFromFileEd(const String& FileName, bool DocX) {
-    TRVRTFReaderProperties* props = OpsEditor()->RTFReadProperties();
+    TRVCustomRTFReaderProperties* props = OpsEditor()->RTFReadProperties();
     // Relative picture locations in the file are resolved from the file's folder.
     if (props) props->BasePath = rtl::IncludeTrailingPathDelimiter(RVExtractFilePath(FileName));
     const bool result = ReadFileWith(FileName, [&](rtl::TStream* s) {

@@ -20,7 +20,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
-#include "import_word/fmxRVRTFReadProps.h"
+#include "document/fmxRVCustomRTFReadProps.h"
 
 namespace {
 

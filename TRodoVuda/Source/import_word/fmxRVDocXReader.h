@@ -22,19 +22,10 @@
 #include <unordered_set>
 
 #include "import_word/fmxRVDocXReadFuncs.h"
+#include "document/fmxRVRTFErr.h"
 #include "document/fmxRVRTFProps.h"
 #include "import_word/fmxRVXmlDoc.h"
 #include "foundation/fmxRVZip.h"
-
-enum TRVDocXErrorCode : Byte {
-    rvdocxreOK,             // the main document part was read
-    rvdocxreUnpack,         // the stream is not a readable ZIP archive
-    rvdocxreStyleSheet,     // not set by the reader
-    rvdocxreDocument,       // the main document is missing, damaged, or failed while being read
-    rvdocxreAssertion,      // not set by the reader (the import builder uses it)
-    rvdocxreException,      // not set by the reader (the import builder uses it)
-    rvdocxreFileOpenError   // ReadFromFile could not open the file
-};
 
 // The section record of DOCX: the package paths of the header and footer parts, one per kind.
 class TRVOOXMLSectionProperties : public TRVRTFSectionProperties {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/fmxRVTypes.h"
-#include "import_word/fmxRVRTFErr.h"
+#include "document/fmxRVRTFErr.h"
 #include "document/fmxRVRTFProps.h"
 #include "rtl/Classes.h"
 

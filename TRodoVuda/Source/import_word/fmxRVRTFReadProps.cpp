@@ -48,58 +48,19 @@ void RTFReadPropsClearSubData(std::vector<std::unique_ptr<TSubDataInfo>>& List) 
 
 }  // namespace
 
-std::unique_ptr<TRVRTFReaderProperties> RVCreateRTFReaderProperties(TCustomRVData* ARVData) {
-    return std::make_unique<TRVRTFReaderProperties>(ARVData);
-}
-
-// ---------------------------------------------------------------- settings
+// ---------------------------------------------------------------- settings and start-up
 
 TRVRTFReaderProperties::TRVRTFReaderProperties(TCustomRVData* ARVData) : RVData(ARVData) {}
 
 TRVRTFReaderProperties::~TRVRTFReaderProperties() { RTFReadPropsClearSubData(SubDataList); }
 
-void TRVRTFReaderProperties::SetTextStyleNo(Integer Value) {
-    if (Value < 0) throw rtl::Exception(u"Value must not be negative");
-    if (FTextStyleNo == Value) return;
-    FTextStyleNo = Value;
-    Changed();
+void fmxRVRTFReadPropsInitialization() {
+    RVRTFReaderPropertiesFactory = [](TCustomRVData* ARVData) -> std::unique_ptr<TRVCustomRTFReaderProperties> {
+        return std::make_unique<TRVRTFReaderProperties>(ARVData);
+    };
 }
 
-void TRVRTFReaderProperties::SetParaStyleNo(Integer Value) {
-    if (Value < 0) throw rtl::Exception(u"Value must not be negative");
-    if (FParaStyleNo == Value) return;
-    FParaStyleNo = Value;
-    Changed();
-}
-
-void TRVRTFReaderProperties::Assign(const rtl::TPersistent* Source) {
-    auto* src = dynamic_cast<const TRVRTFReaderProperties*>(Source);
-    if (!src) {
-        rtl::TPersistent::Assign(Source);
-        return;
-    }
-    FTextStyleMode = src->FTextStyleMode;
-    FParaStyleMode = src->FParaStyleMode;
-    FIgnorePictures = src->FIgnorePictures;
-    FIgnoreNotes = src->FIgnoreNotes;
-    FIgnoreSequences = src->FIgnoreSequences;
-    FIgnoreTables = src->FIgnoreTables;
-    FIgnoreFields = src->FIgnoreFields;
-    FSkipHiddenText = src->FSkipHiddenText;
-    FParaStyleNo = src->FParaStyleNo;
-    FTextStyleNo = src->FTextStyleNo;
-    FUseHypertextStyles = src->FUseHypertextStyles;
-    FLineBreaksAsParagraphs = src->FLineBreaksAsParagraphs;
-    FAutoHideTableGridLines = src->FAutoHideTableGridLines;
-    FCanReuseNumberedLists = src->FCanReuseNumberedLists;
-    FBasePathLinks = src->FBasePathLinks;
-    FUseSingleCellPadding = src->FUseSingleCellPadding;
-    FReadDocParameters = src->FReadDocParameters;
-    FExtractMetafileBitmaps = src->FExtractMetafileBitmaps;
-    FDefCharsetCodePage = src->FDefCharsetCodePage;
-    FConvertHighlight = src->FConvertHighlight;
-    FReadNoteNumberingType = src->FReadNoteNumberingType;
-}
+void fmxRVRTFReadPropsFinalization() { RVRTFReaderPropertiesFactory = nullptr; }
 
 // ---------------------------------------------------------------- entry points
 

@@ -1,5 +1,6 @@
-// The import builder of RTF (and, later, DOCX) files: TRVRTFReaderProperties holds the import
-// settings of a control, creates the reader of a read, connects the reader's events to its own
+// The import builder of RTF and DOCX files: TRVRTFReaderProperties takes the import settings of
+// a control from its base (document/fmxRVCustomRTFReadProps.h, what the document, the viewer and
+// the editor see), creates the reader of a read, connects the reader's events to its own
 // handlers and turns every event into items, text and paragraph styles and style templates of
 // the target document.
 //
@@ -14,8 +15,9 @@
 #include <vector>
 
 #include "document/fmxCRVData.h"
+#include "document/fmxRVCustomRTFReadProps.h"
 #include "import_word/fmxRVRTF.h"
-#include "import_word/fmxRVRTFErr.h"
+#include "document/fmxRVRTFErr.h"
 #include "document/fmxRVRTFProps.h"
 #include "rtl/Classes.h"
 #include "rtl/Failures.h"
@@ -34,33 +36,6 @@ public:
     using ERodoVudaError::ERodoVudaError;
 };
 
-// How the builder chooses styles: always the given style number; the most similar existing
-// style (the style sheet never grows); an equal style, appended when there is none.
-enum TRVReaderStyleMode : Byte { rvrsUseSpecified, rvrsUseClosest, rvrsAddIfNeeded };
-// How RTF highlighting becomes a background colour.
-enum TRVRTFHighlight : Byte { rtfhlIgnore, rtfhlFixedColors, rtfhlColorTable };
-// The result of a DOCX read (import_word/fmxRVDocXReader.h).
-enum TRVDocXErrorCode : Byte;
-
-// An application's comparer that takes part in text-style matching.
-class TRVRTFStyleComparer : public rtl::TObject {
-public:
-    String ClassName() const override { return u"TRVRTFStyleComparer"; }
-    // An extra condition of the exact search.
-    virtual bool AreMatched(const TFontInfo* TextStyle, const TRVRTFCharProperties* RTFCharProps) = 0;
-    // Added to the score of the closest search.
-    virtual Integer SimilarityValue(const TCustomRVFontInfo* TextStyle, const TRVRTFCharProperties* RTFCharProps) = 0;
-    // Called last when a new text style is filled.
-    virtual void AssignFromRTF(TCustomRVFontInfo* TextStyle, const TRVRTFCharProperties* RTFCharProps) = 0;
-};
-
-using TRVAllowUseStyleEvent = std::function<void(Integer StyleNo, bool TextStyle, bool& Allow)>;
-// Lets the application make the item of an imported picture (Item; none: nothing is inserted).
-// Graphic is the decoded picture or null; the handler either keeps it (in its item) or sets
-// FreeGraphic, and the builder frees it then.
-using TRVCustomImageItemEvent = std::function<void(TCustomRVData* RVData, TRVGraphicFM* Graphic, bool Hypertext,
-    TCustomRVItemInfo*& Item, bool& FreeGraphic, TRVRTFPicture* RTFPicture, const String& FileName, String& Name)>;
-
 // One entry of the stack of open sub-documents (tables, notes, text boxes).
 class TSubDataInfo : public rtl::TObject {
 public:
@@ -74,96 +49,30 @@ public:
     virtual bool IsTable() const { return false; }
 };
 
-class TRVRTFReaderProperties : public rtl::TPersistent {
+class TRVRTFReaderProperties : public TRVCustomRTFReaderProperties {
 public:
     explicit TRVRTFReaderProperties(TCustomRVData* ARVData = nullptr);
     ~TRVRTFReaderProperties() override;
     String ClassName() const override { return u"TRVRTFReaderProperties"; }
-    // From another builder: the settings listed in the .cpp, without Changed.
-    void Assign(const rtl::TPersistent* Source) override;
 
-    // ---- entry points (virtual, so that a control may supply another builder)
-    virtual bool ReadFromFile(const String& AFileName, TCustomRVData* ARVData, bool InsertMode, TRVLoadFormat DocFormat);
-    virtual bool ReadFromStream(rtl::TStream* AStream, TCustomRVData* ARVData, bool InsertMode, TRVLoadFormat DocFormat);
+    // ---- entry points (virtual in the base, so that a control may supply another builder)
+    bool ReadFromFile(const String& AFileName, TCustomRVData* ARVData, bool InsertMode, TRVLoadFormat DocFormat) override;
+    bool ReadFromStream(rtl::TStream* AStream, TCustomRVData* ARVData, bool InsertMode, TRVLoadFormat DocFormat) override;
     // Inserts at AIndex of an editor's document; on return AIndex is the first inserted item,
     // -1 when nothing reached the main document.
-    virtual bool InsertFromStreamEd(rtl::TStream* AStream, TCustomRVData* ARVData, Integer& AIndex,
-        TRVLoadFormat DocFormat);
+    bool InsertFromStreamEd(rtl::TStream* AStream, TCustomRVData* ARVData, Integer& AIndex,
+        TRVLoadFormat DocFormat) override;
 
     // The header or footer document for a header/footer part of the file, null when none.
     TCustomRVData* GetHFRVData(TRVRTFHeaderFooterType AHFType);
     void SetHeader(TCustomRVData* Header, TRVHFType HeaderType);
     void SetFooter(TCustomRVData* Footer, TRVHFType FooterType);
 
-    // ---- settings; each setter stores a different value and calls Changed
-#define RVRTFBUILDER_SETTINGS(X)                                   \
-    X(TRVReaderStyleMode, TextStyleMode, rvrsAddIfNeeded)          \
-    X(TRVReaderStyleMode, ParaStyleMode, rvrsAddIfNeeded)          \
-    X(bool, IgnorePictures, false)                                 \
-    X(bool, IgnoreNotes, false)                                    \
-    X(bool, IgnoreFields, false)                                   \
-    X(bool, IgnoreSequences, false)                                \
-    X(bool, IgnoreTables, false)                                   \
-    X(bool, IgnoreBookmarks, false)                                \
-    X(bool, UseHypertextStyles, false)                             \
-    X(bool, SkipHiddenText, true)                                  \
-    X(bool, AutoHideTableGridLines, false)                         \
-    X(bool, LineBreaksAsParagraphs, false)                         \
-    X(bool, CanReuseNumberedLists, true)                           \
-    X(bool, ConvertSymbolFonts, true)                              \
-    X(bool, ReadDocParameters, false)                              \
-    X(bool, UseSingleCellPadding, false)                           \
-    X(bool, ExtractMetafileBitmaps, true)                          \
-    X(TRVRTFHighlight, ConvertHighlight, rtfhlColorTable)          \
-    X(bool, BasePathLinks, true)                                   \
-    X(bool, UseCharsetForUnicode, false)                           \
-    X(TRVFontCharset, CharsetForUnicode, 1)                        \
-    X(bool, ReadNoteNumberingType, false)                          \
-    X(TRVCodePage, DefCharsetCodePage, 0)
-#define RVRTFBUILDER_ACCESSORS(Type, Name, Def)                    \
-    Type Name() const { return F##Name; }                          \
-    void Set##Name(Type Value) {                                   \
-        if (F##Name == Value) return;                              \
-        F##Name = Value;                                           \
-        Changed();                                                 \
-    }
-    RVRTFBUILDER_SETTINGS(RVRTFBUILDER_ACCESSORS)
-    // The styles of rvrsUseSpecified; a negative value raises "Value must not be negative".
-    Integer TextStyleNo() const { return FTextStyleNo; }
-    void SetTextStyleNo(Integer Value);
-    Integer ParaStyleNo() const { return FParaStyleNo; }
-    void SetParaStyleNo(Integer Value);
-
-    bool ExplicitTableWidth = false;
-    String BasePath;
-    // Owned: freed by the destructor and by the next assignment.
-    TRVRTFStyleComparer* StyleComparer() const { return FStyleComparer.get(); }
-    void SetStyleComparer(std::unique_ptr<TRVRTFStyleComparer> Value) { FStyleComparer = std::move(Value); }
-
-    // ---- results of the last read
-    TRVRTFErrorCode RTFErrorCode = rtf_ec_OK;
-    bool FailedBecauseOfProtect = false;
-    bool FullReformat = false;
-    Integer NonFirstItemsAdded = 0;
-    Integer Index = -1;
-
-    // When false, every paragraph break is imported as a line break.
-    bool AllowNewPara = true;
-    TRVAllowUseStyleEvent OnAllowUseStyle;
-    TRVCustomImageItemEvent OnCustomImageItem;
-    // The DOCX reader's result of the last DOCX read (RTFErrorCode is that of RTF reads).
-    TRVDocXErrorCode DocXErrorCode{};
-    // With a DOCX read that failed on its main document: that part's path and the line of its
-    // malformed XML (0: not known).
-    String DocXErrorPart;
-    Integer DocXErrorLine = 0;
-
     // ---- virtual operations
     virtual void HandleTranslateKeyword(const TRVAnsiString& Keyword, Integer Param, bool fParam, TRVAnsiString& Text,
         bool& DoDefault) {
         (void)Keyword; (void)Param; (void)fParam; (void)Text; (void)DoDefault;
     }
-    virtual void Changed() {}
     virtual std::unique_ptr<TRVRTFReader> GetRVRTFReaderClass() { return std::make_unique<TRVRTFReader>(); }
 
     // ---- style mapping (public for tests and for the handlers of the later features)
@@ -400,18 +309,12 @@ protected:
     // True while the reader is the plain DOCX reader, whose run font follows from the character
     // record alone: the cache then finds a run's style without resolving its font first.
     bool FRunFontFromRecord = false;
-
-private:
-#define RVRTFBUILDER_FIELD(Type, Name, Def) Type F##Name = Def;
-    RVRTFBUILDER_SETTINGS(RVRTFBUILDER_FIELD)
-#undef RVRTFBUILDER_FIELD
-    Integer FTextStyleNo = 0;
-    Integer FParaStyleNo = 0;
-    std::unique_ptr<TRVRTFStyleComparer> FStyleComparer;
 };
 
 // S with every "%" doubled: a text of a document used as a format pattern shows its percent signs.
 String RVEscapeFormatPercents(const String& S);
 
-// The builder of a control (what TCustomRodoVuda::GetRTFReadPropertiesClass answers).
-std::unique_ptr<TRVRTFReaderProperties> RVCreateRTFReaderProperties(TCustomRVData* ARVData);
+// The engine's start-up: the builder becomes what every control makes as its import settings
+// (RVRTFReaderPropertiesFactory, document/fmxRVCustomRTFReadProps.h); the shutdown takes it back.
+void fmxRVRTFReadPropsInitialization();
+void fmxRVRTFReadPropsFinalization();

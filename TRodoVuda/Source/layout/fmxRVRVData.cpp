@@ -14,7 +14,7 @@
 #include "layout/fmxRVDataRootPropsEx.h"
 #include "layout/fmxRVFontCache.h"
 #include "layout/fmxRodoVuda.h"
-#include "import_word/fmxRVRTFReadProps.h"
+#include "document/fmxRVCustomRTFReadProps.h"
 
 // ---------------------------------------------------------------- construction
 
@@ -83,7 +83,7 @@ TRVColor TRodoVudaRVData::GetColor() {
 
 TRVStyle* TRodoVudaRVData::GetRVStyle() { return FRodoVuda ? FRodoVuda->Style() : nullptr; }
 
-TRVRTFReaderProperties* TRodoVudaRVData::GetRTFProperties() {
+TRVCustomRTFReaderProperties* TRodoVudaRVData::GetRTFProperties() {
     return FRodoVuda ? FRodoVuda->RTFReadProperties() : nullptr;
 }
 

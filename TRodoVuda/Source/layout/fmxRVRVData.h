@@ -133,7 +133,7 @@ public:
     bool GetWordWrap() override;
     TRVColor GetColor() override;
     TRVStyle* GetRVStyle() override;
-    TRVRTFReaderProperties* GetRTFProperties() override;
+    TRVCustomRTFReaderProperties* GetRTFProperties() override;
     TRVBiDiMode GetBiDiMode() override;
     rtl::TCollection* GetDocObjects() override;
     TRVUnicodeString GetNoteText() override;

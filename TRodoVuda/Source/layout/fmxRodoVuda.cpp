@@ -1,7 +1,7 @@
 #include "layout/fmxRodoVuda.h"
 
 #include "foundation/fmxRVColorFuncs.h"
-#include "import_word/fmxRVRTFReadProps.h"  // the control makes its import builder
+#include "document/fmxRVCustomRTFReadProps.h"  // the control makes its import settings
 #include "layout/fmxRVDataRootPropsEx.h"
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRVLiveSpellThread.h"  // the control owns its live-spelling thread
@@ -199,20 +199,20 @@ void TCustomRodoVuda::SetDocObjects(const TRVDocObjectCollection* Value) {
     if (Value != FDocObjects.get()) DocObjects()->Assign(Value);
 }
 
-TRVRTFReaderProperties* TCustomRodoVuda::RTFReadProperties() {
+TRVCustomRTFReaderProperties* TCustomRodoVuda::RTFReadProperties() {
     if (!FRTFReadProperties) FRTFReadProperties = GetRTFReadPropertiesClass();
     return FRTFReadProperties.get();
 }
 
-void TCustomRodoVuda::SetRTFReadProperties(const TRVRTFReaderProperties* Value) {
+void TCustomRodoVuda::SetRTFReadProperties(const TRVCustomRTFReaderProperties* Value) {
     if (!Value) {
         FRTFReadProperties.reset();
         return;
     }
-    if (TRVRTFReaderProperties* own = RTFReadProperties(); own && own != Value) own->Assign(Value);
+    if (TRVCustomRTFReaderProperties* own = RTFReadProperties(); own && own != Value) own->Assign(Value);
 }
 
-std::unique_ptr<TRVRTFReaderProperties> TCustomRodoVuda::GetRTFReadPropertiesClass() {
+std::unique_ptr<TRVCustomRTFReaderProperties> TCustomRodoVuda::GetRTFReadPropertiesClass() {
     return RVCreateRTFReaderProperties(RVData.get());
 }
 

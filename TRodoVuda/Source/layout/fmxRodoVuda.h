@@ -268,8 +268,8 @@ public:
     void SetDocObjects(const TRVDocObjectCollection* Value);
     // The RTF and DOCX reader settings: created on first read (GetRTFReadPropertiesClass);
     // writing null frees them, an object is assigned into them.
-    virtual TRVRTFReaderProperties* RTFReadProperties();
-    void SetRTFReadProperties(const TRVRTFReaderProperties* Value);
+    virtual TRVCustomRTFReaderProperties* RTFReadProperties();
+    void SetRTFReadProperties(const TRVCustomRTFReaderProperties* Value);
     // The Document property object (owned; writing assigns into it).
     TRVDocumentProperty* Document() const { return FDocument.get(); }
     void SetDocument(const rtl::TPersistent* Value);
@@ -469,7 +469,7 @@ public:
     virtual TRodoVudaRVDataClass GetDataClass();
     // New reader settings: the RTF and DOCX import builder of the root document (a descendant
     // may supply a descendant builder).
-    virtual std::unique_ptr<TRVRTFReaderProperties> GetRTFReadPropertiesClass();
+    virtual std::unique_ptr<TRVCustomRTFReaderProperties> GetRTFReadPropertiesClass();
     virtual bool IsDocumentPropertyStored() { return true; }
     virtual void CreateDocumentProperty();
     // Forwards to the root document's SavePicture; the file location it produced.
@@ -1134,7 +1134,7 @@ protected:
     TRVTextLayout FVAlign = tlTop;
     std::unique_ptr<fmx::TTimer> FScrollTimer, FAnimationTimer;
     std::unique_ptr<TRVDocumentProperty> FDocument;
-    std::unique_ptr<TRVRTFReaderProperties> FRTFReadProperties;
+    std::unique_ptr<TRVCustomRTFReaderProperties> FRTFReadProperties;
     TRVStyle* FStyle = nullptr;
     Cardinal FDblClickTime = 0;
 

@@ -11,14 +11,14 @@
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxRodoVuda.h"
-#include "import_word/fmxRVRTFReadProps.h"
+#include "document/fmxRVCustomRTFReadProps.h"
 
 namespace {
 
 // Restores the reader settings' base folder when leaving.
 class TBasePathGuard {
 public:
-    TBasePathGuard(TRVRTFReaderProperties* Props, const String& Path) : FProps(Props) {
+    TBasePathGuard(TRVCustomRTFReaderProperties* Props, const String& Path) : FProps(Props) {
         if (FProps) {
             FSaved = FProps->BasePath;
             FProps->BasePath = Path;
@@ -29,7 +29,7 @@ public:
     }
 
 private:
-    TRVRTFReaderProperties* FProps;
+    TRVCustomRTFReaderProperties* FProps;
     String FSaved;
 };
 
@@ -504,7 +504,7 @@ bool TCustomRodoVuda::LoadFromStreamEx(rtl::TStream* Stream, TRVYesNoAuto IsText
         if (tryRTFAndHTML && (rtf8 || rtf16)) {
             Stream->SetPosition(p);
             Clear();
-            TRVRTFReaderProperties* props = RTFReadProperties();
+            TRVCustomRTFReaderProperties* props = RTFReadProperties();
             bool ok;
             {
                 TBasePathGuard guard(props, Path);
@@ -536,7 +536,7 @@ bool TCustomRodoVuda::LoadFromStreamEx(rtl::TStream* Stream, TRVYesNoAuto IsText
         if (AllowedFormats.Contains(rvlfDocX)) {
             Stream->SetPosition(p);
             Clear();
-            TRVRTFReaderProperties* props = RTFReadProperties();
+            TRVCustomRTFReaderProperties* props = RTFReadProperties();
             bool ok;
             {
                 TBasePathGuard guard(props, Path);

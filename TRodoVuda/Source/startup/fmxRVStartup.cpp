@@ -19,6 +19,7 @@
 #include "foundation/fmxRVUtilsFM.h"
 #include "import_html/fmxRVHtmlLoad.h"
 #include "import_html/fmxRVMarkdownLoad.h"
+#include "import_word/fmxRVRTFReadProps.h"
 #include "style/fmxRVDefReadProps.h"
 #include "layout/fmxRVAnimate.h"
 #include "rtl/Threads.h"
@@ -125,7 +126,10 @@ const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
         {2, "fmxRVAnimate", nullptr, RVFreeAnimatorsManager},
         {3, "fmxRVDocParams", RVRegisterDocObjectClassGroup, nullptr},
         {4, "fmxRVMessages", fmxRVMessagesInitialization, fmxRVMessagesFinalization},
-        // 5 fmxRVRTF, 6 fmxRVDocXReader, 7 fmxRVMarkdownSave: constant tables only.
+        // 5 the RTF and DOCX import: the import builder (fmxRVRTFReadProps) becomes what every
+        //   control makes as its import settings (RVCreateRTFReaderProperties); the readers
+        //   fmxRVRTF and 6 fmxRVDocXReader, and 7 fmxRVMarkdownSave: constant tables only.
+        {5, "fmxRVRTFReadProps", fmxRVRTFReadPropsInitialization, fmxRVRTFReadPropsFinalization},
         {8, "fmxRVSidenote", fmxRVSidenoteInitialization, fmxRVSidenoteFinalization},  // -206, -207
         {9, "fmxRVUtilsFM", fmxRVUtilsFMInitialization, fmxRVUtilsFMFinalization},  // charset names
         // Tables (-60); unregistered while the factory exists and the class is still the table class.

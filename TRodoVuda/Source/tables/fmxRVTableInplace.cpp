@@ -308,7 +308,7 @@ TRVTableInplaceEdit::~TRVTableInplaceEdit() {
     }
 }
 
-TRVRTFReaderProperties* TRVTableInplaceEdit::RTFReadProperties() {
+TRVCustomRTFReaderProperties* TRVTableInplaceEdit::RTFReadProperties() {
     if (TCustomRodoVuda* parent = ParentRVControl()) return parent->RTFReadProperties();
     return TCustomRodoVudaEdit::RTFReadProperties();
 }

@@ -200,7 +200,7 @@ public:
     bool IsTransparent() override { return FTransparent; }
     // The reader settings and the document parameters are those of the control showing the
     // table's document (the editor has no document property of its own).
-    TRVRTFReaderProperties* RTFReadProperties() override;
+    TRVCustomRTFReaderProperties* RTFReadProperties() override;
     bool DocParametersAssigned() const override;
     // The content control takes the editor's whole area at (0, 0).
     void ForceRealignContent();

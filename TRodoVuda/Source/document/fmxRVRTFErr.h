@@ -1,6 +1,9 @@
-// Result codes of the RTF reader. Every step of the parser returns one; the first code other
-// than rtf_ec_OK ends the read and becomes the reader's ErrorCode.
+// Result codes of the RTF and DOCX readers. Every step of the RTF parser returns one; the first
+// code other than rtf_ec_OK ends the read and becomes the reader's ErrorCode. The import settings
+// keep both kinds after a read, for the control's callers.
 #pragma once
+
+#include "foundation/fmxRVTypes.h"
 
 enum TRVRTFErrorCode {
     rtf_ec_OK,              // the document was read
@@ -15,4 +18,15 @@ enum TRVRTFErrorCode {
     rtf_ec_Exception,       // an exception escaped the parser
     rtf_ec_InvalidPicture,  // picture or object data that cannot be used
     rtf_ec_Aborted          // an event handler raised while text, a picture or an object was reported
+};
+
+// The result of a DOCX read (import_word/fmxRVDocXReader.h).
+enum TRVDocXErrorCode : Byte {
+    rvdocxreOK,             // the main document part was read
+    rvdocxreUnpack,         // the stream is not a readable ZIP archive
+    rvdocxreStyleSheet,     // not set by the reader
+    rvdocxreDocument,       // the main document is missing, damaged, or failed while being read
+    rvdocxreAssertion,      // not set by the reader (the import builder uses it)
+    rvdocxreException,      // not set by the reader (the import builder uses it)
+    rvdocxreFileOpenError   // ReadFromFile could not open the file
 };
