@@ -382,10 +382,14 @@ Integer TForm1::rveParaStyleConversion(Integer StyleNo, Integer Command) {
                            : Action("actParaJustify")->isChecked() ? rvaJustify
                                                                    : rvaLeft);
             break;
-        case PARA_INDENTINC:
-            p.SetLeftIndent(std::min<TRVStyleLength>(p.LeftIndent() + FStyle->StandardPixelsToUnits(kIndentStepPixels),
-                FStyle->StandardPixelsToUnits(kMaxIndentPixels)));
+        case PARA_INDENTINC: {
+            // An indent a file gave beyond the largest one stays as it is (never decreased).
+            const TRVStyleLength stepped = std::min<TRVStyleLength>(
+                p.LeftIndent() + FStyle->StandardPixelsToUnits(kIndentStepPixels),
+                FStyle->StandardPixelsToUnits(kMaxIndentPixels));
+            p.SetLeftIndent(std::max<TRVStyleLength>(p.LeftIndent(), stepped));
             break;
+        }
         case PARA_INDENTDEC:
             p.SetLeftIndent(std::max<TRVStyleLength>(p.LeftIndent() - FStyle->StandardPixelsToUnits(kIndentStepPixels), 0));
             break;

@@ -152,7 +152,7 @@ TEST(AppFormatting, RepeatedCommandsReuseStyles) {
     EXPECT_EQ(form.Style().ParaStyles()->Count(), paras);
 }
 
-// Indents step by 20 pixels and stay within 0 and 200 pixels; the window's style sheet is in
+// Indents step by 20 pixels and go no further than 0 and 200 pixels; the window's style sheet is in
 // twips (a pixel is 15 twips), and an indent that is no whole number of pixels (113 twips, as
 // files give them) moves by exactly one step.
 TEST(AppFormatting, IndentsAreClamped) {
@@ -164,6 +164,8 @@ TEST(AppFormatting, IndentsAreClamped) {
         {2850, "actIndentInc", 3000}, {3000, "actIndentInc", 3000}, {0, "actIndentInc", 300},
         {225, "actIndentDec", 0},     {0, "actIndentDec", 0},       {1500, "actIndentDec", 1200},
         {113, "actIndentInc", 413},   {413, "actIndentDec", 113},
+        // An indent beyond the largest (a file's 2.5 inches) is not decreased by Increase.
+        {3600, "actIndentInc", 3600}, {3600, "actIndentDec", 3300},
     };
     for (const auto& c : cases) {
         TWindowFixture w;
