@@ -29,8 +29,11 @@ namespace {
 QString Q(const String& S) { return QString::fromUtf16(S.data(), qsizetype(S.size())); }
 String S(const QString& Q) { return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size())); }
 
-// The left indent that the indent commands step by, and its largest value (style-sheet units).
-constexpr TRVStyleLength kIndentStep = 20, kMaxIndent = 200;
+// The left indent that the indent commands step by, and its largest value, in pixels at 96 dpi
+// (converted into the style sheet's units where they are applied).
+constexpr TRVPixelLength kIndentStepPixels = 20, kMaxIndentPixels = 200;
+// The left indent of the tool bar's bullets and numbering, in pixels at 96 dpi.
+constexpr TRVPixelLength kListIndentPixels = 24;
 // The font sizes the size box takes, in points.
 constexpr float kMinFontSize = 1, kMaxFontSize = 1638;
 
@@ -379,8 +382,17 @@ Integer TForm1::rveParaStyleConversion(Integer StyleNo, Integer Command) {
                            : Action("actParaJustify")->isChecked() ? rvaJustify
                                                                    : rvaLeft);
             break;
-        case PARA_INDENTINC: p.SetLeftIndent(std::min<TRVStyleLength>(p.LeftIndent() + kIndentStep, kMaxIndent)); break;
-        case PARA_INDENTDEC: p.SetLeftIndent(std::max<TRVStyleLength>(p.LeftIndent() - kIndentStep, 0)); break;
+        case PARA_INDENTINC: {
+            // An indent a file gave beyond the largest one stays as it is (never decreased).
+            const TRVStyleLength stepped = std::min<TRVStyleLength>(
+                p.LeftIndent() + FStyle->StandardPixelsToUnits(kIndentStepPixels),
+                FStyle->StandardPixelsToUnits(kMaxIndentPixels));
+            p.SetLeftIndent(std::max<TRVStyleLength>(p.LeftIndent(), stepped));
+            break;
+        }
+        case PARA_INDENTDEC:
+            p.SetLeftIndent(std::max<TRVStyleLength>(p.LeftIndent() - FStyle->StandardPixelsToUnits(kIndentStepPixels), 0));
+            break;
         case PARA_COLOR: p.Background()->SetColor(FCurrentColor); break;
         default: break;
     }
@@ -421,7 +433,7 @@ void TForm1::MakeToolbarListStyle(TRVListInfo& List, bool Numbering) const {
     level->Font()->SetName(u"Arial");
     level->Font()->SetFontSize(12);
     level->SetFirstIndent(0);
-    level->SetLeftIndent(24);
+    level->SetLeftIndent(FStyle->StandardPixelsToUnits(kListIndentPixels));
 }
 
 Integer TForm1::GetBulletListStyleNo() {

@@ -516,7 +516,11 @@ void TForm1::FormCreate() {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
+    // The style sheet keeps its lengths in twips: RTF and DOCX files give theirs in twips (or
+    // finer), so paragraph spacing, indents and borders are kept exactly instead of being rounded
+    // to whole pixels. RVF files saved in pixels are converted on opening (1 pixel = 15 twips).
     FStyle = std::make_unique<TRVStyle>();
+    FStyle->ConvertToDifferentUnits(rvstuTwips);
     FEditor = CreateEditor();
     FEditor->SetName(u"rve");
     FEditor->SetStyle(FStyle.get());

@@ -152,15 +152,20 @@ TEST(AppFormatting, RepeatedCommandsReuseStyles) {
     EXPECT_EQ(form.Style().ParaStyles()->Count(), paras);
 }
 
-// Indents step by 20 and stay within 0 and 200.
+// Indents step by 20 pixels and go no further than 0 and 200 pixels; the window's style sheet is in
+// twips (a pixel is 15 twips), and an indent that is no whole number of pixels (113 twips, as
+// files give them) moves by exactly one step.
 TEST(AppFormatting, IndentsAreClamped) {
     const struct {
         TRVStyleLength Start;
         const char* Action;
         TRVStyleLength Expect;
     } cases[] = {
-        {190, "actIndentInc", 200}, {200, "actIndentInc", 200}, {0, "actIndentInc", 20},
-        {15, "actIndentDec", 0},    {0, "actIndentDec", 0},     {100, "actIndentDec", 80},
+        {2850, "actIndentInc", 3000}, {3000, "actIndentInc", 3000}, {0, "actIndentInc", 300},
+        {225, "actIndentDec", 0},     {0, "actIndentDec", 0},       {1500, "actIndentDec", 1200},
+        {113, "actIndentInc", 413},   {413, "actIndentDec", 113},
+        // An indent beyond the largest (a file's 2.5 inches) is not decreased by Increase.
+        {3600, "actIndentInc", 3600}, {3600, "actIndentDec", 3300},
     };
     for (const auto& c : cases) {
         TWindowFixture w;
@@ -290,7 +295,7 @@ TEST(AppFormatting, BulletsAndNumbering) {
     ASSERT_EQ(bullets->Levels()->Count(), 1);
     EXPECT_EQ(bullets->Levels()->GetItem(0)->ListType(), rvlstBullet);
     EXPECT_EQ(U8(bullets->Levels()->GetItem(0)->FormatString()), "\xE2\x80\xA2");
-    EXPECT_EQ(bullets->Levels()->GetItem(0)->LeftIndent(), 24);
+    EXPECT_EQ(bullets->Levels()->GetItem(0)->LeftIndent(), 360);  // 24 pixels, in the style sheet's twips
     EXPECT_EQ(U8(bullets->Levels()->GetItem(0)->Font()->Name()), "Arial");
     EXPECT_EQ(bullets->Levels()->GetItem(0)->Font()->FontSize(), 12);
     // Numbering on b and c: a new list style (nothing numbered nearby).

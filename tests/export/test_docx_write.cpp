@@ -298,7 +298,8 @@ TEST_F(DocxWrite, MinimalDocumentHasExactlyTheListedParts) {
                 "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:docDefaults><w:pPrDefault>"
                 "<w:pPr><w:spacing w:after=\"0\" w:before=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
                 "<w:widowControl w:val=\"0\"/></w:pPr></w:pPrDefault><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Arial\" "
-                "w:hAnsi=\"Arial\" w:cs =\"Arial\" w:eastAsia=\"Arial\"/><w:sz w:val=\"20\"/></w:rPr></w:rPrDefault>"
+                "w:hAnsi=\"Arial\" w:cs =\"Arial\" w:eastAsia=\"Arial\"/><w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/>"
+                "</w:rPr></w:rPrDefault>"
                 "</w:docDefaults><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"0\"><w:name "
                 "w:val=\"Normal\"/><w:qFormat/></w:style></w:styles>");
     // The same document gives the same bytes (fixed time stamps).

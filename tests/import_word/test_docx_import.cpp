@@ -18,6 +18,7 @@
 #include "import_word/fmxRVRTFReadProps.h"
 #include "layout/fmxRodoVuda.h"
 #include "rtl/Classes.h"
+#include "rtl/SysUtils.h"
 #include "startup/fmxRVStartup.h"
 #include "support/RVTestDocDump.h"
 #include "test_docx_helpers.h"
@@ -715,3 +716,86 @@ TEST_F(DocxImport, ADocxFileDroppedOnTheEditorIsInserted) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- complex scripts
+
+namespace {
+
+// The items as "text@size" (points) joined by "|".
+std::string DocxScriptSizes(TRVTestRootData* Doc, TRVStyle* Style) {
+    std::string r;
+    for (Integer i = 0; i < Doc->ItemCount(); ++i) {
+        const Integer s = Doc->GetItem(i)->StyleNo;
+        if (s < 0) continue;
+        const std::string text = rtl::UTF8Encode(Doc->GetItemTextW(i));
+        r += (r.empty() ? "" : "|") + text + "@" + std::to_string(int(Style->TextStyles()->Items(s)->Size()));
+    }
+    return r;
+}
+
+}  // namespace
+
+// Letters of complex scripts (Hebrew, Arabic, ...) take the complex-script size (w:szCs, 10 points
+// where none is given: w:sz is not theirs), the letters of other scripts w:sz; spaces and
+// punctuation go with the letter before them. A run marked w:cs is complex-script throughout.
+// Our own DOCX keeps the size of such text (w:szCs is written beside w:sz).
+TEST_F(DocxImport, ComplexScriptLettersTakeTheComplexScriptSize) {
+    const std::string hebrew = "\xD7\x91\xD7\x99\xD7\xAA";  // bet yod tav
+    const struct {
+        const char* Name;
+        std::string Defaults;  // the w:rPr of w:rPrDefault
+        std::string Run;       // the w:rPr of the run
+        std::string Text;
+        std::string Expect;
+    } cases[] = {
+        {"no szCs anywhere", "<w:sz w:val=\"22\"/>", "", "see " + hebrew + ". here",
+            ("see @11|" + hebrew + ". @10|here@11")},
+        {"szCs given", "<w:sz w:val=\"24\"/><w:szCs w:val=\"28\"/>", "", "(" + hebrew + ") x",
+            ("(" + hebrew + ") @14|x@12")},
+        {"run marked cs", "<w:sz w:val=\"24\"/><w:szCs w:val=\"28\"/>", "<w:cs/>", "ab " + hebrew,
+            ("ab " + hebrew + "@14")},
+        {"Latin only", "<w:sz w:val=\"24\"/>", "", "plain words", "plain words@12"},
+    };
+    for (const auto& c : cases) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        const std::string styles =
+            docxtest::PartXml("w:styles", "<w:docDefaults><w:rPrDefault><w:rPr>" + c.Defaults +
+                                              "</w:rPr></w:rPrDefault></w:docDefaults>");
+        const std::string body =
+            "<w:p><w:r><w:rPr>" + c.Run + "</w:rPr><w:t xml:space=\"preserve\">" + c.Text + "</w:t></w:r></w:p>";
+        ASSERT_TRUE(Load(docxtest::BodyPackage(body, {{"word/styles.xml", styles}}))) << c.Name;
+        EXPECT_EQ(DocxScriptSizes(Doc.get(), Style.get()), c.Expect) << c.Name;
+    }
+
+    // AbiWord's file gives w:sz 22 and no w:szCs: its Hebrew and Arabic paragraphs are 10 points.
+    Props.reset();
+    Doc.reset();
+    Style.reset();
+    SetUp();
+    ASSERT_TRUE(Load(docxtest::ReadBytes(std::string(RV_TEST_DATA_DIR) + "/fidelity/abiword/rtl.docx")));
+    const std::string sizes = DocxScriptSizes(Doc.get(), Style.get());
+    EXPECT_NE(sizes.find("Village station described"), std::string::npos) << sizes;
+    EXPECT_NE(sizes.find("river garden or.@11|" + hebrew), std::string::npos) << sizes;
+    EXPECT_NE(sizes.find("@10|Summer"), std::string::npos) << sizes;
+
+    // Saved as DOCX and read again, 12-point Hebrew stays 12 points.
+    Props.reset();
+    Doc.reset();
+    Style.reset();
+    SetUp();
+    Style->TextStyles()->Items(0)->SetSize(12);
+    Doc->AddNL(rtl::UTF8DecodeLenient(hebrew + " " + hebrew), 0, 0);
+    TRVMemoryStream saved;
+    TCustomRVData* none[6] = {};
+    ASSERT_TRUE(RVSaveDocXPackage(Doc.get(), &saved, false, 0xFFFFFFFFu, nullptr, none));
+    TRVStyle backStyle;
+    TRVTestRootData back(&backStyle);
+    TRVRTFReaderProperties backProps(&back);
+    back.RTFProperties = &backProps;
+    rtl::TBytesStream in(std::string(static_cast<const char*>(saved.Memory()), size_t(saved.Size())));
+    ASSERT_TRUE(back.LoadDocXFromStream(&in));
+    EXPECT_EQ(DocxScriptSizes(&back, &backStyle), hebrew + " " + hebrew + "@12");
+}

@@ -124,7 +124,8 @@ TEST_F(OutputTest, TextOOXMLRunProperties) {
     EXPECT_EQ(f->GetOOXMLStr(&Sheet, RVAllFontInfoProperties()),
         "<w:rFonts w:ascii=\"A&amp;B\" w:hAnsi=\"A&amp;B\" w:cs =\"A&amp;B\" w:eastAsia=\"A&amp;B\"/>"
         "<w:b/><w:i w:val=\"0\"/><w:strike w:val=\"0\"/><w:u w:val=\"dotDash\" w:color=\"123456\"/>"
-        "<w:caps w:val=\"0\"/><w:vertAlign w:val=\"baseline\"/><w:sz w:val=\"21\"/><w:w w:val=\"100\"/>"
+        "<w:caps w:val=\"0\"/><w:vertAlign w:val=\"baseline\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/>"
+              "<w:w w:val=\"100\"/>"
         "<w:spacing w:val=\"0\"/><w:position w:val=\"-10\"/><w:color w:val=\"auto\"/>"
         "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"ABCDEF\"/><w:rtl w:val=\"0\"/>");
     TRVFontInfoProperties onlyColor{rvfiUnderlineColor};

@@ -357,7 +357,7 @@ void TCustomRVData::SaveOOXMLStylesToStream(rtl::TStream* Stream) {
     W(Stream, TRVAnsiString(XMLDeclaration) + "<w:styles " + RVGetOOXMLNamespaces({"r", "w"}) + ">");
     W(Stream, "<w:docDefaults><w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:before=\"0\" w:line=\"240\" "
               "w:lineRule=\"auto\"/><w:widowControl w:val=\"0\"/></w:pPr></w:pPrDefault><w:rPrDefault><w:rPr>" +
-                  RVGetOOXMLFontsTag(u"Arial") + "<w:sz w:val=\"20\"/></w:rPr></w:rPrDefault></w:docDefaults>");
+                  RVGetOOXMLFontsTag(u"Arial") + "<w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/></w:rPr></w:rPrDefault></w:docDefaults>");
     if (!UsesTemplates(this)) {
         W(Stream, "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"0\"><w:name w:val=\"Normal\"/>"
                   "<w:qFormat/></w:style>");

@@ -217,7 +217,12 @@ TRVAnsiString TCustomRVFontInfo::GetOOXMLStr(const TRVStyle* ARVStyle, const TRV
         s += RVGetOOXMLValTag("vertAlign", FSubSuperScriptType == rvsssSubscript     ? "subscript"
                                            : FSubSuperScriptType == rvsssSuperScript ? "superscript"
                                                                                       : "baseline");
-    if (P.Contains(rvfiSize)) s += RVGetOOXMLIntValTag("sz", RoundHalfEven(std::fabs((long double)FSizeDouble)));
+    // The size of complex-script text (Hebrew, Arabic, ...) too, which readers otherwise take as
+    // 10 points.
+    if (P.Contains(rvfiSize)) {
+        const Integer sz = RoundHalfEven(std::fabs((long double)FSizeDouble));
+        s += RVGetOOXMLIntValTag("sz", sz) + RVGetOOXMLIntValTag("szCs", sz);
+    }
     if (P.Contains(rvfiCharScale)) s += RVGetOOXMLIntValTag("w", FCharScale);
     if (P.Contains(rvfiCharSpacing))
         s += RVGetOOXMLIntValTag("spacing", ARVStyle ? ARVStyle->GetAsTwips(FCharSpacing) : FCharSpacing);
