@@ -1634,7 +1634,7 @@ TPackedShapeRef TakeShapedAhead(TShapeCacheState& S, const TShapeKeyView& Key, s
 void StartShapingAhead(TShapeRequests Requests) {
     TShapeCacheState& s = State();
     EndShapingAhead();
-    const unsigned threads = ShapingThreadsFor(Requests.Texts.size());
+    const unsigned threads = ShapingThreadsFor(Requests.Units);
     if (threads <= 1) return;
     // The UI thread formats meanwhile: one worker fewer than the threads.
     s.Ahead = std::make_unique<TAheadBatch>(std::move(Requests), s.Cache, threads - 1, true);
@@ -1665,7 +1665,7 @@ void SetShapingPassKeptUnits(std::size_t Units) { State().PassKeptUnits = Units;
 void ShapeTextsAhead(const TShapeRequests& Requests) {
     TShapeCacheState& s = State();
     EndShapingAhead();
-    const unsigned threads = ShapingThreadsFor(Requests.Texts.size());
+    const unsigned threads = ShapingThreadsFor(Requests.Units);
     if (threads <= 1) return;
     // Nobody formats meanwhile: the UI thread waits, and asks for faces between rounds.
     s.Ahead = std::make_unique<TAheadBatch>(Requests, s.Cache, threads, false);
