@@ -1503,7 +1503,9 @@ std::atomic<bool> ShapeWordsAlone{true};
 // The pieces a thread shaped last: an open-addressed table of pieces (set, text) over one
 // array of their units and one of their glyphs, 8 bytes a glyph (only pieces whose glyphs all
 // stand at their pen position are kept): 6,144 pieces and 32,768 glyphs at most, about half a
-// MiB when full (1 MiB with the longest words). A set is the pieces of one
+// MiB when full (1 MiB with the longest words). The table starts at 1,024 slots and doubles as
+// it fills: a worker of the shaping pool meets some 500 to 750 pieces of a document's words,
+// and a full-sized table of each of seven workers cost 0.8 MiB of the peak. A set is the pieces of one
 // face (size included), script and direction, or those of one font file, script and direction
 // whose glyphs take the face's own advances at every size.
 class TWordCache {
@@ -1557,7 +1559,8 @@ public:
     const TGlyph* Find(uint16_t Set, std::u16string_view Piece, uint64_t Text, std::size_t& Count) const {
         if (FSlots.empty() || !Set) return nullptr;
         const uint32_t h = Hash(Set, Text);
-        for (std::size_t i = h & (Slots - 1);; i = (i + 1) & (Slots - 1)) {
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             const TSlot& s = FSlots[i];
             if (!s.Hash) return nullptr;
             if (s.Hash == h && s.Set == Set && s.Length == Piece.size() &&
@@ -1574,11 +1577,13 @@ public:
         if (!Set || Piece.size() > MaxPieceLength || Glyphs.size() > 255) return;
         for (const TWordGlyph& g : Glyphs)
             if (g.Dx || g.Dy || g.Id > 0xFFFF || g.Cluster > 0xFF) return;
-        if (FSlots.empty()) FSlots.resize(Slots);
+        if (FSlots.empty()) FSlots.resize(MinSlots);
         if (FCount >= MaxPieces || FGlyphs.size() + Glyphs.size() > MaxGlyphs) Clear(false);
+        if (FCount >= FSlots.size() * 3 / 4) Grow();
         const uint32_t h = Hash(Set, Text);
-        std::size_t i = h & (Slots - 1);
-        while (FSlots[i].Hash) i = (i + 1) & (Slots - 1);
+        const std::size_t mask = FSlots.size() - 1;
+        std::size_t i = h & mask;
+        while (FSlots[i].Hash) i = (i + 1) & mask;
         FSlots[i] = {h, Set, uint8_t(Piece.size()), uint8_t(Glyphs.size()), uint32_t(FUnits.size()), uint32_t(FGlyphs.size())};
         FUnits.append(Piece);
         for (const TWordGlyph& g : Glyphs)
@@ -1588,7 +1593,8 @@ public:
     uint64_t Generation = 0;
 
 private:
-    static constexpr std::size_t Slots = 8192;  // a power of two
+    static constexpr std::size_t MinSlots = 1024;  // powers of two
+    static constexpr std::size_t Slots = 8192;
     static constexpr std::size_t MaxPieces = Slots * 3 / 4;
     static constexpr std::size_t MaxGlyphs = 32768;
     struct TSlot {
@@ -1609,6 +1615,18 @@ private:
                    std::size_t(K.Direction);
         }
     };
+    // Twice the slots, the pieces placed again by their hashes (their units and glyphs stay).
+    void Grow() {
+        std::vector<TSlot> grown(FSlots.size() * 2);
+        const std::size_t mask = grown.size() - 1;
+        for (const TSlot& s : FSlots) {
+            if (!s.Hash) continue;
+            std::size_t i = s.Hash & mask;
+            while (grown[i].Hash) i = (i + 1) & mask;
+            grown[i] = s;
+        }
+        FSlots = std::move(grown);
+    }
     std::vector<TSlot> FSlots;
     std::u16string FUnits;
     std::vector<TGlyph> FGlyphs;

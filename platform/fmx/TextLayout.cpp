@@ -1300,18 +1300,18 @@ public:
     // to the workers, who wait for them (else the workers end when the texts run out).
     TAheadBatch(TShapeRequests Requests, TShapeCache& Cache, unsigned Workers, bool AwaitRetries)
         : FRequests(std::move(Requests)), FWorkers(std::max(1u, Workers)), FAwaitRetries(AwaitRetries) {
-        // The fonts made ready for shaping here (null: one that cannot be shaped).
-        std::vector<const TResolvedFont*> fonts;
-        fonts.reserve(FRequests.Fonts.size());
-        for (const TFont& f : FRequests.Fonts) {
-            const TResolvedFont& font = f.Resolved();
-            fonts.push_back(PrepareHarfBuzzFont(font) ? &font : nullptr);
+        // The fonts made ready for shaping here (null: one that cannot be shaped; a job names
+        // its font by its number here, so fonts past the first 65,536 are not shaped ahead).
+        FFonts.reserve(std::min<std::size_t>(FRequests.Fonts.size(), MaxFonts));
+        for (std::size_t f = 0; f < FRequests.Fonts.size() && f < MaxFonts; ++f) {
+            const TResolvedFont& font = FRequests.Fonts[f].Resolved();
+            FFonts.push_back(PrepareHarfBuzzFont(font) ? &font : nullptr);
         }
         // The texts the cache lacks, once each. A text found in the cache costs one look-up
         // (and a batch whose texts are all there no jobs at all).
         for (const TShapeRequests::TText& r : FRequests.Items) {
-            const TResolvedFont* font = r.Font < fonts.size() ? fonts[r.Font] : nullptr;
-            if (!r.Length || !font) continue;
+            const TResolvedFont* font = r.Font < FFonts.size() ? FFonts[r.Font] : nullptr;
+            if (!r.Length || !font || r.Length > UINT32_MAX) continue;
             const TShapeKeyView key{font->Id, r.RightToLeft, FRequests.Text(r)};
             const std::size_t hash = TShapeKeyHash()(key);
             if (Cache.Find(key, hash)) continue;
@@ -1323,10 +1323,11 @@ public:
             if (slot) continue;  // asked for before
             slot = uint32_t(FCount + 1);
             TJob& j = FJobs[FCount++];
-            j.Font = font;
-            j.Text = key.Text;
+            j.Font = uint16_t(r.Font);
+            j.Text = key.Text.data();
+            j.Length = uint32_t(key.Text.size());
             j.RightToLeft = r.RightToLeft;
-            j.Hash = hash;
+            j.Hash = uint32_t(hash);
         }
         // The jobs view the texts; the list of requests is not read again, and goes before the
         // pass builds its lines (a document's list is some 32 bytes a text, held to the pass's
@@ -1368,7 +1369,7 @@ public:
         if (k > at && k <= at + PassStep) FPassAt.store(k, std::memory_order_relaxed);
         TJob& j = FJobs[k];
         for (;;) {
-            int state = j.State.load(std::memory_order_acquire);
+            uint8_t state = j.State.load(std::memory_order_acquire);
             if (state == jsDone) return std::move(j.Result);
             if (state == jsTaken) {
                 Waited = true;
@@ -1404,11 +1405,11 @@ public:
         for (std::size_t k : refused) {
             TJob& j = FJobs[k];
             if (j.Missing)
-                for (const TMissingFace& f : *j.Missing) PrepareMissingFace(*j.Font, f);
+                for (const TMissingFace& f : *j.Missing) PrepareMissingFace(*FFonts[j.Font], f);
         }
         std::lock_guard lock(FLock);
         for (std::size_t k : refused) {
-            int state = jsRefused;
+            uint8_t state = jsRefused;
             // Taken over by the pass meanwhile, or given up after a few rounds: left to the pass.
             if (FJobs[k].Rounds >= 6 || FStopped) continue;
             if (FJobs[k].State.compare_exchange_strong(state, jsPending, std::memory_order_acq_rel))
@@ -1434,18 +1435,22 @@ public:
     }
 
 private:
-    enum : int { jsPending, jsTaken, jsDone, jsRefused, jsGone };
-    // One a text of the document for the whole pass: 56 bytes (the faces a refused text named
-    // are held apart, only by the few texts refused).
+    enum : uint8_t { jsPending, jsTaken, jsDone, jsRefused, jsGone };
+    static constexpr std::size_t MaxFonts = 65536;
+    // One a text of the document for the whole pass: 40 bytes (the text viewed where the
+    // requests keep it, the font by its number, half the key's hash; the faces a refused text
+    // named are held apart, only by the few texts refused).
     struct TJob {
-        const TResolvedFont* Font = nullptr;
-        std::u16string_view Text;
-        std::size_t Hash = 0;  // of its key
+        const char16_t* Text = nullptr;
         TPackedShapeRef Result;
         std::unique_ptr<std::vector<TMissingFace>> Missing;  // set by the worker that refused it
-        std::atomic<int> State{jsPending};
+        uint32_t Length = 0;
+        uint32_t Hash = 0;  // the low half of its key's hash
+        uint16_t Font = 0;  // in FFonts
+        std::atomic<uint8_t> State{jsPending};
         uint8_t Rounds = 0;
         bool RightToLeft = false;
+        std::u16string_view View() const { return {Text, Length}; }
     };
 
     // The slot of FSlots that holds the job of Key (Hash its hash), or the empty slot where it
@@ -1456,7 +1461,7 @@ private:
             const uint32_t s = FSlots[i];
             if (!s) return i;
             const TJob& j = FJobs[s - 1];
-            if (j.Hash == Hash && TShapeKeyView{j.Font->Id, j.RightToLeft, j.Text} == Key) return i;
+            if (j.Hash == uint32_t(Hash) && TShapeKeyView{FFonts[j.Font]->Id, j.RightToLeft, j.View()} == Key) return i;
         }
     }
 
@@ -1464,13 +1469,13 @@ private:
     // still jsTaken when it did not finish). A worker that the machine does not run meanwhile
     // (its cores busy with other work) may not run again for milliseconds: the pass does not
     // wait for it but shapes the text itself.
-    static int AwaitWorker(const TJob& J) {
+    static uint8_t AwaitWorker(const TJob& J) {
         using TClock = std::chrono::steady_clock;
         const TClock::time_point until =
-            TClock::now() + std::chrono::microseconds(AwaitBase + J.Text.size() / AwaitUnitsPerMicrosecond);
+            TClock::now() + std::chrono::microseconds(AwaitBase + J.Length / AwaitUnitsPerMicrosecond);
         for (;;) {
             for (int k = 0; k < 64; ++k) {
-                const int state = J.State.load(std::memory_order_acquire);
+                const uint8_t state = J.State.load(std::memory_order_acquire);
                 if (state != jsTaken) return state;
 #if defined(__x86_64__) || defined(__i386__)
                 __builtin_ia32_pause();
@@ -1554,19 +1559,19 @@ private:
                 }
             }
             TJob& j = FJobs[k];
-            int state = jsPending;
+            uint8_t state = jsPending;
             if (!j.State.compare_exchange_strong(state, jsTaken, std::memory_order_acq_rel)) continue;
             j.Missing.reset();
             missing.clear();
             ++j.Rounds;
             {
                 const TSpareShapeData d;
-                if (ShapeOffUIThread(*d, *j.Font, j.Text, j.RightToLeft, missing))
+                if (ShapeOffUIThread(*d, *FFonts[j.Font], j.View(), j.RightToLeft, missing))
                     j.Result = TPackedShapeRef(TPackedShape::Make(*d));
             }
             // The pass may have taken the text over meanwhile (jsGone): then nobody reads the
             // job's result, and it goes.
-            int taken = jsTaken;
+            uint8_t taken = jsTaken;
             if (!j.Result && !missing.empty()) {
                 // Read by the UI thread once it finds the text among the refused (under FLock).
                 j.Missing = std::make_unique<std::vector<TMissingFace>>(std::move(missing));
@@ -1583,6 +1588,7 @@ private:
     }
 
     TShapeRequests FRequests;  // the texts the jobs view
+    std::vector<const TResolvedFont*> FFonts;  // the requests' fonts as made ready (null: not shaped)
     unsigned FWorkers;
     std::unique_ptr<TJob[]> FJobs;
     std::size_t FCount = 0;
@@ -1593,8 +1599,11 @@ private:
     std::atomic<std::size_t> FPassAt{0};  // the last text the pass asked for
     static constexpr std::size_t PassLead = 4;
     static constexpr std::size_t PassStep = 64;  // the farthest step the pass is taken to make
-    // How far the workers go ahead of the pass at most (texts of a few lines each: some MiB).
-    static constexpr std::size_t PassMaxLead = 1024;
+    // How far the workers go ahead of the pass at most: what they shaped waits for the pass in
+    // memory (a paragraph's text each, some 600 bytes: 512 texts hold some 300 KB). A shorter
+    // lead left the pass more texts that no worker had reached (256: a tenth more of the UI
+    // thread's time in a cold pass).
+    static constexpr std::size_t PassMaxLead = 512;
     std::atomic<bool> FEnding{false};  // Join: the workers stop waiting for the pass
     // How long the pass waits for a text a worker shapes: a base and a share per unit, some
     // times what shaping takes on a running core.
@@ -1634,7 +1643,7 @@ TPackedShapeRef TakeShapedAhead(TShapeCacheState& S, const TShapeKeyView& Key, s
 void StartShapingAhead(TShapeRequests Requests) {
     TShapeCacheState& s = State();
     EndShapingAhead();
-    const unsigned threads = ShapingThreadsFor(Requests.Texts.size());
+    const unsigned threads = ShapingThreadsFor(Requests.Units);
     if (threads <= 1) return;
     // The UI thread formats meanwhile: one worker fewer than the threads.
     s.Ahead = std::make_unique<TAheadBatch>(std::move(Requests), s.Cache, threads - 1, true);
@@ -1665,7 +1674,7 @@ void SetShapingPassKeptUnits(std::size_t Units) { State().PassKeptUnits = Units;
 void ShapeTextsAhead(const TShapeRequests& Requests) {
     TShapeCacheState& s = State();
     EndShapingAhead();
-    const unsigned threads = ShapingThreadsFor(Requests.Texts.size());
+    const unsigned threads = ShapingThreadsFor(Requests.Units);
     if (threads <= 1) return;
     // Nobody formats meanwhile: the UI thread waits, and asks for faces between rounds.
     s.Ahead = std::make_unique<TAheadBatch>(Requests, s.Cache, threads, false);

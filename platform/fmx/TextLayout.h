@@ -341,28 +341,42 @@ private:
 TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToLeft);
 
 // Texts that a formatting pass is about to measure, each in a font and a reading direction: the
-// fonts kept once, the texts one after another in one block (a document's texts cost a copy
-// into it, not an allocation each).
+// fonts kept once. A text is either viewed where its owner keeps it (AddView: a document's own
+// item texts, which do not change while the pass runs) or copied into one block (Add: texts made
+// for the pass, such as capitals for display), so a document's texts cost neither an allocation
+// each nor a second copy of the document.
 struct TShapeRequests {
     struct TText {
-        std::size_t Font;  // in Fonts
-        std::size_t Start, Length;  // in Texts
+        const char16_t* Data;  // the text where its owner keeps it; null: at Start in Texts
+        std::size_t Start, Length;
+        uint32_t Font;  // in Fonts
         bool RightToLeft;
     };
     std::vector<TFont> Fonts;
     String Texts;
     std::vector<TText> Items;
+    std::size_t Units = 0;  // of every text added
 
     // Font's number, for the texts added in it.
     std::size_t AddFont(const TFont& Font) {
         Fonts.push_back(Font);
         return Fonts.size() - 1;
     }
+    // Text copied.
     void Add(std::size_t Font, std::u16string_view Text, bool RightToLeft) {
-        Items.push_back({Font, Texts.size(), Text.size(), RightToLeft});
+        Items.push_back({nullptr, Texts.size(), Text.size(), uint32_t(Font), RightToLeft});
         Texts.append(Text);
+        Units += Text.size();
     }
-    std::u16string_view Text(const TText& T) const { return std::u16string_view(Texts).substr(T.Start, T.Length); }
+    // Text viewed, not copied: its owner keeps it unchanged until the batch it goes into ends
+    // (EndShapingAhead, or ShapeTextsAhead's return).
+    void AddView(std::size_t Font, std::u16string_view Text, bool RightToLeft) {
+        Items.push_back({Text.data(), 0, Text.size(), uint32_t(Font), RightToLeft});
+        Units += Text.size();
+    }
+    std::u16string_view Text(const TText& T) const {
+        return T.Data ? std::u16string_view(T.Data, T.Length) : std::u16string_view(Texts).substr(T.Start, T.Length);
+    }
     bool Empty() const { return Items.empty(); }
 };
 

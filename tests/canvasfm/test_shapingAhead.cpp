@@ -48,6 +48,10 @@ std::string FormatFresh(unsigned Threads, uint64_t& AheadShaped, TFormattedAgain
     o.NonTextItems = false;
     o.Extras = false;
     rvtest::RVTestFillStyles(doc.GetRVStyle(), o);
+    // One style in capitals: its texts are made for display and copied into the batch, the
+    // others are the items' own texts, which the batch views.
+    TFontInfos* styles = doc.GetRVStyle()->TextStyles();
+    if (styles->Count() > 1) styles->GetItem(1)->SetStyleEx({rvfsAllCaps});
     rvtest::RVTestGenerateDocument(&doc, o);
     // Words of other scripts in some items.
     const String words[] = {u" \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 12", u" \u0627\u0644\u0639\u0631\u0628\u064A\u0629",

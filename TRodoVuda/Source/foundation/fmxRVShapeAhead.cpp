@@ -17,12 +17,15 @@ Integer TRVShapeAhead::AddFont(TRVFMXCanvas* RVCanvas) {
     return Integer(FRequests.AddFont(font));
 }
 
-void TRVShapeAhead::Add(Integer Font, std::u16string_view Text) {
+void TRVShapeAhead::Add(Integer Font, std::u16string_view Text, bool Lasting) {
     if (!FActive || Font < 0 || std::size_t(Font) >= FRequests.Fonts.size() || Text.empty()) return;
     const std::size_t f = std::size_t(Font);
     // A text shaped before (the document formatted again) costs a look-up, not a copy.
     if (fmx::IsTextShaped(FRequests.Fonts[f], Text, FRightToLeft[f])) return;
-    FRequests.Add(f, Text, FRightToLeft[f]);
+    if (Lasting)
+        FRequests.AddView(f, Text, FRightToLeft[f]);
+    else
+        FRequests.Add(f, Text, FRightToLeft[f]);
 }
 
 void TRVShapeAhead::Run() {

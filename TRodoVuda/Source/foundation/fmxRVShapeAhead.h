@@ -21,8 +21,10 @@ public:
     // RVCanvas's current font and reading direction, as the back end will shape in them, kept
     // for the texts added in them (-1: nothing is shaped ahead).
     Integer AddFont(TRVFMXCanvas* RVCanvas);
-    // A text in a font AddFont kept, unless the shaped-text cache holds it already.
-    void Add(Integer Font, std::u16string_view Text);
+    // A text in a font AddFont kept, unless the shaped-text cache holds it already. Lasting: the
+    // text stays where it is, unchanged, until Finish (an item's own text: viewed, not copied);
+    // otherwise (a text made for display) it is copied.
+    void Add(Integer Font, std::u16string_view Text, bool Lasting = false);
     // Starts shaping what was added on the worker pool and forgets it; the formatting pass
     // that follows takes the texts from the workers as it asks for them.
     void Run();

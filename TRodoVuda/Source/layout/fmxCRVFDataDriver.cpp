@@ -227,7 +227,9 @@ void ShapeItemsAhead(TCustomRVFormattedData& D, TRVShapeAhead& ahead, Integer Fi
             if (display.size() != text.size()) display = text;
             ahead.Add(it->Font, display);
         } else {
-            ahead.Add(it->Font, text);
+            // The item's own text: items keep their texts unchanged while the pass runs, so
+            // the batch views it instead of copying the document's text.
+            ahead.Add(it->Font, text, true);
         }
     }
     cache->LastTextStyle = -1;
