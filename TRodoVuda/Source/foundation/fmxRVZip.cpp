@@ -454,7 +454,8 @@ bool TRVZipUnpacker::ExtractInto(Integer Index, TRVMemoryStream& Output) {
             const Int64 size = central.CommonFileHeader.UncompressedSize;
             if (size > archiveEnd - dataPos || size > Limits.MaxEntrySize || FTotalExtracted + size > Limits.MaxTotalSize)
                 return false;
-            Output.SetSize(size);
+            // Every byte is read into place (a failed read raises, and the stream is dropped).
+            Output.GrowUncleared(size);
             for (Int64 done = 0; done < size;) {
                 Int64 step = std::min(CopyBufferSize, size - done);
                 FZipStream->ReadBuffer(static_cast<Byte*>(Output.Memory()) + done, step);
@@ -485,7 +486,7 @@ bool TRVZipUnpacker::ExtractInto(Integer Index, TRVMemoryStream& Output) {
             // a size they could not give is never allocated in advance.
             if (wanted > InitialInflateSize && wanted <= Limits.MaxEntrySize &&
                 wanted <= std::max<Int64>(compressed, 1) * Limits.MaxRatio && AllowOutput(Index, wanted)) {
-                Output.SetSize(wanted);
+                Output.GrowUncleared(wanted);
                 capacity = wanted;
             }
             for (;;) {
@@ -501,7 +502,7 @@ bool TRVZipUnpacker::ExtractInto(Integer Index, TRVMemoryStream& Output) {
                     if (wanted >= 0) next = std::min(next, wanted);
                     next = std::min(next, Limits.MaxEntrySize + 1);
                     if (next <= capacity) return false;
-                    Output.SetSize(next);
+                    Output.GrowUncleared(next);
                     capacity = next;
                 }
                 zs.next_out = static_cast<Bytef*>(Output.Memory()) + produced;
