@@ -415,26 +415,6 @@ TEST(TRVMemoryStream, GapsAndGrownSizesReadAsZero) {
     EXPECT_EQ(Bytes(s), std::string("ab\0\0\0\0\0\0", 8));
 }
 
-// Growing for a filler: the size and the step's capacity, the bytes kept, the position kept; a
-// smaller size changes nothing; what the filler wrote is read back, and a later SetSize past it
-// still reads as zero.
-TEST(TRVMemoryStream, GrowUnclearedForAFiller) {
-    TRVMemoryStream s;
-    s.WriteBytes("ab");
-    s.SetPosition(1);
-    s.GrowUncleared(6);
-    EXPECT_EQ(s.Size(), 6);
-    EXPECT_EQ(s.Capacity(), 262144);
-    EXPECT_EQ(s.Position(), 1);
-    std::memcpy(static_cast<char*>(s.Memory()) + 2, "cdef", 4);
-    EXPECT_EQ(Bytes(s), "abcdef");
-    s.GrowUncleared(3);
-    EXPECT_EQ(s.Size(), 6);
-    s.SetSize(4);
-    s.SetSize(7);
-    EXPECT_EQ(Bytes(s), std::string("abcd\0\0\0", 7));
-}
-
 TEST(TRVMemoryStream, SetSizeMovesPositionBackOnly) {
     TRVMemoryStream s;
     s.WriteBytes("0123456789");

@@ -203,12 +203,6 @@ void TRVMemoryStream::SetCapacity(Int64 NewCapacity) {
     SetBlockCapacity(NewCapacity);
 }
 
-void TRVMemoryStream::GrowUncleared(Int64 NewSize) {
-    if (NewSize <= size_) return;
-    SetCapacity(NewSize);
-    size_ = NewSize;
-}
-
 // ================================================================ TRVStringList
 
 Integer TRVStringList::AddUnicodeStringWithInt(const String& S, Integer Val) {

@@ -137,10 +137,6 @@ public:
 
     // Bytes allocated as the engine counts them (the rounded capacity, at most 2^31 - 1).
     Integer Capacity() const { return static_cast<Integer>(capacity_); }
-    // Makes the stream NewSize bytes long when it is shorter, without clearing the new bytes:
-    // for a writer that fills every one of them before anything reads them (the archive reader
-    // inflating a part straight into the block). The position is kept. Raises as SetSize does.
-    void GrowUncleared(Int64 NewSize);
 
 protected:
     // Raises rtl::EStreamError "Out of memory while expanding memory stream" when the block
