@@ -14,6 +14,7 @@
 #include <malloc.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -271,7 +272,22 @@ std::string MendedToUnicodeMap(std::string_view CMap) {
 
 }  // namespace
 
-std::string MendPdfTextMaps(std::string Pdf) {
+namespace {
+
+// The unsigned decimal number at the start of S after any blanks (0 without digits), as strtoul
+// reads it, without needing the bytes to end in a null.
+std::size_t ParsePdfUnsigned(std::string_view S) {
+    std::size_t i = 0, v = 0;
+    while (i < S.size() && (S[i] == ' ' || S[i] == '\t' || S[i] == '\r' || S[i] == '\n')) ++i;
+    // Numbers beyond any document's size stop growing (no wrap-around).
+    constexpr std::size_t Cap = std::size_t(1) << 50;
+    for (; i < S.size() && S[i] >= '0' && S[i] <= '9'; ++i) v = std::min(Cap, v * 10 + std::size_t(S[i] - '0'));
+    return v;
+}
+
+// MendPdfTextMaps on a view of the bytes: true with the mended document in Out, false (Out
+// untouched) where nothing changes, so that the writer's own buffer is written as it is.
+bool MendPdfTextMapsInto(std::string_view Pdf, std::string& Out) {
     static constexpr std::string_view Marker = "/CIDInit /ProcSet findresource begin";
     static constexpr std::string_view StreamHead = " >>\nstream\n";
     struct TEdit {
@@ -279,31 +295,31 @@ std::string MendPdfTextMaps(std::string Pdf) {
         std::string Bytes;
     };
     std::vector<TEdit> edits;
-    for (std::size_t at = Pdf.find(Marker); at != std::string::npos; at = Pdf.find(Marker, at + 1)) {
+    for (std::size_t at = Pdf.find(Marker); at != std::string_view::npos; at = Pdf.find(Marker, at + 1)) {
         // "<n> 0 obj\n<< /Length <len> >>\nstream\n" right before the CMap.
-        if (at < StreamHead.size() || std::string_view(Pdf).substr(at - StreamHead.size(), StreamHead.size()) != StreamHead)
+        if (at < StreamHead.size() || Pdf.substr(at - StreamHead.size(), StreamHead.size()) != StreamHead)
             continue;
         const std::size_t lengthKey = Pdf.rfind("<< /Length ", at);
         const std::size_t objEnd = Pdf.rfind(" 0 obj\n", lengthKey);
-        if (lengthKey == std::string::npos || objEnd == std::string::npos || objEnd + 7 != lengthKey) continue;
-        const std::size_t length = std::strtoul(Pdf.c_str() + lengthKey + 11, nullptr, 10);
+        if (lengthKey == std::string_view::npos || objEnd == std::string_view::npos || objEnd + 7 != lengthKey) continue;
+        const std::size_t length = ParsePdfUnsigned(Pdf.substr(lengthKey + 11));
         if (lengthKey + 11 + std::to_string(length).size() + StreamHead.size() != at) continue;
         static constexpr std::string_view StreamEnd = "\nendstream\nendobj\n";
-        if (at + length + StreamEnd.size() > Pdf.size() ||
-            std::string_view(Pdf).substr(at + length, StreamEnd.size()) != StreamEnd)
+        if (length > Pdf.size() || at + length + StreamEnd.size() > Pdf.size() ||
+            Pdf.substr(at + length, StreamEnd.size()) != StreamEnd)
             continue;
-        const std::string cmap = MendedToUnicodeMap(std::string_view(Pdf).substr(at, length));
+        const std::string cmap = MendedToUnicodeMap(Pdf.substr(at, length));
         if (cmap.empty()) continue;
         edits.push_back({lengthKey, at + length,
                          "<< /Length " + std::to_string(cmap.size()) + std::string(StreamHead) + cmap});
     }
-    if (edits.empty()) return Pdf;
+    if (edits.empty()) return false;
     // The cross-reference table and where it starts.
     const std::size_t xrefAt = Pdf.rfind("\nxref\n");
     const std::size_t startAt = Pdf.rfind("startxref\n");
-    if (xrefAt == std::string::npos || startAt == std::string::npos || startAt < xrefAt ||
+    if (xrefAt == std::string_view::npos || startAt == std::string_view::npos || startAt < xrefAt ||
         edits.back().End > xrefAt)
-        return Pdf;
+        return false;
     auto moved = [&](std::size_t Offset) {
         long long d = 0;
         for (const TEdit& e : edits)
@@ -322,25 +338,33 @@ std::string MendPdfTextMaps(std::string Pdf) {
     // "xref\n0 <count>\n" and <count> entries of 20 bytes: "<offset:10> <gen:5> <n|f> \n".
     std::size_t p = xrefAt + 6;
     const std::size_t lineEnd = Pdf.find('\n', p);
-    const char* sp = std::strchr(Pdf.c_str() + p, ' ');
-    if (lineEnd == std::string::npos || !sp || std::size_t(sp - Pdf.c_str()) > lineEnd) return Pdf;
-    const std::size_t count = std::strtoul(sp + 1, nullptr, 10);
+    const std::size_t sp = Pdf.find(' ', p);
+    if (lineEnd == std::string_view::npos || sp == std::string_view::npos || sp > lineEnd) return false;
+    const std::size_t count = ParsePdfUnsigned(Pdf.substr(sp + 1));
     out.append(Pdf, xrefAt + 1, lineEnd + 1 - (xrefAt + 1));
     p = lineEnd + 1;
-    if (p + count * 20 > startAt) return Pdf;
+    if (count > Pdf.size() / 20 || p + count * 20 > startAt) return false;
     for (std::size_t k = 0; k < count; ++k, p += 20) {
-        std::string entry = Pdf.substr(p, 20);
-        if (entry.size() != 20 || entry[10] != ' ' || entry[16] != ' ') return Pdf;
+        std::string entry(Pdf.substr(p, 20));
+        if (entry.size() != 20 || entry[10] != ' ' || entry[16] != ' ') return false;
         if (entry[17] == 'n') {
             char buf[16];
-            std::snprintf(buf, sizeof buf, "%010zu", moved(std::strtoul(entry.c_str(), nullptr, 10)));
+            std::snprintf(buf, sizeof buf, "%010zu", moved(ParsePdfUnsigned(entry)));
             entry.replace(0, 10, buf);
         }
         out += entry;
     }
     out.append(Pdf, p, startAt - p);
     out += "startxref\n" + std::to_string(moved(xrefAt + 1)) + "\n%%EOF\n";
-    return out;
+    Out = std::move(out);
+    return true;
+}
+
+}  // namespace
+
+std::string MendPdfTextMaps(std::string Pdf) {
+    std::string mended;
+    return MendPdfTextMapsInto(Pdf, mended) ? mended : Pdf;
 }
 
 struct TPdfDocument::TImpl {
@@ -471,16 +495,23 @@ bool TPdfDocument::Close() {
         if (m.File) m.File->cancelWriting();
         return false;
     }
-    std::string bytes = MendPdfTextMaps(std::string(m.Memory.constData(), static_cast<size_t>(m.Memory.size())));
-    m.Memory = QByteArray();
+    // The writer's bytes are read in place; a copy is made only of a document whose maps were
+    // mended, or for the caller of a document in memory.
+    const std::string_view written(m.Memory.constData(), static_cast<size_t>(m.Memory.size()));
+    std::string mended;
+    const bool changed = MendPdfTextMapsInto(written, mended);
+    const std::string_view bytes = changed ? std::string_view(mended) : written;
     if (m.File) {
-        if (m.File->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+        const bool ok = m.File->write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+        m.Memory = QByteArray();
+        if (!ok) {
             m.File->cancelWriting();
             return false;
         }
         return m.File->commit();
     }
-    m.Bytes = std::move(bytes);
+    m.Bytes = changed ? std::move(mended) : std::string(written);
+    m.Memory = QByteArray();
     return true;
 }
 

@@ -2317,17 +2317,29 @@ uint32_t NominalGlyph(const TGlyphFace& Face, char32_t C) {
 const QRawFont& FaceRawFont(const TGlyphFace& Face) { return Face.Raw; }
 
 void DrawShapedGlyphs(QPainter& P, const TShapeData& D, const QFont& Font, QPointF Origin) {
+    // The lists handed to Qt are kept from run to run: a run shares them only while it is
+    // drawn, so the next run refills the same blocks instead of allocating two lists (a page
+    // of a PDF draws some hundred runs).
+    static thread_local QList<quint32> ids;
+    static thread_local QList<QPointF> pos;
+    const bool underline = Font.underline(), strikeOut = Font.strikeOut(), overline = Font.overline();
     for (const TShapedGlyphs& g : D.Glyphs) {
+        const std::size_t n = std::min({g.Glyphs.size(), g.X.size(), g.Y.size()});
+        ids.resize(qsizetype(n));
+        pos.resize(qsizetype(n));
+        quint32* id = ids.data();
+        QPointF* at = pos.data();
+        for (std::size_t k = 0; k < n; ++k) {
+            id[k] = g.Glyphs[k];
+            at[k] = QPointF(g.X[k], g.Y[k]);
+        }
         QGlyphRun run;
         run.setRawFont(g.Face->Raw);
-        run.setGlyphIndexes(QList<quint32>(g.Glyphs.begin(), g.Glyphs.end()));
-        QList<QPointF> pos;
-        pos.reserve(qsizetype(g.X.size()));
-        for (std::size_t k = 0; k < g.X.size(); ++k) pos.push_back(QPointF(g.X[k], g.Y[k]));
+        run.setGlyphIndexes(ids);
         run.setPositions(pos);
-        run.setUnderline(Font.underline());
-        run.setStrikeOut(Font.strikeOut());
-        run.setOverline(Font.overline());
+        run.setUnderline(underline);
+        run.setStrikeOut(strikeOut);
+        run.setOverline(overline);
         P.drawGlyphRun(Origin, run);
     }
 }

@@ -1270,12 +1270,17 @@ std::atomic<unsigned> ShapingThreadCount{ShapingThreadsFromEnvironment()};
 
 // The cores this process may run on, at most 8 (a process confined to a few cores would
 // otherwise run more threads than it has cores, and the UI thread would wait for the processor).
+// Asked of the system once: every formatting pass asks (a document's table cells each run
+// one), and the C library reads a file of the system for the count each time.
 unsigned UsableCores() {
-    unsigned cores = std::thread::hardware_concurrency();
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) cores = unsigned(CPU_COUNT(&set));
-    return std::clamp(cores, 1u, 8u);
+    static const unsigned counted = [] {
+        unsigned cores = std::thread::hardware_concurrency();
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof(set), &set) == 0) cores = unsigned(CPU_COUNT(&set));
+        return std::clamp(cores, 1u, 8u);
+    }();
+    return counted;
 }
 
 // The threads a batch of Units units of text is shaped on.

@@ -93,6 +93,33 @@ TEST(PdfText, MendingLeavesOtherPdfsAlone) {
     for (const std::string& s : odd) EXPECT_EQ(fmx::MendPdfTextMaps(s), s);
 }
 
+// A hand-made document whose one map gives a ligature's presentation form: it is mended, the
+// table keeps the object's place; lengths and counts too large for the document leave it as it is.
+TEST(PdfText, MendingReadsNumbersWithinTheDocument) {
+    const auto pdfWith = [](const std::string& Length, const std::string& Count) {
+        const std::string cmap = "/CIDInit /ProcSet findresource begin\n1 beginbfchar\n<0003> <FB01>\nendbfchar\nend";
+        std::string pdf = "%PDF-1.4\n";
+        const std::size_t obj = pdf.size();
+        pdf += "1 0 obj\n<< /Length " + (Length.empty() ? std::to_string(cmap.size()) : Length) + " >>\nstream\n" + cmap +
+               "\nendstream\nendobj\n";
+        const std::size_t xref = pdf.size();
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", obj);
+        pdf += "xref\n0 " + Count + "\n0000000000 65535 f \n" + entry + "trailer\n<< /Size 2 >>\nstartxref\n" +
+               std::to_string(xref) + "\n%%EOF\n";
+        return pdf;
+    };
+    const std::string good = pdfWith("", "2"), mended = fmx::MendPdfTextMaps(good);
+    EXPECT_NE(mended, good);
+    EXPECT_NE(mended.find("<0003> <00660069>"), std::string::npos) << mended;
+    EXPECT_NE(mended.find("0000000009 00000 n \n"), std::string::npos) << mended;
+    const std::size_t xrefAt = mended.find("\nxref\n") + 1;
+    EXPECT_NE(mended.find("startxref\n" + std::to_string(xrefAt) + "\n"), std::string::npos) << mended;
+    for (const std::string& odd : {pdfWith("99999999999999999999999999", "2"), pdfWith("18446744073709551615", "2"),
+                                   pdfWith("", "99999999999999999999999999"), pdfWith("", "922337203685477581")})
+        EXPECT_EQ(fmx::MendPdfTextMaps(odd), odd);
+}
+
 // Pages of text written with the streams compressed at the export's level: the file passes
 // qpdf's check (every stream decoded), pdftotext reads each page's lines, and the same text
 // compressed outside an export by this thread gets the level it asks for (zlib's default).

@@ -492,6 +492,20 @@ TEST(TextStyleCompare, FrameworkFontsAndSymbolCharsets) {
     EXPECT_TRUE(f.IsSymbolCharset());
 }
 
+TEST(TextStyleFont, SymbolFontsByNameWithoutCase) {
+    const struct {
+        const char16_t* Name;
+        bool Symbol;
+    } cases[] = {{u"Symbol", true},       {u"SYMBOL", true},      {u"webdings", true},   {u"Wingdings 3", true},
+                 {u"WINGDINGS", true},    {u"Symbols", false},    {u"Wingdings 4", false}, {u"Wingding", false},
+                 {u"Symboì", false}, {u"", false}};
+    for (const auto& c : cases) {
+        TFontInfo f;
+        f.SetFontName(c.Name);
+        EXPECT_EQ(f.IsSymbolCharset(), c.Symbol) << "case " << (&c - cases);
+    }
+}
+
 TEST(TextStyleSearch, Searches) {
     TRVStyle st;
     TFontInfos* c = st.TextStyles();

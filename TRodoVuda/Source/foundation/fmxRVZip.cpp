@@ -121,6 +121,27 @@ constexpr Int64 InflateInputSize = Int64(64) << 10;
 constexpr Int64 InitialInflateSize = 4096;
 constexpr Int64 EndRecordSearchSize = 65535;
 
+// The stream a part is extracted into: it grows without clearing the new bytes, for the copy of
+// a stored part or the inflater, which write every byte kept before anything reads it (a part
+// that fails is dropped with its stream). Clearing a part first cost as much as a second pass
+// over it.
+class TRVZipPartStream : public TRVMemoryStream {
+public:
+    void GrowUncleared(Int64 NewSize) {
+        if (NewSize <= size_) return;
+        SetCapacity(NewSize);
+        size_ = NewSize;
+    }
+};
+
+// Output NewSize bytes long: uncleared where it is a part's own stream, else as SetSize makes it.
+void GrowPartOutput(TRVMemoryStream& Output, Int64 NewSize) {
+    if (auto* part = dynamic_cast<TRVZipPartStream*>(&Output))
+        part->GrowUncleared(NewSize);
+    else
+        Output.SetSize(NewSize);
+}
+
 }  // namespace
 
 Cardinal RVCalcCrc32(const void* Data, size_t Len) {
@@ -418,7 +439,7 @@ std::unique_ptr<TRVMemoryStream> TRVZipUnpacker::ExtractFile(const TRVAnsiString
 std::unique_ptr<TRVMemoryStream> TRVZipUnpacker::ExtractFileByIndex(Integer Index) {
     if (Index < 0 || Index >= FileCount() || !FZipStream) return nullptr;
     try {
-        auto out = std::make_unique<TRVMemoryStream>();
+        auto out = std::make_unique<TRVZipPartStream>();
         if (!ExtractInto(Index, *out)) return nullptr;
         FTotalExtracted += out->Size();
         return out;
@@ -454,7 +475,8 @@ bool TRVZipUnpacker::ExtractInto(Integer Index, TRVMemoryStream& Output) {
             const Int64 size = central.CommonFileHeader.UncompressedSize;
             if (size > archiveEnd - dataPos || size > Limits.MaxEntrySize || FTotalExtracted + size > Limits.MaxTotalSize)
                 return false;
-            Output.SetSize(size);
+            // Every byte is read into place (a failed read raises, and the stream is dropped).
+            GrowPartOutput(Output, size);
             for (Int64 done = 0; done < size;) {
                 Int64 step = std::min(CopyBufferSize, size - done);
                 FZipStream->ReadBuffer(static_cast<Byte*>(Output.Memory()) + done, step);
@@ -485,7 +507,7 @@ bool TRVZipUnpacker::ExtractInto(Integer Index, TRVMemoryStream& Output) {
             // a size they could not give is never allocated in advance.
             if (wanted > InitialInflateSize && wanted <= Limits.MaxEntrySize &&
                 wanted <= std::max<Int64>(compressed, 1) * Limits.MaxRatio && AllowOutput(Index, wanted)) {
-                Output.SetSize(wanted);
+                GrowPartOutput(Output, wanted);
                 capacity = wanted;
             }
             for (;;) {
@@ -501,7 +523,7 @@ bool TRVZipUnpacker::ExtractInto(Integer Index, TRVMemoryStream& Output) {
                     if (wanted >= 0) next = std::min(next, wanted);
                     next = std::min(next, Limits.MaxEntrySize + 1);
                     if (next <= capacity) return false;
-                    Output.SetSize(next);
+                    GrowPartOutput(Output, next);
                     capacity = next;
                 }
                 zs.next_out = static_cast<Bytef*>(Output.Memory()) + produced;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "foundation/fmxRVUtilsFM.h"
 #include "foundation/fmxRVInputError.h"
@@ -379,8 +380,20 @@ TRVFontInfoProperties TCustomRVFontInfo::CalculateModifiedProperties2(const TRVF
 
 bool TCustomRVFontInfo::IsSymbolCharset() const {
     if (FCharset == 2) return true;
-    for (const char16_t* n : {u"Symbol", u"Wingdings", u"Wingdings 2", u"Wingdings 3", u"Webdings"})
-        if (SameText(FFontName, n)) return true;
+    // Compared in place, ASCII letters without case (as SameText compares): every text drawn
+    // asks, and a string made for each name cost an allocation apiece.
+    const auto sameName = [this](std::u16string_view Name) {
+        if (FFontName.size() != Name.size()) return false;
+        for (std::size_t i = 0; i < Name.size(); ++i) {
+            char16_t a = FFontName[i], b = Name[i];
+            if (a >= u'a' && a <= u'z') a = char16_t(a - 32);
+            if (b >= u'a' && b <= u'z') b = char16_t(b - 32);
+            if (a != b) return false;
+        }
+        return true;
+    };
+    for (std::u16string_view n : {u"Symbol", u"Wingdings", u"Wingdings 2", u"Wingdings 3", u"Webdings"})
+        if (sameName(n)) return true;
     return false;
 }
 
