@@ -23,8 +23,9 @@ constexpr Cardinal UseTypoMetricsFlag = 0x80;
 // points (0 when the style gives no usable size).
 double FontCacheUnitsPerTwip(const fmx::TFont* Font, const TFontInfo* Style) {
     const double points = Style->Size();
-    if (!Font || !(points > 0) || !std::isfinite(points) || !(Font->Size() > 0)) return 0;
-    return double(Font->Size()) / (points * 20);
+    if (!Font || !(points > 0) || !std::isfinite(points)) return 0;
+    const double units = double(Font->Size()) / (points * 20);
+    return units > 0 && std::isfinite(units) ? units : 0;
 }
 
 // A line metric rounded to whole twips of the font's size in points, as the programs that
