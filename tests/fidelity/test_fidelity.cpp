@@ -40,12 +40,12 @@ using namespace e2etest;
 // - abiword/tables.docx: LibreOffice drops the text of table cells (122 of 234 words).
 const char* const kFidelityLeftOut[] = {"abiword/lists.rtf", "abiword/tables.docx", nullptr};
 
-// What is reached today less one file (12 of 12, 22 of 22, 0.969 measured; a file of two pages
+// What is reached today less one file (12 of 12, 22 of 22, 0.975 measured; a file of two pages
 // that lost half its words would cost 0.014); the aims are 0.90, 0.85 and 0.97. Raise them as
 // the pages come closer.
 constexpr double kFloorPagesLibreOffice = 0.91;
 constexpr double kFloorPagesOthers = 0.95;
-constexpr double kFloorMeanSimilarity = 0.955;
+constexpr double kFloorMeanSimilarity = 0.961;
 
 std::string FidelityRun(const std::string& Cmd) {
     std::string out;

@@ -214,10 +214,13 @@ TEST_F(FontCache, MetricsFromPlainOutlineAndTypographicValues) {
         {"typographic", RVOutlineTextmetricSize, 0x80, false, {22, 17, 5, 3, 0}, 22, -5},
         {"typographic, other bits", RVOutlineTextmetricSize, 0x1C1, false, {22, 17, 5, 3, 0}, 22, -5},
         // Reference canvas: heights, ascent and the offset / 100; descent = empty line - ascent;
-        // the leadings stay.
+        // the leadings stay. There the font is 100 times the screen size, so the typographic
+        // 14, 5 and 3 units are 2.1, 0.75 and 0.45 twips of the 10 pt font, taken in whole twips
+        // (2, 1 and 0; a twip is 20/3 units): a line of 3 twips, 0.2 pixels after the division.
         {"plain, reference", 0, 0, true, {0.2f, 0.15f, 0.03f, 1, 2}, 0.18f, 0},
         {"outline, reference", RVOutlineTextmetricSize, 0, true, {0.16f, 0.12f, 0.06f, 3, 0}, 0.18f, 0},
-        {"typographic, reference", RVOutlineTextmetricSize, 0x80, true, {0.22f, 0.17f, 0.05f, 3, 0}, 0.22f, -0.05f},
+        {"typographic, reference", RVOutlineTextmetricSize, 0x80, true, {0.2f, 0.4f / 3, 0.2f / 3, 3, 0}, 0.2f,
+            -0.04f / 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -237,9 +240,33 @@ TEST_F(FontCache, MetricsFromPlainOutlineAndTypographicValues) {
         EXPECT_FLOAT_EQ(item->TextMetric.tmInternalLeading, c.Expected.tmInternalLeading);
         EXPECT_FLOAT_EQ(item->TextMetric.tmExternalLeading, c.Expected.tmExternalLeading);
         EXPECT_FLOAT_EQ(item->EmptyLineHeight, c.EmptyLineHeight);
-        EXPECT_FLOAT_EQ(item->DrawOffsetY, c.DrawOffsetY);
+        // (Near: on the reference canvas the offset is a difference of values in whole twips
+        // of 20/3 units, a few float steps from the exact thirds.)
+        EXPECT_NEAR(item->DrawOffsetY, c.DrawOffsetY, 1e-7);
         EXPECT_FLOAT_EQ(item->VerticalOffset, 0);
     }
+}
+
+// The font's ascender and descender are each taken in whole twips of its size in points, as
+// the programs that write word-processing files space lines: a 12 pt font of 1901 and 483 units
+// of 2048 (222.77 and 56.60 twips) takes 223 + 57 twips, a line of 14 pt (18.67 pixels at 96
+// pixels per inch) rather than 13.97 pt. Measured on the reference canvas (a 12 pt font is 1600
+// units there, a twip 20/3 units) and divided by 100.
+TEST_F(FontCache, TypographicMetricsInWholeTwips) {
+    Style(0)->SetSize(12);
+    GI->CharHeight = 1800;
+    GI->OutlineMetrics.otmTextMetrics = {1800, 1400, 400, 0, 0};
+    GI->OutlineMetrics.otmAscent = 1901.0f * 1600 / 2048;
+    GI->OutlineMetrics.otmDescent = -483.0f * 1600 / 2048;
+    GI->OutlineMetrics.otmLineGap = 0;
+    GI->OutlineMetrics.otmfsSelection = 0x80;
+    GI->OutlineMetricsSize = RVOutlineTextmetricSize;
+    auto cache = Make(true);
+    const TRVFontInfoCacheItem* item = cache->Items(0);
+    EXPECT_NEAR(item->EmptyLineHeight, 280.0 / 15, 1e-4);
+    EXPECT_NEAR(item->TextMetric.tmHeight, 280.0 / 15, 1e-4);
+    EXPECT_NEAR(item->TextMetric.tmAscent, 223.0 / 15, 1e-4);
+    EXPECT_NEAR(item->TextMetric.tmDescent, 57.0 / 15, 1e-4);
 }
 
 TEST_F(FontCache, HyphenAndCharacterWidthsOfOneMeasuredText) {

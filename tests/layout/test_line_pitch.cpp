@@ -1,13 +1,14 @@
 // Line pitch with real fonts: a line of text takes the font's ascender, descender and line gap
-// from its own tables (hhea's; OS/2's typographic ones when the font asks for them), unrounded,
-// with the gap above the text, as word processors space lines. Three one-line paragraphs of
-// 12 pt text (16 px at 96 pixels per inch) in each font are formatted in a viewer control; the
-// dump gives each line's top, height and baseline (top + height - descent) relative to the
-// first line's top. The expected numbers come from the fonts' tables:
-//   DejaVu Sans        hhea 1901 / -483 / 0 of 2048 units:   pitch 2384 / 2048 * 16 = 18.625
-//   Liberation Sans    hhea 1854 / -434 / 67 of 2048:        pitch 2355 / 2048 * 16 = 18.398
-//   Liberation Serif   hhea 1825 / -443 / 87 of 2048:        pitch 2355 / 2048 * 16 = 18.398
-//   Nimbus Sans        hhea 729 / -271 / 200 of 1000:        pitch 1.2 * 16 = 19.2
+// from its own tables (hhea's; OS/2's typographic ones when the font asks for them), each in
+// whole twips of the font's size in points, with the gap above the text, as word processors
+// space lines. Three one-line paragraphs of 12 pt text (16 px at 96 pixels per inch, a twip
+// 1/15 px) in each font are formatted in a viewer control; the dump gives each line's top,
+// height and baseline (top + height - the font's unrounded descent) relative to the first
+// line's top. The expected numbers come from the fonts' tables (ascender + descender + gap):
+//   DejaVu Sans        hhea 1901 / -483 / 0 of 2048 units:   223 + 57 + 0 twips = 18.667 px
+//   Liberation Sans    hhea 1854 / -434 / 67 of 2048:        217 + 51 + 8 twips = 18.400 px
+//   Liberation Serif   hhea 1825 / -443 / 87 of 2048:        214 + 52 + 10 twips = 18.400 px
+//   Nimbus Sans        hhea 729 / -271 / 200 of 1000:        175 + 65 + 48 twips = 19.200 px
 // (Nimbus Sans took 23 pixels with the font engine's rounded Windows ascent and descent; its
 // Type 1 files have no tables, so the OpenType copy gives them). A font that is not installed
 // is left out with a note.
@@ -34,9 +35,9 @@ struct TPitchCase {
 // Descents from the same tables: DejaVu 483/2048*16 = 3.773, Liberation Sans 434/2048*16 =
 // 3.391, Liberation Serif 443/2048*16 = 3.461, Nimbus Sans 0.271*16 = 4.336.
 const TPitchCase kPitchCases[] = {
-    {u"DejaVu Sans", "0.00/18.62/14.85 18.62/18.62/33.48 37.25/18.62/52.10"},
-    {u"Liberation Sans", "0.00/18.40/15.01 18.40/18.40/33.41 36.80/18.40/51.80"},
-    {u"Liberation Serif", "0.00/18.40/14.94 18.40/18.40/33.34 36.80/18.40/51.73"},
+    {u"DejaVu Sans", "0.00/18.67/14.89 18.67/18.67/33.56 37.33/18.67/52.23"},
+    {u"Liberation Sans", "0.00/18.40/15.01 18.40/18.40/33.41 36.80/18.40/51.81"},
+    {u"Liberation Serif", "0.00/18.40/14.94 18.40/18.40/33.34 36.80/18.40/51.74"},
     {u"Nimbus Sans", "0.00/19.20/14.86 19.20/19.20/34.06 38.40/19.20/53.26"},
 };
 

@@ -19,6 +19,23 @@ constexpr Integer MeasuredLength = 2;
 // line gap to be used.
 constexpr Cardinal UseTypoMetricsFlag = 0x80;
 
+// Canvas units per twip of the selected font: its size on the canvas over the style's size in
+// points (0 when the style gives no usable size).
+double FontCacheUnitsPerTwip(const fmx::TFont* Font, const TFontInfo* Style) {
+    const double points = Style->Size();
+    if (!Font || !(points > 0) || !std::isfinite(points)) return 0;
+    const double units = double(Font->Size()) / (points * 20);
+    return units > 0 && std::isfinite(units) ? units : 0;
+}
+
+// A line metric rounded to whole twips of the font's size in points, as the programs that
+// write word-processing files compute line heights from a font's ascent and descent; the same
+// pitch on every canvas, whatever its resolution.
+float FontCacheRoundToTwips(float Value, double UnitsPerTwip) {
+    if (!(UnitsPerTwip > 0)) return Value;
+    return float(std::round(double(Value) / UnitsPerTwip) * UnitsPerTwip);
+}
+
 
 }  // namespace
 
@@ -169,10 +186,14 @@ void TRVFontInfoCacheLowResource::Measure(TRVFontInfoCacheItem* Item, Integer In
     TFontInfo* style = Item->FontInfo;
 
     float scriptOffset = 0;
+    double unitsPerTwip;
     if (style->SubSuperScriptType() != rvsssNormal) {
         ApplyStyle(Index, true, VerticalFont, PixelsPerInch);
+        unitsPerTwip = FontCacheUnitsPerTwip(GI->GetFont(FRVCanvas), style);
         scriptOffset = MeasureScript(Item, style->SubSuperScriptType());
         ApplyStyle(Index, false, VerticalFont, PixelsPerInch);
+    } else {
+        unitsPerTwip = FontCacheUnitsPerTwip(GI->GetFont(FRVCanvas), style);
     }
 
     TRVTextDrawInfo layout =
@@ -200,6 +221,10 @@ void TRVFontInfoCacheLowResource::Measure(TRVFontInfoCacheItem* Item, Integer In
     if (std::unique_ptr<TRVFMXOutlineTextmetric> otm = RVAllocOutlineTextMetrics(FRVCanvas, GI, layout.get())) {
         tm = otm->otmTextMetrics;
         if (otm->otmfsSelection & UseTypoMetricsFlag) {
+            // The ascender, the descender and the line gap each in whole twips.
+            otm->otmAscent = FontCacheRoundToTwips(otm->otmAscent, unitsPerTwip);
+            otm->otmDescent = -FontCacheRoundToTwips(-otm->otmDescent, unitsPerTwip);
+            otm->otmLineGap = FontCacheRoundToTwips(otm->otmLineGap, unitsPerTwip);
             Item->EmptyLineHeight = otm->otmAscent - otm->otmDescent + otm->otmLineGap;
             const float oldAscent = tm.tmAscent;
             tm.tmAscent = otm->otmAscent + otm->otmLineGap;
