@@ -13,9 +13,9 @@
 # - no engine header includes a header of a later folder (a header's includes reach every file
 #   that includes it);
 # - an engine .cpp file includes a header of a later folder only where tests/layer_allow.txt lists
-#   that pair ("folder -> later/header.h", under the reason it is allowed): items that write,
-#   lay out and paint themselves, the reader settings a control owns. The list only shrinks: a
-#   line that no include needs any more fails the test too, so it is removed with the include;
+#   that pair ("folder -> later/header.h", under the reason it is allowed; today it lists none:
+#   lower folders declare the operations later ones supply). The list only shrinks: a line that
+#   no include needs any more fails the test too, so it is removed with the include;
 # - no file of platform/ includes a header of a later platform folder, or of the engine.
 # A folder missing from the order fails the test until it is placed.
 #
