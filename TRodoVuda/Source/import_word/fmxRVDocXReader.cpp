@@ -1200,8 +1200,15 @@ void TRVDocXReader::NewText(const TRVUnicodeString& Text, TRVRTFPosition& Positi
         report(Text, true);
         return;
     }
+    // Most texts hold no letter of a complex script: they are reported whole, with nothing
+    // allocated for them.
+    if (std::none_of(Text.begin(), Text.end(),
+            [](char16_t C) { return DocXCharScript(C) == TDocXCharScript::Complex; })) {
+        OnNewUnicodeText(this, Text, Position);
+        Position = rtf_ts_ContinuePara;
+        return;
+    }
     std::vector<bool> complex(Text.size(), false);
-    bool any = false;
     {
         // The kind of each character: strong letters their own, the others the kind before them.
         TDocXCharScript last = TDocXCharScript::Neutral;
@@ -1213,15 +1220,9 @@ void TRVDocXReader::NewText(const TRVUnicodeString& Text, TRVRTFPosition& Positi
                 if (firstStrong == Text.size()) firstStrong = i;
             }
             complex[i] = last == TDocXCharScript::Complex;
-            any = any || complex[i];
         }
         if (firstStrong < Text.size())
             for (size_t i = 0; i < firstStrong; ++i) complex[i] = complex[firstStrong];
-    }
-    if (!any) {
-        OnNewUnicodeText(this, Text, Position);
-        Position = rtf_ts_ContinuePara;
-        return;
     }
     size_t start = 0;
     for (size_t i = 1; i <= Text.size(); ++i) {
