@@ -13,6 +13,7 @@
 
 #include "rtl/ColorNames.h"
 #include "rtl/Threads.h"
+#include "rtl/StartupCode.h"
 
 namespace rtl {
 
@@ -168,7 +169,7 @@ const TIntConstEntry* FindIntConst(const String& TypeName) {
 
 }  // namespace
 
-void RegisterClass(TPersistentClass AClass) {
+RTL_STARTUP_CODE void RegisterClass(TPersistentClass AClass) {
     if (!AClass) return;
     for (TPersistentClass c : ClassList()) {
         if (c == AClass) return;
@@ -212,7 +213,7 @@ bool IntToIdent(Integer Int, String& Ident, const TIdentMapEntry* Map, std::size
     return false;
 }
 
-void RegisterIntegerConsts(const String& TypeName, TIdentToInt IdentToIntFn, TIntToIdent IntToIdentFn) {
+RTL_STARTUP_CODE void RegisterIntegerConsts(const String& TypeName, TIdentToInt IdentToIntFn, TIntToIdent IntToIdentFn) {
     IntConstList().push_back({TypeName, IdentToIntFn, IntToIdentFn});
 }
 

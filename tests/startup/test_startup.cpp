@@ -167,6 +167,8 @@ TEST(EngineStartup, InitMakesTheSingletonsAndRegistrationsAndFiniTakesThemBack) 
     EXPECT_NE(rtl::GetClass(u"TFontInfo"), nullptr);
     EXPECT_NE(rtl::GetClass(u"TRVListInfo"), nullptr);
     EXPECT_NE(rtl::GetClass(u"TRVDocObject"), nullptr);
+    for (const char16_t* name : {u"TParaInfo", u"TRVTabInfo", u"TRVPrint", u"TCustomRVPrint"})
+        EXPECT_EQ(rtl::GetClass(name) ? rtl::GetClass(name)->Name : String(), name);
     EXPECT_NE(RVFMXCanvasSkiaClass, nullptr);
     // The factory makes picture items.
     std::unique_ptr<TCustomRVItemInfo> pic(RVCreateItem(rvsPicture, nullptr));

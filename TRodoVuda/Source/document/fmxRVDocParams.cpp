@@ -9,6 +9,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -300,7 +301,7 @@ void TRVDocObjectCollection::Assign(const rtl::TPersistent* Source) {
     EndUpdate();
 }
 
-void RVRegisterDocObjectClassGroup() {
+RTL_STARTUP_CODE void RVRegisterDocObjectClassGroup() {
     static bool registered = false;
     if (registered) return;
     rtl::RegisterClass<TRVDocObject>();

@@ -9,6 +9,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/SysUtils.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -182,12 +183,12 @@ void TCustomRVPageNumberItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData*
 
 // ---------------------------------------------------------------- start-up
 
-void fmxRVFieldItemsInitialization() {
+RTL_STARTUP_CODE void fmxRVFieldItemsInitialization() {
     RVRegisterItemClass(rvsPageNumber, RVItemClassOf<TRVPageNumberItemInfo>());
     RVRegisterItemClass(rvsPageCount, RVItemClassOf<TRVPageCountItemInfo>());
 }
 
-void fmxRVFieldItemsFinalization() {
+RTL_STARTUP_CODE void fmxRVFieldItemsFinalization() {
     if (TRVItemFactory* f = RVGetExistingItemFactory()) {
         f->UnregisterItemClass(RVItemClassOf<TRVPageNumberItemInfo>());
         f->UnregisterItemClass(RVItemClassOf<TRVPageCountItemInfo>());

@@ -10,6 +10,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVUtilsFM.h"
 #include "rtl/Threads.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -669,7 +670,7 @@ TRVBuiltInItemClasses& RVBuiltInItemClasses() {
     return classes;
 }
 
-TRVItemFactory::TRVItemFactory() {
+RTL_STARTUP_CODE TRVItemFactory::TRVItemFactory() {
     const TRVBuiltInItemClasses& b = RVBuiltInItemClasses();
     TextItemClass = RVItemClassOf<TRVTextItemInfo>();
     GraphicItemClass = b.Graphic;
@@ -716,7 +717,7 @@ TCustomRVItemInfo* TRVItemFactory::CreateItem(Integer StyleNo, TCustomRVData* AR
     return item;
 }
 
-void TRVItemFactory::RegisterItemClass(Integer StyleNo, TRVItemClass ItemClass) {
+RTL_STARTUP_CODE void TRVItemFactory::RegisterItemClass(Integer StyleNo, TRVItemClass ItemClass) {
     if (!FItemClassesList) FItemClassesList = std::make_unique<TRVList>();
     if (StyleNo >= -9) throw ERodoVudaError(RVErrRegisterItemType);
     for (Integer i = 0; i < FItemClassesList->Count(); ++i) {
@@ -736,7 +737,7 @@ void TRVItemFactory::UnregisterItemClass(TRVItemClass ItemClass) {
             FItemClassesList->Delete(i);
 }
 
-void TRVItemFactory::RegisterTableClass(Integer StyleNo, TRVItemClass ItemClass) {
+RTL_STARTUP_CODE void TRVItemFactory::RegisterTableClass(Integer StyleNo, TRVItemClass ItemClass) {
     TableStyleNo = StyleNo;
     TableItemClass = ItemClass;
 }
@@ -753,7 +754,7 @@ TRVItemFactory* RVGetItemFactory() {
 
 TRVItemFactory* RVGetExistingItemFactory() { return ItemFactory().get(); }
 
-void RVRegisterItemClass(Integer StyleNo, TRVItemClass ItemClass) { RVGetItemFactory()->RegisterItemClass(StyleNo, ItemClass); }
+RTL_STARTUP_CODE void RVRegisterItemClass(Integer StyleNo, TRVItemClass ItemClass) { RVGetItemFactory()->RegisterItemClass(StyleNo, ItemClass); }
 
 void RVUnregisterItemClass(TRVItemClass ItemClass) {
     if (TRVItemFactory* f = RVGetExistingItemFactory()) f->UnregisterItemClass(ItemClass);
@@ -761,7 +762,7 @@ void RVUnregisterItemClass(TRVItemClass ItemClass) {
 
 TCustomRVItemInfo* RVCreateItem(Integer StyleNo, TCustomRVData* ARVData) { return RVGetItemFactory()->CreateItem(StyleNo, ARVData); }
 
-void fmxRVItemFinalization() { ItemFactory().reset(); }
+RTL_STARTUP_CODE void fmxRVItemFinalization() { ItemFactory().reset(); }
 
 void TCustomRVItemInfo::SaveRVFHeaderLine(rtl::TStream* Stream, TCustomRVData* ARVData, Integer LineCount,
     Integer AParaNo, bool ForceSameAsPrev, Integer ReadType) {

@@ -18,6 +18,7 @@
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/SysUtils.h"
+#include "rtl/StartupCode.h"
 
 // ---------------------------------------------------------------- construction
 
@@ -481,7 +482,7 @@ bool TRVHotspotItemInfo::ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVDat
 
 // ---------------------------------------------------------------- start-up
 
-void fmxRVItemBreaksInitialization() {
+RTL_STARTUP_CODE void fmxRVItemBreaksInitialization() {
     TRVBuiltInItemClasses& b = RVBuiltInItemClasses();
     b.Break = RVItemClassOf<TRVBreakItemInfo>();
     b.Tab = RVItemClassOf<TRVTabItemInfo>();

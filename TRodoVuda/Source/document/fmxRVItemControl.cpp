@@ -15,6 +15,7 @@
 #include "document/fmxRVMultiImagePrint.h"
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -596,7 +597,7 @@ void TRVControlItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, I
 
 // ---------------------------------------------------------------- start-up
 
-void fmxRVItemControlInitialization() {
+RTL_STARTUP_CODE void fmxRVItemControlInitialization() {
     fmx::RegisterControlClasses();
     TRVBuiltInItemClasses& b = RVBuiltInItemClasses();
     b.Control = RVItemClassOf<TRVControlItemInfo>();

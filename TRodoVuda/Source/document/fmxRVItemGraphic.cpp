@@ -15,6 +15,7 @@
 #include "document/fmxRVMultiImagePrint.h"
 #include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -802,7 +803,7 @@ void TRVHotGraphicItemInfo::Execute(TCustomRVData* ARVData) { (void)ARVData; }
 
 // ---------------------------------------------------------------- start-up
 
-void fmxRVItemGraphicInitialization() {
+RTL_STARTUP_CODE void fmxRVItemGraphicInitialization() {
     TRVBuiltInItemClasses& b = RVBuiltInItemClasses();
     b.Graphic = RVItemClassOf<TRVGraphicItemInfo>();
     b.HotGraphic = RVItemClassOf<TRVHotGraphicItemInfo>();

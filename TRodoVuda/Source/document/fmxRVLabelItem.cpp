@@ -17,6 +17,7 @@
 #include "document/fmxDLines.h"
 #include "document/fmxRVPrintHooks.h"
 #include "rtl/Classes.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -861,9 +862,9 @@ TRVUnicodeString TRVLabelItemInfo::AsText(TCustomRVData* ARVData, Integer ItemNo
 
 // ---------------------------------------------------------------- unit start-up
 
-void fmxRVLabelItemInitialization() { RVRegisterItemClass(rvsLabel, RVItemClassOf<TRVLabelItemInfo>()); }
+RTL_STARTUP_CODE void fmxRVLabelItemInitialization() { RVRegisterItemClass(rvsLabel, RVItemClassOf<TRVLabelItemInfo>()); }
 
-void fmxRVLabelItemFinalization() {
+RTL_STARTUP_CODE void fmxRVLabelItemFinalization() {
     if (TRVItemFactory* f = RVGetExistingItemFactory()) f->UnregisterItemClass(RVItemClassOf<TRVLabelItemInfo>());
 }
 

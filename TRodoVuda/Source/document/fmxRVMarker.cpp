@@ -10,6 +10,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/SysUtils.h"
+#include "rtl/StartupCode.h"
 
 using rtl::Format;
 
@@ -768,7 +769,7 @@ bool TRVMarkerList::LoadBinary(const TRVRawByteString& s, TCustomRVData* ARVData
 
 // ---------------------------------------------------------------- start-up
 
-void fmxRVMarkerInitialization() {
+RTL_STARTUP_CODE void fmxRVMarkerInitialization() {
     TRVBuiltInItemClasses& b = RVBuiltInItemClasses();
     b.Marker = RVItemClassOf<TRVMarkerItemInfo>();
     if (TRVItemFactory* f = RVGetExistingItemFactory())

@@ -12,6 +12,7 @@
 #include "document/fmxRVPrintHooks.h"
 #include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -766,13 +767,13 @@ TRVEndnoteItemInfo* RVGetNextEndnote(TCustomRVData* RVData, TRVEndnoteItemInfo* 
 
 // ---------------------------------------------------------------- unit start-up
 
-void fmxRVNoteInitialization() {
+RTL_STARTUP_CODE void fmxRVNoteInitialization() {
     RVRegisterItemClass(rvsEndnote, RVItemClassOf<TRVEndnoteItemInfo>());
     RVRegisterItemClass(rvsFootnote, RVItemClassOf<TRVFootnoteItemInfo>());
     RVRegisterItemClass(rvsNoteReference, RVItemClassOf<TRVNoteReferenceItemInfo>());
 }
 
-void fmxRVNoteFinalization() {
+RTL_STARTUP_CODE void fmxRVNoteFinalization() {
     if (TRVItemFactory* f = RVGetExistingItemFactory()) {
         f->UnregisterItemClass(RVItemClassOf<TRVEndnoteItemInfo>());
         f->UnregisterItemClass(RVItemClassOf<TRVFootnoteItemInfo>());

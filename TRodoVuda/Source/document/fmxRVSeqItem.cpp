@@ -11,6 +11,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/SysUtils.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -341,8 +342,8 @@ void TRVSeqList::EndRemoval(TRVStyle* ARVStyle) {
 
 // ---------------------------------------------------------------- unit start-up
 
-void fmxRVSeqItemInitialization() { RVRegisterItemClass(rvsSequence, RVItemClassOf<TRVSeqItemInfo>()); }
+RTL_STARTUP_CODE void fmxRVSeqItemInitialization() { RVRegisterItemClass(rvsSequence, RVItemClassOf<TRVSeqItemInfo>()); }
 
-void fmxRVSeqItemFinalization() {
+RTL_STARTUP_CODE void fmxRVSeqItemFinalization() {
     if (TRVItemFactory* f = RVGetExistingItemFactory()) f->UnregisterItemClass(RVItemClassOf<TRVSeqItemInfo>());
 }

@@ -10,6 +10,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "document/fmxDLines.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -699,12 +700,12 @@ TRVSidenoteItemInfo* RVGetNextSidenote(TCustomRVData* RVData, TRVSidenoteItemInf
         RVGetNextNote(RVData, Sidenote, RVIsNoteOfClass<TRVSidenoteItemInfo>, AllowHidden));
 }
 
-void fmxRVSidenoteInitialization() {
+RTL_STARTUP_CODE void fmxRVSidenoteInitialization() {
     RVRegisterItemClass(rvsSidenote, RVItemClassOf<TRVSidenoteItemInfo>());
     RVRegisterItemClass(rvsTextBox, RVItemClassOf<TRVTextBoxItemInfo>());
 }
 
-void fmxRVSidenoteFinalization() {
+RTL_STARTUP_CODE void fmxRVSidenoteFinalization() {
     if (TRVItemFactory* f = RVGetExistingItemFactory()) {
         f->UnregisterItemClass(RVItemClassOf<TRVSidenoteItemInfo>());
         f->UnregisterItemClass(RVItemClassOf<TRVTextBoxItemInfo>());

@@ -6,6 +6,7 @@
 #include "fmx/Canvas.h"
 #include "rtl/Failures.h"
 #include "rtl/Threads.h"
+#include "rtl/StartupCode.h"
 
 const std::array<const char16_t*, RVGraphicTypeCount> RVGraphicTypeClassNames = {
     u"TBitmap", u"TIcon", u"TMetafile", u"TJPEGImage", u"TPngImage", u"TGifImage",
@@ -83,7 +84,7 @@ std::unique_ptr<TRVGraphicHandler> GlobalHandler;
 
 // ---------------------------------------------------------------- TRVGraphicHandler
 
-TRVGraphicHandler::TRVGraphicHandler() {
+RTL_STARTUP_CODE TRVGraphicHandler::TRVGraphicHandler() {
     for (TRVGraphicType t : {rvgtBitmap, rvgtIcon, rvgtGIF, rvgtTIFF, rvgtAnyMap, rvgtWDP, rvgtWebP})
         FDefaultGraphicClasses[t] = TRVRasterGraphicFM::Class();
     // Metafiles have no decoder here; a raster picture keeps their bytes, shows a placeholder
@@ -463,12 +464,12 @@ TRVGraphicHandler* RVGetGraphicHandler() {
 
 void RVFreeGraphicHandler() { GlobalHandler.reset(); }
 
-void RVRegisterSvgGraphicClass() {
+RTL_STARTUP_CODE void RVRegisterSvgGraphicClass() {
     RVGetGraphicHandler()->SetDefaultGraphicClass(rvgtSVG, TRVSvgImageSkiaFM::Class());
     RVGetGraphicHandler()->SetFileFilterCaption(rvgtSVG, u"Scalable Vector Graphics");
 }
 
-void RVUnregisterSvgGraphicClass() {
+RTL_STARTUP_CODE void RVUnregisterSvgGraphicClass() {
     if (!GlobalHandler) return;
     GlobalHandler->SetDefaultGraphicClass(rvgtSVG, nullptr);
     GlobalHandler->SetFileFilterCaption(rvgtSVG, u"");

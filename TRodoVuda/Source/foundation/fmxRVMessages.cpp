@@ -4,6 +4,7 @@
 
 #include "rtl/Failures.h"
 #include "rtl/Threads.h"
+#include "rtl/StartupCode.h"
 
 // ---------------------------------------------------------------- TRVMessagingObject
 
@@ -38,7 +39,7 @@ void TRVMessageTimer::ProcessTimer(rtl::TObject*) {
 
 // ---------------------------------------------------------------- TRVMessagingSystem
 
-TRVMessagingSystem::TRVMessagingSystem() : FEvent(std::make_unique<rtl::TMainThreadQueue>()) {
+RTL_STARTUP_CODE TRVMessagingSystem::TRVMessagingSystem() : FEvent(std::make_unique<rtl::TMainThreadQueue>()) {
     rtl::CheckMainThread("the message queue");
 }
 
@@ -228,7 +229,7 @@ void RVPostMessage(rtl::TObject* AObject, Cardinal AMsg, intptr_t AWParam, std::
     if (TRVMessagingSystem* q = RVMessagingSystem()) q->PostMessage(AObject, AMsg, AWParam, std::move(AData), UseTimer);
 }
 
-void fmxRVMessagesInitialization() {
+RTL_STARTUP_CODE void fmxRVMessagesInitialization() {
     rtl::CheckMainThread("the message queue");
     if (gMessagingInitCount++ != 0) return;
     auto q = std::make_unique<TRVMessagingSystem>();
@@ -236,7 +237,7 @@ void fmxRVMessagesInitialization() {
     gMessagingSystem.store(q.release(), std::memory_order_release);
 }
 
-void fmxRVMessagesFinalization() {
+RTL_STARTUP_CODE void fmxRVMessagesFinalization() {
     rtl::CheckMainThread("the message queue");
     if (gMessagingInitCount == 0 || --gMessagingInitCount != 0) return;
     std::unique_ptr<TRVMessagingSystem> q(gMessagingSystem.exchange(nullptr, std::memory_order_acq_rel));

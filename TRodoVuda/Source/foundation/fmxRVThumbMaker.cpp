@@ -5,6 +5,7 @@
 
 #include "fmx/Canvas.h"
 #include "rtl/Threads.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 std::unique_ptr<TRVThumbnailMaker> GlobalThumbnailMaker;
@@ -41,9 +42,9 @@ TRVThumbnailMaker* RVThumbnailMaker() {
     return GlobalThumbnailMaker.get();
 }
 
-void RVCreateThumbnailMaker() {
+RTL_STARTUP_CODE void RVCreateThumbnailMaker() {
     rtl::CheckMainThread("the thumbnail maker");
     if (!GlobalThumbnailMaker) GlobalThumbnailMaker = std::make_unique<TRVThumbnailMaker>();
 }
 
-void RVFreeThumbnailMaker() { GlobalThumbnailMaker.reset(); }
+RTL_STARTUP_CODE void RVFreeThumbnailMaker() { GlobalThumbnailMaker.reset(); }

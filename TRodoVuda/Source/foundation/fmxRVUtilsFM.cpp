@@ -4,6 +4,7 @@
 
 #include "foundation/fmxRVColorFuncs.h"
 #include "rtl/ColorNames.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -81,11 +82,11 @@ void RVReadColorAlpha(TRVColor& Color, rtl::TReader* Reader) {
     Color = (Color & 0x00FFFFFFu) | (static_cast<TRVColor>(a & 0xFF) << 24);
 }
 
-void fmxRVUtilsFMInitialization() {
+RTL_STARTUP_CODE void fmxRVUtilsFMInitialization() {
     if (gCharsetInitCount++ == 0) rtl::RegisterIntegerConsts(u"TRVFontCharset", RVIdentToCharset, RVCharsetToIdent);
 }
 
-void fmxRVUtilsFMFinalization() {
+RTL_STARTUP_CODE void fmxRVUtilsFMFinalization() {
     if (gCharsetInitCount > 0 && --gCharsetInitCount == 0)
         rtl::UnregisterIntegerConsts(u"TRVFontCharset", RVIdentToCharset, RVCharsetToIdent);
 }

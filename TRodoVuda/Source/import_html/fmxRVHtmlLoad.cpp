@@ -23,6 +23,7 @@
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -2458,10 +2459,10 @@ void TRVHTMLDocumentLoader::DoTableEnd(TRVTagInfo* TagInfo) {
 
 // ---------------------------------------------------------------- start-up
 
-void fmxRVHtmlLoadInitialization() {
+RTL_STARTUP_CODE void fmxRVHtmlLoadInitialization() {
     RVCreateHTMLLoader = [](TRVDataRootProperties*) -> std::unique_ptr<TRVHTMLLoader> {
         return std::make_unique<TRVHTMLDocumentLoader>();
     };
 }
 
-void fmxRVHtmlLoadFinalization() { RVCreateHTMLLoader = nullptr; }
+RTL_STARTUP_CODE void fmxRVHtmlLoadFinalization() { RVCreateHTMLLoader = nullptr; }

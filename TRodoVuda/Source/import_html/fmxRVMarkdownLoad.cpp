@@ -16,6 +16,7 @@
 #include "rtl/SysUtils.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -789,11 +790,11 @@ void TRVMarkdownItemLoader::AddItem(TCustomRVItemInfo* Item, const TRVUnicodeStr
 
 // ---------------------------------------------------------------- start-up
 
-void fmxRVMarkdownLoadInitialization() {
+RTL_STARTUP_CODE void fmxRVMarkdownLoadInitialization() {
     RVCreateMarkdownLoader = [](TRVDataRootProperties* Properties) -> std::unique_ptr<TRVMarkdownLoader> {
         if (!Properties) return nullptr;
         return std::make_unique<TRVMarkdownItemLoader>(Properties->MarkdownProperties());
     };
 }
 
-void fmxRVMarkdownLoadFinalization() { RVCreateMarkdownLoader = nullptr; }
+RTL_STARTUP_CODE void fmxRVMarkdownLoadFinalization() { RVCreateMarkdownLoader = nullptr; }

@@ -19,6 +19,7 @@
 #include "rtl/CharSearch.h"
 #include "rtl/Failures.h"
 #include "tables/fmxRVTable.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -54,13 +55,13 @@ TRVRTFReaderProperties::TRVRTFReaderProperties(TCustomRVData* ARVData) : RVData(
 
 TRVRTFReaderProperties::~TRVRTFReaderProperties() { RTFReadPropsClearSubData(SubDataList); }
 
-void fmxRVRTFReadPropsInitialization() {
+RTL_STARTUP_CODE void fmxRVRTFReadPropsInitialization() {
     RVRTFReaderPropertiesFactory = [](TCustomRVData* ARVData) -> std::unique_ptr<TRVCustomRTFReaderProperties> {
         return std::make_unique<TRVRTFReaderProperties>(ARVData);
     };
 }
 
-void fmxRVRTFReadPropsFinalization() { RVRTFReaderPropertiesFactory = nullptr; }
+RTL_STARTUP_CODE void fmxRVRTFReadPropsFinalization() { RVRTFReaderPropertiesFactory = nullptr; }
 
 // ---------------------------------------------------------------- entry points
 

@@ -15,6 +15,7 @@
 #include "rtl/Persistence.h"
 #include "foundation/fmxRVFuncs.h"
 #include "style/fmxRVStyle.h"
+#include "rtl/StartupCode.h"
 
 // ---------------------------------------------------------------- controls on printed pages
 
@@ -759,14 +760,30 @@ fmx::TRectF TRVPrint::GetFooterRect(Integer PageNo) {
 
 // ---------------------------------------------------------------- start-up and the viewer
 
-void fmxPtblRVInitialization() {
-    rtl::RegisterClass<TCustomRVPrint>();
-    rtl::RegisterClass<TRVPrint>();
+namespace {
+// The print classes' references name them without making an instance (as rtl::ClassOf does):
+// a print component makes a whole viewer with its scroll box, menus and printable data, and
+// doing so at every start-up read in the code of all of it.
+const rtl::TPersistentClassInfo& PtblRVCustomPrintClass() {
+    static const rtl::TPersistentClassInfo info{
+        u"TCustomRVPrint", [] { return std::unique_ptr<rtl::TPersistent>(new TCustomRVPrint()); }};
+    return info;
+}
+const rtl::TPersistentClassInfo& PtblRVPrintClass() {
+    static const rtl::TPersistentClassInfo info{
+        u"TRVPrint", [] { return std::unique_ptr<rtl::TPersistent>(new TRVPrint()); }};
+    return info;
+}
+}  // namespace
+
+RTL_STARTUP_CODE void fmxPtblRVInitialization() {
+    rtl::RegisterClass(&PtblRVCustomPrintClass());
+    rtl::RegisterClass(&PtblRVPrintClass());
 }
 
-void fmxPtblRVFinalization() {
-    rtl::UnRegisterClass(rtl::ClassOf<TRVPrint>());
-    rtl::UnRegisterClass(rtl::ClassOf<TCustomRVPrint>());
+RTL_STARTUP_CODE void fmxPtblRVFinalization() {
+    rtl::UnRegisterClass(&PtblRVPrintClass());
+    rtl::UnRegisterClass(&PtblRVCustomPrintClass());
 }
 
 void RVAssignSoftPageBreaks(TCustomRodoVuda* Viewer, TCustomRVPrint* Print) {

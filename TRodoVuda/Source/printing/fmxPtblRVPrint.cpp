@@ -8,6 +8,7 @@
 #include "foundation/fmxRVGrIn.h"
 #include "printing/fmxPtblRV.h"
 #include "style/fmxRVStyle.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ struct TPrinterDrawing {
 
 TRVPDFSaver* RVGetPDFSaver() { return PDFSaverSlot().get(); }
 
-void RVSetPDFSaver(std::unique_ptr<TRVPDFSaver> Saver) { PDFSaverSlot() = std::move(Saver); }
+RTL_STARTUP_CODE void RVSetPDFSaver(std::unique_ptr<TRVPDFSaver> Saver) { PDFSaverSlot() = std::move(Saver); }
 
 void RVCheckNotVirtualPrinter(TCustomRVPrint* RVPrint) {
     if (auto* p = dynamic_cast<TRVPrint*>(RVPrint); p && p->VirtualPrinter.Active)

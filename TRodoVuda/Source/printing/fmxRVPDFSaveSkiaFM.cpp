@@ -4,6 +4,7 @@
 #include "fmx/Canvas.h"
 #include "fmx/Pdf.h"
 #include "rtl/Failures.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -134,6 +135,6 @@ bool TRVSkiaPDFSaver::SaveToPDFBytes(TCustomRVPrint* RVP, std::string& Bytes, In
     return ok;
 }
 
-void fmxRVPDFSaveSkiaFMInitialization() { RVSetPDFSaver(std::make_unique<TRVSkiaPDFSaver>()); }
+RTL_STARTUP_CODE void fmxRVPDFSaveSkiaFMInitialization() { RVSetPDFSaver(std::make_unique<TRVSkiaPDFSaver>()); }
 
-void fmxRVPDFSaveSkiaFMFinalization() { RVSetPDFSaver(nullptr); }
+RTL_STARTUP_CODE void fmxRVPDFSaveSkiaFMFinalization() { RVSetPDFSaver(nullptr); }

@@ -6,6 +6,7 @@
 #include "spelling/fmxRVSpellCheckerServiceFM.h"
 #include "spelling/fmxRVSpellCheckerSys.h"
 #include "spelling/fmxRVWordEnumerator.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -275,6 +276,6 @@ const rtl::TPersistentClassInfo& SpellCheckerClass() {
 }
 }  // namespace
 
-void fmxRVSpellCheckerInitialization() { rtl::RegisterClass(&SpellCheckerClass()); }
+RTL_STARTUP_CODE void fmxRVSpellCheckerInitialization() { rtl::RegisterClass(&SpellCheckerClass()); }
 
-void fmxRVSpellCheckerFinalization() { rtl::UnRegisterClass(&SpellCheckerClass()); }
+RTL_STARTUP_CODE void fmxRVSpellCheckerFinalization() { rtl::UnRegisterClass(&SpellCheckerClass()); }

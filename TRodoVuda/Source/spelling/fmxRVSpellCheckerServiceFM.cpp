@@ -1,6 +1,7 @@
 #include "spelling/fmxRVSpellCheckerServiceFM.h"
 
 #include "spelling/fmxRVSpellChecker.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ std::vector<String> TRVSpellCheckerService::Suggest(const String& ALanguageTag, 
     return RVStringListToArray(a.Helper->SuggestEx(ALanguageTag, AWord).get());
 }
 
-void RVInstallSpellCheckerService() {
+RTL_STARTUP_CODE void RVInstallSpellCheckerService() {
     if (InstalledService()) return;
     try {
         auto service = std::make_shared<TRVSpellCheckerService>(fmx::PlatformSpellCheckerService(),
@@ -96,7 +97,7 @@ void RVInstallSpellCheckerService() {
     }
 }
 
-void RVRemoveSpellCheckerService() {
+RTL_STARTUP_CODE void RVRemoveSpellCheckerService() {
     std::shared_ptr<TRVSpellCheckerService> service = std::move(InstalledService());
     InstalledService().reset();
     if (!service) return;

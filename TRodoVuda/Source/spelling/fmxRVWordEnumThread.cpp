@@ -14,6 +14,7 @@
 #include "rtl/Failures.h"
 #include "rtl/ThreadQueue.h"
 #include "style/fmxRVStyle.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -81,9 +82,9 @@ TRVWordEnumThread* RVWordEnumThreadOf(const TCustomRodoVuda* Control) {
     return Control ? dynamic_cast<TRVWordEnumThread*>(Control->WordEnumThread()) : nullptr;
 }
 
-void RVRegisterWordEnumThreadClass() { RVWordEnumThreadClass = CreateWordEnumThread; }
+RTL_STARTUP_CODE void RVRegisterWordEnumThreadClass() { RVWordEnumThreadClass = CreateWordEnumThread; }
 
-void RVUnregisterWordEnumThreadClass() {
+RTL_STARTUP_CODE void RVUnregisterWordEnumThreadClass() {
     if (RVWordEnumThreadClass == CreateWordEnumThread) RVWordEnumThreadClass = nullptr;
 }
 

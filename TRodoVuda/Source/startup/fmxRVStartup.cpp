@@ -31,13 +31,14 @@
 #include "spelling/fmxRVWordEnumThread.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
+#include "rtl/StartupCode.h"
 
 // ---------------------------------------------------------------- TRVStartupSequence
 
-TRVStartupSequence::TRVStartupSequence(std::vector<TRVStartupUnit> Units)
+RTL_STARTUP_CODE TRVStartupSequence::TRVStartupSequence(std::vector<TRVStartupUnit> Units)
     : FUnits(std::move(Units)), FCounters(FUnits.size(), 0) {}
 
-void TRVStartupSequence::Initialize() {
+RTL_STARTUP_CODE void TRVStartupSequence::Initialize() {
     std::vector<size_t> done;
     try {
         for (size_t i = 0; i < FUnits.size(); ++i) {
@@ -59,7 +60,7 @@ void TRVStartupSequence::Initialize() {
     }
 }
 
-void TRVStartupSequence::Finalize() {
+RTL_STARTUP_CODE void TRVStartupSequence::Finalize() {
     std::exception_ptr first;
     for (size_t i = FUnits.size(); i-- > 0;) {
         if (FCounters[i] == 0) continue;
@@ -80,17 +81,17 @@ namespace {
 // The item unit's built-in kinds: pictures, breaks, tabs, bullets, hotspots, controls (with the
 // framework controls they host) and list markers become the factory's classes. List markers
 // are one of the factory's fixed kinds (-11), so their class is set with the others here.
-void InitItemUnit() {
+RTL_STARTUP_CODE void InitItemUnit() {
     fmxRVItemGraphicInitialization();
     fmxRVItemBreaksInitialization();
     fmxRVItemControlInitialization();
     fmxRVMarkerInitialization();
 }
 
-void InitGraphicHandler() { RVGetGraphicHandler(); }  // makes it and registers the standard classes
-void InitCanvasSkiaClass() { RVFMXCanvasSkiaClass = &RVCreateFMXCanvasSkia; }
+RTL_STARTUP_CODE void InitGraphicHandler() { RVGetGraphicHandler(); }  // makes it and registers the standard classes
+RTL_STARTUP_CODE void InitCanvasSkiaClass() { RVFMXCanvasSkiaClass = &RVCreateFMXCanvasSkia; }
 // The HTML and Markdown loaders share the readers' row; the Markdown loader is released first.
-void InitImportLoaders() {
+RTL_STARTUP_CODE void InitImportLoaders() {
     fmxRVHtmlLoadInitialization();
     try {
         fmxRVMarkdownLoadInitialization();
@@ -99,11 +100,11 @@ void InitImportLoaders() {
         throw;
     }
 }
-void FiniImportLoaders() {
+RTL_STARTUP_CODE void FiniImportLoaders() {
     fmxRVMarkdownLoadFinalization();
     fmxRVHtmlLoadFinalization();
 }
-void FiniCanvasSkiaClass() { RVFMXCanvasSkiaClass = nullptr; }
+RTL_STARTUP_CODE void FiniCanvasSkiaClass() { RVFMXCanvasSkiaClass = nullptr; }
 
 }  // namespace
 
@@ -119,7 +120,7 @@ void FiniCanvasSkiaClass() { RVFMXCanvasSkiaClass = nullptr; }
 // - the item factory is freed at 19, so the item-kind units finalized after it (8 to 13, tables
 //   at 10 among them) find no factory and unregister nothing;
 // - the SVG class (29) goes before the graphic handler that holds it is freed (24).
-const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
+RTL_STARTUP_CODE const std::vector<TRVStartupUnit>& RVEngineStartupUnits() {
     static const std::vector<TRVStartupUnit> units = {
         {1, "fmxRVThumbMaker", RVCreateThumbnailMaker, RVFreeThumbnailMaker},
         // The finalization frees the animators manager if one was made.
@@ -181,7 +182,7 @@ TRVStartupSequence& EngineSequence() {
 Integer gEngineInitCount = 0;
 }  // namespace
 
-void rv_engine_init() {
+RTL_STARTUP_CODE void rv_engine_init() {
     rtl::CheckMainThread("engine start-up");
     if (gEngineInitCount > 0) {
         ++gEngineInitCount;
@@ -191,7 +192,7 @@ void rv_engine_init() {
     gEngineInitCount = 1;
 }
 
-void rv_engine_fini() {
+RTL_STARTUP_CODE void rv_engine_fini() {
     rtl::CheckMainThread("engine shutdown");
     if (gEngineInitCount == 0 || --gEngineInitCount != 0) return;
     EngineSequence().Finalize();

@@ -6,6 +6,7 @@
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
 #include "rtl/Threads.h"
+#include "rtl/StartupCode.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ std::unique_ptr<TRVDefaultLoadProperties>& DefaultLoadProperties() {
 
 }  // namespace
 
-TRVDefaultLoadProperties::TRVDefaultLoadProperties() {
+RTL_STARTUP_CODE TRVDefaultLoadProperties::TRVDefaultLoadProperties() {
     for (Integer i = 0; i < RVGenericFontFamilyCount; ++i) FGenericFontNames[i] = InitialGenericFontNames[i];
     for (Integer i = 0; i < RVFontSizeTypeCount; ++i) FDefaultFontSizesDouble[i] = InitialFontSizesDouble[i];
     const Integer defaultSize = FDefaultFontSizesDouble[rvfstDefault];
@@ -149,9 +150,9 @@ TRVPixel96Length RVDefaultListMarkerIndentPix() {
     return p ? p->ListMarkerIndentPix() : 24;
 }
 
-void fmxRVDefReadPropsInitialization() {
+RTL_STARTUP_CODE void fmxRVDefReadPropsInitialization() {
     std::unique_ptr<TRVDefaultLoadProperties>& props = DefaultLoadProperties();
     if (!props) props = std::make_unique<TRVDefaultLoadProperties>();
 }
 
-void fmxRVDefReadPropsFinalization() { DefaultLoadProperties().reset(); }
+RTL_STARTUP_CODE void fmxRVDefReadPropsFinalization() { DefaultLoadProperties().reset(); }

@@ -10,6 +10,7 @@
 #include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVUtilsFM.h"
 #include "rtl/Threads.h"
+#include "rtl/StartupCode.h"
 
 using namespace rtl;
 
@@ -379,7 +380,7 @@ const TPropList& TRVStyle::PublishedProperties() const {
 
 // ---------------------------------------------------------------- unit start-up
 
-void fmxRVStyleInitialization() {
+RTL_STARTUP_CODE void fmxRVStyleInitialization() {
     fmxRVUtilsFMInitialization();
     RegisterClass<TFontInfo>();
     RegisterClass<TParaInfo>();
@@ -387,7 +388,7 @@ void fmxRVStyleInitialization() {
     RegisterClass<TRVListInfo>();
 }
 
-void fmxRVStyleFinalization() {
+RTL_STARTUP_CODE void fmxRVStyleFinalization() {
     UnRegisterClass(ClassOf<TRVListInfo>());
     UnRegisterClass(ClassOf<TRVTabInfo>());
     UnRegisterClass(ClassOf<TParaInfo>());

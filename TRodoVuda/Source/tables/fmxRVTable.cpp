@@ -9,6 +9,7 @@
 #include "editing/fmxRVERVData.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "rtl/Persistence.h"
+#include "rtl/StartupCode.h"
 
 using rtl::TPropList;
 
@@ -685,9 +686,9 @@ TRVTableItemInfo* RVCreateTableItem(TCustomRVData* AMainRVData, Integer nRows, I
     return table;
 }
 
-void fmxRVTableInitialization() { RVGetItemFactory()->RegisterTableClass(rvsTable, RVItemClassOf<TRVTableItemInfo>()); }
+RTL_STARTUP_CODE void fmxRVTableInitialization() { RVGetItemFactory()->RegisterTableClass(rvsTable, RVItemClassOf<TRVTableItemInfo>()); }
 
-void fmxRVTableFinalization() {
+RTL_STARTUP_CODE void fmxRVTableFinalization() {
     if (TRVItemFactory* factory = RVGetExistingItemFactory())
         factory->UnregisterTableClass(RVItemClassOf<TRVTableItemInfo>());
 }
