@@ -7,10 +7,6 @@
 # scripts/unity_check finds clashes missing from the list (README, "The test build").
 set(RV_UNITY_SOLO)
 set(RV_UNITY_CLASHES
-  "Tolerance fmxRVMultiImagePrint fmxPtRVDataPages"
-  "WriteA fmxCRVDataWriters fmxRVNote fmxRVRTFSave"
-  "IsSpellApostrophe fmxRVWordEnumThread fmxRVWordEnumerator"
-  "ToQ Controls Menus TextService"
 )
 
 function(rv_unity_library target)

@@ -31,15 +31,12 @@
 #include "fmx/GraphicsQt.h"
 #include "fmx/InputQt.h"
 #include "fmx/TextServiceQt.h"
+#include "rtl/StringQt.h"
 #include "rtl/Failures.h"
 
 namespace fmx {
 
 namespace {
-
-QString ToQ(const String& s) {
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // Widgets exist only inside a widget application: creating one elsewhere would abort.
 bool WidgetsAvailable() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
@@ -724,7 +721,7 @@ bool ShowInWindow(TControl* Control, const String& Title) {
         impl->SceneImage = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
         impl->SceneCanvas = std::make_unique<TCanvas>(impl->SceneImage.get(), ckScreen);
     }
-    w->setWindowTitle(ToQ(Title));
+    w->setWindowTitle(rtl::ToQString(Title));
     SetWidgetGeometry(w, Control->Left(), Control->Top(), Control->Width(), Control->Height());
     w->show();
     return true;
@@ -820,7 +817,7 @@ std::unique_ptr<TBitmap> TControl::MakeScreenshot() {
         const String caption = PaintCaption();
         if (!caption.empty()) {
             p.setPen(FEnabled ? Qt::black : Qt::gray);
-            p.drawText(QRect(2, 0, w - 4, h), Qt::AlignCenter, ToQ(caption));
+            p.drawText(QRect(2, 0, w - 4, h), Qt::AlignCenter, rtl::ToQString(caption));
         }
     }
     SetQtImage(*bmp, img);
@@ -847,7 +844,7 @@ const rtl::TPropList& TButton::PublishedProperties() const {
 
 void TButton::SetText(const String& Value) {
     FText = Value;
-    if (auto* b = qobject_cast<QPushButton*>(FImpl->Widget.data())) b->setText(ToQ(Value));
+    if (auto* b = qobject_cast<QPushButton*>(FImpl->Widget.data())) b->setText(rtl::ToQString(Value));
 }
 
 TEdit::TEdit() {
@@ -868,7 +865,7 @@ const rtl::TPropList& TEdit::PublishedProperties() const {
 
 void TEdit::SetText(const String& Value) {
     FText = Value;
-    if (auto* e = qobject_cast<QLineEdit*>(FImpl->Widget.data())) e->setText(ToQ(Value));
+    if (auto* e = qobject_cast<QLineEdit*>(FImpl->Widget.data())) e->setText(rtl::ToQString(Value));
 }
 
 QWidget* ControlWidget(const TControl* Control) { return Control ? Control->Impl()->Widget.data() : nullptr; }

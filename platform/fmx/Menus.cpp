@@ -7,11 +7,10 @@
 #include <QFont>
 #include <QMenu>
 
+#include "rtl/StringQt.h"
 namespace fmx {
 
 namespace {
-
-QString ToQ(const String& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 // Qt's menu: one QMenu per showing, run modally; the chosen action names the item.
 class TQtPopupMenuService : public IFMXPopupMenuService {
@@ -28,11 +27,11 @@ public:
             }
             QAction* action = nullptr;
             if (item->ItemsCount() > 0) {
-                QMenu* sub = Menu.addMenu(ToQ(item->Text()));
+                QMenu* sub = Menu.addMenu(rtl::ToQString(item->Text()));
                 AddItems(*sub, *item, Actions);
                 action = sub->menuAction();
             } else {
-                action = Menu.addAction(ToQ(item->Text()));
+                action = Menu.addAction(rtl::ToQString(item->Text()));
                 Actions.emplace_back(action, item);
             }
             action->setEnabled(item->Enabled());

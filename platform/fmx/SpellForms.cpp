@@ -17,16 +17,12 @@
 
 #include <mutex>
 
+#include "rtl/StringQt.h"
 #include "rtl/Threads.h"
 
 namespace fmx {
 
 namespace {
-
-QString Q(const String& s) {
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-String S(const QString& s) { return String(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size())); }
 
 // The part both dialogs share: the caption, the button column on the right (Ignore, Ignore All,
 // Change, Change All, Add from the top, Cancel at the bottom) and the two labels of the main
@@ -178,10 +174,10 @@ public:
     }
 
     void Init(const String& AText, Integer AStart, Integer ALength, const TSpellFormFont& Font) {
-        FText = Q(AText);
+        FText = rtl::ToQString(AText);
         FStart = AStart;
         FLength = ALength;
-        FFont = QFont(Q(Font.Name));
+        FFont = QFont(rtl::ToQString(Font.Name));
         FFont.setPointSizeF(Font.Size > 0 ? Font.Size : 10);
         FFont.setItalic(Font.Italic);
         FFont.setBold(Font.Bold);
@@ -271,7 +267,7 @@ protected:
 void Fill(QListWidget* List, const std::vector<String>& Suggestions) {
     List->setUpdatesEnabled(false);
     List->clear();
-    for (const String& s : Suggestions) List->addItem(Q(s));
+    for (const String& s : Suggestions) List->addItem(rtl::ToQString(s));
     List->setUpdatesEnabled(true);
 }
 
@@ -298,19 +294,19 @@ public:
         } else {
             FClassic->txtCorrection->clear();
             if (FClassic->lstCorrections->count() > 0) FClassic->lstCorrections->setCurrentRow(0);
-            FClassic->txtWrongWord->setText(Q(Word));
+            FClassic->txtWrongWord->setText(rtl::ToQString(Word));
         }
         Dialog()->HideUnsupported(CanAdd, CanIgnoreAll, CanChangeAll);
     }
     Integer ShowModal() override { return Dialog()->exec(); }
     String GetCorrectedText() override {
-        if (FClassic) return S(FClassic->txtCorrection->text());
-        if (FWord->FReplacingItemText) return S(FWord->rve->toPlainText());
+        if (FClassic) return rtl::FromQString(FClassic->txtCorrection->text());
+        if (FWord->FReplacingItemText) return rtl::FromQString(FWord->rve->toPlainText());
         QListWidgetItem* item = FWord->lstCorrections->currentItem();
-        return item && item->isSelected() ? S(item->text()) : String();
+        return item && item->isSelected() ? rtl::FromQString(item->text()) : String();
     }
     bool IsReplacingItemText() override { return FWord && FWord->FReplacingItemText; }
-    void SetCaption(const String& Caption) override { Dialog()->setWindowTitle(Q(Caption)); }
+    void SetCaption(const String& Caption) override { Dialog()->setWindowTitle(rtl::ToQString(Caption)); }
 
 private:
     TSpellFormKind FKind;

@@ -13,14 +13,11 @@
 #include "fmx/ControlsQt.h"
 #include "fmx/InputQt.h"
 #include "fmx/TextServiceQt.h"
+#include "rtl/StringQt.h"
 
 namespace fmx {
 
 namespace {
-
-QString ToQ(const String& S) { return QString::fromUtf16(S.data(), qsizetype(S.size())); }
-
-String FromQ(const QString& S) { return String(reinterpret_cast<const char16_t*>(S.utf16()), size_t(S.size())); }
 
 // The service of a control shown by a widget: the widget takes input methods while the service
 // lives, and the input method hears of every change of the text or caret the control gives it
@@ -114,8 +111,8 @@ bool HandleInputMethodEvent(TControl* Control, const QInputMethodEvent& Event) {
     TTextService* service = input ? input->GetTextService() : nullptr;
     if (!service) return false;
     const bool wasComposing = service->HasMarkedText();
-    const String commit = FromQ(Event.commitString());
-    const String preedit = FromQ(Event.preeditString());
+    const String commit = rtl::FromQString(Event.commitString());
+    const String preedit = rtl::FromQString(Event.preeditString());
     if (!commit.empty()) {
         // The composition ends in the committed text, which is typed as if from the keyboard.
         service->SetMarkedText({}, {});
@@ -155,7 +152,7 @@ QVariant InputMethodQueryFor(TControl* Control, Qt::InputMethodQuery Query) {
             const TRectF r = input->GetCaretRect();
             return QRectF(r.Left, r.Top, r.Width(), r.Height());
         }
-        case Qt::ImSurroundingText: return ToQ(text);
+        case Qt::ImSurroundingText: return rtl::ToQString(text);
         case Qt::ImCursorPosition: return cursor;
         case Qt::ImAnchorPosition: {
             // The selection's other end; the caret is at the end of a selection made forwards

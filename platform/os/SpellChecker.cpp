@@ -16,13 +16,11 @@
 
 #include "os/CodePages.h"
 #include "rtl/FileUtils.h"
+#include "rtl/StringQt.h"
 
 namespace os {
 
 namespace {
-
-QString ToQ(const String& S) { return QString::fromStdU16String(S); }
-String FromQ(const QString& S) { return S.toStdU16String(); }
 
 // The code page of a dictionary's character set (its SET line; Hunspell answers ISO8859-1 when
 // there is none); 0 when it is not one we can convert.
@@ -73,7 +71,7 @@ std::vector<String> ReadLines(const QString& Path) {
     for (const QByteArray& line : all.split('\n')) {
         QString s = QString::fromUtf8(line);
         if (s.endsWith(u'\r')) s.chop(1);
-        if (!s.isEmpty()) r.push_back(FromQ(s));
+        if (!s.isEmpty()) r.push_back(rtl::FromQString(s));
     }
     return r;
 }
@@ -129,7 +127,7 @@ std::vector<String> SystemDictionaryFolders() {
 }
 
 String LanguageDisplayName(const String& Tag) {
-    const QString tag = ToQ(Tag);
+    const QString tag = rtl::ToQString(Tag);
     const QStringList parts = tag.split(QRegularExpression(QStringLiteral("[-_]")), Qt::SkipEmptyParts);
     if (parts.isEmpty()) return Tag;
     const QLocale loc(parts.size() > 1 ? parts[0] + u'_' + parts[1] : parts[0]);
@@ -141,7 +139,7 @@ String LanguageDisplayName(const String& Tag) {
     if (parts.size() > 1 && loc.territory() != QLocale::AnyTerritory &&
         QLocale::territoryToCode(loc.territory()).compare(parts[1], Qt::CaseInsensitive) == 0)
         name += QStringLiteral(" (") + QLocale::territoryToString(loc.territory()) + QStringLiteral(")");
-    return FromQ(name);
+    return rtl::FromQString(name);
 }
 
 // One language: its files and, once loaded, its dictionary object, used only under Lock.
@@ -186,7 +184,7 @@ struct TSpellChecker::TImpl {
     // Writes a personal file (ListLock held).
     void Save(std::u16string_view FileName, const std::string& Bytes) {
         if (UserFolder.isEmpty()) return;
-        const String path = FromQ(QDir(UserFolder).filePath(ToQ(String(FileName))));
+        const String path = rtl::FromQString(QDir(UserFolder).filePath(rtl::ToQString(String(FileName))));
         if (!rtl::WriteFileSafely(path, Bytes)) Errors.push_back(u"Cannot write \"" + path + u"\"");
     }
     TDictionary* Find(const String& Tag) {
@@ -200,7 +198,7 @@ struct TSpellChecker::TImpl {
         if (D.Failed) return nullptr;
         D.Failed = true;
         if (!Readable(D.Aff) || !Readable(D.Dic)) {
-            AddError(u"Cannot read the dictionary of \"" + Tag + u"\" (" + FromQ(D.Dic) + u")");
+            AddError(u"Cannot read the dictionary of \"" + Tag + u"\" (" + rtl::FromQString(D.Dic) + u")");
             return nullptr;
         }
         std::unique_ptr<Hunspell> speller;
@@ -213,7 +211,7 @@ struct TSpellChecker::TImpl {
         D.CodePage = CodePageOfDictionary(set);
         if (D.CodePage == 0 || !IsCodePageSupported(D.CodePage)) {
             AddError(u"The dictionary of \"" + Tag + u"\" uses an unknown character set \"" +
-                     FromQ(QString::fromLatin1(set.c_str())) + u"\"");
+                     rtl::FromQString(QString::fromLatin1(set.c_str())) + u"\"");
             std::lock_guard<std::mutex> life(SpellerLifeLock());
             speller.reset();
             return nullptr;
@@ -235,16 +233,16 @@ struct TSpellChecker::TImpl {
 
 TSpellChecker::TSpellChecker(const std::vector<String>& Folders, const String& UserFolder)
     : FImpl(std::make_unique<TImpl>()) {
-    FImpl->UserFolder = ToQ(UserFolder);
+    FImpl->UserFolder = rtl::ToQString(UserFolder);
     for (const String& folder : Folders) {
-        QDir dir(ToQ(folder));
+        QDir dir(rtl::ToQString(folder));
         if (folder.empty() || !dir.exists()) continue;
         const QStringList affs = dir.entryList({QStringLiteral("*.aff")}, QDir::Files | QDir::Readable, QDir::Name);
         for (const QString& aff : affs) {
             const QString base = aff.chopped(4);
             const QString dic = dir.filePath(base + QStringLiteral(".dic"));
             if (base.isEmpty() || !QFileInfo(dic).isFile()) continue;
-            String tag = FromQ(QString(base).replace(u'_', u'-'));
+            String tag = rtl::FromQString(QString(base).replace(u'_', u'-'));
             if (FImpl->Dictionaries.count(tag)) continue;  // the first folder's pair counts
             auto d = std::make_unique<TDictionary>();
             d->Aff = dir.filePath(aff);
@@ -256,10 +254,10 @@ TSpellChecker::TSpellChecker(const std::vector<String>& Folders, const String& U
 
     if (!FImpl->UserFolder.isEmpty()) {
         QDir user(FImpl->UserFolder);
-        for (String& w : ReadLines(user.filePath(ToQ(String(PersonalWordsFileName))))) {
+        for (String& w : ReadLines(user.filePath(rtl::ToQString(String(PersonalWordsFileName))))) {
             if (FImpl->AddedSet.insert(w).second) FImpl->Added.push_back(std::move(w));
         }
-        for (const String& line : ReadLines(user.filePath(ToQ(String(AutoReplaceFileName))))) {
+        for (const String& line : ReadLines(user.filePath(rtl::ToQString(String(AutoReplaceFileName))))) {
             const size_t tab = line.find(u'\t');
             if (tab == String::npos || tab == 0 || tab + 1 >= line.size()) continue;
             String from = line.substr(0, tab), to = line.substr(tab + 1);

@@ -1,4 +1,5 @@
 #include "rtl/SysUtils.h"
+#include "rtl/StringQt.h"
 #include "rtl/UTF8Blocks.h"
 
 #include <QByteArray>
@@ -252,8 +253,6 @@ std::string UTF8Encode(const String& s) {
 // ---------------------------------------------------------------- case and trimming
 
 namespace {
-QString toQ(const String& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-String fromQ(const QString& q) { return String(reinterpret_cast<const Char*>(q.utf16()), static_cast<size_t>(q.size())); }
 Char asciiUpper(Char c) { return (c >= u'a' && c <= u'z') ? Char(c - 32) : c; }
 Char asciiLower(Char c) { return (c >= u'A' && c <= u'Z') ? Char(c + 32) : c; }
 }  // namespace
@@ -268,8 +267,8 @@ String LowerCase(const String& s) {
     for (auto& c : r) c = asciiLower(c);
     return r;
 }
-String AnsiUpperCase(const String& s) { return fromQ(toQ(s).toUpper()); }
-String AnsiLowerCase(const String& s) { return fromQ(toQ(s).toLower()); }
+String AnsiUpperCase(const String& s) { return FromQString(ToQString(s).toUpper()); }
+String AnsiLowerCase(const String& s) { return FromQString(ToQString(s).toLower()); }
 std::string UpperCaseA(std::string_view s) {
     std::string r(s);
     for (auto& c : r) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);

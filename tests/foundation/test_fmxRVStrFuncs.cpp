@@ -9,6 +9,7 @@
 
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "foundation/fmxRVTextPrefix.h"
 #include "os/CodePages.h"
 
 using rtl::S;
@@ -350,6 +351,31 @@ TEST(StrFuncsOwn, RepeatsAndAffixes) {
     EXPECT_FALSE(RVStartsWithW(u"a", u"ab"));
     EXPECT_TRUE(RVEndsWithW(u"abc", u"bc"));
     EXPECT_FALSE(RVEndsWithW(u"c", u"bc"));
+}
+
+// Keywords of field codes and style-sheet at-rules: ASCII letters match in either case on either
+// side, every other character only exactly.
+TEST(StrFuncsOwn, StartsWithTextIgnoresOnlyTheCaseOfAsciiLetters) {
+    const struct {
+        const char16_t* Text;
+        const char16_t* Prefix;
+        bool Expected;
+    } cases[] = {
+        {u"INCLUDEPICTURE \"a.png\"", u"INCLUDEPICTURE", true},
+        {u"includePicture x", u"INCLUDEPICTURE", true},
+        {u"@Media screen", u"@media", true},
+        {u"@import", u"@IMPORT", true},
+        {u"SEQ", u"SEQ", true},
+        {u"SE", u"SEQ", false},
+        {u"", u"", true},
+        {u"x", u"", true},
+        {u"\u00C9t\u00E9", u"\u00E9t", false},  // not ASCII: exact only
+        {u"\u00E9t\u00E9", u"\u00E9T", true},
+        {u"[url(", u"{URL(", false},             // '[' and '{' differ by 32 but are not letters
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RVStartsWithText(c.Text, c.Prefix), c.Expected)
+            << rtl::UTF8Encode(c.Text) << " / " << rtl::UTF8Encode(c.Prefix);
 }
 
 TEST(StrFuncsOwn, CharInSetLooksOnlyBelow128) {

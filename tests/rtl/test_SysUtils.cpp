@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
+#include "rtl/StringQt.h"
 #include "rtl/SysUtils.h"
 #include "rtl/UTF8Blocks.h"
 #include "support/RVTestLocale.h"
@@ -589,4 +592,15 @@ TEST(Base64, RoundTripsAndStrictDecoding) {
     std::string out;
     EXPECT_FALSE(TryBase64Decode("Zm9v!", out));
     EXPECT_FALSE(TryBase64Decode("Zg==Zg", out));
+}
+
+// The platform's one conversion between String and QString keeps every code unit, also an
+// unpaired surrogate (a broken name or text from a file) and an embedded NUL.
+TEST(StringQt, CopiesCodeUnitsBothWays) {
+    const String cases[] = {String(), u"plain", String(u"a\0b", 3), u"\xD800x", u"x\xDC00", u"\U0001F600\u00E9"};
+    for (const String& s : cases) {
+        const QString q = rtl::ToQString(s);
+        ASSERT_EQ(static_cast<size_t>(q.size()), s.size());
+        EXPECT_EQ(rtl::FromQString(q), s);
+    }
 }

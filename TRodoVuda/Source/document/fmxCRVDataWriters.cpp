@@ -22,10 +22,6 @@
 
 namespace {
 
-void WriteA(rtl::TStream* Stream, const TRVAnsiString& s) {
-    if (!s.empty()) Stream->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
-}
-
 // The writer of one call of SaveOOXMLDocumentToStream.
 class TDocXBodyWriter {
 public:
@@ -38,7 +34,7 @@ public:
         PercentEncoded = D->GetOptions().Contains(rvoPercentEncodedURL);
     }
 
-    void W(const TRVAnsiString& s) { WriteA(S, s); }
+    void W(const TRVAnsiString& s) { S->WriteBytes(s); }
     TRVAnsiString Extra(TRVDocXSaveArea Area, rtl::TObject* Obj, Integer I1, Integer I2) {
         return Events ? Events->GetExtraDocXCode(Area, Obj, I1, I2) : TRVAnsiString();
     }

@@ -8,6 +8,14 @@
 // A text item: a run of a text style (StyleNo >= 0); other items have negative style numbers.
 inline bool IsTextItem(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
 
+// A list marker item; a null item is none.
+inline bool IsListMarkerItem(const TCustomRVItemInfo* Item) { return Item && Item->StyleNo == rvsListMarker; }
+
+// ItemNo numbers an item of RVData (false without a document).
+inline bool IsValidItemNo(TCustomRVData* RVData, Integer ItemNo) {
+    return RVData && ItemNo >= 0 && ItemNo < RVData->ItemCount();
+}
+
 // The target and the extra attributes of the hyperlink of Item (item ItemNo of D) written in
 // Format: what the root events answer, or the item's tag without events.
 inline void RVJumpTarget(TRVDataRootEvents* Events, TCustomRVData* D, Integer ItemNo, TCustomRVItemInfo* Item,

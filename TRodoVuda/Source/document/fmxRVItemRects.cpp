@@ -47,7 +47,8 @@ TRVAnsiString HTMLOutput(const TRVUnicodeString& e, TRVHTMLEncoding Encoding) {
     return r;
 }
 
-void Append(TRVAnsiString& Text, const TRVAnsiString& Part) {
+// Part added to an attribute or style list, after one space unless it is the first.
+void AppendSpaced(TRVAnsiString& Text, const TRVAnsiString& Part) {
     if (Part.empty()) return;
     if (!Text.empty()) Text += ' ';
     Text += Part;
@@ -141,7 +142,7 @@ void TRVSimpleRectItemInfo::GetHTMLImageAttributes(TCustomRVData* ARVData, Integ
     bool AddSpace, TRVHTMLSavingData* SavingData, bool NoHTMLImageSize, const TRVUnicodeString& Alt) {
     TRVHTMLEncoding enc = SavingData ? SavingData->Encoding : rvhtmleUTF8;
     Text = "alt=\"" + HTMLAttrText(Alt, enc) + "\"";
-    if (!Hint.empty()) Append(Text, HTMLOutput(RVMakeHintAttribute(rvsfHTML, Hint), enc));
+    if (!Hint.empty()) AppendSpaced(Text, HTMLOutput(RVMakeHintAttribute(rvsfHTML, Hint), enc));
     if (SavingData && (!SavingData->UseCSS() || SavingData->ImageOptions.Contains(rvhtmlsioImageSizeAttributes))) {
         bool resized = false;
         TRVStyleLength w = 0, h = 0;
@@ -149,7 +150,7 @@ void TRVSimpleRectItemInfo::GetHTMLImageAttributes(TCustomRVData* ARVData, Integ
         if (resized || (SavingData->ImageOptions.Contains(rvhtmlsioImageSizes) && !NoHTMLImageSize)) {
             TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
             Integer pw = style ? style->GetAsHTMLPixels(w) : w, ph = style ? style->GetAsHTMLPixels(h) : h;
-            Append(Text, "width=" + SavingData->GetIntAttrVal(pw) + " height=" + SavingData->GetIntAttrVal(ph));
+            AppendSpaced(Text, "width=" + SavingData->GetIntAttrVal(pw) + " height=" + SavingData->GetIntAttrVal(ph));
         }
     }
     // The id comes with its own leading blank.
@@ -161,14 +162,14 @@ void TRVSimpleRectItemInfo::GetCSS(TCustomRVData* ARVData, bool NoPadding, TRVAn
     TRVHTMLSavingData* SavingData, bool NoVAlign, bool ANoHTMLImageSize, bool NoColor) {
     (void)NoPadding; (void)NoVAlign; (void)NoColor;
     CSS.clear();
-    if (Hidden) Append(CSS, "display : none;");
+    if (Hidden) AppendSpaced(CSS, "display : none;");
     if (SavingData && SavingData->ImageOptions.Contains(rvhtmlsioImageSizeAttributes)) return;
     bool resized = false;
     TRVStyleLength w = 0, h = 0;
     GetImageSizeForHTML(ARVData, resized, w, h);
     if (resized || (SavingData && SavingData->ImageOptions.Contains(rvhtmlsioImageSizes) && !ANoHTMLImageSize)) {
         TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
-        if (style) Append(CSS, "width : " + style->GetCSSSize(w) + "; height : " + style->GetCSSSize(h) + ";");
+        if (style) AppendSpaced(CSS, "width : " + style->GetCSSSize(w) + "; height : " + style->GetCSSSize(h) + ";");
     }
 }
 
@@ -266,12 +267,12 @@ void TRVRectItemInfo::GetHTMLImageAttributes(TCustomRVData* ARVData, Integer Ite
     TRVSimpleRectItemInfo::GetHTMLImageAttributes(ARVData, ItemNo, Text, false, SavingData, NoHTMLImageSize, Alt);
     if (SavingData && !SavingData->UseCSS()) {
         static const char* const kAlign[] = {"", "middle", "top", "absbottom", "absmiddle", "left", "right"};
-        if (VAlign != rvvaBaseline) Append(Text, TRVAnsiString(" align=\"") + kAlign[VAlign] + "\"");
+        if (VAlign != rvvaBaseline) AppendSpaced(Text, TRVAnsiString(" align=\"") + kAlign[VAlign] + "\"");
         TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
         auto px = [style](TRVStyleLength v) { return style ? style->GetAsHTMLPixels(v) : v; };
-        if (BorderWidth > 0) Append(Text, "border=" + SavingData->GetIntAttrVal(px(BorderWidth)));
+        if (BorderWidth > 0) AppendSpaced(Text, "border=" + SavingData->GetIntAttrVal(px(BorderWidth)));
         if (Spacing + OuterHSpacing > 0 || Spacing + OuterVSpacing > 0)
-            Append(Text, "hspace=" + SavingData->GetIntAttrVal(px(Spacing + OuterHSpacing)) +
+            AppendSpaced(Text, "hspace=" + SavingData->GetIntAttrVal(px(Spacing + OuterHSpacing)) +
                              " vspace=" + SavingData->GetIntAttrVal(px(Spacing + OuterVSpacing)));
     }
     if (AddSpace && !Text.empty()) Text += ' ';
@@ -286,21 +287,25 @@ void TRVRectItemInfo::GetCSS(TCustomRVData* ARVData, bool NoPadding, TRVAnsiStri
         if (VShift != 0 && VAlign == rvvaBaseline) {
             Integer h = GetImageHeight(style, 96);
             if (h != 0) {
-                if (VShiftAbs) Append(CSS, "vertical-align : " + size(VShift) + ";");
-                else Append(CSS, "vertical-align : " + RVIntToStrA(static_cast<Integer>(static_cast<Int64>(h) * VShift / 100)) + "px;");
+                if (VShiftAbs) AppendSpaced(CSS, "vertical-align : " + size(VShift) + ";");
+                else
+                    AppendSpaced(CSS, "vertical-align : " +
+                                          RVIntToStrA(static_cast<Integer>(static_cast<Int64>(h) * VShift / 100)) + "px;");
             }
         }
         static const char* const kValue[] = {"", "-webkit-baseline-middle", "top", "bottom", "middle", "left", "right"};
         if (VAlign != rvvaBaseline) {
             const char* prop = VAlign == rvvaLeft || VAlign == rvvaRight ? "float" : "vertical-align";
-            Append(CSS, TRVAnsiString(prop) + ": " + kValue[VAlign] + ";");
+            AppendSpaced(CSS, TRVAnsiString(prop) + ": " + kValue[VAlign] + ";");
         }
     }
-    if (Spacing > 0 && !NoPadding) Append(CSS, "padding : " + size(Spacing) + ";");
-    if (BackgroundColor != 0 && !NoColor) Append(CSS, "background-color : " + RVGetCSSColor(BackgroundColor) + ";");
-    if (BorderWidth > 0) Append(CSS, "border : " + RVGetCSSColor(BorderColor) + " solid " + size(BorderWidth) + ";");
+    if (Spacing > 0 && !NoPadding) AppendSpaced(CSS, "padding : " + size(Spacing) + ";");
+    if (BackgroundColor != 0 && !NoColor)
+        AppendSpaced(CSS, "background-color : " + RVGetCSSColor(BackgroundColor) + ";");
+    if (BorderWidth > 0)
+        AppendSpaced(CSS, "border : " + RVGetCSSColor(BorderColor) + " solid " + size(BorderWidth) + ";");
     if (OuterVSpacing > 0 || OuterHSpacing > 0)
-        Append(CSS, "margin : " + size(OuterVSpacing) + " " + size(OuterHSpacing) + ";");
+        AppendSpaced(CSS, "margin : " + size(OuterVSpacing) + " " + size(OuterHSpacing) + ";");
 }
 
 void TRVRectItemInfo::Assign(const rtl::TPersistent* Source) {

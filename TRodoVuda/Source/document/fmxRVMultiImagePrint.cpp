@@ -6,10 +6,6 @@
 #include "document/fmxRVItemRects.h"
 #include "style/fmxRVStyle.h"
 
-namespace {
-constexpr TRVCoord Tolerance = 0.001f;
-}
-
 Integer RVPartIndexOf(const TRVMultiDrawItemPart* Part) {
     if (!Part || !Part->DrawItem) return -1;
     const auto& parts = Part->DrawItem->PartsList;
@@ -61,17 +57,17 @@ bool TRVMultiImagePrintInfo::CanSplitFirst(TRVCoord Y, const TRVScreenAndDevice&
     bool PageHasFootnotes, bool FootnotesChangeHeight, bool IgnorePageBreaks, TRVCoord MinLineWidth) {
     (void)FirstOnPage; (void)PageHasFootnotes; (void)FootnotesChangeHeight; (void)IgnorePageBreaks;
     const TRVCoord y = RVDeviceToScreenY(sad, Y);
-    if (!(y > Tolerance)) return false;
+    if (!RVCoordIsPositive(y)) return false;
     TRVStyle* style = FRVData ? FRVData->GetRVStyle() : nullptr;
     if (!FItem->GetBoolValueEx(rvbpPrintToBMP, style)) return false;
     const Integer m = MinHeight();
     if (m <= 0) return false;
     if (FItem->GetBoolValue(rvbpFloating)) return false;
     const TRVCoord b = BorderHeight(sad, MinLineWidth);
-    if (y < static_cast<TRVCoord>(m) + 2 * b - Tolerance) return false;
+    if (RVCoordGreater(static_cast<TRVCoord>(m) + 2 * b, y)) return false;
     const TRVCoord h = static_cast<TRVCoord>(ImageHeight(sad));
-    if (h - y >= static_cast<TRVCoord>(m) - Tolerance) return true;
-    return y > h + 2 * b + Tolerance;
+    if (RVCoordGreaterOrEqual(h - y, static_cast<TRVCoord>(m))) return true;
+    return RVCoordGreater(y, h + 2 * b);
 }
 
 bool TRVMultiImagePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& sad, bool FirstOnPage,

@@ -16,8 +16,6 @@
 
 namespace {
 
-void WriteA(rtl::TStream* Stream, const TRVAnsiString& s) { RVWriteAnsiString(Stream, s); }
-
 // Keeps the RVF options of a root's properties and puts them back, also when saving fails.
 class RVFOptionsKeeper {
 public:
@@ -240,9 +238,9 @@ void TCustomRVNoteItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVInte
 
 void TCustomRVNoteItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
     const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
-    WriteA(Stream, "<a href=\"#" + GetHTMLAnchorName() + "\">");
+    RVWriteAnsiString(Stream, "<a href=\"#" + GetHTMLAnchorName() + "\">");
     TRVSeqItemInfo::SaveToHTML(Stream, ARVData, ItemNo, AText, SavingData);
-    WriteA(Stream, "</a>");
+    RVWriteAnsiString(Stream, "</a>");
 }
 
 void TCustomRVNoteItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
@@ -437,15 +435,15 @@ void TRVFootOrEndnoteItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVD
     if (DocType != rvrtfdtMain) return;
     const bool hidden = Hidden || HiddenParent;
     // The group keyword is followed by a blank, so that a custom mark cannot extend it.
-    if (hidden) WriteA(Stream, "{\\v ");
+    if (hidden) RVWriteAnsiString(Stream, "{\\v ");
     if (HasCustomMark())
         DoSaveRTF(Stream, ARVData, Text());
     else
-        WriteA(Stream, "\\chftn");
-    WriteA(Stream, "{\\footnote" + GetRTFNoteKeyword());
+        RVWriteAnsiString(Stream, "\\chftn");
+    RVWriteAnsiString(Stream, "{\\footnote" + GetRTFNoteKeyword());
     FDocument->SaveRTFToStream(Stream, false, ALevel, 0, nullptr, SavingData, GetSubDocRTFDocType(), false, hidden);
-    WriteA(Stream, "}");
-    if (hidden) WriteA(Stream, "}");
+    RVWriteAnsiString(Stream, "}");
+    if (hidden) RVWriteAnsiString(Stream, "}");
 }
 
 void TRVFootOrEndnoteItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
@@ -457,13 +455,13 @@ void TRVFootOrEndnoteItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* AR
     if (!notes) notes = std::make_unique<TRVMemoryStream>();
     const Integer index = ++(SavingData->*FKind->OOXMLNoteIndex);
     const bool custom = HasCustomMark();
-    WriteA(Stream, TRVAnsiString("<w:") + FKind->OOXMLReference + (custom ? " w:customMarkFollows=\"1\"" : "") +
-                       " w:id=\"" + RVIntToStrA(index) + "\"/>");
-    if (custom) WriteA(Stream, "<w:t>" + RVEncodeOOXMLStr(Text()) + "</w:t>");
+    RVWriteAnsiString(Stream, TRVAnsiString("<w:") + FKind->OOXMLReference +
+                                  (custom ? " w:customMarkFollows=\"1\"" : "") + " w:id=\"" + RVIntToStrA(index) + "\"/>");
+    if (custom) RVWriteAnsiString(Stream, "<w:t>" + RVEncodeOOXMLStr(Text()) + "</w:t>");
     // The note's element is built aside: a note inside this note's text adds its own element to
     // a notes stream while this one is being written, and elements must not interleave.
     TRVMemoryStream element;
-    WriteA(&element, TRVAnsiString("<w:") + FKind->OOXMLElement + " w:id=\"" + RVIntToStrA(index) + "\">");
+    RVWriteAnsiString(&element, TRVAnsiString("<w:") + FKind->OOXMLElement + " w:id=\"" + RVIntToStrA(index) + "\">");
     const TRVDocXPart savedPart = SavingData->CurPart;
     SavingData->CurPart = FKind->OOXMLPart;
     try {
@@ -474,7 +472,7 @@ void TRVFootOrEndnoteItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* AR
         throw;
     }
     SavingData->CurPart = savedPart;
-    WriteA(&element, TRVAnsiString("</w:") + FKind->OOXMLElement + ">");
+    RVWriteAnsiString(&element, TRVAnsiString("</w:") + FKind->OOXMLElement + ">");
     notes->Seek(0, rtl::soEnd);
     notes->WriteBuffer(element.Memory(), element.Size());
 }
@@ -658,7 +656,7 @@ void TRVNoteReferenceItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVD
     (void)ItemNo; (void)ALevel; (void)SavingData;
     const bool hidden = Hidden || HiddenParent;
     if (DocType == rvrtfdtNote) {
-        WriteA(Stream, hidden ? "{\\v\\chftn}" : "\\chftn ");
+        RVWriteAnsiString(Stream, hidden ? "{\\v\\chftn}" : "\\chftn ");
         return;
     }
     if (DocType != rvrtfdtSidenote) return;
@@ -671,7 +669,7 @@ void TRVNoteReferenceItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVD
     TRVAnsiString out = "{\\field{\\*\\fldinst REF _sidenote" + RVIntToStrA(index) + "}{\\fldrslt " +
                         RVMakeRTFText(owner->NoteText(), cp) + "}}";
     if (hidden) out = "{\\v " + out + "}";
-    WriteA(Stream, out);
+    RVWriteAnsiString(Stream, out);
 }
 
 void TRVNoteReferenceItemInfo::SaveOOXMLBeforeRun(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
@@ -681,7 +679,7 @@ void TRVNoteReferenceItemInfo::SaveOOXMLBeforeRun(rtl::TStream* Stream, TCustomR
     TCustomRVNoteItemInfo* owner = GetOwnerNote();
     TCustomRVData* ownerData = owner->ParentRVData();
     const Integer index = owner->GetIndexInList(ownerData ? ownerData->GetSeqList(false) : nullptr);
-    WriteA(Stream, "<w:fldSimple w:instr=\" REF _sidenote" + RVIntToStrA(index) + "\">");
+    RVWriteAnsiString(Stream, "<w:fldSimple w:instr=\" REF _sidenote" + RVIntToStrA(index) + "\">");
 }
 
 void TRVNoteReferenceItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
@@ -692,18 +690,18 @@ void TRVNoteReferenceItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* AR
     const TRVRTFDocType type = owner->GetSubDocRTFDocType();
     if (type == rvrtfdtNote) {
         if (owner->StyleNo == rvsEndnote)
-            WriteA(Stream, "<w:endnoteRef/>");
+            RVWriteAnsiString(Stream, "<w:endnoteRef/>");
         else if (owner->StyleNo == rvsFootnote)
-            WriteA(Stream, "<w:footnoteRef/>");
+            RVWriteAnsiString(Stream, "<w:footnoteRef/>");
     } else if (type == rvrtfdtSidenote) {
-        WriteA(Stream, "<w:t>" + RVEncodeOOXMLStr(owner->NoteText()) + "</w:t>");
+        RVWriteAnsiString(Stream, "<w:t>" + RVEncodeOOXMLStr(owner->NoteText()) + "</w:t>");
     }
 }
 
 void TRVNoteReferenceItemInfo::SaveOOXMLAfterRun(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
     TRVDocXSavingData* SavingData, bool HiddenParent) {
     (void)ARVData; (void)ItemNo; (void)SavingData; (void)HiddenParent;
-    if (OwnerIsSidenote()) WriteA(Stream, "</w:fldSimple>");
+    if (OwnerIsSidenote()) RVWriteAnsiString(Stream, "</w:fldSimple>");
 }
 
 void TRVNoteReferenceItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,

@@ -8,6 +8,7 @@
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "foundation/fmxRVTextPrefix.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
@@ -1189,10 +1190,6 @@ String TCustomRVMSWordReader::GetFieldCommandValueEx(const String& s, Integer& S
 
 namespace {
 
-bool StartsWithText(const String& S, const String& Prefix) {
-    return S.size() >= Prefix.size() && rtl::SameText(S.substr(0, Prefix.size()), Prefix);
-}
-
 // 0-based position of Sub in S, or npos.
 size_t PosOf(const String& Sub, const String& S) { return S.find(Sub); }
 
@@ -1220,13 +1217,13 @@ void TCustomRVMSWordReader::GetIncludePicture(std::unique_ptr<TRVGraphicFM>& Gra
     FileName.clear();
     String code = rtl::Trim(GetCurFieldCode());
     if (!code.empty() && code[0] == u'\\') code.erase(0, 1);
-    if (!StartsWithText(code, u"INCLUDEPICTURE") && !StartsWithText(code, u"IMPORT")) return;
+    if (!RVStartsWithText(code, u"INCLUDEPICTURE") && !RVStartsWithText(code, u"IMPORT")) return;
     String name = GetFieldCommandValue(code);
     if (name.empty()) return;
     // Field codes double their backslashes.
     for (size_t p = name.find(u"\\\\"); p != String::npos; p = name.find(u"\\\\", p + 1)) name.erase(p, 1);
     try {
-        if (StartsWithText(name, u"file:")) name = RVFileURLToPath(name);
+        if (RVStartsWithText(name, u"file:")) name = RVFileURLToPath(name);
         // A path written on Windows (drive letter or network share) names nothing on this system:
         // it finds no file rather than being joined to the base path. A remote address is never
         // fetched by the engine. Both are still offered to OnImportPicture as written.
@@ -1260,7 +1257,7 @@ void TCustomRVMSWordReader::GetIncludePicture(std::unique_ptr<TRVGraphicFM>& Gra
 bool TCustomRVMSWordReader::ParseSymbolField(Integer& CharCode, bool& IsUnicode, Integer& SizeDouble,
                                              String& FontName) {
     const String code = rtl::Trim(GetCurFieldCode());
-    if (!StartsWithText(code, u"SYMBOL")) return false;
+    if (!RVStartsWithText(code, u"SYMBOL")) return false;
     const String s = code.size() > 7 ? rtl::Trim(code.substr(7)) : String();
     const size_t sp = s.find(u' ');
     if (sp == String::npos || sp == 0) return false;
@@ -1307,7 +1304,7 @@ bool TCustomRVMSWordReader::ParseSymbolField(Integer& CharCode, bool& IsUnicode,
 bool TCustomRVMSWordReader::ParseSeqField(String& SeqName, TRVRTFSeqType& NumberingType, bool& Reset,
                                           Integer& StartFrom) {
     String code = rtl::Trim(GetCurFieldCode());
-    if (!StartsWithText(code, u"SEQ")) return false;
+    if (!RVStartsWithText(code, u"SEQ")) return false;
     Integer start = 0, len = 0;
     SeqName = GetFieldCommandValueEx(code, start, len, true);
     if (start > 0) code.erase(static_cast<size_t>(start - 1), static_cast<size_t>(len));
@@ -1369,7 +1366,7 @@ bool TCustomRVMSWordReader::ParsePageField(bool& IsPageNumber, TRVRTFPageNumberT
 
 bool TCustomRVMSWordReader::IsDocPropertyPagesField() {
     const String code = rtl::Trim(GetCurFieldCode());
-    if (!StartsWithText(code, u"DOCPROPERTY")) return false;
+    if (!RVStartsWithText(code, u"DOCPROPERTY")) return false;
     Integer start = 0, len = 0;
     return GetFieldCommandValueEx(code, start, len, true) == u"Pages";
 }

@@ -59,7 +59,7 @@ struct TRVEditRVData::TRVKeyDeletion {
 
     bool IsEmptyText(Integer ItemNo) const { return R.GetItem(ItemNo)->StyleNo >= 0 && R.GetItemTextW(ItemNo).empty(); }
     bool ReadOnly(Integer ItemNo) const { return R.IsItemParaProtected(ItemNo); }
-    bool ParaHasMarker(Integer ItemNo) const { return IsMarker(R.GetItem(R.GetFirstParaItem(ItemNo))); }
+    bool ParaHasMarker(Integer ItemNo) const { return IsListMarkerItem(R.GetItem(R.GetFirstParaItem(ItemNo))); }
     Integer TextLength(Integer ItemNo) const {
         return R.GetItem(ItemNo)->StyleNo >= 0 ? static_cast<Integer>(R.GetItemTextW(ItemNo).size()) : 0;
     }
@@ -90,7 +90,7 @@ struct TRVEditRVData::TRVKeyDeletion {
     // A page break before the item (a list paragraph keeps it on its marker).
     bool HasPageBreak(Integer ItemNo) const {
         if (R.GetItem(ItemNo)->PageBreakBefore()) return true;
-        return ItemNo > 0 && R.GetItem(ItemNo)->SameAsPrev() && IsMarker(R.GetItem(ItemNo - 1)) &&
+        return ItemNo > 0 && R.GetItem(ItemNo)->SameAsPrev() && IsListMarkerItem(R.GetItem(ItemNo - 1)) &&
                R.GetItem(ItemNo - 1)->PageBreakBefore();
     }
 
@@ -175,7 +175,7 @@ struct TRVEditRVData::TRVKeyDeletion {
     // (taking Q's list place when Q followed a marker).
     bool DeletePrevEmptyLine(Integer Q, Integer I) {
         if (!Gate()) return Decline();
-        const bool afterMarker = Q > 0 && IsMarker(R.GetItem(Q - 1));
+        const bool afterMarker = Q > 0 && IsListMarkerItem(R.GetItem(Q - 1));
         if (R.IsProtected(Q, rvprDeleteProtect) || ReadOnly(Q) || ReadOnly(I) || R.ParaHasPersistentCheckpoint(Q) ||
             (afterMarker && ParaHasMarker(I)))
             return Refuse();
@@ -295,7 +295,7 @@ struct TRVEditRVData::TRVKeyDeletion {
     // the next paragraph goes, and the items it separated are merged when they can be.
     bool JoinNext(Integer N) {
         if (!Gate()) return Decline();
-        const bool marker = IsMarker(R.GetItem(N));
+        const bool marker = IsListMarkerItem(R.GetItem(N));
         if (ReadOnly(N - 1) || ReadOnly(N) || R.IsProtected(N, rvprParaStartProtect) ||
             R.ParaHasPersistentCheckpoint(N) || (marker && R.IsProtected(N, rvprDeleteProtect)))
             return Refuse();
@@ -329,7 +329,7 @@ struct TRVEditRVData::TRVKeyDeletion {
     // or the next paragraph's (the caret stays after I). A marker before E goes with it.
     bool RemoveEmpty(Integer I, Integer E) {
         if (!Gate()) return Decline();
-        const bool afterMarker = E > 0 && IsMarker(R.GetItem(E - 1));
+        const bool afterMarker = E > 0 && IsListMarkerItem(R.GetItem(E - 1));
         if (R.IsProtected(E, rvprDeleteProtect) || ReadOnly(E) || R.ParaHasPersistentCheckpoint(E) ||
             (afterMarker && R.IsProtected(E - 1, rvprDeleteProtect)))
             return Refuse();
@@ -355,7 +355,7 @@ struct TRVEditRVData::TRVKeyDeletion {
         Integer targetNo = I, targetOffs = 0;
         if (own) {
             targetNo = std::min(X, R.ItemCount() - 1);
-            if (IsMarker(R.GetItem(targetNo)) && targetNo + 1 < R.ItemCount()) ++targetNo;
+            if (IsListMarkerItem(R.GetItem(targetNo)) && targetNo + 1 < R.ItemCount()) ++targetNo;
             targetOffs = R.GetOffsBeforeItem(targetNo);
         } else {
             targetOffs = R.GetOffsAfterItem(I);
@@ -480,7 +480,7 @@ bool TRVEditRVData::OnBackSpacePress_(bool Ctrl, bool MultiDelete, bool FromNext
     TRVKeyDeletion K(*this);
     if (atLineAndItemStart && !IsNonHiddenFromNewLine(I)) {
         // The line was wrapped before I: Backspace works at the end of the line before.
-        const bool afterMarker = CaretDrawItemNo > 0 && IsMarker(GetItem(DrawItems->Get(CaretDrawItemNo - 1)->ItemNo));
+        const bool afterMarker = CaretDrawItemNo > 0 && IsListMarkerItem(GetItem(DrawItems->Get(CaretDrawItemNo - 1)->ItemNo));
         if (!afterMarker && CaretDrawItemNo > 0) {
             --CaretDrawItemNo;
             OnChangeCaretLine(0);
@@ -496,9 +496,9 @@ bool TRVEditRVData::OnBackSpacePress_(bool Ctrl, bool MultiDelete, bool FromNext
     if (IsCaretAtTheBeginningOfParaOrLine(false, true)) {
         if (K.HasPageBreak(I)) return K.RemovePageBreak(I);
         const Integer Q = CaretDrawItemNo > 0 ? DrawItems->Get(CaretDrawItemNo - 1)->ItemNo : -1;
-        if (Q >= 0 && IsMarker(GetItem(Q))) return K.DeleteItem(Q);
+        if (Q >= 0 && IsListMarkerItem(GetItem(Q))) return K.DeleteItem(Q);
         if (K.IsEmptyText(I) && (!IsWideEmptyTextItem(I) || CaretOffs != 0)) return K.DeleteEmptyItem(I);
-        if (Q >= 0 && K.IsEmptyText(Q) && (IsNonHiddenFromNewLine(Q) || (Q > 0 && IsMarker(GetItem(Q - 1)))))
+        if (Q >= 0 && K.IsEmptyText(Q) && (IsNonHiddenFromNewLine(Q) || (Q > 0 && IsListMarkerItem(GetItem(Q - 1)))))
             return K.DeletePrevEmptyLine(Q, I);
         const Integer P = GetPrevNonHiddenItemNo(I);
         if (P < 0) {
@@ -522,7 +522,7 @@ bool TRVEditRVData::OnBackSpacePress_(bool Ctrl, bool MultiDelete, bool FromNext
         TFontInfo* fi = TextStyleOf(GetActualStyle(GetItem(I)));
         if (n > 0 && (n < len || (fi && fi->EmptyWidth() > 0 && len > 0))) return K.DeleteChars(I, offs + 1, n);
     }
-    const bool startsLine = !GetItem(I)->SameAsPrev() || (I > 0 && IsMarker(GetItem(I - 1)));
+    const bool startsLine = !GetItem(I)->SameAsPrev() || (I > 0 && IsListMarkerItem(GetItem(I - 1)));
     const bool lastOfLine = I + 1 >= ItemCount() || !GetItem(I + 1)->SameAsPrev();
     if (startsLine && lastOfLine) return K.ReplaceByEmpty(I);
     return K.DeleteItem(I);

@@ -263,7 +263,7 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
                 if (A <= GetOffsBeforeItem(StartNo) && B >= GetOffsAfterItem(StartNo)) {
                     // A list paragraph keeps an item after its marker; a line keeps an item when
                     // nothing else is left on it.
-                    if (Placeholder && item->SameAsPrev() && StartNo > 0 && !IsMarker(GetItem(StartNo - 1)))
+                    if (Placeholder && item->SameAsPrev() && StartNo > 0 && !IsListMarkerItem(GetItem(StartNo - 1)))
                         Placeholder = false;
                     std::unique_ptr<TRVCPInfo> cpCopy;
                     if (Placeholder && HasPersistentCheckpoint(StartNo))

@@ -267,14 +267,14 @@ bool TRVEditRVData::OnEnterPress_AtLineBoundary(bool Shift, bool Recursive, Inte
         while (First > 0 && IsItemSkippedAsHidden(First - 1)) --First;
     if (IsItemSkippedAsHidden(Last))
         while (Last + 1 < ItemCount() && IsItemSkippedAsHidden(Last + 1)) ++Last;
-    if (IsMarker(GetItem(First)) && First < Last) ++First;
+    if (IsListMarkerItem(GetItem(First)) && First < Last) ++First;
 
     // Shift+Enter where a line break cannot go acts as Enter.
     if ((atEnd && GetItem(Last)->ParaNo != item->ParaNo) || (!atEnd && I != First)) Shift = false;
 
     // Enter in an empty list item ends the list: the marker goes (one step), then a paragraph
     // is added after the item (another step).
-    if (!Shift && !Recursive && item->StyleNo >= 0 && GetItemTextW(I).empty() && P >= 0 && IsMarker(GetItem(P))) {
+    if (!Shift && !Recursive && item->StyleNo >= 0 && GetItemTextW(I).empty() && P >= 0 && IsListMarkerItem(GetItem(P))) {
         OnBackSpacePress_(false, false, false, 0);
         OnEnterPress_(false, true);
         return true;
@@ -320,7 +320,7 @@ bool TRVEditRVData::OnEnterPress_AtLineBoundary(bool Shift, bool Recursive, Inte
     } else {
         pos = First;
         C = I + 1;
-        const bool afterMarker = First > 0 && IsMarker(GetItem(First - 1));
+        const bool afterMarker = First > 0 && IsListMarkerItem(GetItem(First - 1));
         if (!Shift) {
             if (afterMarker) newItem->SetSameAsPrev(true);
             if (CopyParaMarker(First, First, true, true, fr)) {

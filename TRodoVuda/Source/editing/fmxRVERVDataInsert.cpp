@@ -69,7 +69,7 @@ bool TRVEditRVData::InsertSomething(TCustomRVItemInfo* info, TRVUnicodeString& s
     if (!formatted) {
         FormatParas(firstDI, lastDI, itemsAdded, true);
         // The later sequence fields and list markers whose numbers changed are laid out again.
-        if (dynamic_cast<TRVSeqItemInfo*>(info) || IsMarker(info))
+        if (dynamic_cast<TRVSeqItemInfo*>(info) || IsListMarkerItem(info))
             UpdateRangeAfterMarkersOrSeq(insertItemNo, insertItemNo);
     }
 
@@ -153,7 +153,7 @@ bool TRVEditRVData::PlaceItemAtCaret(TCustomRVItemInfo*& info, TRVUnicodeString&
     }
 
     // Does info start a paragraph?
-    if (ForceNewPara || noDrawItems || IsFullWidth(info) || HasPersistentCP(info) || IsMarker(info)) {
+    if (ForceNewPara || noDrawItems || IsFullWidth(info) || HasPersistentCP(info) || IsListMarkerItem(info)) {
         info->SetSameAsPrev(false);
         if (UseCurParaNo) info->ParaNo = FCurParaStyleNo;
     } else {
@@ -168,8 +168,8 @@ bool TRVEditRVData::PlaceItemAtCaret(TCustomRVItemInfo*& info, TRVUnicodeString&
 
     // A marker before item N (N > 0) that also carries a persistent checkpoint when info does.
     auto markerBeforeBlocks = [&](Integer N) {
-        if (N <= 0 || !IsMarker(GetItem(N - 1))) return false;
-        return IsFullWidth(info) || IsMarker(info) || (HasPersistentCP(info) && HasPersistentCP(GetItem(N - 1)));
+        if (N <= 0 || !IsListMarkerItem(GetItem(N - 1))) return false;
+        return IsFullWidth(info) || IsListMarkerItem(info) || (HasPersistentCP(info) && HasPersistentCP(GetItem(N - 1)));
     };
     // info takes over the line start of item N, which then continues info's line.
     auto takeOverLineStart = [&](Integer N, bool AlwaysPageBreak) {
@@ -193,7 +193,7 @@ bool TRVEditRVData::PlaceItemAtCaret(TCustomRVItemInfo*& info, TRVUnicodeString&
         if (O != 0) {
             newParaNo = -1;
             InsertItemNo = I + 1;
-            if (IsMarker(info) && !ForceNewPara && !IsFullWidth(item))
+            if (IsListMarkerItem(info) && !ForceNewPara && !IsFullWidth(item))
                 DropItem(info);
             else if (PlaceItemAtCaret_IsRefusedBySticking(I + 1, info, s))
                 DropItem(info);
@@ -201,7 +201,7 @@ bool TRVEditRVData::PlaceItemAtCaret(TCustomRVItemInfo*& info, TRVUnicodeString&
                 info->SetSameAsPrev(false);
         } else {
             InsertItemNo = I;
-            if (IsMarker(info) && !ForceNewPara && !item->CanBeBorderStart()) {
+            if (IsListMarkerItem(info) && !ForceNewPara && !item->CanBeBorderStart()) {
                 DropItem(info);
             } else if (IsSticking(I - 1, false)) {
                 DropItem(info);
@@ -226,7 +226,7 @@ bool TRVEditRVData::PlaceItemAtCaret(TCustomRVItemInfo*& info, TRVUnicodeString&
         if (inside && P > len) {
             newParaNo = -1;
             InsertItemNo = I + 1;
-            if (IsMarker(info) && !ForceNewPara) {
+            if (IsListMarkerItem(info) && !ForceNewPara) {
                 DropItem(info);
             } else {
                 PlaceItemAtCaret_TakeNeighbourTag(I, I + 1, info, AutoTag);
@@ -246,7 +246,7 @@ bool TRVEditRVData::PlaceItemAtCaret(TCustomRVItemInfo*& info, TRVUnicodeString&
             LaterSetBackLiveSpellingTo(I, at, true);
             SplitText = text;
             TRVUnicodeString tail = text.substr(static_cast<size_t>(at - 1));
-            if (!IsMarker(info) || ForceNewPara || (at == 1 && item->CanBeBorderStart())) {
+            if (!IsListMarkerItem(info) || ForceNewPara || (at == 1 && item->CanBeBorderStart())) {
                 Do_DeleteSubstring(I, at, -1);
                 TCustomRVItemInfo* clone = RVCloneTextItemForSplit(item, this);
                 clone->SetSameAsPrev(true);
@@ -265,7 +265,7 @@ bool TRVEditRVData::PlaceItemAtCaret(TCustomRVItemInfo*& info, TRVUnicodeString&
         } else {
             // The caret at the start of the item.
             InsertItemNo = I;
-            if (IsMarker(info) && !ForceNewPara && !item->CanBeBorderStart()) {
+            if (IsListMarkerItem(info) && !ForceNewPara && !item->CanBeBorderStart()) {
                 DropItem(info);
             } else {
                 PlaceItemAtCaret_TakeNeighbourTag(I, I - 1, info, AutoTag);
@@ -288,7 +288,7 @@ bool TRVEditRVData::PlaceItemAtCaret(TCustomRVItemInfo*& info, TRVUnicodeString&
         if ((I > 0 && IsSticking(I - 1, false)) || (I + 1 < ItemCount() && IsSticking(I, false))) {
             DropItem(info);
             result = false;
-        } else if (I > 0 && IsMarker(GetItem(I - 1)) &&
+        } else if (I > 0 && IsListMarkerItem(GetItem(I - 1)) &&
                    (IsFullWidth(info) || (ForceNewPara && !info->SameAsPrev()) ||
                        (HasPersistentCP(info) && ParaHasPersistentCheckpoint(I)))) {
             // The empty item stays after the marker.
@@ -310,7 +310,7 @@ bool TRVEditRVData::PlaceItemAtCaret(TCustomRVItemInfo*& info, TRVUnicodeString&
             }
             if (!item->SameAsPrev()) {
                 info->SetSameAsPrev(false);
-                if (!IsMarker(info)) info->SetBR(item->BR());
+                if (!IsListMarkerItem(info)) info->SetBR(item->BR());
                 if (info->BR()) newParaNo = -1;
                 if (item->PageBreakBefore()) info->SetPageBreakBefore(true);
                 info->SetClearLeft(item->ClearLeft());
@@ -321,7 +321,7 @@ bool TRVEditRVData::PlaceItemAtCaret(TCustomRVItemInfo*& info, TRVUnicodeString&
             InsertItemNo = I;
             --ItemsAdded;
             info->ParaNo = FCurParaStyleNo;
-            if (IsMarker(info) && I > 0 && IsMarker(GetItem(I - 1))) {
+            if (IsListMarkerItem(info) && I > 0 && IsListMarkerItem(GetItem(I - 1))) {
                 Do_DeleteItem(I - 1, fr);
                 FullReformat = FullReformat || fr;
                 InsertItemNo = I - 1;
@@ -333,7 +333,7 @@ bool TRVEditRVData::PlaceItemAtCaret(TCustomRVItemInfo*& info, TRVUnicodeString&
     if (!result || !info) return result;
 
     // Put it in.
-    if (InsertItemNo > 0 && IsMarker(GetItem(InsertItemNo - 1))) info->SetSameAsPrev(true);
+    if (InsertItemNo > 0 && IsListMarkerItem(GetItem(InsertItemNo - 1))) info->SetSameAsPrev(true);
     if (IsFullWidth(info)) {
         if (InsertItemNo < ItemCount()) {
             // What follows a full-width item starts a paragraph, without a line break.

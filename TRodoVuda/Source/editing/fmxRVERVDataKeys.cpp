@@ -78,7 +78,7 @@ bool TRVEditRVData::IsCaretAtTheBeginningOfParaOrLine(bool ParaStart, bool WideE
     if (!atStart) return false;
     Integer itemNo = DrawItems->Get(CharEnds.Items(0).DrawItemNo)->ItemNo;
     if (CharPosToItemOffs(0) > GetOffsBeforeItem(itemNo)) return false;
-    if (!IsNonHiddenFromNewLine(itemNo) && itemNo > 0 && IsMarker(GetItem(itemNo - 1))) --itemNo;
+    if (!IsNonHiddenFromNewLine(itemNo) && itemNo > 0 && IsListMarkerItem(GetItem(itemNo - 1))) --itemNo;
     return ParaStart ? IsNonHiddenParaStart(itemNo) : IsNonHiddenFromNewLine(itemNo);
 }
 
@@ -96,7 +96,7 @@ bool TRVEditRVData::IsCaretAtTheEndOfParaOrLine(bool ParaEnd) {
 void TRVEditRVData::SkipMarkerAtCaret(bool Forward, Integer& DIOffs) {
     const Integer count = DrawItems ? DrawItems->Count() : 0;
     if (CaretDrawItemNo < 0 || CaretDrawItemNo >= count) return;
-    if (!IsMarker(GetItem(DrawItems->Get(CaretDrawItemNo)->ItemNo))) return;
+    if (!IsListMarkerItem(GetItem(DrawItems->Get(CaretDrawItemNo)->ItemNo))) return;
     if ((Forward || CaretDrawItemNo == 0) && CaretDrawItemNo + 1 < count) {
         ++CaretDrawItemNo;
         DIOffs = GetOffsBeforeDrawItem(CaretDrawItemNo);
@@ -121,7 +121,7 @@ bool TRVEditRVData::PlaceCaretAtItem(Integer ItemNo, Integer Offs, bool Forward)
 }
 
 void TRVEditRVData::MovePosOffMarker(Integer& ItemNo, Integer& Offs, bool Forward) {
-    if (ItemNo < 0 || ItemNo >= ItemCount() || !IsMarker(GetItem(ItemNo))) return;
+    if (ItemNo < 0 || ItemNo >= ItemCount() || !IsListMarkerItem(GetItem(ItemNo))) return;
     if (!Forward && ItemNo > 0 && Offs != 1) {
         --ItemNo;
         Offs = GetOffsAfterItem(ItemNo);
@@ -249,7 +249,7 @@ bool TRVEditRVData::OnLeftPress(bool Shift, bool Ctrl) {
         } else {
             const Integer prev = stop.DrawItemNo - 1;
             PlaceCaretOnLine(prev, GetOffsAfterDrawItem(prev), false);
-            result = prev == 0 && IsMarker(GetItem(0));
+            result = prev == 0 && IsListMarkerItem(GetItem(0));
         }
     } else if (Shift || Ctrl || !EnterItem(GetItem(itemNo), rvedRight, 0)) {
         --CaretOffs;
@@ -352,7 +352,7 @@ TRVCoord UpDownX(TRVEditRVData* D, bool Ctrl) {
 // The caret to the start of the paragraph (Up) or of the next one (Down), as Ctrl+Up/Down move.
 static void CtrlUpDown(TRVEditRVData* D, TCaretKey& Key, bool Up) {
     const Integer count = Key.Count();
-    auto isMarker = [&](Integer No) { return IsMarker(D->GetItem(D->DrawItems->Get(No)->ItemNo)); };
+    auto isMarker = [&](Integer No) { return IsListMarkerItem(D->GetItem(D->DrawItems->Get(No)->ItemNo)); };
     const Integer from = Key.Stop().DrawItemNo;
     if (Up) {
         const bool atLineStart = D->CaretOffs == 0;
@@ -408,7 +408,7 @@ static bool UpDownPress(TRVEditRVData* D, bool Up, bool Shift, bool Ctrl) {
         return false;
     }
     Integer target = Up ? lineFirst - 1 : lineLast + 1;
-    if (Up && IsMarker(D->GetItem(D->DrawItems->Get(target)->ItemNo))) {
+    if (Up && IsListMarkerItem(D->GetItem(D->DrawItems->Get(target)->ItemNo))) {
         if (target == 0) {
             if (Shift && D->CaretOffs != 0) {
                 D->CaretOffs = 0;

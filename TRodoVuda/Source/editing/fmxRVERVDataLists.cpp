@@ -196,7 +196,7 @@ void TRVUndoInsertItemsAtInfo::Undo(TCustomRVFormattedData* RVData) {
 bool TRVUndoInsertItemsAtInfo::RequiresFullReformat1(TCustomRVFormattedData* RVData) {
     if (!RVData) return false;
     for (Integer no : ItemNos)
-        if (ValidItem(RVData, no) && RVData->CalculateMinItemWidthPlusEx(no) >= RVData->DocumentWidth) return true;
+        if (IsValidItemNo(RVData, no) && RVData->CalculateMinItemWidthPlusEx(no) >= RVData->DocumentWidth) return true;
     return false;
 }
 
@@ -226,7 +226,7 @@ bool TRVUndoDeleteItemsAtInfo::RequiresFullReformat2(TCustomRVFormattedData* RVD
     if (FR) return true;
     if (!RVData) return false;
     for (Integer no : ItemNos)
-        if (ValidItem(RVData, no) && RVData->CalculateMinItemWidthPlusEx(no) > RVData->DocumentWidth) return true;
+        if (IsValidItemNo(RVData, no) && RVData->CalculateMinItemWidthPlusEx(no) > RVData->DocumentWidth) return true;
     return false;
 }
 

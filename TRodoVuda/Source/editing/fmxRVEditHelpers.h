@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "document/fmxRVItemFuncs.h"
 #include "editing/fmxRVUndo.h"
 
 namespace rvedit {
@@ -14,19 +15,15 @@ namespace rvedit {
 inline constexpr TRVCoord kCoordTolerance = 0.001f;
 
 // Item tests; a null item is none of these.
-inline bool IsMarker(const TCustomRVItemInfo* Item) { return Item && Item->StyleNo == rvsListMarker; }
 inline bool IsText(const TCustomRVItemInfo* Item) { return Item && Item->StyleNo >= 0; }
 inline bool IsFullWidth(const TCustomRVItemInfo* Item) { return Item && Item->GetBoolValue(rvbpFullWidth); }
 
 inline bool IsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// Index checks: a draw item of D, an item of RVData (false without a document).
+// A draw item of D (the test for an item of a document is IsValidItemNo, fmxRVItemFuncs.h).
 inline bool ValidDrawItem(TCustomRVFormattedData& D, Integer DrawItemNo) {
     return D.DrawItems && DrawItemNo >= 0 && DrawItemNo < D.DrawItems->Count();
-}
-inline bool ValidItem(TCustomRVData* RVData, Integer ItemNo) {
-    return RVData && ItemNo >= 0 && ItemNo < RVData->ItemCount();
 }
 
 // A width that changed from Before to After calls for formatting the whole document: it changed

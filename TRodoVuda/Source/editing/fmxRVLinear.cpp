@@ -51,7 +51,7 @@ bool HasSubDocs(TCustomRVItemInfo* Item) {
 Integer DocumentLength(TCustomRVData* RVData, Integer B, Integer Depth);
 
 Integer ItemLength(TCustomRVData* RVData, Integer ItemNo, Integer B, Integer Depth) {
-    if (!ValidItem(RVData, ItemNo)) return 0;
+    if (!IsValidItemNo(RVData, ItemNo)) return 0;
     TCustomRVItemInfo* item = RVData->GetItem(ItemNo);
     Integer r = RVData->IsFromNewLine(ItemNo) ? B : 0;
     if (item->StyleNo >= 0) return r + static_cast<Integer>(RVData->GetItemTextW(ItemNo).size());
@@ -78,7 +78,7 @@ bool PosOf(TCustomRVData* RVData, TCustomRVData* Target, Integer ItemNo, Integer
     // A cell being edited holds its items in its editor's document.
     RVData = RVData->GetRVData();
     if (SameDocument(RVData, Target)) {
-        if (!ValidItem(RVData, ItemNo)) return false;
+        if (!IsValidItemNo(RVData, ItemNo)) return false;
         for (Integer i = 0; i < ItemNo; ++i) Pos += ItemLength(RVData, i, B, Depth);
         TCustomRVItemInfo* item = RVData->GetItem(ItemNo);
         const bool newLine = RVData->IsFromNewLine(ItemNo);

@@ -85,7 +85,7 @@ void TRVUndoDeleteItemInfo::Undo(TCustomRVFormattedData* RVData) {
 }
 
 bool TRVUndoDeleteItemInfo::RequiresFullReformat2(TCustomRVFormattedData* RVData) {
-    return FR || (ValidItem(RVData, ItemNo) && RVData->CalculateMinItemWidthPlusEx(ItemNo) > RVData->DocumentWidth);
+    return FR || (IsValidItemNo(RVData, ItemNo) && RVData->CalculateMinItemWidthPlusEx(ItemNo) > RVData->DocumentWidth);
 }
 
 void TRVUndoInsertItemInfo::Undo(TCustomRVFormattedData* RVData) {
@@ -93,7 +93,7 @@ void TRVUndoInsertItemInfo::Undo(TCustomRVFormattedData* RVData) {
 }
 
 bool TRVUndoInsertItemInfo::RequiresFullReformat1(TCustomRVFormattedData* RVData) {
-    return ValidItem(RVData, ItemNo) && RVData->CalculateMinItemWidthPlusEx(ItemNo) >= RVData->DocumentWidth;
+    return IsValidItemNo(RVData, ItemNo) && RVData->CalculateMinItemWidthPlusEx(ItemNo) >= RVData->DocumentWidth;
 }
 
 void TRVUndoDeleteItemsInfo::Undo(TCustomRVFormattedData* RVData) {
@@ -126,21 +126,21 @@ bool TRVUndoInsertItemsInfo::RequiresFullReformat1(TCustomRVFormattedData* RVDat
 void TRVUndoInsertSubstringInfo::Undo(TCustomRVFormattedData* RVData) {
     TRVEditRVData* d = EditData(RVData);
     if (!d) return;
-    if (ValidItem(RVData, ItemNo)) OldWidth = RVData->CalculateMinItemWidthPlusEx(ItemNo);
+    if (IsValidItemNo(RVData, ItemNo)) OldWidth = RVData->CalculateMinItemWidthPlusEx(ItemNo);
     d->Do_DeleteSubstring(ItemNo, Index, Length);
 }
 
 void TRVUndoDeleteSubstringInfo::Undo(TCustomRVFormattedData* RVData) {
     TRVEditRVData* d = EditData(RVData);
     if (!d) return;
-    if (ValidItem(RVData, ItemNo)) OldWidth = RVData->CalculateMinItemWidthPlusEx(ItemNo);
+    if (IsValidItemNo(RVData, ItemNo)) OldWidth = RVData->CalculateMinItemWidthPlusEx(ItemNo);
     d->Do_InsertSubstring(ItemNo, Index, s);
 }
 
 void TRVUndoChangeTextInfo::Undo(TCustomRVFormattedData* RVData) {
     TRVEditRVData* d = EditData(RVData);
     if (!d) return;
-    if (ValidItem(RVData, ItemNo)) OldWidth = RVData->CalculateMinItemWidthPlusEx(ItemNo);
+    if (IsValidItemNo(RVData, ItemNo)) OldWidth = RVData->CalculateMinItemWidthPlusEx(ItemNo);
     d->Do_ChangeText(ItemNo, s, AllowEvent);
 }
 
@@ -158,7 +158,7 @@ void TRVUndoModifyItemInfo::Undo(TCustomRVFormattedData* RVData) {
 }
 
 bool TRVUndoModifyItemInfo::RequiresFullReformat1(TCustomRVFormattedData* RVData) {
-    if (!Item || !ValidItem(RVData, ItemNo)) return false;
+    if (!Item || !IsValidItemNo(RVData, ItemNo)) return false;
     // The new width estimated from the widths of the two item objects alone.
     const TRVCoord w = RVData->CalculateMinItemWidthPlusEx(ItemNo);
     const TRVCoord w2 = w - RVData->GetItem(ItemNo)->GetMinWidth(nullptr, nullptr, RVData) +
@@ -208,14 +208,14 @@ void TRVUndoParaListInfo::Undo(TCustomRVFormattedData* RVData) {
 void TRVUndoStyleNoInfo::Undo(TCustomRVFormattedData* RVData) {
     TRVEditRVData* d = EditData(RVData);
     if (!d) return;
-    if (ValidItem(RVData, ItemNo)) OldWidth = RVData->CalculateMinItemWidthPlusEx(ItemNo);
+    if (IsValidItemNo(RVData, ItemNo)) OldWidth = RVData->CalculateMinItemWidthPlusEx(ItemNo);
     d->Do_StyleNo(ItemNo, WasStyleNo);
 }
 
 void TRVUndoAssociatedTextStyleNoInfo::Undo(TCustomRVFormattedData* RVData) {
     TRVEditRVData* d = EditData(RVData);
     if (!d) return;
-    if (ValidItem(RVData, ItemNo)) OldWidth = RVData->CalculateMinItemWidthPlusEx(ItemNo);
+    if (IsValidItemNo(RVData, ItemNo)) OldWidth = RVData->CalculateMinItemWidthPlusEx(ItemNo);
     d->Do_AssociatedTextStyleNo(ItemNo, WasStyleNo);
 }
 
@@ -230,14 +230,14 @@ void TRVUndoChangeVAlignInfo::Undo(TCustomRVFormattedData* RVData) {
 void TRVUndoExtraIntProperty::Undo(TCustomRVFormattedData* RVData) {
     TRVEditRVData* d = EditData(RVData);
     if (!d) return;
-    OldWidth = RequiresFormat() && ValidItem(RVData, ItemNo) ? RVData->CalculateMinItemWidthPlusEx(ItemNo) : -1;
+    OldWidth = RequiresFormat() && IsValidItemNo(RVData, ItemNo) ? RVData->CalculateMinItemWidthPlusEx(ItemNo) : -1;
     d->Do_ExtraIntProperty(ItemNo, Prop, OldValue, ReformatType);
 }
 
 void TRVUndoExtraStrProperty::Undo(TCustomRVFormattedData* RVData) {
     TRVEditRVData* d = EditData(RVData);
     if (!d) return;
-    OldWidth = RequiresFormat() && ValidItem(RVData, ItemNo) ? RVData->CalculateMinItemWidthPlusEx(ItemNo) : -1;
+    OldWidth = RequiresFormat() && IsValidItemNo(RVData, ItemNo) ? RVData->CalculateMinItemWidthPlusEx(ItemNo) : -1;
     d->Do_ExtraStrProperty(ItemNo, Prop, OldValue, ReformatType);
 }
 
@@ -319,7 +319,7 @@ void TRVUndoBackgroundProperty::Undo(TCustomRVFormattedData* RVData) {
 void TRVUndoResizeInfo::Undo(TCustomRVFormattedData* RVData) {
     TRVEditRVData* d = EditData(RVData);
     if (!d) return;
-    if (ValidItem(RVData, ItemNo)) OldWidth = RVData->CalculateMinItemWidthPlusEx(ItemNo);
+    if (IsValidItemNo(RVData, ItemNo)) OldWidth = RVData->CalculateMinItemWidthPlusEx(ItemNo);
     d->Do_Resize(ItemNo, Width, Height, false);
 }
 

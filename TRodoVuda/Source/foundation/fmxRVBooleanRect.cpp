@@ -1,17 +1,15 @@
 #include "foundation/fmxRVBooleanRect.h"
 
-using namespace rtl;
-
-const TPropList& TRVBooleanRect::PublishedProperties() const {
-    static const TPropList props{
-        BooleanProperty<TRVBooleanRect>(u"Left", &TRVBooleanRect::Left, &TRVBooleanRect::SetLeft, true),
-        BooleanProperty<TRVBooleanRect>(u"Right", &TRVBooleanRect::Right, &TRVBooleanRect::SetRight, true),
-        BooleanProperty<TRVBooleanRect>(u"Top", &TRVBooleanRect::Top, &TRVBooleanRect::SetTop, true),
-        BooleanProperty<TRVBooleanRect>(u"Bottom", &TRVBooleanRect::Bottom, &TRVBooleanRect::SetBottom, true)};
+const rtl::TPropList& TRVBooleanRect::PublishedProperties() const {
+    static const rtl::TPropList props{
+        rtl::BooleanProperty<TRVBooleanRect>(u"Left", &TRVBooleanRect::Left, &TRVBooleanRect::SetLeft, true),
+        rtl::BooleanProperty<TRVBooleanRect>(u"Right", &TRVBooleanRect::Right, &TRVBooleanRect::SetRight, true),
+        rtl::BooleanProperty<TRVBooleanRect>(u"Top", &TRVBooleanRect::Top, &TRVBooleanRect::SetTop, true),
+        rtl::BooleanProperty<TRVBooleanRect>(u"Bottom", &TRVBooleanRect::Bottom, &TRVBooleanRect::SetBottom, true)};
     return props;
 }
 
-void TRVBooleanRect::Assign(const TPersistent* Source) {
+void TRVBooleanRect::Assign(const rtl::TPersistent* Source) {
     if (auto* R = dynamic_cast<const TRVBooleanRect*>(Source)) {
         FTop = R->FTop;
         FLeft = R->FLeft;
@@ -19,7 +17,7 @@ void TRVBooleanRect::Assign(const TPersistent* Source) {
         FBottom = R->FBottom;
         return;
     }
-    TPersistent::Assign(Source);
+    rtl::TPersistent::Assign(Source);
 }
 
 void TRVBooleanRect::SetAll(bool Value) {

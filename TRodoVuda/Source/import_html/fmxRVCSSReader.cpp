@@ -6,6 +6,7 @@
 
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
+#include "foundation/fmxRVTextPrefix.h"
 #include "import_html/fmxRVHtmlReader.h"
 
 namespace {
@@ -14,19 +15,9 @@ bool IsCSSBlank(Char C) { return C == u'\t' || C == u'\n' || C == u'\r' || C == 
 
 String LowerAscii(const String& S) { return rtl::LowerCase(S); }
 
-bool StartsWithText(const String& S, std::u16string_view LowerPrefix) {
-    if (S.size() < LowerPrefix.size()) return false;
-    for (size_t i = 0; i < LowerPrefix.size(); ++i) {
-        Char c = S[i];
-        if (c >= u'A' && c <= u'Z') c = Char(c + 32);
-        if (c != LowerPrefix[i]) return false;
-    }
-    return true;
-}
-
 bool EndsWithText(const String& S, std::u16string_view LowerSuffix) {
     if (S.size() < LowerSuffix.size()) return false;
-    return StartsWithText(S.substr(S.size() - LowerSuffix.size()), LowerSuffix);
+    return RVStartsWithText(S.substr(S.size() - LowerSuffix.size()), LowerSuffix);
 }
 
 // Equal without regard to case. ASCII text is compared directly; other text goes through the
@@ -137,7 +128,7 @@ void AddDeclaration(TRVCSSItem* Rule, const String& Name, const String& Value, c
 bool IsNetworkLocation(const String& Location) {
     if (Location.size() >= 2 && (Location[0] == u'/' || Location[0] == u'\\') && (Location[1] == u'/' || Location[1] == u'\\'))
         return true;
-    if (StartsWithText(Location, u"file:")) return false;
+    if (RVStartsWithText(Location, u"file:")) return false;
     if (RVIsURL(Location)) return true;
     const size_t colon = Location.find(u':');
     // A scheme of two letters or more ("x:" alone is a drive letter).
@@ -302,7 +293,7 @@ bool TRVCSSReader::ReadStyleAt(const String& Text, Integer& Pos, bool ReadProps,
                 break;
             }
             // "@import url(a;b.css);": the ";" inside the unquoted address does not end it.
-            if (inSelector && !brackets.Balanced() && StartsWithText(rtl::TrimLeft(buffer), u"@import")) {
+            if (inSelector && !brackets.Balanced() && RVStartsWithText(rtl::TrimLeft(buffer), u"@import")) {
                 append(c);
                 break;
             }
@@ -396,9 +387,9 @@ void TRVCSSReader::ReadGroup(const String& Text, Integer& Pos, TRVCSSItem* Rule,
     const String first = LowerAscii(selectors->Strings(0));
     TRVCSSList* target = nullptr;
     std::unique_ptr<TRVCSSList> dropped;
-    if (StartsWithText(first, u"@layer"))
+    if (RVStartsWithText(first, u"@layer"))
         target = Styles;
-    else if (StartsWithText(first, u"@media")) {
+    else if (RVStartsWithText(first, u"@media")) {
         selectors->Put(0, first.substr(6));
         if (!HTMLReader || HTMLReader->CheckMediaQueries(selectors)) target = Styles;
     }
@@ -428,7 +419,7 @@ void TRVCSSReader::ReadGroup(const String& Text, Integer& Pos, TRVCSSItem* Rule,
 }
 
 void TRVCSSReader::ReadImport(const String& Statement, const String& BasePath, TRVCSSReaderHost* HTMLReader) {
-    if (Statement.size() < 8 || !StartsWithText(Statement, u"@import") || !IsCSSBlank(Statement[7])) return;
+    if (Statement.size() < 8 || !RVStartsWithText(Statement, u"@import") || !IsCSSBlank(Statement[7])) return;
     TRVStringList items;
     items.ExtractFrom(rtl::TSysCharSet{' '}, rtl::TSysCharSet{' ', '\t'}, Statement.substr(8), rtl::TSysCharSet{'('});
     items.TrimAllItems();
@@ -442,7 +433,7 @@ void TRVCSSReader::ReadImport(const String& Statement, const String& BasePath, T
         }
         return false;
     };
-    if (StartsWithText(first, u"url(") && first.back() == u')') {
+    if (RVStartsWithText(first, u"url(") && first.back() == u')') {
         location = rtl::Trim(first.substr(4, first.size() - 5));
         String inner;
         if (unquote(location, inner)) location = inner;
@@ -450,8 +441,8 @@ void TRVCSSReader::ReadImport(const String& Statement, const String& BasePath, T
         return;
     if (location.empty()) return;
     Integer k = 1;
-    if (k < items.Count() && StartsWithText(items.Strings(k), u"layer")) ++k;
-    if (k < items.Count() && StartsWithText(items.Strings(k), u"supports(")) return;
+    if (k < items.Count() && RVStartsWithText(items.Strings(k), u"layer")) ++k;
+    if (k < items.Count() && RVStartsWithText(items.Strings(k), u"supports(")) return;
     String media;
     for (; k < items.Count(); ++k) media += items.Strings(k) + u" ";
     if (!HTMLReader || (!media.empty() && !HTMLReader->CheckMediaQueriesStr(media))) return;

@@ -33,8 +33,6 @@
 
 namespace {
 
-bool IsMarker(const TCustomRVItemInfo* Item) { return Item->StyleNo == rvsListMarker; }
-
 // The canvas of one call: the one given, or a formatting canvas over the format canvas made for
 // the call and released when the call ends (also on an exception).
 class TMinWidthCanvas {
@@ -169,7 +167,7 @@ TRVCoord TCustomRVFormattedData::CalculateMinItemWidthWrap(Integer ItemNo, const
     }
     if (!IgnoreMarkers && item->SameAsPrev()) {
         const Integer prev = GetPrevNonHiddenItemNo(ItemNo);
-        if (prev >= 0 && IsMarker(GetItem(prev))) w += GetItem(prev)->GetMinWidth(PSaD, canvas.Canvas, this);
+        if (prev >= 0 && IsListMarkerItem(GetItem(prev))) w += GetItem(prev)->GetMinWidth(PSaD, canvas.Canvas, this);
     }
     return w;
 }
@@ -218,7 +216,7 @@ TRVCoord TCustomRVFormattedData::CalculateMinItemsWidthNoWrap(Integer StartItemN
             if (!shared) item->DrawItemNo = -1;
             continue;
         }
-        if (IgnoreMarkers && IsMarker(item)) continue;
+        if (IgnoreMarkers && IsListMarkerItem(item)) continue;
         if (item->StyleNo == rvsTab) {
             if (!tabsReady) {
                 tabsReady = true;
@@ -295,7 +293,7 @@ TRVCoord TCustomRVFormattedData::CalculateMinItemsWidthPlusWrap(Integer StartIte
             indent =
                 std::max<TRVCoord>(0, CalculateEmptyParaSectionWidth(i, FirstParaItemNo, PSaD, canvas.Canvas, false));
         TRVCoord need = indent;
-        if (!IsMarker(GetItem(i))) need += CalculateMinItemWidthWrap(i, PSaD, canvas.Canvas, false, true);
+        if (!IsListMarkerItem(GetItem(i))) need += CalculateMinItemWidthWrap(i, PSaD, canvas.Canvas, false, true);
         result = std::max(result, need);
     }
     return result;
@@ -353,7 +351,7 @@ TRVCoord TCustomRVFormattedData::CalculateMinLineWidth(Integer FirstItemNo, cons
         w = CalculateMinItemsWidthNoWrap(FirstItemNo, SectionEnd(this, FirstItemNo), PSaD, canvas.Canvas, true, false);
     } else {
         Integer measured = FirstItemNo;
-        if (IsMarker(GetItem(FirstItemNo)) && FirstItemNo + 1 < ItemCount()) measured = FirstItemNo + 1;
+        if (IsListMarkerItem(GetItem(FirstItemNo)) && FirstItemNo + 1 < ItemCount()) measured = FirstItemNo + 1;
         w = CalculateMinItemWidthWrap(measured, PSaD, canvas.Canvas, true, false);
     }
     if (GetNonHiddenParaStart(FirstItemNo) == FirstItemNo && !IsItemSkippedAsHidden(FirstItemNo) &&

@@ -4,6 +4,7 @@
 
 #include "fmx/Canvas.h"
 #include "fmx/Controls.h"
+#include "document/fmxRVItemFuncs.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrIn.h"
@@ -12,10 +13,6 @@
 #include "style/fmxRVStyle.h"
 
 namespace {
-
-bool ValidItem(TCustomRVData* RVData, Integer ItemNo) {
-    return RVData && ItemNo >= 0 && ItemNo < RVData->ItemCount();
-}
 
 // The form of a control: the top of its parent chain.
 fmx::TControl* RVGetParentForm(fmx::TControl* Control) {
@@ -44,7 +41,7 @@ fmx::TControl* RVFindNextTabStop(fmx::TControl* Control, bool GoForward) {
 // ---------------------------------------------------------------- control data
 
 void TRVControlData::ClearTopLevelFocus() {
-    if (ValidItem(TopLevelFocusedRVData, TopLevelFocusedItemNo))
+    if (IsValidItemNo(TopLevelFocusedRVData, TopLevelFocusedItemNo))
         TopLevelFocusedRVData->GetItem(TopLevelFocusedItemNo)->ClearFocus();
 }
 
@@ -84,7 +81,7 @@ void TRVControlData::Deselect(TCustomRVItemInfo* NewPartiallySelected, bool Make
 }
 
 void TRVControlData::ExecuteFocused() {
-    if (ValidItem(TopLevelFocusedRVData, TopLevelFocusedItemNo))
+    if (IsValidItemNo(TopLevelFocusedRVData, TopLevelFocusedItemNo))
         TopLevelFocusedRVData->GetItem(TopLevelFocusedItemNo)->Execute(TopLevelFocusedRVData);
 }
 
@@ -106,7 +103,7 @@ void TRVControlData::DoTabNavigation(bool Shift, fmx::TControl* PrevCtrl) {
     const bool itemLed = FocusedItemNo != -1;
     if (PrevCtrl) {
         Integer owner = -1;
-        if (ValidItem(this, FocusedItemNo) && GetItem(FocusedItemNo)->OwnsControl(PrevCtrl))
+        if (IsValidItemNo(this, FocusedItemNo) && GetItem(FocusedItemNo)->OwnsControl(PrevCtrl))
             owner = FocusedItemNo;
         else
             owner = FindControlItemNo(PrevCtrl);
@@ -136,7 +133,7 @@ void TRVControlData::DoTabNavigation(bool Shift, fmx::TControl* PrevCtrl) {
         return;
     }
     FocusedItemNo = next;
-    if (ValidItem(TopLevelFocusedRVData, TopLevelFocusedItemNo)) {
+    if (IsValidItemNo(TopLevelFocusedRVData, TopLevelFocusedItemNo)) {
         TopLevelFocusedRVData->GetItem(TopLevelFocusedItemNo)->Focusing();
         Integer dno = -1;
         TopLevelFocusedRVData->Item2FirstDrawItem(TopLevelFocusedItemNo, dno);
@@ -156,7 +153,7 @@ void TRVControlData::DoTabNavigation(bool Shift, fmx::TControl* PrevCtrl) {
 }
 
 void TRVControlData::DrawFocusedRect(TRVFMXCanvas* RVCanvas) {
-    if (!ValidItem(TopLevelFocusedRVData, TopLevelFocusedItemNo)) return;
+    if (!IsValidItemNo(TopLevelFocusedRVData, TopLevelFocusedItemNo)) return;
     TCustomRVItemInfo* item = TopLevelFocusedRVData->GetItem(TopLevelFocusedItemNo);
     if (!item->GetBoolValueEx(rvbpXORFocus, GetRVStyle())) return;
     TRVStyle* style = GetRVStyle();

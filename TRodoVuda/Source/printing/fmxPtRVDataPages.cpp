@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr TRVCoord Tolerance = 0.001f;
-
 TRVMultiDrawItemInfo* AsMulti(TRVDrawLineInfo* d) { return dynamic_cast<TRVMultiDrawItemInfo*>(d); }
 
 }  // namespace
@@ -122,7 +120,7 @@ bool TCustomMultiPagePtblRVData::PageBreakSearch(bool Flag, bool Flag2, bool Use
         const Integer ls = lineStartOf(i0 - 1);
         for (Integer j = i0 - 1; j >= ls; --j)
             if (auto* fl = dynamic_cast<TRVFloatingDrawLineInfo*>(DrawItems->Get(j)))
-                if (fl->FloatBottom() > pageBottom + Tolerance && ls > pageStart) {
+                if (RVCoordGreater(fl->FloatBottom(), pageBottom) && ls > pageStart) {
                     i = ls;
                     break;
                 }
@@ -181,7 +179,7 @@ bool TCustomMultiPagePtblRVData::PageBreakSearch(bool Flag, bool Flag2, bool Use
         // the last line: floats reaching below the page bottom).
         Integer t = std::min(b, count);
         for (Integer j = b + 1; j < count && !DrawItems->Get(j)->FromNewLine; ++j)
-            if (DrawItems->Get(j)->Top < DrawItems->Get(t)->Top - Tolerance) t = j;
+            if (RVCoordGreater(DrawItems->Get(t)->Top, DrawItems->Get(j)->Top)) t = j;
         const Integer f = DrawItems->FindFirstFloatingAboveDrawItem(t, firstLineEnd + 1,
             UseBottom ? StartY + MaxHeight - StartAt + 1 : 0, UseBottom);
         if (f >= 0 && f < b) {
@@ -341,7 +339,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
             return;
         }
         Y = d->Top + d->Height + d->GetExtraSpaceBelow() + (breakBefore ? 0 : sa);
-        if (Y > StartY + MaxHeight - StartAt + Tolerance || breakBefore) {
+        if (RVCoordGreater(Y, StartY + MaxHeight - StartAt) || breakBefore) {
             search(false, true, false);
             break;
         }

@@ -9,10 +9,12 @@
 #include "foundation/fmxRVColorFuncs.h"
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVGrIn.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRodoVuda.h"
 #include "rtl/Failures.h"
 #include "rtl/ThreadQueue.h"
+#include "spelling/fmxRVWordEnumerator.h"
 #include "style/fmxRVStyle.h"
 #include "rtl/StartupCode.h"
 
@@ -29,13 +31,6 @@ constexpr size_t MaxBatchWords = 256;
 constexpr size_t MaxBatchItems = 128;
 // At most this many items are passed over in one call on the UI thread.
 constexpr Integer MaxItemsPerTake = 2000;
-
-bool IsSpellApostrophe(Char ch) { return ch == u'\'' || ch == u'\x0092' || ch == u'\x2019'; }
-
-bool IsSpellDelimiter(TCustomRVData* RVData, Char ch) {
-    if (ch == u'&') return true;
-    return RVData ? RVData->IsDelimiterW(ch) : (ch == u' ' || ch == u'\t');
-}
 
 // The document that holds Data's items now: Data itself, or for a table cell being edited the
 // cell editor's document. The walk keeps its positions in the cells (where edits report them)
@@ -198,7 +193,7 @@ bool TRVWordEnumThread::GetNextWord(TCustomRVData* RVData, const TRVUnicodeStrin
     Integer& WordOffs, Integer& WordLen, const TCustomRVItemInfo* Item, bool SkipMarked) {
     const size_t n = Text.size();
     for (;;) {
-        while (Pos < n && (IsSpellDelimiter(RVData, Text[Pos]) || IsSpellApostrophe(Text[Pos]))) ++Pos;
+        while (Pos < n && (RVIsSpellDelimiter(RVData, Text[Pos]) || RVIsApostrophe(Text[Pos]))) ++Pos;
         if (Pos >= n) return false;
         const size_t start = Pos;
         // The word ends at the text end, a delimiter, or an apostrophe that is followed by the
@@ -207,9 +202,9 @@ bool TRVWordEnumThread::GetNextWord(TCustomRVData* RVData, const TRVUnicodeStrin
         // delimiters contain.
         while (Pos < n) {
             const Char ch = Text[Pos];
-            if (IsSpellApostrophe(ch)) {
-                if (Pos + 1 >= n || IsSpellDelimiter(RVData, Text[Pos + 1])) break;
-            } else if (IsSpellDelimiter(RVData, ch)) {
+            if (RVIsApostrophe(ch)) {
+                if (Pos + 1 >= n || RVIsSpellDelimiter(RVData, Text[Pos + 1])) break;
+            } else if (RVIsSpellDelimiter(RVData, ch)) {
                 break;
             }
             ++Pos;
@@ -700,7 +695,7 @@ void TRVWordEnumThread::ApplyNextPosition() {
             // before the offset to the nearest delimiter.
             CurText = Current(CurRVData)->GetItemTextW(CurItemNo);
             size_t pos = std::min(static_cast<size_t>(offs - 2), CurText.size());
-            while (pos > 0 && !(pos < CurText.size() && IsSpellDelimiter(CurRVData, CurText[pos]))) --pos;
+            while (pos > 0 && !(pos < CurText.size() && RVIsSpellDelimiter(CurRVData, CurText[pos]))) --pos;
             CurTextPos = pos;
             CurItemCheckStarted = true;
         }

@@ -6,18 +6,12 @@
 #include "document/fmxCRVData.h"
 #include "document/fmxRVItem.h"
 #include "editing/fmxRodoVudaEdit.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "os/Sound.h"
 #include "style/fmxRVStyle.h"
 
 namespace {
-
-bool IsSpellApostrophe(Char ch) { return ch == u'\'' || ch == u'\x0092' || ch == u'\x2019'; }
-
-bool IsPlainDelimiter(TCustomRVData* RVData, Char ch) {
-    if (ch == u'&') return true;
-    return RVData ? RVData->IsDelimiterW(ch) : (ch == u' ' || ch == u'\t');
-}
 
 // The document that holds Data's items now: Data itself, or for a table cell being edited the
 // cell editor's document, into which the cell's items moved. The walk names documents by their
@@ -68,16 +62,21 @@ private:
 
 }  // namespace
 
+bool RVIsSpellDelimiter(TCustomRVData* RVData, Char Ch) {
+    if (Ch == u'&') return true;
+    return RVData ? RVData->IsDelimiterW(Ch) : (Ch == u' ' || Ch == u'\t');
+}
+
 bool RVIsSpellDelimiterAt(TCustomRVData* RVData, const TRVUnicodeString& Text, Integer Index) {
     const Integer n = static_cast<Integer>(Text.size());
     if (Index < 1 || Index > n) return true;
     const Char ch = Text[static_cast<size_t>(Index - 1)];
-    if (IsSpellApostrophe(ch)) {
+    if (RVIsApostrophe(ch)) {
         if (Index == 1 || Index == n) return true;
-        if (IsPlainDelimiter(RVData, Text[static_cast<size_t>(Index)])) return true;
+        if (RVIsSpellDelimiter(RVData, Text[static_cast<size_t>(Index)])) return true;
         return RVIsSpellDelimiterAt(RVData, Text, Index - 1);
     }
-    return IsPlainDelimiter(RVData, ch);
+    return RVIsSpellDelimiter(RVData, ch);
 }
 
 // ---------------------------------------------------------------- the walk

@@ -19,6 +19,10 @@ class TCustomRVData;
 class TCustomRodoVudaEdit;
 class TFontInfo;
 
+// True when Ch ends a word of RVData: a delimiter of the document or "&" (without a document, a
+// space or a tab). Apostrophes are judged by their neighbours (RVIsSpellDelimiterAt).
+bool RVIsSpellDelimiter(TCustomRVData* RVData, Char Ch);
+
 // True when the character at Index (1-based) of Text ends a word: a delimiter of the document or
 // "&"; an apostrophe only at either end of the text or before a delimiter (otherwise the
 // character before it decides).

@@ -19,10 +19,6 @@
 
 namespace {
 
-void WriteA(rtl::TStream* Stream, const TRVAnsiString& s) {
-    if (!s.empty()) Stream->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
-}
-
 // Characters written as control words when special words are asked for.
 const char* SpecialWord(Char c) {
     switch (c) {
@@ -523,7 +519,7 @@ void RVWriteRTFUnicodeText(rtl::TStream* Stream, const TRVUnicodeString& Text, T
     thread_local TRVAnsiString buffer;
     buffer.clear();
     RVAppendRTFUnicodeText(buffer, Text, CodePage, Options);
-    WriteA(Stream, buffer);
+    Stream->WriteBytes(buffer);
     if (buffer.capacity() > (1u << 20)) TRVAnsiString().swap(buffer);  // a huge text does not stay
 }
 
@@ -740,5 +736,5 @@ void RVWriteRTFMarkerFont(rtl::TStream* Stream, const TRVMarkerFont* Font, TCust
         const Integer c = RTFTables->GetColorIndex(Font->Color());
         if (c >= 0) s += "\\cf" + RVIntToStrA(c);
     }
-    WriteA(Stream, s);
+    Stream->WriteBytes(s);
 }

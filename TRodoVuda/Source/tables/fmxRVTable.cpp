@@ -10,6 +10,7 @@
 #include "editing/fmxRodoVudaEdit.h"
 #include "rtl/Persistence.h"
 #include "rtl/StartupCode.h"
+#include "tables/fmxRVTableFuncs.h"
 
 using rtl::TPropList;
 
@@ -515,10 +516,6 @@ bool TRVTableItemInfo::IsRightToLeft() const {
     TCustomRVData* doc = FRows ? FRows->MainRVData() : nullptr;
     return doc && doc->GetParaBiDiMode(ParaNo) == rvbdRightToLeft;
 }
-
-// The cached item number of a table whose record is being read as a new item
-// (TRVTableItemInfo::ReadRVFLine): not in any document's items yet.
-static constexpr Integer RVTableItemNoWhileReadAsNew = -2;
 
 Integer TRVTableItemInfo::GetMyItemNo() {
     TCustomRVData* doc = FRows->MainRVData();

@@ -1,10 +1,14 @@
 // Small helpers that several units of tables/ share: the grid's index error, an emptied cell,
-// the recording editor's document of a table, the covering cell's rectangle and a scope that
-// takes a table out of the "inserted" state.
+// the recording editor's document of a table, the covering cell's rectangle, a scope that
+// takes a table out of the "inserted" state and the item number of a table being read.
 #pragma once
 
 #include "editing/fmxRVERVData.h"
 #include "tables/fmxRVTable.h"
+
+// The cached item number of a table whose record is being read as a new item
+// (TRVTableItemInfo::ReadRVFLine): not in any document's items yet, so GetMyItemNo answers -1.
+inline constexpr Integer RVTableItemNoWhileReadAsNew = -2;
 
 [[noreturn]] inline void RVRaiseInvalidRowCol() { throw ERodoVudaError(rvmsg::InvalidRowCol); }
 

@@ -27,9 +27,6 @@
 
 namespace {
 
-// The cached item number of a table whose record is being read (fmxRVTable.cpp, GetMyItemNo).
-constexpr Integer RVTableItemNoWhileReadAsNew = -2;
-
 constexpr std::string_view WrongEndOfCellsList = "Wrong end of cells list";
 constexpr std::string_view StreamOperationBusy = "TRodoVuda Error";
 // The smallest entry of a cell list: two one-byte spans and an empty TD record.
