@@ -1127,6 +1127,14 @@ struct TShapeCacheState {
     // The passes over many texts that run (TShapingPass), and the longest text they keep.
     unsigned Passes = 0;
     std::size_t PassKeptUnits = ShapingPassKeptUnitsDefault;
+    // The long texts a print job keeps for its drawing (TShapeKeeping), keyed by their own
+    // packed text, and the whole text ShapedPiece answered last (the pieces of one paragraph
+    // are drawn one after another).
+    unsigned Keeping = 0;
+    std::unordered_map<TShapeKeyView, TPackedShapeRef, TShapeKeyHash> Kept;
+    std::size_t KeptUnits = 0;
+    TPackedShapeRef LastWhole;
+    bool PiecesEnabled = true;
 };
 
 // Whether S keeps a text of N units: outside a pass every text, in a pass only short ones.
@@ -1143,6 +1151,13 @@ TShapeCacheState& State() {
     return state;
 }
 
+// Holds Data (a text of N units) for the print job's drawing while a TShapeKeeping lives: the
+// texts a pass does not keep (outside a pass the cache keeps every text).
+void KeepForDrawing(TShapeCacheState& S, const TPackedShapeRef& Data, std::size_t N) {
+    if (S.Keeping == 0 || S.Passes == 0 || N <= S.PassKeptUnits) return;
+    if (S.Kept.try_emplace(ViewOfShapeKey(TShapeKey{Data}), Data).second) S.KeptUnits += N;
+}
+
 }  // namespace
 
 void ClearShapedTextCache() {
@@ -1150,7 +1165,24 @@ void ClearShapedTextCache() {
     s.Ahead.reset();
     s.Cache.Clear();
     s.Paragraphs.fill(TPackedShapeRef());
+    s.Kept.clear();
+    s.KeptUnits = 0;
+    s.LastWhole = TPackedShapeRef();
 }
+
+TShapeKeeping::TShapeKeeping() { ++State().Keeping; }
+
+TShapeKeeping::~TShapeKeeping() {
+    TShapeCacheState& s = State();
+    if (--s.Keeping > 0) return;
+    s.Kept.clear();
+    s.KeptUnits = 0;
+    s.LastWhole = TPackedShapeRef();
+}
+
+std::size_t TShapeKeeping::Count() { return State().Kept.size(); }
+
+std::size_t TShapeKeeping::Units() { return State().KeptUnits; }
 
 TShapedTextCacheBounds ShapedTextCacheBounds() { return {MaxShapedRuns, MaxShapedUnits}; }
 
@@ -1172,6 +1204,83 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
 TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToLeft) {
     return ShapeTextCached(Font, Text, RightToLeft, true);
 }
+
+namespace {
+// A piece read from its whole text's glyphs is drawn from positions that are differences of
+// the whole text's running sums; below this width every sum, and every difference of two, is a
+// float exactly (whole 1/64 px), so the piece's glyphs stand exactly where shaping the piece
+// alone puts them.
+constexpr double MaxPieceSourceWidth = 131072;
+
+// Whether the pieces of Data may be drawn from its glyphs: text of one line, left to right,
+// whose glyphs stand one at each cluster in order, in the compact form, narrow enough.
+bool PiecesDrawableFrom(const TPackedShape& Data) {
+    return Data.Drawable() && !Data.MultiLine() && !Data.HasRTL() && !Data.RightToLeft() && Data.GlyphsFromClusters() &&
+           Data.Advance(Data.Length()) < MaxPieceSourceWidth;
+}
+}  // namespace
+
+TShapedText ShapedPiece(const TFont& Font, std::u16string_view Whole, std::size_t Begin, std::size_t Length,
+                        bool RightToLeft) {
+    TShapeCacheState& s = State();
+    const std::size_t n = Whole.size();
+    if (!s.PiecesEnabled || Length == 0 || Begin > n || Length > n - Begin) return {};
+    const TResolvedFont& font = Font.Resolved();
+    const TShapeKeyView key{font.Id, RightToLeft, Whole};
+    TPackedShapeRef data;
+    if (s.LastWhole && ViewOfShapeKey(TShapeKey{s.LastWhole}) == key) data = s.LastWhole;
+    for (const TPackedShapeRef& p : s.Paragraphs)
+        if (!data && p && ViewOfShapeKey(TShapeKey{p}) == key) data = p;
+    if (!data) {
+        if (const TShapeValue* found = s.Cache.Find(key, TShapeKeyHash()(key))) {
+            data = *found;
+        } else if (!s.Kept.empty()) {
+            const auto it = s.Kept.find(key);
+            if (it != s.Kept.end()) data = it->second;
+        }
+    }
+    if (!data) {
+        ++s.Stats.PiecesRefused;
+        return {};
+    }
+    s.LastWhole = data;
+    const std::size_t e = Begin + Length;
+    if (e == n && s.Keeping > 0) {
+        // The last piece of the text: its drawing needs the text no more (one of the last
+        // paragraphs still answers a copy of it that follows soon).
+        const auto it = s.Kept.find(key);
+        if (it != s.Kept.end()) {
+            s.KeptUnits -= n;
+            s.Kept.erase(it);
+            if (std::find(s.Paragraphs.begin(), s.Paragraphs.end(), data) == s.Paragraphs.end()) {
+                s.Paragraphs[s.NextParagraph] = data;
+                s.NextParagraph = (s.NextParagraph + 1) % s.Paragraphs.size();
+            }
+        }
+    }
+    if (Begin == 0 && e == n) {
+        ++s.Stats.PiecesFromWhole;
+        return TShapedText(data, 0, Integer(n), 0);
+    }
+    const TPackedShape& P = *data;
+    const auto starts = [&](std::size_t K, uint8_t Kinds) {
+        return (P.Flags(K) & TShapeData::ClusterStart) && (P.Flags(K) & Kinds);
+    };
+    // A text that a fallback font made taller says nothing of a piece's height.
+    const bool plainHeight =
+        std::fabs(P.Height() - (font.Ascent + font.Descent)) <= Eps && std::fabs(P.Ascent() - font.Ascent) <= Eps;
+    if (!PiecesDrawableFrom(P) || !plainHeight ||
+        (Begin > 0 && !starts(Begin, TShapeData::CleanCut | TShapeData::SafeBreak)) ||
+        (e < n && !starts(e, TShapeData::SafeBreak | TShapeData::SafeEnd)) ||
+        !CanShapeWithHarfBuzz(Whole.substr(Begin, Length))) {
+        ++s.Stats.PiecesRefused;
+        return {};
+    }
+    ++s.Stats.PiecesFromWhole;
+    return TShapedText(data, Integer(Begin), Integer(Length), -float(P.Advance(Begin)));
+}
+
+void SetShapedPiecesEnabled(bool Enabled) { State().PiecesEnabled = Enabled; }
 
 bool IsTextShaped(const TFont& Font, std::u16string_view Text, bool RightToLeft) {
     return State().Cache.Find(TShapeKeyView{Font.Resolved().Id, RightToLeft, Text}) != nullptr;
@@ -1208,6 +1317,7 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
     const std::size_t hash = TShapeKeyHash()(key);
     if (const TShapeValue* found = s.Cache.Find(key, hash)) {
         ++s.Stats.Hits;
+        KeepForDrawing(s, *found, n);
         // A paragraph found here (shaped ahead, or before) answers its tails as one just shaped.
         if (Tails && n >= MinParagraphLength &&
             std::find(s.Paragraphs.begin(), s.Paragraphs.end(), *found) == s.Paragraphs.end()) {
@@ -1227,6 +1337,7 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
         data = TPackedShapeRef(TPackedShape::Make(*spare));
     }
     if (KeepsShapedText(s, n)) s.Cache.Insert(TShapeKey{data}, data, n + EntryCost, hash);  // data's key is key
+    KeepForDrawing(s, data, n);
     if (n >= MinParagraphLength) {
         s.Paragraphs[s.NextParagraph] = data;
         s.NextParagraph = (s.NextParagraph + 1) % s.Paragraphs.size();
@@ -2185,6 +2296,65 @@ Integer TTextLayout::PositionAtPoint(const TPointF& P) const {
 
 Integer TTextLayout::FitCount(float Width) const { return Shape().FitCount(Width); }
 
+namespace {
+
+// The glyphs of a piece of a longer text (a view that is not the whole of its packed text),
+// read from the whole text's glyphs: those of the piece's clusters (one glyph a cluster, in
+// order), moved as the view is. The whole text's glyphs are unpacked once for all its pieces
+// (they are drawn one after another). False where the whole text's glyphs do not say which
+// cluster each belongs to (the caller shapes the piece).
+bool PieceGlyphsOf(const TShapedText& View, TShapeData& Out) {
+    const TPackedShape& whole = View.Packed();
+    if (!PiecesDrawableFrom(whole)) return false;
+    struct TMemo {
+        TPackedShapeRef Data;
+        std::vector<TShapedGlyphs> Glyphs;
+        std::vector<uint32_t> Ordinal;  // per unit and one past the end: the clusters before it
+    };
+    rtl::CheckMainThread("drawing a piece of a shaped text");
+    static TMemo memo;
+    if (memo.Data.get() != &whole) {
+        memo.Data = TPackedShapeRef(&whole);
+        memo.Glyphs = whole.UnpackGlyphs();
+        const std::size_t n = whole.Length();
+        memo.Ordinal.assign(n + 1, 0);
+        uint32_t k = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            memo.Ordinal[i] = k;
+            if (whole.Flags(i) & TShapeData::ClusterStart) ++k;
+        }
+        memo.Ordinal[n] = k;
+    }
+    const std::size_t b = std::size_t(View.Begin()), e = b + std::size_t(View.Length());
+    const std::size_t g0 = memo.Ordinal[b], g1 = memo.Ordinal[e];
+    const float shift = View.Shift();
+    Out.Glyphs.clear();
+    std::size_t at = 0;  // the first glyph of the run, in the whole text's order
+    for (const TShapedGlyphs& run : memo.Glyphs) {
+        const std::size_t count = run.Glyphs.size(), from = std::max(at, g0), to = std::min(at + count, g1);
+        if (from < to) {
+            TShapedGlyphs part;
+            part.Face = run.Face;
+            const auto a = std::ptrdiff_t(from - at), z = std::ptrdiff_t(to - at);
+            part.Glyphs.assign(run.Glyphs.begin() + a, run.Glyphs.begin() + z);
+            part.X.assign(run.X.begin() + a, run.X.begin() + z);
+            for (float& x : part.X) x += shift;
+            part.Y.assign(run.Y.begin() + a, run.Y.begin() + z);
+            Out.Glyphs.push_back(std::move(part));
+        }
+        at += count;
+    }
+    return true;
+}
+
+}  // namespace
+
+void TTextLayout::SetShape(const TShapedText& Value) {
+    if (!Value.IsAssigned() || Value.Length() != Integer(FText.size())) return;
+    FShape = Value;
+    FDraw.reset();
+}
+
 void TTextLayout::RenderLayout(TCanvas* Canvas) const {
     if (!Canvas || FText.empty()) return;
     QPainter* p = Canvas->Painter();
@@ -2193,8 +2363,16 @@ void TTextLayout::RenderLayout(TCanvas* Canvas) const {
     p->setOpacity(1);
     p->setPen(ToQColor(FColor));
     p->setBrush(Qt::NoBrush);
-    // The glyphs that were measured, where they were measured (the tail of a paragraph is
-    // drawn from its own shaped form, which measures the same from a clean cut on).
+    // The glyphs that were measured, where they were measured: a piece of a longer text from
+    // that text's glyphs where they say which are the piece's, else (and for text a layout of
+    // its own draws) from the piece's own shaped form, which measures the same.
+    if (!Shape().IsWhole()) {
+        TShapeData piece;
+        if (PieceGlyphsOf(Shape(), piece)) {
+            DrawShapedGlyphs(*p, piece, ToQFont(FFont), QPointF(box.Left, box.Top + Shape().Ascent()));
+            return;
+        }
+    }
     const TShapedText drawn = Shape().IsWhole() ? Shape() : ShapeTextCached(FFont, FText, FRightToLeft, false);
     if (drawn.Packed().Drawable()) {
         TShapeData glyphs;
@@ -2209,7 +2387,10 @@ bool TTextLayout::RenderLayoutShifted(TCanvas* Canvas, const std::vector<float>&
     if (!Canvas || FText.empty() || Shifts.size() < FText.size()) return false;
     QPainter* p = Canvas->Painter();
     if (!p) return false;
-    const TShapedText drawn = Shape().IsWhole() ? Shape() : ShapeTextCached(FFont, FText, FRightToLeft, false);
+    TShapeData glyphs;
+    const bool fromWhole = !Shape().IsWhole() && PieceGlyphsOf(Shape(), glyphs);
+    const TShapedText drawn =
+        Shape().IsWhole() || fromWhole ? Shape() : ShapeTextCached(FFont, FText, FRightToLeft, false);
     if (!drawn.Packed().Drawable() || drawn.MultiLine() || drawn.Length() != Integer(FText.size())) return false;
     // The clusters by their left edges (of equal edges the wider last, so that an empty cluster,
     // a joiner, never takes the glyph of the cluster that starts where it stands).
@@ -2227,8 +2408,7 @@ bool TTextLayout::RenderLayoutShifted(TCanvas* Canvas, const std::vector<float>&
     std::stable_sort(clusters.begin(), clusters.end(), [](const TClusterAt& a, const TClusterAt& b) {
         return a.Left < b.Left || (a.Left == b.Left && a.Width < b.Width);
     });
-    TShapeData glyphs;
-    glyphs.Glyphs = drawn.Packed().UnpackGlyphs();
+    if (!fromWhole) glyphs.Glyphs = drawn.Packed().UnpackGlyphs();
     for (TShapedGlyphs& g : glyphs.Glyphs)
         for (float& x : g.X) {
             auto it = std::upper_bound(clusters.begin(), clusters.end(), x + Eps,

@@ -321,6 +321,10 @@ public:
         const std::size_t p = std::size_t(FBegin + I);
         return p == 0 || p == FData->Length() || (FData->Flags(p) & TShapeData::SafeBreak);
     }
+    // Where the view starts in its packed text, and how far its x is moved from the packed
+    // text's (a piece drawn from a longer text's glyphs moves them by the same).
+    Integer Begin() const { return FBegin; }
+    float Shift() const { return FShift; }
     // The first cluster start at or after I, and the last at or before I.
     Integer NextClusterStart(Integer I) const;
     Integer PrevClusterStart(Integer I) const;
@@ -339,6 +343,41 @@ private:
 // the rest of a recently shaped paragraph is answered from the paragraph. The cache belongs to
 // the UI thread and is emptied when the installed fonts change (ClearFontCaches).
 TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToLeft);
+
+// The shaped form of the piece Whole[Begin, Begin + Length) read from the shaped text of Whole,
+// without shaping the piece, where that is exactly what shaping the piece alone gives: Whole
+// was shaped in Font and direction before and is still held (by the shaped-text cache, or by a
+// TShapeKeeping that lives), its text is of one line and left to right, its glyphs stand one at
+// each of its clusters, the piece starts at 0, a clean cut or a safe break and ends at the end, a
+// safe break or a safe end, and neither a tab nor a control that only a layout of its own
+// measures lies in it. Otherwise an unassigned view (the caller shapes the piece as before).
+// A view of a piece is drawn by TTextLayout from Whole's glyphs (SetShape). When a piece that
+// ends Whole is answered, a TShapeKeeping lets go of Whole (its last line is being drawn).
+// UI thread.
+TShapedText ShapedPiece(const TFont& Font, std::u16string_view Whole, std::size_t Begin, std::size_t Length,
+                        bool RightToLeft);
+
+// Whether ShapedPiece answers at all (true by default); tests turn it off to compare with the
+// pieces shaped on their own.
+void SetShapedPiecesEnabled(bool Enabled);
+
+// Keeps the shaped text of a print job for its drawing (UI thread; nested objects count as
+// one). A formatting pass keeps only short texts (TShapingPass), so the line pieces of a long
+// paragraph, which the pass measures from the paragraph's running sums, have no shaped form of
+// their own when the pages are drawn. While an object of this class lives, every text longer
+// than a pass keeps that is shaped, taken from the workers or found in the cache is held
+// as well, so that ShapedPiece answers each piece from its paragraph's glyphs; a paragraph is
+// let go when the piece that ends it is drawn, the rest when the last object ends.
+class TShapeKeeping {
+public:
+    TShapeKeeping();
+    ~TShapeKeeping();
+    TShapeKeeping(const TShapeKeeping&) = delete;
+    TShapeKeeping& operator=(const TShapeKeeping&) = delete;
+    // The texts held and their units (for tests and benchmarks).
+    static std::size_t Count();
+    static std::size_t Units();
+};
 
 // Texts that a formatting pass is about to measure, each in a font and a reading direction: the
 // fonts kept once. A text is either viewed where its owner keeps it (AddView: a document's own
@@ -444,6 +483,8 @@ struct TShapeCacheStats {
     uint64_t AheadShaped = 0;  // shaped ahead by ShapeTextsAhead or StartShapingAhead
     uint64_t AheadWaits = 0;   // texts the UI thread waited for while a worker shaped them
     uint64_t AheadTakenOver = 0;  // texts of a batch shaped ahead that the UI thread shaped itself
+    uint64_t PiecesFromWhole = 0;  // pieces ShapedPiece answered from their whole text's glyphs
+    uint64_t PiecesRefused = 0;    // pieces it could not answer so (the caller shapes them)
     std::size_t Count = 0;
     std::size_t Units = 0;  // the units of the texts held, with a few more per text for its entry
 };
@@ -483,6 +524,10 @@ public:
 
     // The shaped text (shaped, or found in the cache, on first use).
     const TShapedText& Shape() const;
+    // Answers and draws the current text from Shape, a view of exactly this text in this font
+    // and direction (ShapedPiece gives one); ignored when its length is not the text's. Setting
+    // the text, font or direction afterwards forgets it.
+    void SetShape(const TShapedText& Shape);
     // The box of the laid-out text (advance width by ascent + descent), in canvas coordinates.
     TRectF TextRect() const;
     float TextWidth() const { return TextRect().Width(); }

@@ -20,8 +20,10 @@
 
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
+#include "fmx/Font.h"
 #include "fmx/GraphicsQt.h"
 #include "fmx/Printer.h"
+#include "fmx/TextLayout.h"
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemGraphic.h"
 #include "document/fmxRVNote.h"
@@ -405,4 +407,92 @@ TEST_F(PdfExport, SpellingMarksDoNotPrint) {
     ASSERT_FALSE(a.isNull());
     ASSERT_FALSE(b.isNull());
     EXPECT_TRUE(a == b);
+}
+
+// Long paragraphs, left-aligned and justified, are drawn from the glyphs their formatting
+// shaped: drawing the pages shapes no line again where the line can be read from its paragraph
+// (at most the pieces refused are shaped), and the PDF has the same text at the same places as
+// when every line is shaped on its own. The words of the first paragraphs end in letters and
+// kern with nothing around them; the last ones bring kerning across spaces, punctuation and
+// ligatures, whose pieces may be refused.
+TEST_F(PdfExport, LinesOfLongParagraphsAreDrawnFromTheirParagraphsGlyphs) {
+    while (Style->ParaStyles()->Count() < 3) Style->ParaStyles()->Add();
+    Style->ParaStyles()->Items(2)->SetAlignment(rvaJustify);
+    static const char16_t* const plain[] = {u"paragraph", u"lines", u"drawn", u"from", u"glyphs", u"shaped",
+        u"once", u"when", u"formatting", u"measures", u"every", u"piece", u"window", u"print", u"naïve", u"café",
+        u"memory", u"second", u"reading"};
+    static const char16_t* const mixed[] = {u"AVAILABLE", u"office,", u"To", u"Wave", u"1,234.5", u"(quoted)",
+        u"affluent", u"Yet", u"LT", u"fjord.", u"—dash—", u"kerning"};
+    const Integer plainParagraphs = 16, paragraphs = 22;
+    for (Integer k = 0; k < paragraphs; ++k) {
+        const bool isPlain = k < plainParagraphs;
+        String text = u"Paragraph" + U(std::to_string(k));  // no two alike
+        for (Integer w = 0; w < 100 + 7 * (k % 5); ++w) {
+            text += u' ';
+            text += isPlain ? plain[std::size_t((k * 7 + w * 3 + w / 4) % 19)] : mixed[std::size_t((k + w * 5) % 12)];
+        }
+        Doc()->AddNLW(text, 0, k % 2 == 0 ? 0 : 2);
+    }
+    P->AssignSource(Src.get());
+    const unsigned threads = fmx::ShapingThreadsSetting();
+    fmx::SetShapingThreads(1);  // every text shaped on this thread, counted as a miss
+    struct TRestore {
+        unsigned Threads;
+        ~TRestore() {
+            fmx::SetShapingThreads(Threads);
+            fmx::SetShapedPiecesEnabled(true);
+        }
+    } restore{threads};
+
+    // The texts the formatting alone shapes.
+    fmx::ClearFontCaches();
+    fmx::TShapeCacheStats before = fmx::ShapeCacheStats();
+    P->FormatPages();
+    const uint64_t formatting = fmx::ShapeCacheStats().Misses - before.Misses;
+    ASSERT_GT(formatting, 0u);
+
+    struct TExport {
+        std::string File;
+        uint64_t Shaped = 0, FromWhole = 0, Refused = 0;
+    };
+    auto exportTo = [&](const char* Name, bool Pieces) {
+        TExport r{Path(Name)};
+        fmx::SetShapedPiecesEnabled(Pieces);
+        fmx::ClearFontCaches();
+        const fmx::TShapeCacheStats s0 = fmx::ShapeCacheStats();
+        EXPECT_TRUE(P->SavePDF(U(r.File)));
+        const fmx::TShapeCacheStats s1 = fmx::ShapeCacheStats();
+        r.Shaped = s1.Misses - s0.Misses;
+        r.FromWhole = s1.PiecesFromWhole - s0.PiecesFromWhole;
+        r.Refused = s1.PiecesRefused - s0.PiecesRefused;
+        EXPECT_EQ(fmx::TShapeKeeping::Count(), 0u);  // nothing stays after the export
+        return r;
+    };
+    const TExport alone = exportTo("alone.pdf", false);
+    const TExport fromWhole = exportTo("whole.pdf", true);
+    ASSERT_GE(P->MainPagesCount(), 3);
+
+    // The lines (and the words of the justified ones) came from their paragraphs; what drawing
+    // shaped beyond the formatting are refused pieces (a word that ends in a digit or a
+    // punctuation mark before a space, kerning across a space), each shaped once. Shaped alone,
+    // every line of some 130 is shaped again.
+    EXPECT_GT(fromWhole.FromWhole, 1000u);
+    EXPECT_GT(fromWhole.Refused, 0u);
+    EXPECT_LE(fromWhole.Shaped, formatting + fromWhole.Refused);
+    EXPECT_GE(alone.Shaped, formatting + 100);
+    EXPECT_LT(4 * (fromWhole.Shaped - formatting), alone.Shaped - formatting);
+
+    // The same pages, the same text at the same places.
+    const std::string pagesAlone = PdfInfoField(PdfRun("pdfinfo '" + alone.File + "'"), "Pages");
+    EXPECT_EQ(pagesAlone, std::to_string(P->PagesCount()));
+    EXPECT_EQ(PdfInfoField(PdfRun("pdfinfo '" + fromWhole.File + "'"), "Pages"), pagesAlone);
+    const std::string boxesAlone = PdfRun("pdftotext -bbox '" + alone.File + "' -");
+    const std::string boxesWhole = PdfRun("pdftotext -bbox '" + fromWhole.File + "' -");
+    EXPECT_NE(boxesAlone.find(">formatting<"), std::string::npos) << boxesAlone.substr(0, 2000);
+    EXPECT_NE(boxesAlone.find(">AVAILABLE<"), std::string::npos);
+    EXPECT_TRUE(boxesWhole == boxesAlone);
+    if (!PdfRun("command -v qpdf").empty()) {
+        const std::string check = PdfRun("qpdf --check '" + fromWhole.File + "'");
+        EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+    }
 }

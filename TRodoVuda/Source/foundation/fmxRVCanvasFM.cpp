@@ -111,8 +111,28 @@ TFillTextFlags TRVFMXCanvas::GetFillTextFlags() const {
     return flags;
 }
 
+void TRVFMXCanvas::SetTextSource(const Char* Piece, Integer PieceLength, std::u16string_view Whole, Integer Offset) {
+    FSourcePiece = Piece && PieceLength > 0 && Offset >= 0 ? Piece : nullptr;
+    FSourcePieceLength = PieceLength;
+    FSourceWhole = Whole;
+    FSourceOffset = Offset;
+}
+
+fmx::TShapedText TRVFMXCanvas::ShapeFromSource(const Char* At, std::u16string_view S) {
+    if (!FSourcePiece || !At || S.empty() || At < FSourcePiece ||
+        std::size_t(At - FSourcePiece) + S.size() > std::size_t(FSourcePieceLength))
+        return {};
+    const std::size_t at = std::size_t(FSourceOffset) + std::size_t(At - FSourcePiece);
+    if (at > FSourceWhole.size() || S.size() > FSourceWhole.size() - at || FSourceWhole.substr(at, S.size()) != S)
+        return {};
+    // The same font switch as CreateTextLayout makes.
+    fmx::TFont& font = CanvasFont();
+    RVSwitchCourierFont(font);
+    return fmx::ShapedPiece(font, FSourceWhole, at, S.size(), FTextAlignOptions.Contains(rvtaoRTLReading));
+}
+
 std::unique_ptr<fmx::TTextLayout> TRVFMXCanvas::CreateTextLayout(const String& S, TRVCoord Left, TRVCoord Top,
-                                                                 bool AdjustCoord) {
+                                                                 bool AdjustCoord, const Char* At) {
     // The canvas font itself is switched so that later measuring agrees.
     fmx::TFont& font = CanvasFont();
     RVSwitchCourierFont(font);
@@ -127,6 +147,7 @@ std::unique_ptr<fmx::TTextLayout> TRVFMXCanvas::CreateTextLayout(const String& S
     layout->SetVerticalAlign(fmx::taLeading);
     layout->SetHorizontalAlign(rtl ? fmx::taTrailing : fmx::taLeading);
     layout->SetRightToLeft(rtl);
+    if (At) layout->SetShape(ShapeFromSource(At, S));
     if (AdjustCoord) layout->SetTopLeft({Left + GetTextXShift(layout.get()), Top});
     return layout;
 }
@@ -168,7 +189,9 @@ fmx::TSizeF TRVFMXCanvas::GetTextSize(std::u16string_view S, fmx::TTextLayout* A
     if (!ATextLayout) {
         // Measuring a word asks the shaped text directly: a layout's whole one-line text is
         // one piece of the width the shaped text gives.
-        const fmx::TShapedText shape = ShapeText(S);
+        // A text of the piece being drawn is read from its whole text where that is exact.
+        fmx::TShapedText shape = ShapeFromSource(S.data(), S);
+        if (!shape.IsAssigned()) shape = ShapeText(S);
         if (!shape.MultiLine()) return {shape.Width(), shape.Height()};
         own = CreateTextLayout(String(S), 0, 0, true);
         ATextLayout = own.get();

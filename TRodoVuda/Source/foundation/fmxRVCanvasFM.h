@@ -75,8 +75,21 @@ public:
     TFillTextFlags GetFillTextFlags() const;
     // A new single-line layout of S at (Left, Top) in the canvas font and the font colour.
     // With AdjustCoord its x moves by GetTextXShift, so the first glyph starts at Left.
+    // At: where S stands in the caller's text (null: unknown); a text inside the piece of a
+    // text source is answered from its whole text's shaped form where that is exact.
     std::unique_ptr<fmx::TTextLayout> CreateTextLayout(const String& S, TRVCoord Left, TRVCoord Top,
-                                                       bool AdjustCoord);
+                                                       bool AdjustCoord, const Char* At = nullptr);
+    // The text source of the piece being drawn: the piece [Piece, Piece + PieceLength) is
+    // Whole[Offset, ...), Whole being the text the formatting measured the piece in (its item's
+    // text). While it is set, a text drawn from inside the piece is read from the shaped form
+    // of Whole (fmx::ShapedPiece) instead of being shaped on its own, where that gives the
+    // same glyphs; its units are compared with Whole's first. Whole must stay unchanged while
+    // it is set (the drawing interface's SetTextSource, for one piece).
+    void SetTextSource(const Char* Piece, Integer PieceLength, std::u16string_view Whole, Integer Offset);
+    void ClearTextSource() { FSourcePiece = nullptr; }
+    // The shaped form of S standing at At, from the text source; unassigned when S is not
+    // inside the piece or cannot be read from the whole text.
+    fmx::TShapedText ShapeFromSource(const Char* At, std::u16string_view S);
     TRVCoord GetTextXShift(fmx::TTextLayout* ATextLayout);
     // The shaped form of S in the canvas font and reading direction (from the shaped-text
     // cache); what a layout of S would answer, without making one.
@@ -115,6 +128,10 @@ private:
     bool FIsInsideFrame = false;
     TRVCoord FCharExtra = 0;
     bool FSmallCaps = false;
+    const Char* FSourcePiece = nullptr;
+    Integer FSourcePieceLength = 0;
+    std::u16string_view FSourceWhole;
+    Integer FSourceOffset = 0;
     Integer FSaveStateIndex = 0;
     std::vector<fmx::TCanvasSaveState*> FSaveStates;  // owned by the canvas
     fmx::TFont FNoCanvasFont;

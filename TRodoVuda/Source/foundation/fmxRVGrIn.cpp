@@ -111,6 +111,10 @@ Cardinal TRVGraphicInterface::GetCanvasHandle(TRVFMXCanvas*) {
     RaiseAbstract();
 }
 
+void TRVGraphicInterface::SetTextSource(TRVFMXCanvas*, const Char*, Integer, std::u16string_view, Integer) {}
+
+void TRVGraphicInterface::ClearTextSource(TRVFMXCanvas*) {}
+
 void TRVGraphicInterface::TextOut(TRVFMXCanvas*, TRVCoord, TRVCoord, TRVCoord, TRVCoord,
     const Char*, Integer, bool, rtl::TObject*) {
     RaiseAbstract();

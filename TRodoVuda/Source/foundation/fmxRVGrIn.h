@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "fmx/Font.h"
@@ -184,6 +185,13 @@ public:
     virtual void RefreshCanvas(TRVFMXCanvas* RVCanvas);
 
     // ---- Text
+    // The text a piece about to be drawn was measured in: the piece [Piece, Piece + PieceLength)
+    // (the text the drawing calls get) is Whole[Offset, ...). An interface whose canvases keep
+    // shaped text may then draw texts inside the piece from Whole's shaped form; cleared by
+    // ClearTextSource (TRVTextSourceScope does both). This base keeps nothing.
+    virtual void SetTextSource(TRVFMXCanvas* RVCanvas, const Char* Piece, Integer PieceLength,
+        std::u16string_view Whole, Integer Offset);
+    virtual void ClearTextSource(TRVFMXCanvas* RVCanvas);
     // TextDrawInfo is a text layout made by TextInit (or null); TextDone frees it early.
     // TextSizeBasic may make one, or replace the one it is given, in TextDrawInfo.
     virtual void TextOut(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord Width,
@@ -505,4 +513,23 @@ public:
         TRVCoord Width, TRVCoord Height, const Char* Str, Integer Length, bool BiDi,
         bool IgnoreSpecialChars, bool ForMetafile, Integer LeftNoExpIndex,
         Integer RightNoExpIndex);
+};
+
+// Sets the text source of a piece through a drawing interface and clears it when it ends.
+class TRVTextSourceScope {
+public:
+    TRVTextSourceScope(TRVGraphicInterface* AGI, TRVFMXCanvas* ACanvas, const Char* Piece, Integer PieceLength,
+        std::u16string_view Whole, Integer Offset)
+        : FGI(AGI), FCanvas(ACanvas) {
+        if (FGI) FGI->SetTextSource(FCanvas, Piece, PieceLength, Whole, Offset);
+    }
+    ~TRVTextSourceScope() {
+        if (FGI) FGI->ClearTextSource(FCanvas);
+    }
+    TRVTextSourceScope(const TRVTextSourceScope&) = delete;
+    TRVTextSourceScope& operator=(const TRVTextSourceScope&) = delete;
+
+private:
+    TRVGraphicInterface* FGI;
+    TRVFMXCanvas* FCanvas;
 };

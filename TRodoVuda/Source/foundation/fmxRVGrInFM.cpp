@@ -314,6 +314,15 @@ void RenderTextAsPlaced(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, const St
 
 }  // namespace
 
+void TRVFMXGraphicInterface::SetTextSource(TRVFMXCanvas* RVCanvas, const Char* Piece, Integer PieceLength,
+                                           std::u16string_view Whole, Integer Offset) {
+    if (RVCanvas) RVCanvas->SetTextSource(Piece, PieceLength, Whole, Offset);
+}
+
+void TRVFMXGraphicInterface::ClearTextSource(TRVFMXCanvas* RVCanvas) {
+    if (RVCanvas) RVCanvas->ClearTextSource();
+}
+
 void TRVFMXGraphicInterface::TextOut(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord Width,
                                      TRVCoord Height, const Char* Str, Integer Length, bool,
                                      rtl::TObject* TextDrawInfo) {
@@ -344,7 +353,7 @@ void TRVFMXGraphicInterface::TextOut(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoor
     if (!layout) {
         const String s = TextOf(Str, Length);
         if (s.empty()) return;
-        own = RVCanvas->CreateTextLayout(s, 0, 0, true);
+        own = RVCanvas->CreateTextLayout(s, 0, 0, true, Str);
         layout = own.get();
     }
     const fmx::TPointF p = layout->TopLeft();
@@ -1075,7 +1084,7 @@ std::unique_ptr<TCustomRVGlyphDXData> TRVFMXGraphicInterface::GetGlyphDX(
         // emoji sequence), the first stop carries the cluster's advance and the others get 0
         // with both coordinates at the cluster's right edge, like the units inside a stop. The
         // advances thus add up to the width of the text.
-        std::unique_ptr<fmx::TTextLayout> layout = RVCanvas->CreateTextLayout(s, 0, 0, true);
+        std::unique_ptr<fmx::TTextLayout> layout = RVCanvas->CreateTextLayout(s, 0, 0, true, Str);
         const fmx::TShapedText& sh = layout->Shape();
         const TRVCoord dx = layout->TextRect().Left - layout->TopLeft().X;
         for (Integer p = 0; p < n;) {
@@ -1114,8 +1123,10 @@ std::unique_ptr<TCustomRVGlyphDXData> TRVFMXGraphicInterface::GetGlyphDX(
             // way so that the geometry is exactly what is drawn.
             const std::vector<TSegment> segments = CutSegments(s.c_str(), n, data->PXL.data(), data->PXR.data());
             for (const TSegment& seg : segments) {
+                // From the caller's text (the same units as s), so that a text source that
+                // holds it answers the segment.
                 std::unique_ptr<TCustomRVGlyphDXData> part = GetGlyphDX(
-                    RVCanvas, s.c_str() + seg.Start, seg.Length, 0, 0, BiDi, IgnoreSpecialChars, NeedDX, NeedCoords, -1, -1);
+                    RVCanvas, Str + seg.Start, seg.Length, 0, 0, BiDi, IgnoreSpecialChars, NeedDX, NeedCoords, -1, -1);
                 if (Integer(part->PXL.size()) != seg.Length) continue;
                 for (Integer k = 0; k < seg.Length; ++k) {
                     const std::size_t d = std::size_t(seg.Start + k), src = std::size_t(k);
@@ -1160,7 +1171,7 @@ void TRVFMXGraphicInterface::TextOutWithDX(TRVFMXCanvas* RVCanvas, TRVCoord X, T
     }
     if (!RVSameCoord(Width, 0) && !RVSameCoord(Height, 0)) FillRect(RVCanvas, Rect(X, Y, X + Width, Y + Height));
     for (const TSegment& seg : CutSegments(s.c_str(), n, Data->PXL.data(), Data->PXR.data()))
-        TextOut(RVCanvas, X + seg.MinLeft, Y, 0, 0, s.c_str() + seg.Start, seg.Length, ForMetafile, nullptr);
+        TextOut(RVCanvas, X + seg.MinLeft, Y, 0, 0, Str + seg.Start, seg.Length, ForMetafile, nullptr);
 }
 
 Integer TRVFMXGraphicInterface::GetExpandableCharCount(TRVFMXCanvas*, const Char*, Integer, bool, bool) { return 0; }

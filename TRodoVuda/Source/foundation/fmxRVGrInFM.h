@@ -22,6 +22,9 @@ public:
     Cardinal GetCanvasHandle(TRVFMXCanvas* RVCanvas) override;
 
     // ---- Text
+    void SetTextSource(TRVFMXCanvas* RVCanvas, const Char* Piece, Integer PieceLength, std::u16string_view Whole,
+                       Integer Offset) override;
+    void ClearTextSource(TRVFMXCanvas* RVCanvas) override;
     void TextOut(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord Width, TRVCoord Height,
         const Char* Str, Integer Length, bool ForMetafile, rtl::TObject* TextDrawInfo) override;
     fmx::TSizeF TextSizeBasic(TRVFMXCanvas* RVCanvas, const Char* Str, Integer Length, bool BiDi,

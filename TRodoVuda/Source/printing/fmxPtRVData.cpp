@@ -515,6 +515,9 @@ void TCustomPrintableRVData::DrawPageItems(TRVFMXCanvas* RVCanvas, TRVStyle* Sty
                 raw = itemText.substr(static_cast<size_t>(d->Offs - 1), static_cast<size_t>(d->TextLength));
             const TRVUnicodeString s = RVPrepareDisplayText(raw, fi->StyleEx().Contains(rvfsAllCaps),
                 IsDrawItemLastOnWrappedLine(k), false, false, fi->IsSymbolCharset());
+            // The piece is drawn from the glyphs the formatting shaped for its item's whole text
+            // where they are the piece's own (no second shaping of each line).
+            const TRVTextSourceScope source(gi, RVCanvas, s.data(), static_cast<Integer>(s.size()), itemText, d->Offs - 1);
             Style->DrawStyleText(s, RVCanvas, d->ItemNo, d->Offs, styleNo, this, d->GetSpaceAtLeft(), d->Left + areaLeft,
                 y, d->Width, d->Height, d->DrawOffsY, d->GetTextWidth(), d->GetSpaceCount(), drawStates, true,
                 Preview && Correction, false, colorMode, DarkMode, bidi, RVCanvas, d->GetLeftNoExpandIndex() - 1,

@@ -3,6 +3,7 @@
 
 #include "fmx/Canvas.h"
 #include "fmx/Pdf.h"
+#include "fmx/TextLayout.h"
 #include "rtl/Failures.h"
 #include "rtl/StartupCode.h"
 
@@ -76,6 +77,9 @@ bool DrawPDFPage(TCustomRVPrint* RVP, fmx::TPdfDocument& Doc, Integer PageNo, fl
 
 // Writes every page of RVP into Doc and closes it.
 bool WriteDocument(TCustomRVPrint* RVP, fmx::TPdfDocument& Doc, float W, float H) {
+    // The long texts the formatting on page 1 shapes stay for the pages' drawing, which reads
+    // each line from its paragraph's glyphs; each goes when its last line is drawn.
+    const fmx::TShapeKeeping keep;
     if (!DrawPDFPage(RVP, Doc, 1, W, H)) return false;
     // Writing page 1 formatted the component: only now is the page count known.
     const Integer count = RVP->PagesCount();
