@@ -1584,6 +1584,9 @@ private:
             // job's result, and it goes.
             uint8_t taken = jsTaken;
             if (!j.Result && !missing.empty()) {
+                // What fontconfig tells about the faces is found here, off the UI thread, which
+                // then only makes the faces.
+                WarmMissingFaces(*FFonts[j.Font], missing);
                 // Read by the UI thread once it finds the text among the refused (under FLock).
                 j.Missing = std::make_unique<std::vector<TMissingFace>>(std::move(missing));
                 missing = {};
