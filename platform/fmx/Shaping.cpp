@@ -76,6 +76,9 @@ struct TFaceTables {
     // same at every size; empty when some id is too large for the table. Filled before the first
     // face is published, read-only afterwards.
     std::vector<uint16_t> Latin;
+    // Whether a face of the file at some size had Qt's advances for the whole sample
+    // (SameAdvancesAsQt; UI thread only).
+    mutable bool AdvancesMatchedQt = false;
     // The shape plans of the face by direction and script, each with how its words may be
     // shaped one by one (SpacePart): made on first use by any thread and kept, shared by the
     // faces of every size (a plan and what its lookups do to the space depend on the tables
@@ -670,11 +673,14 @@ void QtAdvances(const QRawFont& Raw, std::vector<int32_t>& Advances) {
 // scale other than the engine's shows on almost every glyph). Qt loads each glyph it is asked
 // about from its own mapping of the font file, and those pages stay resident: glyphs spread
 // over the whole font kept nearly whole files in memory, so the sample stays near the start.
-bool SameAdvancesAsQt(const QRawFont& Raw, const TGlyphFace& Face, std::size_t Glyphs) {
+// Brief: a font file whose sample matched at another size is asked about a few glyphs only
+// (Qt loads each glyph it is asked about, which made a tenth of the faces' cost in the first
+// pass of a document; a scale of its own at this size would still show on them).
+bool SameAdvancesAsQt(const QRawFont& Raw, const TGlyphFace& Face, std::size_t Glyphs, bool Brief) {
     QList<quint32> ids;
-    for (quint32 g : Raw.glyphIndexesForString(QStringLiteral(" .,0aeilmswyAMW")))
+    for (quint32 g : Raw.glyphIndexesForString(Brief ? QStringLiteral(" .0aMW") : QStringLiteral(" .,0aeilmswyAMW")))
         if (g != 0 && g < Glyphs) ids.push_back(g);
-    for (std::size_t g = 0; g < std::min<std::size_t>(Glyphs, 16); ++g) ids.push_back(quint32(g));
+    for (std::size_t g = 0; g < std::min<std::size_t>(Glyphs, Brief ? 2 : 16); ++g) ids.push_back(quint32(g));
     const QList<QPointF> adv = Raw.advancesForGlyphIndexes(ids, QRawFont::UseDesignMetrics);
     if (adv.size() != ids.size()) return false;
     for (qsizetype k = 0; k < ids.size(); ++k)
@@ -746,7 +752,8 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw, const QByteArray& H
     // is compared with what Qt answers, and a face where any differs is asked of Qt for every
     // glyph and keeps them in its own table.
     if (tables->Scalable && tables->UnitCount() == glyphs) f->UnitScale = DesignScale(*tables, Raw.pixelSize());
-    if (f->UnitScale && !SameAdvancesAsQt(Raw, *f, glyphs)) f->UnitScale = 0;
+    if (f->UnitScale && !SameAdvancesAsQt(Raw, *f, glyphs, tables->AdvancesMatchedQt)) f->UnitScale = 0;
+    if (f->UnitScale) tables->AdvancesMatchedQt = true;
     if (!f->UnitScale) {
         f->Advances.resize(glyphs, 0);
         QtAdvances(Raw, f->Advances);
