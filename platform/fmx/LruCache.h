@@ -22,6 +22,7 @@
 // Not thread-safe: the caches of this layer belong to the UI thread.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -95,6 +96,14 @@ public:
         FMaxCount = MaxCount;
         FMaxCost = MaxCost;
         while (FCount > 0 && (FCount > FMaxCount || FCost > FMaxCost)) EraseLast();
+    }
+
+    // Makes room for Count entries (at most the bound) in one step, so that a cache about to
+    // take that many grows its entries and its table once instead of doubling them step by step.
+    void Reserve(std::size_t Count) {
+        Count = Count < FMaxCount ? Count : FMaxCount;
+        if (Count > FNodes.capacity()) FNodes.reserve(Count);
+        if (2 * Count > FSlots.size()) Grow(std::bit_ceil(2 * Count));
     }
 
     // Removes every entry and gives back the memory of the entries and the table.
@@ -196,8 +205,10 @@ private:
         FSlots[gap] = TSlot{};
     }
 
-    void Grow() {
-        const std::size_t size = FSlots.empty() ? 16 : 2 * FSlots.size();
+    void Grow() { Grow(FSlots.empty() ? 16 : 2 * FSlots.size()); }
+    // Rehashes into a table of Size slots (a power of two above twice the entries).
+    void Grow(std::size_t Size) {
+        const std::size_t size = Size;
         std::vector<TSlot> old = std::move(FSlots);
         FSlots.assign(size, TSlot{});
         FMask = size - 1;

@@ -76,6 +76,9 @@ struct TFaceTables {
     // same at every size; empty when some id is too large for the table. Filled before the first
     // face is published, read-only afterwards.
     std::vector<uint16_t> Latin;
+    // Whether a face of the file at some size had Qt's advances for the whole sample
+    // (SameAdvancesAsQt; UI thread only).
+    mutable bool AdvancesMatchedQt = false;
     // The shape plans of the face by direction and script, each with how its words may be
     // shaped one by one (SpacePart): made on first use by any thread and kept, shared by the
     // faces of every size (a plan and what its lookups do to the space depend on the tables
@@ -94,6 +97,7 @@ struct TFaceTables {
 struct TGlyphFace {
     QRawFont Raw;
     QString Family;
+    int Slant = FC_SLANT_ROMAN;  // Raw's, as fontconfig names it (read by any thread)
     std::shared_ptr<const TFaceTables> Tables;
     hb_face_t* Face = nullptr;  // Tables->Face
     hb_font_t* Font = nullptr;
@@ -511,13 +515,20 @@ struct TFileTables {
     }
     TFileTables(const TFileTables&) = delete;
     TFileTables& operator=(const TFileTables&) = delete;
-    // Whether table Tag is byte for byte Data (both absent: the same too).
+    // Whether table Tag is byte for byte Data (both absent: the same too). Read in pieces into
+    // one small buffer: a table of a large font is megabytes, which a buffer of its own would
+    // take as fresh memory from the system (and its page faults) for each comparison.
     bool Same(hb_tag_t Tag, const QByteArray& Data) const {
         for (const auto& [tag, offset, length] : Records) {
             if (tag != Tag) continue;
             if (length != uint32_t(Data.size())) return false;
-            std::vector<uint8_t> bytes(length);
-            return Read(offset, bytes.data(), length) && (length == 0 || std::memcmp(bytes.data(), Data.constData(), length) == 0);
+            uint8_t bytes[16384];
+            for (uint32_t at = 0; at < length;) {
+                const uint32_t n = std::min<uint32_t>(length - at, sizeof bytes);
+                if (!Read(uint64_t(offset) + at, bytes, n) || std::memcmp(bytes, Data.constData() + at, n) != 0) return false;
+                at += n;
+            }
+            return true;
         }
         return Data.isEmpty();
     }
@@ -662,11 +673,14 @@ void QtAdvances(const QRawFont& Raw, std::vector<int32_t>& Advances) {
 // scale other than the engine's shows on almost every glyph). Qt loads each glyph it is asked
 // about from its own mapping of the font file, and those pages stay resident: glyphs spread
 // over the whole font kept nearly whole files in memory, so the sample stays near the start.
-bool SameAdvancesAsQt(const QRawFont& Raw, const TGlyphFace& Face, std::size_t Glyphs) {
+// Brief: a font file whose sample matched at another size is asked about a few glyphs only
+// (Qt loads each glyph it is asked about, which made a tenth of the faces' cost in the first
+// pass of a document; a scale of its own at this size would still show on them).
+bool SameAdvancesAsQt(const QRawFont& Raw, const TGlyphFace& Face, std::size_t Glyphs, bool Brief) {
     QList<quint32> ids;
-    for (quint32 g : Raw.glyphIndexesForString(QStringLiteral(" .,0aeilmswyAMW")))
+    for (quint32 g : Raw.glyphIndexesForString(Brief ? QStringLiteral(" .0aMW") : QStringLiteral(" .,0aeilmswyAMW")))
         if (g != 0 && g < Glyphs) ids.push_back(g);
-    for (std::size_t g = 0; g < std::min<std::size_t>(Glyphs, 16); ++g) ids.push_back(quint32(g));
+    for (std::size_t g = 0; g < std::min<std::size_t>(Glyphs, Brief ? 2 : 16); ++g) ids.push_back(quint32(g));
     const QList<QPointF> adv = Raw.advancesForGlyphIndexes(ids, QRawFont::UseDesignMetrics);
     if (adv.size() != ids.size()) return false;
     for (qsizetype k = 0; k < ids.size(); ++k)
@@ -726,6 +740,9 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw, const QByteArray& H
     }
     f->Tables = tables;
     f->Family = Raw.familyName();
+    f->Slant = Raw.style() == QFont::StyleItalic    ? FC_SLANT_ITALIC
+               : Raw.style() == QFont::StyleOblique ? FC_SLANT_OBLIQUE
+                                                    : FC_SLANT_ROMAN;
     f->Face = tables->Face;
     const unsigned glyphs = hb_face_get_glyph_count(f->Face);
     if (glyphs == 0) return nullptr;
@@ -735,7 +752,8 @@ std::shared_ptr<TGlyphFace> MakeNewFace(const QRawFont& Raw, const QByteArray& H
     // is compared with what Qt answers, and a face where any differs is asked of Qt for every
     // glyph and keeps them in its own table.
     if (tables->Scalable && tables->UnitCount() == glyphs) f->UnitScale = DesignScale(*tables, Raw.pixelSize());
-    if (f->UnitScale && !SameAdvancesAsQt(Raw, *f, glyphs)) f->UnitScale = 0;
+    if (f->UnitScale && !SameAdvancesAsQt(Raw, *f, glyphs, tables->AdvancesMatchedQt)) f->UnitScale = 0;
+    if (f->UnitScale) tables->AdvancesMatchedQt = true;
     if (!f->UnitScale) {
         f->Advances.resize(glyphs, 0);
         QtAdvances(Raw, f->Advances);
@@ -1148,7 +1166,9 @@ bool FaceServesScript(const TGlyphFace& Face, hb_script_t Script) {
 
 // What fontconfig tells of a family asked alone (not substituted, as Qt asks it): the character
 // coverage and layout capabilities of the font it matches, and whether that font is of fixed
-// pitch. Kept for good (UI thread).
+// pitch. Kept for good; asked by any thread (fontconfig only, no Qt): the workers shaping ahead
+// find out what a text they refused needs (WarmMissingFaces), so that the UI thread, which then
+// makes the face, finds the answers made.
 struct TFamilyCoverage {
     FcPattern* Match = nullptr;  // owned
     FcCharSet* Chars = nullptr;  // inside Match
@@ -1162,37 +1182,65 @@ struct TFamilyCoverage {
     }
 };
 
+// The lock of the fontconfig answers (FamilyCoverage, FallbackFamilies): held only to look an
+// answer up or to keep one; fontconfig is asked outside it (two threads asking for the same
+// answer at once both ask, the first kept).
+std::mutex& FontconfigAnswersLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 const TFamilyCoverage& FamilyCoverage(const QString& Family) {
-    static std::unordered_map<std::u16string, TFamilyCoverage> families;
-    auto [it, fresh] = families.try_emplace(Family.toStdU16String());
-    TFamilyCoverage& f = it->second;
-    if (!fresh) return f;
+    static std::unordered_map<std::u16string, std::unique_ptr<TFamilyCoverage>> families;
+    std::u16string key = Family.toStdU16String();
+    {
+        std::lock_guard lock(FontconfigAnswersLock());
+        auto it = families.find(key);
+        if (it != families.end()) return *it->second;
+    }
+    auto made = std::make_unique<TFamilyCoverage>();
+    TFamilyCoverage& f = *made;
+    // Keeps what was found (or what another thread kept meanwhile) and answers it.
+    auto Keep = [&]() -> const TFamilyCoverage& {
+        std::lock_guard lock(FontconfigAnswersLock());
+        return *families.try_emplace(std::move(key), std::move(made)).first->second;
+    };
     const QByteArray family = Family.toUtf8();
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
     FcResult result = FcResultMatch;
     f.Match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
-    if (!f.Match) return f;
+    if (!f.Match) return Keep();
     if (FcPatternGetCharSet(f.Match, FC_CHARSET, 0, &f.Chars) != FcResultMatch) f.Chars = nullptr;
     FcChar8* capability = nullptr;
     if (FcPatternGetString(f.Match, FC_CAPABILITY, 0, &capability) == FcResultMatch)
         f.Capability = reinterpret_cast<const char*>(capability);
     int spacing = FC_PROPORTIONAL;
     if (FcPatternGetInteger(f.Match, FC_SPACING, 0, &spacing) == FcResultMatch) f.FixedPitch = spacing >= FC_MONO;
-    return f;
+    return Keep();
 }
 
 // The families fontconfig sorts after Primary (a family of Qt's font database) for text of
-// Script in Slant (FC_SLANT_*): Primary itself left out, each family once. Kept for good (UI
-// thread).
+// Script in Slant (FC_SLANT_*): Primary itself left out, each family once. Kept for good; asked
+// by any thread (see FamilyCoverage).
 const std::vector<QString>& FallbackFamilies(const QString& Primary, int Slant, hb_script_t Script) {
     const char* language = FallbackLanguage(Script);
     const bool fixedPitch = FamilyCoverage(Primary).FixedPitch;
-    static std::map<std::tuple<std::u16string, int, std::string, bool>, std::vector<QString>> lists;
-    auto [it, fresh] = lists.try_emplace({Primary.toStdU16String(), Slant, language ? language : "", fixedPitch});
-    std::vector<QString>& list = it->second;
-    if (!fresh) return list;
+    using TKey = std::tuple<std::u16string, int, std::string, bool>;
+    static std::map<TKey, std::vector<QString>> lists;
+    TKey key{Primary.toStdU16String(), Slant, language ? language : "", fixedPitch};
+    {
+        std::lock_guard lock(FontconfigAnswersLock());
+        auto it = lists.find(key);
+        if (it != lists.end()) return it->second;
+    }
+    std::vector<QString> list;
+    // Keeps what was found (or what another thread kept meanwhile) and answers it.
+    auto Keep = [&]() -> const std::vector<QString>& {
+        std::lock_guard lock(FontconfigAnswersLock());
+        return lists.try_emplace(std::move(key), std::move(list)).first->second;
+    };
     const QByteArray family = Primary.toUtf8();
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
@@ -1221,7 +1269,7 @@ const std::vector<QString>& FallbackFamilies(const QString& Primary, int Slant, 
     FcResult result = FcResultMatch;
     FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
     FcPatternDestroy(pattern);
-    if (!set) return list;
+    if (!set) return Keep();
     std::vector<QString> seen{Primary.toCaseFolded()};
     for (int i = 0; i < set->nfont; ++i) {
         FcChar8* name = nullptr;
@@ -1233,12 +1281,7 @@ const std::vector<QString>& FallbackFamilies(const QString& Primary, int Slant, 
         list.push_back(f);
     }
     FcFontSetDestroy(set);
-    return list;
-}
-
-int SlantOf(const QRawFont& Raw) {
-    return Raw.style() == QFont::StyleItalic ? FC_SLANT_ITALIC
-                                             : Raw.style() == QFont::StyleOblique ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN;
+    return Keep();
 }
 
 // The face of Family in Font's size and style (null: none).
@@ -1252,7 +1295,7 @@ std::shared_ptr<TGlyphFace> FamilyFaceFor(const TResolvedFont& Font, const QStri
 
 // The face Qt draws C in where S's font lacks it (the font itself where no fallback has it).
 std::shared_ptr<const TGlyphFace> CoveringFace(const TResolvedFont& Font, const TShaperFont& S, char32_t C) {
-    for (const QString& family : FallbackFamilies(S.Primary->Family, SlantOf(S.Primary->Raw), ScriptOf(C))) {
+    for (const QString& family : FallbackFamilies(S.Primary->Family, S.Primary->Slant, ScriptOf(C))) {
         const TFamilyCoverage& coverage = FamilyCoverage(family);
         if (coverage.Chars && !FcCharSetHasChar(coverage.Chars, C)) continue;
         std::shared_ptr<const TGlyphFace> face = FamilyFaceFor(Font, family);
@@ -1269,7 +1312,7 @@ std::shared_ptr<const TGlyphFace> ScriptStartFace(const TResolvedFont& Font, con
     unsigned count = HB_OT_MAX_TAGS_PER_SCRIPT;
     hb_tag_t tags[HB_OT_MAX_TAGS_PER_SCRIPT];
     hb_ot_tags_from_script_and_language(Script, HB_LANGUAGE_INVALID, &count, tags, nullptr, nullptr);
-    for (const QString& family : FallbackFamilies(S.Primary->Family, SlantOf(S.Primary->Raw), Script)) {
+    for (const QString& family : FallbackFamilies(S.Primary->Family, S.Primary->Slant, Script)) {
         // fontconfig lists the scripts of a font's layout tables: only a family that names one of
         // the script's tags is loaded to be asked.
         const std::string& capability = FamilyCoverage(family).Capability;
@@ -1912,6 +1955,39 @@ bool ScriptsDependOnContext(std::u16string_view Text, TScriptContext Context, st
     for (std::size_t k = 0; k < cps.size(); ++k)
         if (cps[k].At >= From && cps[k].At < To && alone[k] != within[k]) return true;
     return false;
+}
+
+void WarmMissingFaces(const TResolvedFont& Font, const std::vector<TMissingFace>& Missing) {
+    const TShaperFont* S = Font.Shaper.get();
+    if (!S || !S->Primary) return;
+    const TGlyphFace& primary = *S->Primary;
+    for (const TMissingFace& m : Missing) {
+        if (!m.C) continue;
+        const hb_script_t script = ScriptOf(m.C);
+        if (m.Kind == TMissingFace::mfFallback) {
+            // As CoveringFace goes through the families: up to the first whose coverage has it.
+            for (const QString& family : FallbackFamilies(primary.Family, primary.Slant, script)) {
+                const TFamilyCoverage& coverage = FamilyCoverage(family);
+                if (!coverage.Chars || FcCharSetHasChar(coverage.Chars, m.C)) break;
+            }
+        } else if (m.Kind == TMissingFace::mfScript && ScriptNeedsLayoutTables(script) &&
+                   !FaceServesScript(primary, script)) {
+            // As ScriptStartFace: up to the first family whose layout tables name the script.
+            unsigned count = HB_OT_MAX_TAGS_PER_SCRIPT;
+            hb_tag_t tags[HB_OT_MAX_TAGS_PER_SCRIPT];
+            hb_ot_tags_from_script_and_language(script, HB_LANGUAGE_INVALID, &count, tags, nullptr, nullptr);
+            for (const QString& family : FallbackFamilies(primary.Family, primary.Slant, script)) {
+                const std::string& capability = FamilyCoverage(family).Capability;
+                bool named = false;
+                for (unsigned k = 0; k < count && !named; ++k) {
+                    char tag[5] = {};
+                    hb_tag_to_string(tags[k], tag);
+                    named = capability.find(std::string("otlayout:") + tag) != std::string::npos;
+                }
+                if (named) break;
+            }
+        }
+    }
 }
 
 void PrepareMissingFace(const TResolvedFont& Font, const TMissingFace& Missing) {

@@ -69,6 +69,11 @@ struct TMissingFace {
 };
 // Asks Qt for that face (UI thread), so that shaping on any thread finds it.
 void PrepareMissingFace(const TResolvedFont& Font, const TMissingFace& Missing);
+// Finds out, without Qt (any thread; Font made ready by PrepareHarfBuzzFont), what fontconfig
+// tells about the faces Missing names (the fallback families sorted for the script, their
+// coverage), so that PrepareMissingFace on the UI thread only makes the faces: a worker that
+// refused a text does this before handing it back.
+void WarmMissingFaces(const TResolvedFont& Font, const std::vector<TMissingFace>& Missing);
 
 // Shapes D.Text (which CanShapeWithHarfBuzz accepts) in Font, filling the cluster starts and
 // extents, the ascent and height and the glyphs of D. A left-to-right item of simple characters

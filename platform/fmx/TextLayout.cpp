@@ -1501,6 +1501,12 @@ public:
         }
     }
 
+    // The number of texts of at most Units units the batch shapes.
+    std::size_t JobsUpTo(std::size_t Units) const {
+        std::size_t n = 0;
+        for (std::size_t k = 0; k < FCount; ++k) n += FJobs[k].Length <= Units;
+        return n;
+    }
     // Every text the workers shaped that the pass did not take, in the order asked.
     template <class F>
     void ForEachLeft(F Put) {
@@ -1689,6 +1695,9 @@ private:
             // job's result, and it goes.
             uint8_t taken = jsTaken;
             if (!j.Result && !missing.empty()) {
+                // What fontconfig tells about the faces is found here, off the UI thread, which
+                // then only makes the faces.
+                WarmMissingFaces(*FFonts[j.Font], missing);
                 // Read by the UI thread once it finds the text among the refused (under FLock).
                 j.Missing = std::make_unique<std::vector<TMissingFace>>(std::move(missing));
                 missing = {};
@@ -1756,6 +1765,20 @@ TPackedShapeRef TakeShapedAhead(TShapeCacheState& S, const TShapeKeyView& Key, s
 
 }  // namespace
 
+namespace {
+
+// Makes room in the cache for the texts of S's batch that it will keep (in a pass, the short
+// ones): the cache's entries and table then grow once at the pass's start instead of doubling
+// step by step. In the first pass of a process each step takes fresh memory from the system,
+// and writing the entries into it (its page faults) cost a tenth of the pass's time.
+void ReserveForBatch(TShapeCacheState& S) {
+    if (!S.Ahead) return;
+    const std::size_t kept = S.Passes ? S.Ahead->JobsUpTo(S.PassKeptUnits) : S.Ahead->JobsUpTo(std::numeric_limits<std::size_t>::max());
+    S.Cache.Reserve(S.Cache.Count() + kept);
+}
+
+}  // namespace
+
 void StartShapingAhead(TShapeRequests Requests) {
     TShapeCacheState& s = State();
     EndShapingAhead();
@@ -1763,6 +1786,7 @@ void StartShapingAhead(TShapeRequests Requests) {
     if (threads <= 1) return;
     // The UI thread formats meanwhile: one worker fewer than the threads.
     s.Ahead = std::make_unique<TAheadBatch>(std::move(Requests), s.Cache, threads - 1, true);
+    ReserveForBatch(s);
 }
 
 void EndShapingAhead() {
@@ -1794,6 +1818,7 @@ void ShapeTextsAhead(const TShapeRequests& Requests) {
     if (threads <= 1) return;
     // Nobody formats meanwhile: the UI thread waits, and asks for faces between rounds.
     s.Ahead = std::make_unique<TAheadBatch>(Requests, s.Cache, threads, false);
+    ReserveForBatch(s);
     s.Ahead->RunToEnd();
     EndShapingAhead();
 }

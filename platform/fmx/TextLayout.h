@@ -417,6 +417,8 @@ struct TShapeRequests {
         return T.Data ? std::u16string_view(T.Data, T.Length) : std::u16string_view(Texts).substr(T.Start, T.Length);
     }
     bool Empty() const { return Items.empty(); }
+    // Room for Texts texts, made once (a document's list grows to some 32 bytes a text).
+    void Reserve(std::size_t Texts) { Items.reserve(Texts); }
 };
 
 // Whether the shaped-text cache holds Text in Font and reading direction (made the most recently

@@ -716,6 +716,40 @@ TEST(MeasuringCache, ManyStoresFindsAndEvictionsAgreeWithAPlainRecencyList) {
     EXPECT_EQ(cache.Find(model[0].Key), nullptr);
 }
 
+// Room made ahead (an empty cache, one that holds entries, more than its bound) changes nothing
+// a caller sees: the same entries are found, kept and evicted in the same order as in a cache
+// that grew step by step.
+TEST(MeasuringCache, RoomMadeAheadChangesNoAnswer) {
+    for (const std::size_t room : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(33), std::size_t(500)}) {
+        for (const int reserveAt : {0, 25}) {
+            SCOPED_TRACE(std::to_string(room) + " at " + std::to_string(reserveAt));
+            TStringCache grown(40, 300), reserved(40, 300);
+            uint32_t seed = 777;
+            auto next = [&seed](uint32_t n) {
+                seed = seed * 1664525u + 1013904223u;
+                return (seed >> 8) % n;
+            };
+            for (int op = 0; op < 3000; ++op) {
+                if (op == reserveAt) reserved.Reserve(reserved.Count() + room);
+                const std::string key = "k" + std::to_string(next(90));
+                if (next(2) == 0) {
+                    const int value = int(next(1000));
+                    const std::size_t cost = 1 + next(15);
+                    grown.Insert(key, value, cost);
+                    reserved.Insert(key, value, cost);
+                } else {
+                    const int* a = grown.Find(key);
+                    const int* b = reserved.Find(key);
+                    ASSERT_EQ(a != nullptr, b != nullptr) << op;
+                    if (a) ASSERT_EQ(*a, *b) << op;
+                }
+                ASSERT_EQ(grown.Count(), reserved.Count()) << op;
+                ASSERT_EQ(grown.Cost(), reserved.Cost()) << op;
+            }
+        }
+    }
+}
+
 // An entry that leaves the cache (replaced, evicted by count or cost, by tighter bounds, or
 // cleared) lets go of its value at once, and a place it left is taken by the next entry
 // without disturbing the others.

@@ -5,10 +5,12 @@
 #include <QImage>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "fmx/Canvas.h"
 #include "fmx/FontQt.h"
+#include "fmx/ShapingQt.h"
 #include "foundation/fmxRVGrInFM.h"
 #include "fmx/TextLayout.h"
 #include "support/RVTestDocGen.h"
@@ -330,4 +332,50 @@ TEST(ShapingAhead, APassKeepsOnlyShortTextsAndLayoutAndPaintingStay) {
         doc.Format(false, false, nullptr);
         EXPECT_EQ(rvtest::DumpDrawItems(&doc), kept);
     }
+}
+
+// What workers find out about the faces of refused texts (fontconfig's sorted fallback
+// families and their coverage), several at once and while the UI thread asks for the same, is
+// what the UI thread then makes the faces from: each text measures as Qt lays it out.
+TEST(ShapingAhead, FacesFoundOutByWorkersAreTheFacesQtTakes) {
+    struct TCase {
+        const char16_t* Family;
+        fmx::TFontStyles Style;
+    };
+    // Sizes and styles of their own, so that what the threads find is not all found before.
+    const TCase cases[] = {{u"DejaVu Serif", {fmx::fsBold, fmx::fsItalic}},
+                           {u"Liberation Mono", {fmx::fsItalic}},
+                           {u"Times New Roman", {fmx::fsBold}},
+                           {u"Courier New", {}}};
+    // An emoji, a CJK ideograph no font has, Thai, Georgian, Armenian; Devanagari asks for the
+    // face of its script.
+    const char32_t fallback[] = {0x1F600, 0x6587, 0xE01, 0x10D0, 0x531};
+    std::vector<fmx::TFont> fonts;
+    std::vector<fmx::TMissingFace> missing;
+    for (const char32_t c : fallback) missing.push_back({fmx::TMissingFace::mfFallback, c});
+    missing.push_back({fmx::TMissingFace::mfScript, 0x915});
+    fmx::ClearFontCaches();
+    for (const TCase& c : cases) {
+        fmx::TFont font(c.Family, 19.5f);
+        font.SetStyle(c.Style);
+        ASSERT_TRUE(fmx::PrepareHarfBuzzFont(font.Resolved()));
+        fonts.push_back(font);
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&fonts, &missing, t] {
+            for (std::size_t k = 0; k < fonts.size(); ++k)
+                fmx::WarmMissingFaces(fonts[(k + std::size_t(t)) % fonts.size()].Resolved(), missing);
+        });
+    // Meanwhile the UI thread makes faces of its own.
+    for (const fmx::TMissingFace& m : missing) fmx::PrepareMissingFace(fonts[0].Resolved(), m);
+    for (std::thread& t : threads) t.join();
+    for (const fmx::TFont& font : fonts)
+        for (const String text : {String(u"a\U0001F600b \u6587"), String(u"\u0E01\u0E02 \u10D0\u10D1 \u0531"),
+                                  String(u"x \u0915\u094D\u0937\u093F y")}) {
+            SCOPED_TRACE(QString::fromStdU16String(font.Family()).toStdString() + ": " +
+                         QString::fromStdU16String(text).toStdString());
+            EXPECT_NEAR(fmx::ShapeText(font, text, false).Width(), fmx::ShapeTextInOnePiece(font, text, false).Width(),
+                        0.02);
+        }
 }

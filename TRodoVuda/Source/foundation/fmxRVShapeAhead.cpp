@@ -28,6 +28,10 @@ void TRVShapeAhead::Add(Integer Font, std::u16string_view Text, bool Lasting) {
         FRequests.Add(f, Text, FRightToLeft[f]);
 }
 
+void TRVShapeAhead::Reserve(Integer Texts) {
+    if (FActive && Texts > 0) FRequests.Reserve(std::size_t(Texts));
+}
+
 void TRVShapeAhead::Run() {
     if (!FRequests.Empty()) {
         fmx::StartShapingAhead(std::move(FRequests));

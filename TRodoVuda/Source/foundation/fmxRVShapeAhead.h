@@ -25,6 +25,9 @@ public:
     // text stays where it is, unchanged, until Finish (an item's own text: viewed, not copied);
     // otherwise (a text made for display) it is copied.
     void Add(Integer Font, std::u16string_view Text, bool Lasting = false);
+    // Room for at most Texts texts to be added, made at once (the list of a document's texts
+    // does not grow step by step into fresh memory).
+    void Reserve(Integer Texts);
     // Starts shaping what was added on the worker pool and forgets it; the formatting pass
     // that follows takes the texts from the workers as it asks for them.
     void Run();

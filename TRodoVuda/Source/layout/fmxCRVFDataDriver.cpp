@@ -196,6 +196,7 @@ void ShapeItemsAhead(TCustomRVFormattedData& D, TRVShapeAhead& ahead, Integer Fi
     // Where each style and paragraph direction is in selected (-1: not met yet).
     std::vector<int> selectedAt(std::size_t(styles->Count()) * 3, -1);
     Integer para = -1;  // the displayed paragraph of the last shown item, as the pass finds it
+    ahead.Reserve(Last - First + 1);  // at most a text an item
     for (Integer i = First; i <= Last; ++i) {
         if (D.IsItemSkippedAsHidden(i)) continue;
         para = para < 0 ? D.GetNonHiddenParaNo(i) : D.GetNonHiddenParaNoEx(i, para);
