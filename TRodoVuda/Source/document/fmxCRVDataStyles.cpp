@@ -157,6 +157,7 @@ void TRVDeleteUnusedStylesData::ConvertFlagsToShifts(TRVStyle* ARVStyle) {
 void TCustomRVItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData* Data) {
     TRVDeleteUnusedStylesData::MarkUsed(Data->UsedParaStyles(), ParaNo);
     TRVDeleteUnusedStylesData::MarkUsed(Data->UsedTextStyles(), AssociatedTextStyleNo());
+    ForEachSubDocument([Data](TCustomRVData* doc) { doc->GetRVData()->DoMarkStylesInUse(Data); });
 }
 
 void TCustomRVItemInfo::UpdateStyles(TRVDeleteUnusedStylesData* Data) {
@@ -165,6 +166,7 @@ void TCustomRVItemInfo::UpdateStyles(TRVDeleteUnusedStylesData* Data) {
     Integer t = AssociatedTextStyleNo();
     if (t >= 0 && t < Data->UsedTextStyles().Count())
         SetAssociatedTextStyleNo(TRVDeleteUnusedStylesData::Renumbered(Data->UsedTextStyles(), t));
+    ForEachSubDocument([Data](TCustomRVData* doc) { doc->GetRVData()->DoUpdateStyles(Data); });
 }
 
 void TRVTextItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData* Data) {
