@@ -324,6 +324,24 @@ TEST_F(TableSub, UnitConversionRoundTrip) {
     EXPECT_EQ(t->BestWidth(), -50);
 }
 
+// The document's unit conversion reaches a table in a note (its lengths and its cells').
+TEST_F(TableSub, UnitConversionOfTheDocumentReachesATableInANote) {
+    auto* note = new TRVFootnoteItemInfo(&Doc);
+    note->ParaNo = -1;
+    Doc.AddNL(u"x", 0, 0);
+    Doc.AddItem(u"", note);
+    TRVTableItemInfo* t = RVCreateTableItem(note->Document(), 1, 1);
+    note->Document()->AddItem(u"", t);
+    t->SetBorderWidth(3);
+    t->GetCells(0, 0)->SetBestHeight(20);
+    Doc.ConvertToDifferentUnits(rvstuPixels, rvstuTwips, true);
+    EXPECT_EQ(t->BorderWidth(), 45);
+    EXPECT_EQ(t->GetCells(0, 0)->BestHeight(), 300);
+    Doc.ConvertToDifferentUnits(rvstuTwips, rvstuPixels, true);
+    EXPECT_EQ(t->BorderWidth(), 3);
+    EXPECT_EQ(t->GetCells(0, 0)->BestHeight(), 20);
+}
+
 // A soft page break inside a table is at a row's start; past the rows, at the table's height.
 TEST_F(TableSub, SoftPageBreakOffsets) {
     TRVTableItemInfo* t = AddTable(2, 1);

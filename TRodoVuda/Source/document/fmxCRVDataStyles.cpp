@@ -169,6 +169,12 @@ void TCustomRVItemInfo::UpdateStyles(TRVDeleteUnusedStylesData* Data) {
     ForEachSubDocument([Data](TCustomRVData* doc) { doc->GetRVData()->DoUpdateStyles(Data); });
 }
 
+void TCustomRVItemInfo::ConvertToDifferentUnits(TRVStyle* RVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits,
+    bool Recursive) {
+    (void)RVStyle;  // each sub-document converts with its own style sheet
+    ForEachSubDocument([&](TCustomRVData* doc) { doc->ConvertToDifferentUnits(OldUnits, NewUnits, Recursive); });
+}
+
 void TRVTextItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData* Data) {
     TCustomRVItemInfo::MarkStylesInUse(Data);
     TRVDeleteUnusedStylesData::MarkUsed(Data->UsedTextStyles(), StyleNo);

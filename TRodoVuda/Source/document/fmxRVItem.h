@@ -507,9 +507,9 @@ public:
         (void)PropName; (void)Value; return false;
     }
     virtual void ClearSoftPageBreaks() {}
-    virtual void ConvertToDifferentUnits(TRVStyle* RVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits, bool Recursive) {
-        (void)RVStyle; (void)OldUnits; (void)NewUnits; (void)Recursive;
-    }
+    // Converts the item's lengths from OldUnits to NewUnits. The base converts its sub-documents:
+    // their own lengths (a cell's) always, their items only when Recursive.
+    virtual void ConvertToDifferentUnits(TRVStyle* RVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits, bool Recursive);
     // Renumbering after the style lists changed (Index runs over the items that take part): the
     // base renumbers ParaNo (or the text style), then the sub-documents' items in their order.
     virtual void ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,

@@ -1,6 +1,7 @@
 // The table's cells as sub-documents: walking them in reading order, naming them row by row for
-// the item base's walks (style maintenance), placing the table into a document (insertion hooks),
-// carrying unit conversion into every cell, and the page-break queries that read the layout.
+// the item base's walks (style maintenance, unit conversion), placing the table into a document
+// (insertion hooks), converting the table's own lengths, and the page-break queries that read
+// the layout.
 #include <algorithm>
 
 #include "editing/fmxRVERVData.h"
@@ -194,8 +195,7 @@ TCustomRVData* TRVTableItemInfo::SubDocument(Integer Index) const {
 // not an edit and records no undo step. A percentage preferred width stays.
 void TRVTableItemInfo::ConvertToDifferentUnits(TRVStyle* RVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits,
     bool Recursive) {
-    TRVFullLineItemInfo::ConvertToDifferentUnits(RVStyle, OldUnits, NewUnits, Recursive);
-    ForEachSubDocument([&](TCustomRVData* cell) { cell->ConvertToDifferentUnits(OldUnits, NewUnits, Recursive); });
+    TRVFullLineItemInfo::ConvertToDifferentUnits(RVStyle, OldUnits, NewUnits, Recursive);  // and the cells
     if (!RVStyle) return;
     TRVTableInsertedOff off(FState);
     auto conv = [&](TRVStyleLength v) { return RVStyle->GetAsDifferentUnitsEx(v, OldUnits, NewUnits); };
