@@ -56,8 +56,6 @@ public:
     String ClassName() const override { return u"TRVMultiDrawItemInfo"; }
     std::vector<std::unique_ptr<TRVMultiDrawItemPart>> PartsList;
 
-    // The size of the parts comes from splitting: nothing to do.
-    void SetSize(TRVCoord AWidth, TRVCoord AHeight) override { (void)AWidth; (void)AHeight; }
     // The item moves to another page: its parts are forgotten (the footnotes it reserved are
     // given back by items that have any).
     virtual void ResetPages(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& ReleasedHeightAfterFootnotes,
@@ -111,6 +109,8 @@ public:
     TRVMultiImagePrintInfo(TRVRectItemInfo* AItem, TCustomRVData* ARVData) : FItem(AItem), FRVData(ARVData) {}
     String ClassName() const override { return u"TRVMultiImagePrintInfo"; }
 
+    // The size of the parts comes from splitting: nothing to do.
+    void SetSize(TRVCoord AWidth, TRVCoord AHeight) override { (void)AWidth; (void)AHeight; }
     // Starts splitting: one part holding the whole image. False (no part) when the item has no
     // MinHeightOnPage.
     bool InitSplit(const TRVScreenAndDevice& sad, bool IgnorePageBreaks, TRVCoord MinLineWidth) override;

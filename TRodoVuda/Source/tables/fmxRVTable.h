@@ -1396,6 +1396,7 @@ public:
     TRVTablePrintPart* Part(Integer Index) const;
     Integer PartCount() const { return static_cast<Integer>(PartsList.size()); }
 
+    void SetSize(TRVCoord AWidth, TRVCoord AHeight) override { (void)AWidth; (void)AHeight; }
     bool InitSplit(const TRVScreenAndDevice& Asad, bool IgnorePageBreaks, TRVCoord MinLineWidth) override;
     bool CanSplitFirst(TRVCoord Y, const TRVScreenAndDevice& Asad, bool FirstOnPage, bool PageHasFootnotes,
         bool FootnotesChangeHeight, bool IgnorePageBreaks, TRVCoord MinLineWidth) override;
