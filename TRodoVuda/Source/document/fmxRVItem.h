@@ -480,7 +480,7 @@ public:
         (void)Position; (void)CurRVData; StoreState = 0; return nullptr;
     }
     // The item's sub-documents in document order, for the walks that must reach every one of
-    // them (the styles they use and the renumbering of styles): Index runs from 0 to
+    // them (the styles they use, the renumbering of styles, unit conversion): Index runs from 0 to
     // SubDocumentCount() - 1 (a table's cells row by row, a note's text); a place without a
     // document (a cell covered by a merged cell) answers null. None in the base.
     virtual Integer SubDocumentCount() const { return 0; }
