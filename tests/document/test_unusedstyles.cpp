@@ -1,6 +1,8 @@
 // Deleting unused styles: what counts as used (items, standard styles, references between
-// styles), the renumbering of styles and items, and shared working data.
+// styles), the renumbering of styles and items, and shared working data; the document's unit
+// conversion reaching its items and those of its notes.
 #include "DocTestUtil.h"
+#include "document/fmxRVNote.h"
 
 using namespace doctest;
 
@@ -151,4 +153,26 @@ TEST_F(StylesFixture, ConvertToDifferentUnitsReachesItemsOnRequest) {
     EXPECT_EQ(item->Log, "");
     doc.ConvertToDifferentUnits(rvstuPixels, rvstuTwips, true);
     EXPECT_EQ(item->Log, "0>1r;");
+}
+
+// The document's conversion reaches the items of a note's text (and, on request only, as for the
+// document's own items); the note's own lengths convert either way.
+TEST_F(StylesFixture, ConvertToDifferentUnitsReachesTheItemsOfNotes) {
+    auto* note = new TRVFootnoteItemInfo(&doc);
+    note->ParaNo = 0;
+    doc.AddItem(u"", note);
+    auto* inNote = new TTestUnitsItem(note->Document());
+    inNote->ParaNo = 0;
+    note->Document()->AddItem(u"", inNote);
+    note->SetMinWidth(2);
+    doc.ConvertToDifferentUnits(rvstuPixels, rvstuTwips, false);
+    EXPECT_EQ(inNote->Log, "");
+    EXPECT_EQ(note->MinWidth(), 2);
+    doc.ConvertToDifferentUnits(rvstuPixels, rvstuTwips, true);
+    EXPECT_EQ(inNote->Log, "0>1r;");
+    EXPECT_EQ(note->MinWidth(), 30);
+    // The note converted alone without its text's items.
+    note->ConvertToDifferentUnits(style.get(), rvstuTwips, rvstuPixels, false);
+    EXPECT_EQ(inNote->Log, "0>1r;");
+    EXPECT_EQ(note->MinWidth(), 2);
 }

@@ -612,6 +612,42 @@ TEST_F(TableRVF, ATableInANoteRoundTrips) {
     }
 }
 
+// Read into a style sheet in other units, every length converts once: a table's, a table's in a
+// cell (read with the cell, not again with the outer table) and a table's in a note.
+TEST_F(TableRVF, NestedTablesConvertOnceWhenReadInOtherUnits) {
+    Doc.AddNLW(u"text", 0, 0);
+    auto* note = new TRVFootnoteItemInfo(&Doc);
+    note->ParaNo = -1;
+    Doc.AddItem(u"", note);
+    TRVTableItemInfo* inNote = RVCreateTableItem(note->Document(), 1, 1);
+    note->Document()->AddItem(u"", inNote);
+    TRVTableItemInfo* outer = RVCreateTableItem(&Doc, 1, 1);
+    Doc.AddItem(u"", outer);
+    TRVTableCellData* cell = outer->Cells(0, 0);
+    cell->Clear();
+    TRVTableItemInfo* inCell = RVCreateTableItem(cell, 1, 1);
+    cell->AddItem(u"", inCell);
+    for (TRVTableItemInfo* t : {outer, inCell, inNote}) t->SetBorderWidth(3);
+    cell->SetBestHeight(20);
+    for (bool binary : {false, true}) {
+        TRVTestFormattedData back;
+        back.GetRVStyle()->SetUnits(rvstuTwips);
+        ASSERT_TRUE(Load(back, Save(Doc, binary)));
+        ASSERT_EQ(back.ItemCount(), 3);
+        auto* bn = dynamic_cast<TRVFootnoteItemInfo*>(back.GetItem(1));
+        auto* bo = dynamic_cast<TRVTableItemInfo*>(back.GetItem(2));
+        ASSERT_TRUE(bn && bo);
+        auto* bNote = dynamic_cast<TRVTableItemInfo*>(bn->Document()->GetItem(0));
+        auto* bCell = dynamic_cast<TRVTableItemInfo*>(bo->Cells(0, 0)->GetItem(0));
+        ASSERT_TRUE(bNote && bCell);
+        EXPECT_EQ(bo->BorderWidth(), 45) << binary;
+        EXPECT_EQ(bo->Cells(0, 0)->BestHeight(), 300) << binary;
+        EXPECT_EQ(bCell->BorderWidth(), 45) << binary;
+        EXPECT_EQ(bNote->BorderWidth(), 45) << binary;
+        ExpectGridsOk(&back);
+    }
+}
+
 TEST_F(TableRVF, ACopyOfATableIsEqual) {
     TRVTableItemInfo* t = MakeRich(Doc);
     std::unique_ptr<TCustomRVItemInfo> copy(t->CreateCopy(&Doc, false));

@@ -1,11 +1,13 @@
 // The table's cells as sub-documents: the walk in reading order with its positions, the
-// position record of a cell, insertion into a document, style maintenance and unit conversion
-// reaching into the cells, and the page-break queries.
+// position record of a cell, insertion into a document, style maintenance (also through notes in
+// cells and tables in notes) and unit conversion reaching into the cells, and the page-break
+// queries.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TablesTestUtil.h"
+#include "document/fmxRVNote.h"
 #include "editing/EditDataTestUtil.h"
 #include "style/fmxRVStyle.h"
 
@@ -216,6 +218,79 @@ TEST_F(TableSub, ParagraphRenumberingRunsOneIndexThroughTheCells) {
     EXPECT_EQ(old.Count(), 4);
 }
 
+// Notes in cells and tables in notes: deleting unused styles reaches the documents nested either
+// way, keeps the styles they use and renumbers their items.
+TEST_F(TableSub, UnusedStylesReachNotesInCellsAndTablesInNotes) {
+    TRVStyle* style = Doc.GetRVStyle();
+    while (style->TextStyles()->Count() < 6) style->TextStyles()->Add();
+    while (style->ParaStyles()->Count() < 6) style->ParaStyles()->Add();
+    for (Integer i = 1; i < style->TextStyles()->Count(); ++i) style->TextStyles()->GetItem(i)->SetStandard(false);
+    for (Integer i = 1; i < style->ParaStyles()->Count(); ++i) style->ParaStyles()->GetItem(i)->SetStandard(false);
+    Doc.AddNL(u"x", 0, 0);
+    // A footnote in cell (0,1) whose text is in text style 3 and paragraph style 3.
+    TRVTableItemInfo* t = AddTable(1, 2);
+    TRVTableCellData* cell = t->GetCells(0, 1);
+    auto* noteInCell = new TRVFootnoteItemInfo(cell);
+    noteInCell->ParaNo = -1;
+    cell->AddItem(u"", noteInCell);
+    noteInCell->Document()->AddNLW(u"in a cell", 3, 3);
+    // A footnote of the main text holding a table whose cell is in styles 5.
+    auto* note = new TRVFootnoteItemInfo(&Doc);
+    note->ParaNo = -1;
+    Doc.AddItem(u"", note);
+    TRVTableItemInfo* tableInNote = RVCreateTableItem(note->Document(), 1, 1);
+    note->Document()->AddItem(u"", tableInNote);
+    tableInNote->GetCells(0, 0)->GetItem(0)->StyleNo = 5;
+    tableInNote->GetCells(0, 0)->GetItem(0)->ParaNo = 5;
+
+    Doc.DeleteUnusedStyles(true, true, false);
+    // Styles 0, 3 and 5 stay, as 0, 1 and 2.
+    EXPECT_EQ(style->TextStyles()->Count(), 3);
+    EXPECT_EQ(style->ParaStyles()->Count(), 3);
+    EXPECT_EQ(noteInCell->Document()->GetItem(0)->StyleNo, 1);
+    EXPECT_EQ(noteInCell->Document()->GetItem(0)->ParaNo, 1);
+    EXPECT_EQ(tableInNote->GetCells(0, 0)->GetItem(0)->StyleNo, 2);
+    EXPECT_EQ(tableInNote->GetCells(0, 0)->GetItem(0)->ParaNo, 2);
+    EXPECT_EQ(noteInCell->TextStyleNo(), 0);
+}
+
+// Renumbering text styles by a list of new indices runs one index through the document in order:
+// a cell's items, a note's own text style before its text, a table in a note before the items
+// after the note.
+TEST_F(TableSub, TextRenumberingRunsOneIndexThroughNotesAndCells) {
+    TRVTableItemInfo* t = AddTable(1, 2);
+    t->GetCells(0, 0)->GetItem(0)->StyleNo = 1;
+    TRVTableCellData* cell = t->GetCells(0, 1);
+    cell->GetItem(0)->StyleNo = 2;
+    auto* noteInCell = new TRVFootnoteItemInfo(cell, 3, 1, false);
+    noteInCell->ParaNo = -1;
+    cell->AddItem(u"", noteInCell);
+    noteInCell->Document()->AddNLW(u"in a cell", 4, 0);
+    auto* note = new TRVFootnoteItemInfo(&Doc, 5, 1, false);
+    note->ParaNo = -1;
+    Doc.AddItem(u"", note);
+    TRVTableItemInfo* tableInNote = RVCreateTableItem(note->Document(), 1, 1);
+    note->Document()->AddItem(u"", tableInNote);
+    tableInNote->GetCells(0, 0)->GetItem(0)->StyleNo = 6;
+    Doc.AddNL(u"after", 7, 0);
+
+    TRVIntegerList newIndices;
+    for (Integer v : {11, 12, 13, 14, 15, 16, 17}) newIndices.Add(v);
+    TRVIntegerList old;
+    Integer index = 0;
+    Doc.ChangeTextStyles(nullptr, &newIndices, &old, index);
+    EXPECT_EQ(index, 7);
+    ASSERT_EQ(old.Count(), 7);
+    for (Integer i = 0; i < old.Count(); ++i) EXPECT_EQ(old.Get(i), i + 1) << i;
+    EXPECT_EQ(t->GetCells(0, 0)->GetItem(0)->StyleNo, 11);
+    EXPECT_EQ(cell->GetItem(0)->StyleNo, 12);
+    EXPECT_EQ(noteInCell->TextStyleNo(), 13);
+    EXPECT_EQ(noteInCell->Document()->GetItem(0)->StyleNo, 14);
+    EXPECT_EQ(note->TextStyleNo(), 15);
+    EXPECT_EQ(tableInNote->GetCells(0, 0)->GetItem(0)->StyleNo, 16);
+    EXPECT_EQ(Doc.GetItem(Doc.ItemCount() - 1)->StyleNo, 17);
+}
+
 // Pixels to twips and back: every length converts and returns, a percentage preferred width
 // stays, the cells convert their own lengths, and the table stays inserted.
 TEST_F(TableSub, UnitConversionRoundTrip) {
@@ -247,6 +322,24 @@ TEST_F(TableSub, UnitConversionRoundTrip) {
     t->SetBestWidth(-50);
     t->ConvertToDifferentUnits(style, rvstuPixels, rvstuTwips, true);
     EXPECT_EQ(t->BestWidth(), -50);
+}
+
+// The document's unit conversion reaches a table in a note (its lengths and its cells').
+TEST_F(TableSub, UnitConversionOfTheDocumentReachesATableInANote) {
+    auto* note = new TRVFootnoteItemInfo(&Doc);
+    note->ParaNo = -1;
+    Doc.AddNL(u"x", 0, 0);
+    Doc.AddItem(u"", note);
+    TRVTableItemInfo* t = RVCreateTableItem(note->Document(), 1, 1);
+    note->Document()->AddItem(u"", t);
+    t->SetBorderWidth(3);
+    t->GetCells(0, 0)->SetBestHeight(20);
+    Doc.ConvertToDifferentUnits(rvstuPixels, rvstuTwips, true);
+    EXPECT_EQ(t->BorderWidth(), 45);
+    EXPECT_EQ(t->GetCells(0, 0)->BestHeight(), 300);
+    Doc.ConvertToDifferentUnits(rvstuTwips, rvstuPixels, true);
+    EXPECT_EQ(t->BorderWidth(), 3);
+    EXPECT_EQ(t->GetCells(0, 0)->BestHeight(), 20);
 }
 
 // A soft page break inside a table is at a row's start; past the rows, at the table's height.

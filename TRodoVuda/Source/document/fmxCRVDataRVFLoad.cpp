@@ -959,10 +959,12 @@ void TRVFReader::InsertItem(TCustomRVItemInfo* Item, TRVUnicodeString Text) {
     const bool text = Item->StyleNo >= 0;
     if (Item->StyleNo == rvsListMarker) ++gMarkersRead;
     if (!text && Item->AsSeqItem()) ++gFieldsRead;
-    // 2. Non-text items: units and the associated text style.
+    // 2. Non-text items: units and the associated text style. The items of the item's
+    // sub-documents (a note's text, a cell's items) were converted as their own reads inserted
+    // them: only the item's lengths and its sub-documents' own lengths convert here.
     if (!text) {
         if (FStyle && FStyle->Units() != FGlobal->Units) {
-            Item->ConvertToDifferentUnits(FStyle, FGlobal->Units, FStyle->Units(), true);
+            Item->ConvertToDifferentUnits(FStyle, FGlobal->Units, FStyle->Units(), false);
             if (FProps) FProps->RVFWarnings.Include(rvfwConvUnits);
         }
         Integer ass = Item->AssociatedTextStyleNo();

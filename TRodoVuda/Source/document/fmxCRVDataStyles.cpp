@@ -157,6 +157,7 @@ void TRVDeleteUnusedStylesData::ConvertFlagsToShifts(TRVStyle* ARVStyle) {
 void TCustomRVItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData* Data) {
     TRVDeleteUnusedStylesData::MarkUsed(Data->UsedParaStyles(), ParaNo);
     TRVDeleteUnusedStylesData::MarkUsed(Data->UsedTextStyles(), AssociatedTextStyleNo());
+    ForEachSubDocument([Data](TCustomRVData* doc) { doc->GetRVData()->DoMarkStylesInUse(Data); });
 }
 
 void TCustomRVItemInfo::UpdateStyles(TRVDeleteUnusedStylesData* Data) {
@@ -165,6 +166,13 @@ void TCustomRVItemInfo::UpdateStyles(TRVDeleteUnusedStylesData* Data) {
     Integer t = AssociatedTextStyleNo();
     if (t >= 0 && t < Data->UsedTextStyles().Count())
         SetAssociatedTextStyleNo(TRVDeleteUnusedStylesData::Renumbered(Data->UsedTextStyles(), t));
+    ForEachSubDocument([Data](TCustomRVData* doc) { doc->GetRVData()->DoUpdateStyles(Data); });
+}
+
+void TCustomRVItemInfo::ConvertToDifferentUnits(TRVStyle* RVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits,
+    bool Recursive) {
+    (void)RVStyle;  // each sub-document converts with its own style sheet
+    ForEachSubDocument([&](TCustomRVData* doc) { doc->ConvertToDifferentUnits(OldUnits, NewUnits, Recursive); });
 }
 
 void TRVTextItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData* Data) {

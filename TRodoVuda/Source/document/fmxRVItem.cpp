@@ -239,24 +239,32 @@ bool TCustomRVItemInfo::GetExtraStrPropertyEx(Integer Prop, TRVUnicodeString& Va
 
 void TCustomRVItemInfo::ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
     TRVIntegerList* OldIndices, Integer& Index) {
-    if (ParaNo < 0) return;
-    if (OldIndices) OldIndices->Add(ParaNo);
-    ParaNo = ParaMapList ? ParaMapList->Get(ParaNo) : NewIndices->Get(Index);
-    ++Index;
+    if (ParaNo >= 0) {
+        if (OldIndices) OldIndices->Add(ParaNo);
+        ParaNo = ParaMapList ? ParaMapList->Get(ParaNo) : NewIndices->Get(Index);
+        ++Index;
+    }
+    ForEachSubDocument([&](TCustomRVData* doc) {
+        doc->GetRVData()->ChangeParagraphStyles(ParaMapList, NewIndices, OldIndices, Index);
+    });
 }
 
 void TCustomRVItemInfo::ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
     TRVIntegerList* OldIndices, Integer& Index) {
     bool text = StyleNo >= 0;
     Integer n = text ? StyleNo : AssociatedTextStyleNo();
-    if (n < 0 || n == rvsDefStyle) return;
-    if (OldIndices) OldIndices->Add(n);
-    Integer nn = TextMapList ? TextMapList->Get(n) : NewIndices->Get(Index);
-    if (text)
-        StyleNo = nn;
-    else
-        SetAssociatedTextStyleNo(nn);
-    ++Index;
+    if (n >= 0 && n != rvsDefStyle) {
+        if (OldIndices) OldIndices->Add(n);
+        Integer nn = TextMapList ? TextMapList->Get(n) : NewIndices->Get(Index);
+        if (text)
+            StyleNo = nn;
+        else
+            SetAssociatedTextStyleNo(nn);
+        ++Index;
+    }
+    ForEachSubDocument([&](TCustomRVData* doc) {
+        doc->GetRVData()->ChangeTextStyles(TextMapList, NewIndices, OldIndices, Index);
+    });
 }
 
 TCustomRVItemInfo* TCustomRVItemInfo::CreateCopy(TCustomRVData* ARVData, bool CopyCheckpoint) const {

@@ -479,6 +479,19 @@ public:
     virtual TCustomRVData* GetSubRVData(Integer& StoreState, TRVSubRVDataPos Position, TCustomRVData* CurRVData) {
         (void)Position; (void)CurRVData; StoreState = 0; return nullptr;
     }
+    // The item's sub-documents in document order, for the walks that must reach every one of
+    // them (the styles they use, the renumbering of styles, unit conversion): Index runs from 0 to
+    // SubDocumentCount() - 1 (a table's cells row by row, a note's text); a place without a
+    // document (a cell covered by a merged cell) answers null. None in the base.
+    virtual Integer SubDocumentCount() const { return 0; }
+    virtual TCustomRVData* SubDocument(Integer Index) const { (void)Index; return nullptr; }
+    // Calls Fn(TCustomRVData*) with every sub-document there is, in that order.
+    template <class F>
+    void ForEachSubDocument(F&& Fn) const {
+        const Integer count = SubDocumentCount();
+        for (Integer i = 0; i < count; ++i)
+            if (TCustomRVData* doc = SubDocument(i)) Fn(doc);
+    }
     virtual bool SetExtraIntProperty(TRVExtraItemProperty Prop, Integer Value) { (void)Prop; (void)Value; return false; }
     virtual bool GetExtraIntProperty(TRVExtraItemProperty Prop, Integer& Value) { (void)Prop; (void)Value; return false; }
     virtual bool SetExtraIntPropertyEx(Integer Prop, Integer Value);
@@ -494,16 +507,17 @@ public:
         (void)PropName; (void)Value; return false;
     }
     virtual void ClearSoftPageBreaks() {}
-    virtual void ConvertToDifferentUnits(TRVStyle* RVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits, bool Recursive) {
-        (void)RVStyle; (void)OldUnits; (void)NewUnits; (void)Recursive;
-    }
-    // Renumbering after the style lists changed (Index runs over the items that take part).
+    // Converts the item's lengths from OldUnits to NewUnits. The base converts its sub-documents:
+    // their own lengths (a cell's) always, their items only when Recursive.
+    virtual void ConvertToDifferentUnits(TRVStyle* RVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits, bool Recursive);
+    // Renumbering after the style lists changed (Index runs over the items that take part): the
+    // base renumbers ParaNo (or the text style), then the sub-documents' items in their order.
     virtual void ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
         TRVIntegerList* OldIndices, Integer& Index);
     virtual void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
         TRVIntegerList* OldIndices, Integer& Index);
     // Deleting unused styles: the base marks ParaNo and the associated text style as used, and
-    // renumbers them after the deletion.
+    // renumbers them after the deletion; then the same for the items of every sub-document.
     virtual void MarkStylesInUse(TRVDeleteUnusedStylesData* Data);
     virtual void UpdateStyles(TRVDeleteUnusedStylesData* Data);
     virtual void MouseLeave() {}

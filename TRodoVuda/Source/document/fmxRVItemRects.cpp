@@ -326,7 +326,7 @@ void TRVRectItemInfo::Assign(const rtl::TPersistent* Source) {
 
 void TRVRectItemInfo::ConvertToDifferentUnits(TRVStyle* RVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits,
     bool Recursive) {
-    (void)Recursive;
+    TRVSimpleRectItemInfo::ConvertToDifferentUnits(RVStyle, OldUnits, NewUnits, Recursive);
     if (!RVStyle) return;
     Spacing = RVStyle->GetAsDifferentUnitsEx(Spacing, OldUnits, NewUnits);
     BorderWidth = RVStyle->GetAsDifferentUnitsEx(BorderWidth, OldUnits, NewUnits);

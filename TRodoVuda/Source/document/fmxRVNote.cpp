@@ -206,26 +206,8 @@ TRVColor TCustomRVNoteItemInfo::GetSubDocColor() const {
     return FDocument && FDocument->MainRVData ? FDocument->MainRVData->GetColor() : 0;
 }
 
-void TCustomRVNoteItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData* Data) {
-    TRVSeqItemInfo::MarkStylesInUse(Data);
-    FDocument->DoMarkStylesInUse(Data);
-}
-
-void TCustomRVNoteItemInfo::UpdateStyles(TRVDeleteUnusedStylesData* Data) {
-    TRVSeqItemInfo::UpdateStyles(Data);
-    FDocument->DoUpdateStyles(Data);
-}
-
-void TCustomRVNoteItemInfo::ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
-    TRVIntegerList* OldIndices, Integer& Index) {
-    TRVSeqItemInfo::ChangeParagraphStyles(ParaMapList, NewIndices, OldIndices, Index);
-    FDocument->ChangeParagraphStyles(ParaMapList, NewIndices, OldIndices, Index);
-}
-
-void TCustomRVNoteItemInfo::ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
-    TRVIntegerList* OldIndices, Integer& Index) {
-    TRVSeqItemInfo::ChangeTextStyles(TextMapList, NewIndices, OldIndices, Index);
-    FDocument->ChangeTextStyles(TextMapList, NewIndices, OldIndices, Index);
+TCustomRVData* TCustomRVNoteItemInfo::SubDocument(Integer Index) const {
+    return Index == 0 ? FDocument.get() : nullptr;
 }
 
 void TCustomRVNoteItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,

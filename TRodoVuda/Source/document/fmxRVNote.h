@@ -138,12 +138,9 @@ public:
     void Inserted(TCustomRVData* ARVData, Integer ItemNo) override;
     void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, rtl::TObject* AContainerUndoItem) override;
     void MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) override;
-    void MarkStylesInUse(TRVDeleteUnusedStylesData* Data) override;
-    void UpdateStyles(TRVDeleteUnusedStylesData* Data) override;
-    void ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
-        TRVIntegerList* OldIndices, Integer& Index) override;
-    void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
-        TRVIntegerList* OldIndices, Integer& Index) override;
+    // One sub-document: the note's text (its styles are kept and renumbered with the item's).
+    Integer SubDocumentCount() const override { return 1; }
+    TCustomRVData* SubDocument(Integer Index) const override;
     void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList, TCustomRVData* ARVData) override;
     // The label's HTML inside a link to the note's text (GetHTMLAnchorName).
     void SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,

@@ -639,16 +639,6 @@ bool TRVTextBoxItemInfo::ApplyStyleConversion(TCustomRVData* ARVData, Integer It
     return false;
 }
 
-void TRVTextBoxItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData* Data) {
-    TCustomRVItemInfo::MarkStylesInUse(Data);  // the paragraph style; there is no text style
-    FDocument->DoMarkStylesInUse(Data);
-}
-
-void TRVTextBoxItemInfo::UpdateStyles(TRVDeleteUnusedStylesData* Data) {
-    TCustomRVItemInfo::UpdateStyles(Data);
-    FDocument->DoUpdateStyles(Data);
-}
-
 void TRVTextBoxItemInfo::OnDocWidthChange(TRVCoord DocWidth, TRVDrawLineInfo* dli, bool Printing,
     TRVFMXCanvas* Canvas, TCustomRVData* ARVData, const TRVScreenAndDevice* PSaD, TRVCoord& Desc,
     bool OnReferenceCanvas) {

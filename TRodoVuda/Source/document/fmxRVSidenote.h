@@ -123,9 +123,6 @@ public:
     // Nothing to convert.
     bool ApplyStyleConversion(TCustomRVData* ARVData, Integer ItemNo, void* UserData, Integer ConvType,
         bool Recursive) override;
-    // The paragraph style of the item (no text style), then the note document's styles.
-    void MarkStylesInUse(TRVDeleteUnusedStylesData* Data) override;
-    void UpdateStyles(TRVDeleteUnusedStylesData* Data) override;
 
     // Formatting: no width, the minimum line height, no descent.
     using TRVLabelItemInfo::OnDocWidthChange;

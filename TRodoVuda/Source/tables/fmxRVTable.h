@@ -870,12 +870,10 @@ public:
     void ValidateChosenCell();
     void Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText, bool Safe) override;
     void Inserted(TCustomRVData* ARVData, Integer ItemNo) override;
-    void MarkStylesInUse(TRVDeleteUnusedStylesData* Data) override;
-    void UpdateStyles(TRVDeleteUnusedStylesData* Data) override;
-    void ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
-        TRVIntegerList* OldIndices, Integer& Index) override;
-    void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
-        TRVIntegerList* OldIndices, Integer& Index) override;
+    // The cells row by row, Index = Row * ColCount + Col (null where a merged cell covers the
+    // place): the style walks of the item base reach them through these.
+    Integer SubDocumentCount() const override { return RowCount() * ColCount(); }
+    TCustomRVData* SubDocument(Integer Index) const override;
     void ConvertToDifferentUnits(TRVStyle* RVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits,
         bool Recursive) override;
     TRVCoord GetSoftPageBreakDY(Integer Data) override;

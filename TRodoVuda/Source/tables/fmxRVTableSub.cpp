@@ -1,6 +1,7 @@
-// The table's cells as sub-documents: walking them in reading order, placing the table into a
-// document (insertion hooks), carrying whole-document style maintenance and unit conversion into
-// every cell, and the page-break queries that read the layout.
+// The table's cells as sub-documents: walking them in reading order, naming them row by row for
+// the item base's walks (style maintenance, unit conversion), placing the table into a document
+// (insertion hooks), converting the table's own lengths, and the page-break queries that read
+// the layout.
 #include <algorithm>
 
 #include "editing/fmxRVERVData.h"
@@ -173,60 +174,28 @@ void TRVTableItemInfo::Inserted(TCustomRVData* ARVData, Integer ItemNo) {
         ARVData->GetParentInfo(parentNo, location);
         if (parentNo < 0) return;
     }
-    for (Integer r = 0; r < RowCount(); ++r)
-        for (Integer c = 0; c < ColCount(); ++c) {
-            TRVTableCellData* cell = FRows->Get(r)->Get(c);
-            if (!cell) continue;
-            TCustomRVData* doc = cell->GetRVData();
-            for (Integer i = 0; i < doc->ItemCount(); ++i) {
-                doc->DoOnAddSpecialItem(i);
-                doc->GetItem(i)->Inserted(doc, i);
-            }
+    ForEachSubDocument([](TCustomRVData* cell) {
+        TCustomRVData* doc = cell->GetRVData();
+        for (Integer i = 0; i < doc->ItemCount(); ++i) {
+            doc->DoOnAddSpecialItem(i);
+            doc->GetItem(i)->Inserted(doc, i);
         }
+    });
 }
 
 // ---------------------------------------------------------------- style maintenance
 
-void TRVTableItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData* Data) {
-    TRVFullLineItemInfo::MarkStylesInUse(Data);
-    for (Integer r = 0; r < RowCount(); ++r)
-        for (Integer c = 0; c < ColCount(); ++c)
-            if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) cell->GetRVData()->DoMarkStylesInUse(Data);
-}
-
-void TRVTableItemInfo::UpdateStyles(TRVDeleteUnusedStylesData* Data) {
-    TRVFullLineItemInfo::UpdateStyles(Data);
-    for (Integer r = 0; r < RowCount(); ++r)
-        for (Integer c = 0; c < ColCount(); ++c)
-            if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) cell->GetRVData()->DoUpdateStyles(Data);
-}
-
-void TRVTableItemInfo::ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
-    TRVIntegerList* OldIndices, Integer& Index) {
-    TRVFullLineItemInfo::ChangeParagraphStyles(ParaMapList, NewIndices, OldIndices, Index);
-    for (Integer r = 0; r < RowCount(); ++r)
-        for (Integer c = 0; c < ColCount(); ++c)
-            if (TRVTableCellData* cell = FRows->Get(r)->Get(c))
-                cell->GetRVData()->ChangeParagraphStyles(ParaMapList, NewIndices, OldIndices, Index);
-}
-
-void TRVTableItemInfo::ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
-    TRVIntegerList* OldIndices, Integer& Index) {
-    TRVFullLineItemInfo::ChangeTextStyles(TextMapList, NewIndices, OldIndices, Index);
-    for (Integer r = 0; r < RowCount(); ++r)
-        for (Integer c = 0; c < ColCount(); ++c)
-            if (TRVTableCellData* cell = FRows->Get(r)->Get(c))
-                cell->GetRVData()->ChangeTextStyles(TextMapList, NewIndices, OldIndices, Index);
+TCustomRVData* TRVTableItemInfo::SubDocument(Integer Index) const {
+    const Integer cols = ColCount();
+    if (Index < 0 || cols == 0 || Index >= RowCount() * cols) return nullptr;
+    return FRows->Get(Index / cols)->Get(Index % cols);
 }
 
 // The lengths are written directly, with rvtsInserted off meanwhile: a conversion of units is
 // not an edit and records no undo step. A percentage preferred width stays.
 void TRVTableItemInfo::ConvertToDifferentUnits(TRVStyle* RVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits,
     bool Recursive) {
-    TRVFullLineItemInfo::ConvertToDifferentUnits(RVStyle, OldUnits, NewUnits, Recursive);
-    for (Integer r = 0; r < RowCount(); ++r)
-        for (Integer c = 0; c < ColCount(); ++c)
-            if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) cell->ConvertToDifferentUnits(OldUnits, NewUnits, Recursive);
+    TRVFullLineItemInfo::ConvertToDifferentUnits(RVStyle, OldUnits, NewUnits, Recursive);  // and the cells
     if (!RVStyle) return;
     TRVTableInsertedOff off(FState);
     auto conv = [&](TRVStyleLength v) { return RVStyle->GetAsDifferentUnitsEx(v, OldUnits, NewUnits); };
