@@ -1243,8 +1243,8 @@ TShapedText ShapedPiece(const TFont& Font, std::u16string_view Whole, std::size_
     TPackedShapeRef data;
     std::size_t offset = 0;
     const TPackedShapeRef& last = s.LastWhole;
-    if (last && last->FontId() == font.Id && last->RightToLeft() == RightToLeft && s.LastOffset <= Begin &&
-        s.LastOffset + last->Length() == Whole.size() && last->Text() == Whole.substr(s.LastOffset)) {
+    if (last && s.LastOffset <= Begin && s.LastOffset + last->Length() == Whole.size() &&
+        ViewOfShapeKey(TShapeKey{last}) == TShapeKeyView{font.Id, RightToLeft, Whole.substr(s.LastOffset)}) {
         data = last;
         offset = s.LastOffset;
     }
