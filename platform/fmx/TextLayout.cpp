@@ -1134,6 +1134,7 @@ struct TShapeCacheState {
     std::unordered_map<TShapeKeyView, TPackedShapeRef, TShapeKeyHash> Kept;
     std::size_t KeptUnits = 0;
     TPackedShapeRef LastWhole;
+    std::size_t LastOffset = 0;  // where in the text asked for it LastWhole starts
     bool PiecesEnabled = true;
 };
 
@@ -1223,41 +1224,47 @@ bool PiecesDrawableFrom(const TPackedShape& Data) {
 TShapedText ShapedPiece(const TFont& Font, std::u16string_view Whole, std::size_t Begin, std::size_t Length,
                         bool RightToLeft) {
     TShapeCacheState& s = State();
-    const std::size_t n = Whole.size();
-    if (!s.PiecesEnabled || Length == 0 || Begin > n || Length > n - Begin) return {};
+    if (!s.PiecesEnabled || Length == 0 || Begin > Whole.size() || Length > Whole.size() - Begin) return {};
     const TResolvedFont& font = Font.Resolved();
-    const TShapeKeyView key{font.Id, RightToLeft, Whole};
-    TPackedShapeRef data;
-    if (s.LastWhole && ViewOfShapeKey(TShapeKey{s.LastWhole}) == key) data = s.LastWhole;
-    for (const TPackedShapeRef& p : s.Paragraphs)
-        if (!data && p && ViewOfShapeKey(TShapeKey{p}) == key) data = p;
-    if (!data) {
-        if (const TShapeValue* found = s.Cache.Find(key, TShapeKeyHash()(key))) {
-            data = *found;
-        } else if (!s.Kept.empty()) {
-            const auto it = s.Kept.find(key);
-            if (it != s.Kept.end()) data = it->second;
+    // The shaped text of Key where it is held: the last paragraphs, the cache, the texts kept
+    // for drawing.
+    const auto held = [&](const TShapeKeyView& Key) {
+        for (const TPackedShapeRef& p : s.Paragraphs)
+            if (p && ViewOfShapeKey(TShapeKey{p}) == Key) return p;
+        if (const TShapeValue* found = s.Cache.Find(Key, TShapeKeyHash()(Key))) return *found;
+        if (!s.Kept.empty()) {
+            const auto it = s.Kept.find(Key);
+            if (it != s.Kept.end()) return it->second;
         }
+        return TPackedShapeRef();
+    };
+    // The text answered last, where it is Whole or its rest from a place at or before Begin (the
+    // pieces of a paragraph are drawn one after another).
+    TPackedShapeRef data;
+    std::size_t offset = 0;
+    const TPackedShapeRef& last = s.LastWhole;
+    if (last && s.LastOffset <= Begin && s.LastOffset + last->Length() == Whole.size() &&
+        ViewOfShapeKey(TShapeKey{last}) == TShapeKeyView{font.Id, RightToLeft, Whole.substr(s.LastOffset)}) {
+        data = last;
+        offset = s.LastOffset;
+    }
+    if (!data) data = held(TShapeKeyView{font.Id, RightToLeft, Whole});
+    if (!data && Begin > 0) {
+        // Line formatting measures the rest of a text from a line's start where the text's
+        // first lines were not shaped with it (a run that continues a line): that rest.
+        data = held(TShapeKeyView{font.Id, RightToLeft, Whole.substr(Begin)});
+        offset = Begin;
     }
     if (!data) {
         ++s.Stats.PiecesRefused;
         return {};
     }
+    Whole = Whole.substr(offset);
+    Begin -= offset;
+    const std::size_t n = Whole.size();
     s.LastWhole = data;
+    s.LastOffset = offset;
     const std::size_t e = Begin + Length;
-    if (e == n && s.Keeping > 0) {
-        // The last piece of the text: its drawing needs the text no more (one of the last
-        // paragraphs still answers a copy of it that follows soon).
-        const auto it = s.Kept.find(key);
-        if (it != s.Kept.end()) {
-            s.KeptUnits -= n;
-            s.Kept.erase(it);
-            if (std::find(s.Paragraphs.begin(), s.Paragraphs.end(), data) == s.Paragraphs.end()) {
-                s.Paragraphs[s.NextParagraph] = data;
-                s.NextParagraph = (s.NextParagraph + 1) % s.Paragraphs.size();
-            }
-        }
-    }
     if (Begin == 0 && e == n) {
         ++s.Stats.PiecesFromWhole;
         return TShapedText(data, 0, Integer(n), 0);

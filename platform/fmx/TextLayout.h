@@ -346,14 +346,14 @@ TShapedText ShapeText(const TFont& Font, std::u16string_view Text, bool RightToL
 
 // The shaped form of the piece Whole[Begin, Begin + Length) read from the shaped text of Whole,
 // without shaping the piece, where that is exactly what shaping the piece alone gives: Whole
-// was shaped in Font and direction before and is still held (by the shaped-text cache, or by a
-// TShapeKeeping that lives), its text is of one line and left to right, its glyphs stand one at
+// (or its rest from a place at or before Begin, which line formatting shapes where a run
+// continues a line) was shaped in Font and direction before and is still held (by the
+// shaped-text cache, or by a TShapeKeeping that lives), is of one line and left to right, its
+// glyphs stand one at
 // each of its clusters, the piece starts at 0, a clean cut or a safe break and ends at the end, a
 // safe break or a safe end, and neither a tab nor a control that only a layout of its own
 // measures lies in it. Otherwise an unassigned view (the caller shapes the piece as before).
-// A view of a piece is drawn by TTextLayout from Whole's glyphs (SetShape). When a piece that
-// ends Whole is answered, a TShapeKeeping lets go of Whole (its last line is being drawn).
-// UI thread.
+// A view of a piece is drawn by TTextLayout from Whole's glyphs (SetShape). UI thread.
 TShapedText ShapedPiece(const TFont& Font, std::u16string_view Whole, std::size_t Begin, std::size_t Length,
                         bool RightToLeft);
 
@@ -366,8 +366,9 @@ void SetShapedPiecesEnabled(bool Enabled);
 // paragraph, which the pass measures from the paragraph's running sums, have no shaped form of
 // their own when the pages are drawn. While an object of this class lives, every text longer
 // than a pass keeps that is shaped, taken from the workers or found in the cache is held
-// as well, so that ShapedPiece answers each piece from its paragraph's glyphs; a paragraph is
-// let go when the piece that ends it is drawn, the rest when the last object ends.
+// as well, so that ShapedPiece answers each piece from its paragraph's glyphs; they are let go
+// when the last object ends. (Letting each go with its last line would not find the copies of a
+// paragraph that a document repeats further on.)
 class TShapeKeeping {
 public:
     TShapeKeeping();

@@ -486,8 +486,17 @@ TEST_F(PdfExport, LinesOfLongParagraphsAreDrawnFromTheirParagraphsGlyphs) {
     const std::string pagesAlone = PdfInfoField(PdfRun("pdfinfo '" + alone.File + "'"), "Pages");
     EXPECT_EQ(pagesAlone, std::to_string(P->PagesCount()));
     EXPECT_EQ(PdfInfoField(PdfRun("pdfinfo '" + fromWhole.File + "'"), "Pages"), pagesAlone);
-    const std::string boxesAlone = PdfRun("pdftotext -bbox '" + alone.File + "' -");
-    const std::string boxesWhole = PdfRun("pdftotext -bbox '" + fromWhole.File + "' -");
+    // The words with their boxes (the head's creation time left out: the two files may have
+    // been written in different seconds).
+    auto boxes = [](const std::string& File) {
+        std::istringstream in(PdfRun("pdftotext -bbox '" + File + "' -"));
+        std::string r;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("CreationDate") == std::string::npos) r += line + '\n';
+        return r;
+    };
+    const std::string boxesAlone = boxes(alone.File);
+    const std::string boxesWhole = boxes(fromWhole.File);
     EXPECT_NE(boxesAlone.find(">formatting<"), std::string::npos) << boxesAlone.substr(0, 2000);
     EXPECT_NE(boxesAlone.find(">AVAILABLE<"), std::string::npos);
     EXPECT_TRUE(boxesWhole == boxesAlone);

@@ -78,7 +78,7 @@ bool DrawPDFPage(TCustomRVPrint* RVP, fmx::TPdfDocument& Doc, Integer PageNo, fl
 // Writes every page of RVP into Doc and closes it.
 bool WriteDocument(TCustomRVPrint* RVP, fmx::TPdfDocument& Doc, float W, float H) {
     // The long texts the formatting on page 1 shapes stay for the pages' drawing, which reads
-    // each line from its paragraph's glyphs; each goes when its last line is drawn.
+    // each line from its paragraph's glyphs.
     const fmx::TShapeKeeping keep;
     if (!DrawPDFPage(RVP, Doc, 1, W, H)) return false;
     // Writing page 1 formatted the component: only now is the page count known.
