@@ -29,6 +29,7 @@
 #include "rtl/Classes.h"
 #include "rtl/Failures.h"
 #include "rtl/SysUtils.h"
+#include "rtl/StringQt.h"
 #include "spelling/fmxRVSpellChecker.h"
 #include "style/fmxRVStyle.h"
 
@@ -39,9 +40,6 @@ const char16_t* const AppWebAddress = u"";
 void IAppDialogs::ShowPreview(TfrmPreview& Preview) { Preview.exec(); }
 
 namespace {
-
-QString Q(const String& S) { return QString::fromUtf16(S.data(), qsizetype(S.size())); }
-String S(const QString& Q) { return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size())); }
 
 // The title of every print job of the window.
 const char16_t* const kPrintTitle = u"Document";
@@ -76,7 +74,7 @@ int NaturalCompare(const QCollator& Collator, const String& A, const String& B) 
             size_t ei = i, ej = j;
             while (ei < A.size() && !IsDigit(A[ei])) ++ei;
             while (ej < B.size() && !IsDigit(B[ej])) ++ej;
-            const int c = Collator.compare(Q(A.substr(i, ei - i)), Q(B.substr(j, ej - j)));
+            const int c = Collator.compare(rtl::ToQString(A.substr(i, ei - i)), rtl::ToQString(B.substr(j, ej - j)));
             if (c != 0) return c;
             i = ei;
             j = ej;
@@ -129,7 +127,7 @@ void SortLinesBy(std::vector<String>& Lines, TSortLinesOrder Order) {
         case TSortLinesOrder::Alphabetical:
             collator.setCaseSensitivity(Qt::CaseInsensitive);
             std::sort(Lines.begin(), Lines.end(),
-                [&](const String& A, const String& B) { return collator.compare(Q(A), Q(B)) < 0; });
+                [&](const String& A, const String& B) { return collator.compare(rtl::ToQString(A), rtl::ToQString(B)) < 0; });
             break;
         case TSortLinesOrder::LineLength:
             std::sort(Lines.begin(), Lines.end(), [](const String& A, const String& B) {
@@ -293,7 +291,7 @@ void TForm1::InitCommands() {
     };
 }
 
-String TForm1::StatusText() const { return FStatusLabel ? S(FStatusLabel->text()) : String(); }
+String TForm1::StatusText() const { return FStatusLabel ? rtl::FromQString(FStatusLabel->text()) : String(); }
 
 // ---------------------------------------------------------------- printing, preview, PDF
 
@@ -406,7 +404,7 @@ void TForm1::rveImportPicture(const String& Location, TRVGraphicFM*& Graphic) {
     // Web addresses only, and only for a file being opened: pasted, dropped and inserted
     // content never makes the program reach the network.
     if (!FOpeningFile || !TPictureDownloader::IsWebLocation(Location)) return;
-    FStatusLabel->setText(Q(u"Downloading " + Location));
+    FStatusLabel->setText(rtl::ToQString(u"Downloading " + Location));
     struct TClear {
         QPointer<QLabel> Label;
         ~TClear() {

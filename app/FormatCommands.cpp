@@ -21,13 +21,11 @@
 #include "fmx/ControlsQt.h"
 #include "fmx/Menus.h"
 #include "rtl/Failures.h"
+#include "rtl/StringQt.h"
 #include "spelling/fmxRVSpellChecker.h"
 #include "style/fmxRVStyle.h"
 
 namespace {
-
-QString Q(const String& S) { return QString::fromUtf16(S.data(), qsizetype(S.size())); }
-String S(const QString& Q) { return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size())); }
 
 // The left indent that the indent commands step by, and its largest value, in pixels at 96 dpi
 // (converted into the style sheet's units where they are applied).
@@ -137,18 +135,18 @@ void TForm1::InitFormatting() {
         };
     };
     connect(FFontBox, &QComboBox::textActivated, this,
-        [this, guarded](const QString& Text) { guarded([&] { cmbFontChange(S(Text)); })(); });
+        [this, guarded](const QString& Text) { guarded([&] { cmbFontChange(rtl::FromQString(Text)); })(); });
     connect(FFontBox->lineEdit(), &QLineEdit::returnPressed, this, [this, guarded] {
-        if (FFontBox->findText(FFontBox->currentText()) < 0) guarded([&] { cmbFontChange(S(FFontBox->currentText())); })();
+        if (FFontBox->findText(FFontBox->currentText()) < 0) guarded([&] { cmbFontChange(rtl::FromQString(FFontBox->currentText())); })();
     });
     connect(FFontSizeBox, &QComboBox::textActivated, this,
-        [this, guarded](const QString& Text) { guarded([&] { cmbFontSizeChange(S(Text)); })(); });
+        [this, guarded](const QString& Text) { guarded([&] { cmbFontSizeChange(rtl::FromQString(Text)); })(); });
     connect(FFontSizeBox->lineEdit(), &QLineEdit::returnPressed, this, [this, guarded] {
         if (FFontSizeBox->findText(FFontSizeBox->currentText()) < 0)
-            guarded([&] { cmbFontSizeChange(S(FFontSizeBox->currentText())); })();
+            guarded([&] { cmbFontSizeChange(rtl::FromQString(FFontSizeBox->currentText())); })();
     });
     connect(FZoomBox, &QComboBox::textActivated, this,
-        [this, guarded](const QString& Text) { guarded([&] { cmbZoomChange(S(Text)); })(); });
+        [this, guarded](const QString& Text) { guarded([&] { cmbZoomChange(rtl::FromQString(Text)); })(); });
     rveSelect();
     // Above the editor's own items (whose spelling suggestions go on top): Add to Dictionary
     // and Ignore All, then Remove Hyperlink; each group shown only where it applies.
@@ -496,7 +494,7 @@ void TForm1::btnNumberingClick() {
 
 void TForm1::cmbFontChange(const String& Text) {
     if (FIgnoreChanges) return;
-    if (FFontBox->findText(Q(Text), Qt::MatchFixedString) < 0) {
+    if (FFontBox->findText(rtl::ToQString(Text), Qt::MatchFixedString) < 0) {
         os::MessageBeep();
         return;
     }
@@ -507,7 +505,7 @@ void TForm1::cmbFontChange(const String& Text) {
 
 void TForm1::cmbFontSizeChange(const String& Text) {
     if (FIgnoreChanges) return;
-    const QString t = Q(Text).trimmed();
+    const QString t = rtl::ToQString(Text).trimmed();
     if (t.isEmpty()) {
         os::MessageBeep();
         return;
@@ -524,7 +522,7 @@ void TForm1::cmbFontSizeChange(const String& Text) {
 void TForm1::cmbZoomChange(const String& Text) {
     if (Text.empty()) return;
     bool ok = false;
-    const int percent = Q(Text.substr(0, Text.size() - 1)).toInt(&ok);
+    const int percent = rtl::ToQString(Text.substr(0, Text.size() - 1)).toInt(&ok);
     // Only the box's own entries (25% to 300%) come here.
     if (!ok || percent <= 0) return;
     FEditor->SetZoomPercent(float(percent));
@@ -583,7 +581,7 @@ void TForm1::rveCaretMove() {
     if (hasItem) {
         Integer line = 0, column = 0;
         FEditor->GetCurrentLineCol(line, column);
-        FInfoLabel->setText(Q(rtl::Format(u"Line: %d Column: %d", {line, column})));
+        FInfoLabel->setText(rtl::ToQString(rtl::Format(u"Line: %d Column: %d", {line, column})));
     } else {
         FInfoLabel->setText(QString());
     }
@@ -608,7 +606,7 @@ void TForm1::rveCurTextStyleChanged() {
     if (!IsTextStyle(*FStyle, styleNo)) return;
     const TFontInfo* f = FStyle->TextStyles()->GetItem(styleNo);
     FIgnoreChanges = true;
-    FFontBox->setCurrentText(Q(f->FontName()));
+    FFontBox->setCurrentText(rtl::ToQString(f->FontName()));
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     FFontSizeBox->setCurrentText(locale.toString(double(f->Size())));
@@ -637,4 +635,4 @@ void TForm1::rveSelect() {
     Action("actDelete")->setEnabled(selected);
 }
 
-String TForm1::InfoLabel() const { return FInfoLabel ? S(FInfoLabel->text()) : String(); }
+String TForm1::InfoLabel() const { return FInfoLabel ? rtl::FromQString(FInfoLabel->text()) : String(); }

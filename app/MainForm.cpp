@@ -43,6 +43,7 @@
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
 #include "rtl/StringList.h"
+#include "rtl/StringQt.h"
 #include "spelling/fmxRVSpellChecker.h"
 #include "style/fmxRVStyle.h"
 #include "versioninfo.h"
@@ -62,13 +63,10 @@ const char16_t* const OpenDocumentFilter =
 
 namespace {
 
-QString Q(const String& S) { return QString::fromUtf16(S.data(), qsizetype(S.size())); }
-String S(const QString& Q) { return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size())); }
-
 // A filter string ("Name|*.a;*.b|...") as Qt's dialogs take it: "Name (*.a *.b)" entries.
 QStringList QtFilters(const String& Filter = DocumentFilter) {
     QStringList r;
-    const QStringList parts = Q(Filter).split(u'|');
+    const QStringList parts = rtl::ToQString(Filter).split(u'|');
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         r << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') + QStringLiteral(")");
     return r;
@@ -77,12 +75,12 @@ QStringList QtFilters(const String& Filter = DocumentFilter) {
 class TQtAppDialogs : public IAppDialogs {
 public:
     int Confirm(QWidget* Parent, const String& Question) override {
-        const auto answer = QMessageBox::question(Parent, QApplication::applicationDisplayName(), Q(Question),
+        const auto answer = QMessageBox::question(Parent, QApplication::applicationDisplayName(), rtl::ToQString(Question),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         return answer == QMessageBox::Yes ? mrYes : answer == QMessageBox::No ? mrNo : mrCancel;
     }
     void Error(QWidget* Parent, const String& Message) override {
-        QMessageBox::critical(Parent, QApplication::applicationDisplayName(), Q(Message));
+        QMessageBox::critical(Parent, QApplication::applicationDisplayName(), rtl::ToQString(Message));
     }
     bool OpenFile(QWidget* Parent, String& FileName) override {
         QFileDialog dlg(Parent);
@@ -94,7 +92,7 @@ public:
         dlg.setNameFilters(filters);
         dlg.selectNameFilter(filters.front());
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-        FileName = S(dlg.selectedFiles().front());
+        FileName = rtl::FromQString(dlg.selectedFiles().front());
         return true;
     }
     bool SaveFile(QWidget* Parent, Integer FilterIndex, const String& InitialDir, const String& FileName,
@@ -108,22 +106,22 @@ public:
         // gets the extension of the entry chosen.
         const int index = FilterIndex >= 1 && FilterIndex <= filters.size() ? int(FilterIndex) : 1;
         dlg.selectNameFilter(filters[index - 1]);
-        dlg.setDefaultSuffix(Q(DefaultExtensionOfFilter(index)));
+        dlg.setDefaultSuffix(rtl::ToQString(DefaultExtensionOfFilter(index)));
         QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, filters](const QString& Filter) {
-            dlg.setDefaultSuffix(Q(DefaultExtensionOfFilter(Integer(filters.indexOf(Filter)) + 1)));
+            dlg.setDefaultSuffix(rtl::ToQString(DefaultExtensionOfFilter(Integer(filters.indexOf(Filter)) + 1)));
         });
-        if (!InitialDir.empty()) dlg.setDirectory(Q(InitialDir));
-        if (!FileName.empty()) dlg.selectFile(Q(FileName));
+        if (!InitialDir.empty()) dlg.setDirectory(rtl::ToQString(InitialDir));
+        if (!FileName.empty()) dlg.selectFile(rtl::ToQString(FileName));
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-        Chosen = S(dlg.selectedFiles().front());
+        Chosen = rtl::FromQString(dlg.selectedFiles().front());
         return true;
     }
     bool ChooseColor(QWidget* Parent, const String& Title, TRVColor Current, TRVColor& Chosen) override;
     void Message(QWidget* Parent, const String& Text) override {
-        QMessageBox::information(Parent, QApplication::applicationDisplayName(), Q(Text));
+        QMessageBox::information(Parent, QApplication::applicationDisplayName(), rtl::ToQString(Text));
     }
     void Information(QWidget* Parent, const String& Text) override {
-        QMessageBox::information(Parent, QApplication::applicationDisplayName(), Q(Text));
+        QMessageBox::information(Parent, QApplication::applicationDisplayName(), rtl::ToQString(Text));
     }
     bool OpenPicture(QWidget* Parent, String& FileName) override {
         QFileDialog dlg(Parent);
@@ -132,7 +130,7 @@ public:
         dlg.setNameFilters(QtFilters(RVGetGraphicHandler()->GetFileDialogFilter()));
         dlg.setDefaultSuffix(QStringLiteral("bmp"));
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-        FileName = S(dlg.selectedFiles().front());
+        FileName = rtl::FromQString(dlg.selectedFiles().front());
         return true;
     }
     bool SavePDFFile(QWidget* Parent, String& FileName) override {
@@ -142,12 +140,12 @@ public:
         dlg.setNameFilters(QtFilters(u"PDF File (*.pdf)|*.pdf"));
         dlg.setDefaultSuffix(QStringLiteral("pdf"));
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-        FileName = S(dlg.selectedFiles().front());
+        FileName = rtl::FromQString(dlg.selectedFiles().front());
         return true;
     }
     bool PrintSetup(QWidget* Parent, Integer MinPage, Integer MaxPage, TPrintChoice& Choice) override {
         QPrinter printer;
-        if (!Choice.PrinterName.empty()) printer.setPrinterName(Q(Choice.PrinterName));
+        if (!Choice.PrinterName.empty()) printer.setPrinterName(rtl::ToQString(Choice.PrinterName));
         printer.setFromTo(Choice.FromPage, Choice.ToPage);
         QPrintDialog dlg(&printer, Parent);
         dlg.setMinMax(MinPage, MaxPage);
@@ -164,21 +162,21 @@ public:
         Choice.Copies = std::max(1, printer.copyCount());
         Choice.Collate = printer.collateCopies();
         const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-        Choice.PrinterName = toFile ? String() : S(printer.printerName());
-        Choice.FileName = toFile ? S(printer.outputFileName()) : String();
+        Choice.PrinterName = toFile ? String() : rtl::FromQString(printer.printerName());
+        Choice.FileName = toFile ? rtl::FromQString(printer.outputFileName()) : String();
         return true;
     }
     void Beep() override { QApplication::beep(); }
-    void OpenURL(const String& URL) override { QDesktopServices::openUrl(QUrl(Q(URL))); }
+    void OpenURL(const String& URL) override { QDesktopServices::openUrl(QUrl(rtl::ToQString(URL))); }
 };
 
 // The colour popup: the named colours with "None" (no colour) last, a preview of the one
 // selected, OK and Cancel; a double click or Enter chooses, Escape cancels.
 bool TQtAppDialogs::ChooseColor(QWidget* Parent, const String& Title, TRVColor Current, TRVColor& Chosen) {
     QDialog dlg(Parent, Qt::Popup | Qt::FramelessWindowHint);
-    dlg.setWindowTitle(Q(Title));
+    dlg.setWindowTitle(rtl::ToQString(Title));
     auto* layout = new QVBoxLayout(&dlg);
-    auto* title = new QLabel(Q(Title), &dlg);
+    auto* title = new QLabel(rtl::ToQString(Title), &dlg);
     title->setObjectName(QStringLiteral("lblColorTitle"));
     auto* list = new QListWidget(&dlg);
     list->setObjectName(QStringLiteral("ColorListBox1"));
@@ -232,7 +230,7 @@ public:
     bool StartDetached(const String& Program, const String& Argument) override {
         // An argument vector: the file name reaches the new copy as it is, spaces and quotes
         // included, and no shell ever reads it.
-        return QProcess::startDetached(Q(Program), QStringList{Q(Argument)});
+        return QProcess::startDetached(rtl::ToQString(Program), QStringList{rtl::ToQString(Argument)});
     }
 };
 
@@ -279,11 +277,11 @@ TRVSaveFormat GetFormatByMimeType(const String& MimeType) {
 }
 
 String DefaultExtensionOfFilter(Integer FilterIndex) {
-    const QStringList parts = Q(DocumentFilter).split(u'|');
+    const QStringList parts = rtl::ToQString(DocumentFilter).split(u'|');
     const qsizetype at = qsizetype(FilterIndex) * 2 - 1;
     if (FilterIndex < 1 || at >= parts.size()) return u"rvf";
     // The entry's first pattern without its "*.".
-    return S(parts[at].section(u';', 0, 0).mid(2));
+    return rtl::FromQString(parts[at].section(u';', 0, 0).mid(2));
 }
 
 Integer FilterIndexOfFormat(TRVSaveFormat Format) {
@@ -603,7 +601,7 @@ void TForm1::InitSpelling() {
     group->setExclusive(true);
     const Integer current = FSpellChecker->LanguageIndex();
     for (Integer i = 0; i < names.Count(); ++i) {
-        QAction* item = FDictionaryMenu->addAction(Q(names.Strings(i)));
+        QAction* item = FDictionaryMenu->addAction(rtl::ToQString(names.Strings(i)));
         item->setCheckable(true);
         item->setChecked(i == current);
         group->addAction(item);
@@ -758,7 +756,7 @@ void TForm1::closeEvent(QCloseEvent* Event) {
 // ---------------------------------------------------------------- status
 
 void TForm1::SetCaption(const String& Caption) {
-    setWindowTitle(Q(Caption));
+    setWindowTitle(rtl::ToQString(Caption));
     FAppTitle = Caption;
 }
 
@@ -766,7 +764,7 @@ void TForm1::SetModifiedLabel(bool Modified) {
     if (FModifiedLabel) FModifiedLabel->setText(Modified ? QStringLiteral("Modified") : QString());
 }
 
-String TForm1::ModifiedLabel() const { return FModifiedLabel ? S(FModifiedLabel->text()) : String(); }
+String TForm1::ModifiedLabel() const { return FModifiedLabel ? rtl::FromQString(FModifiedLabel->text()) : String(); }
 
 void TForm1::UpdateUndoActions() {
     if (FSpellChecking) return;  // the commands are off during the spell check

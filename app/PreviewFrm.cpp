@@ -14,11 +14,9 @@
 #include "printing/fmxPtblRV.h"
 #include "printing/fmxRVPrintPreview.h"
 #include "rtl/Failures.h"
+#include "rtl/StringQt.h"
 
 namespace {
-
-QString Q(const String& S) { return QString::fromUtf16(S.data(), qsizetype(S.size())); }
-String S(const QString& Q) { return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size())); }
 
 const char16_t* const kFullPage = u"Full page";
 const char16_t* const kPageWidth = u"Page width";
@@ -59,7 +57,7 @@ TfrmPreview::TfrmPreview(QWidget* Owner) : QDialog(Owner) {
     FZoom->setInsertPolicy(QComboBox::NoInsert);
     FZoom->setMaxVisibleItems(10);
     for (const char16_t* item : {u"20%", u"50%", u"100%", u"150%", u"200%", u"300%", u"500%", kPageWidth, kFullPage})
-        FZoom->addItem(Q(item));
+        FZoom->addItem(rtl::ToQString(item));
     FZoom->setCurrentIndex(-1);
     auto* label2 = new QLabel(QStringLiteral("Page:"), toolBar);
     label2->setObjectName(QStringLiteral("Label2"));
@@ -97,10 +95,10 @@ TfrmPreview::TfrmPreview(QWidget* Owner) : QDialog(Owner) {
 
     // A zoom picked from the list, or typed and confirmed with Enter.
     connect(FZoom, &QComboBox::textActivated, this, [this](const QString& Text) {
-        Guarded([this, Text] { cmbZoomChange(S(Text)); })();
+        Guarded([this, Text] { cmbZoomChange(rtl::FromQString(Text)); })();
     });
     connect(FZoom->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (FZoom->findText(FZoom->currentText()) < 0) Guarded([this] { cmbZoomChange(S(FZoom->currentText())); })();
+        if (FZoom->findText(FZoom->currentText()) < 0) Guarded([this] { cmbZoomChange(rtl::FromQString(FZoom->currentText())); })();
     });
     connect(FPages, &QSpinBox::valueChanged, this, [this](int) { Guarded([this] { spbPagesChange(); })(); });
     auto* close = new QAction(QStringLiteral("Close"), this);
@@ -131,8 +129,8 @@ void TfrmPreview::UpdateZoomComboBox() {
     if (FUpdatingZoomComboBox) return;
     FUpdatingZoomComboBox = true;
     switch (FPreview->ZoomMode()) {
-        case rvzmFullPage: FZoom->setCurrentText(Q(kFullPage)); break;
-        case rvzmPageWidth: FZoom->setCurrentText(Q(kPageWidth)); break;
+        case rvzmFullPage: FZoom->setCurrentText(rtl::ToQString(kFullPage)); break;
+        case rvzmPageWidth: FZoom->setCurrentText(rtl::ToQString(kPageWidth)); break;
         default: FZoom->setCurrentText(QString::number(std::lround(FPreview->ZoomPercent())) + u'%'); break;
     }
     FUpdatingZoomComboBox = false;
@@ -146,7 +144,7 @@ void TfrmPreview::cmbZoomChange(const String& Text) {
         else if (Text == kPageWidth)
             FPreview->SetZoomMode(rvzmPageWidth);
         else if (!Text.empty()) {
-            QString number = Q(Text).trimmed();
+            QString number = rtl::ToQString(Text).trimmed();
             if (number.endsWith(u'%')) number.chop(1);
             bool ok = false;
             double percent = QLocale().toDouble(number.trimmed(), &ok);

@@ -8,11 +8,10 @@
 #include "AppSettings.h"
 #include "MainForm.h"
 #include "versioninfo.h"
+#include "rtl/StringQt.h"
 #include "startup/fmxRVStartup.h"
 
 namespace {
-
-String S(const QString& Q) { return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size())); }
 
 }  // namespace
 
@@ -28,12 +27,12 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         TAppEnvironment env;
-        env.ProgramFile = S(QCoreApplication::applicationFilePath());
-        env.ProgramDir = S(QCoreApplication::applicationDirPath());
+        env.ProgramFile = rtl::FromQString(QCoreApplication::applicationFilePath());
+        env.ProgramDir = rtl::FromQString(QCoreApplication::applicationDirPath());
         env.ConfigHome = UserConfigFolder();
         const QStringList args = QCoreApplication::arguments();
         // The files, as given: each reaches the window (or a further copy) unchanged.
-        for (qsizetype i = 1; i < args.size(); ++i) env.Arguments.push_back(S(args[i]));
+        for (qsizetype i = 1; i < args.size(); ++i) env.Arguments.push_back(rtl::FromQString(args[i]));
         TForm1 form(std::move(env));
         form.show();
         rc = QApplication::exec();

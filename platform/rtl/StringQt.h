@@ -1,5 +1,5 @@
-// Text between the engine's String (UTF-16 code units) and Qt's QString, private to the platform
-// layer: only its .cpp files (and tests) include this, never a header the engine reaches. Both
+// Text between the engine's String (UTF-16 code units) and Qt's QString, for the .cpp files of the
+// platform and the application (and tests), never a header the engine reaches. Both
 // directions copy the code units as they are (no normalisation, unpaired surrogates kept).
 #pragma once
 
