@@ -1293,11 +1293,38 @@ std::shared_ptr<TGlyphFace> FamilyFaceFor(const TResolvedFont& Font, const QStri
     return raw.isValid() ? MakeFace(raw) : nullptr;
 }
 
+// Whether Family may have C: fontconfig's coverage of it has C, or fontconfig gives none.
+bool FamilyMayCover(const QString& Family, char32_t C) {
+    const TFamilyCoverage& coverage = FamilyCoverage(Family);
+    return !coverage.Chars || FcCharSetHasChar(coverage.Chars, C);
+}
+
+// The OpenType tags of a script, to find the families whose layout tables name it: fontconfig
+// lists the scripts of a font's layout tables, so only such a family is loaded to be asked.
+class TScriptLayoutTags {
+public:
+    explicit TScriptLayoutTags(hb_script_t Script) {
+        hb_ot_tags_from_script_and_language(Script, HB_LANGUAGE_INVALID, &FCount, FTags, nullptr, nullptr);
+    }
+    bool NamedBy(const QString& Family) const {
+        const std::string& capability = FamilyCoverage(Family).Capability;
+        for (unsigned k = 0; k < FCount; ++k) {
+            char tag[5] = {};
+            hb_tag_to_string(FTags[k], tag);
+            if (capability.find(std::string("otlayout:") + tag) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+private:
+    unsigned FCount = HB_OT_MAX_TAGS_PER_SCRIPT;
+    hb_tag_t FTags[HB_OT_MAX_TAGS_PER_SCRIPT];
+};
+
 // The face Qt draws C in where S's font lacks it (the font itself where no fallback has it).
 std::shared_ptr<const TGlyphFace> CoveringFace(const TResolvedFont& Font, const TShaperFont& S, char32_t C) {
     for (const QString& family : FallbackFamilies(S.Primary->Family, S.Primary->Slant, ScriptOf(C))) {
-        const TFamilyCoverage& coverage = FamilyCoverage(family);
-        if (coverage.Chars && !FcCharSetHasChar(coverage.Chars, C)) continue;
+        if (!FamilyMayCover(family, C)) continue;
         std::shared_ptr<const TGlyphFace> face = FamilyFaceFor(Font, family);
         if (face && face->HasGlyph(C)) return face;
     }
@@ -1309,20 +1336,9 @@ std::shared_ptr<const TGlyphFace> CoveringFace(const TResolvedFont& Font, const 
 // itself where none has).
 std::shared_ptr<const TGlyphFace> ScriptStartFace(const TResolvedFont& Font, const TShaperFont& S, hb_script_t Script) {
     if (!ScriptNeedsLayoutTables(Script) || FaceServesScript(*S.Primary, Script)) return S.Primary;
-    unsigned count = HB_OT_MAX_TAGS_PER_SCRIPT;
-    hb_tag_t tags[HB_OT_MAX_TAGS_PER_SCRIPT];
-    hb_ot_tags_from_script_and_language(Script, HB_LANGUAGE_INVALID, &count, tags, nullptr, nullptr);
+    const TScriptLayoutTags tags(Script);
     for (const QString& family : FallbackFamilies(S.Primary->Family, S.Primary->Slant, Script)) {
-        // fontconfig lists the scripts of a font's layout tables: only a family that names one of
-        // the script's tags is loaded to be asked.
-        const std::string& capability = FamilyCoverage(family).Capability;
-        bool named = false;
-        for (unsigned k = 0; k < count && !named; ++k) {
-            char tag[5] = {};
-            hb_tag_to_string(tags[k], tag);
-            named = capability.find(std::string("otlayout:") + tag) != std::string::npos;
-        }
-        if (!named) continue;
+        if (!tags.NamedBy(family)) continue;
         std::shared_ptr<const TGlyphFace> face = FamilyFaceFor(Font, family);
         if (face && FaceServesScript(*face, Script)) return face;
     }
@@ -1966,26 +1982,14 @@ void WarmMissingFaces(const TResolvedFont& Font, const std::vector<TMissingFace>
         const hb_script_t script = ScriptOf(m.C);
         if (m.Kind == TMissingFace::mfFallback) {
             // As CoveringFace goes through the families: up to the first whose coverage has it.
-            for (const QString& family : FallbackFamilies(primary.Family, primary.Slant, script)) {
-                const TFamilyCoverage& coverage = FamilyCoverage(family);
-                if (!coverage.Chars || FcCharSetHasChar(coverage.Chars, m.C)) break;
-            }
+            for (const QString& family : FallbackFamilies(primary.Family, primary.Slant, script))
+                if (FamilyMayCover(family, m.C)) break;
         } else if (m.Kind == TMissingFace::mfScript && ScriptNeedsLayoutTables(script) &&
                    !FaceServesScript(primary, script)) {
             // As ScriptStartFace: up to the first family whose layout tables name the script.
-            unsigned count = HB_OT_MAX_TAGS_PER_SCRIPT;
-            hb_tag_t tags[HB_OT_MAX_TAGS_PER_SCRIPT];
-            hb_ot_tags_from_script_and_language(script, HB_LANGUAGE_INVALID, &count, tags, nullptr, nullptr);
-            for (const QString& family : FallbackFamilies(primary.Family, primary.Slant, script)) {
-                const std::string& capability = FamilyCoverage(family).Capability;
-                bool named = false;
-                for (unsigned k = 0; k < count && !named; ++k) {
-                    char tag[5] = {};
-                    hb_tag_to_string(tags[k], tag);
-                    named = capability.find(std::string("otlayout:") + tag) != std::string::npos;
-                }
-                if (named) break;
-            }
+            const TScriptLayoutTags tags(script);
+            for (const QString& family : FallbackFamilies(primary.Family, primary.Slant, script))
+                if (tags.NamedBy(family)) break;
         }
     }
 }

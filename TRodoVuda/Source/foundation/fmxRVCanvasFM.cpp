@@ -38,6 +38,12 @@ TRVFMXCanvas::~TRVFMXCanvas() = default;
 
 fmx::TFont& TRVFMXCanvas::CanvasFont() { return FCanvas ? FCanvas->Font() : FNoCanvasFont; }
 
+fmx::TFont& TRVFMXCanvas::ShapingFont() {
+    fmx::TFont& font = CanvasFont();
+    RVSwitchCourierFont(font);
+    return font;
+}
+
 // ---------------------------------------------------------------- virtual operations
 
 // The line metrics of the font's tables (fmx::TFontMetrics::Line*), where it has them, become
@@ -125,17 +131,12 @@ fmx::TShapedText TRVFMXCanvas::ShapeFromSource(const Char* At, std::u16string_vi
     const std::size_t at = std::size_t(FSourceOffset) + std::size_t(At - FSourcePiece);
     if (at > FSourceWhole.size() || S.size() > FSourceWhole.size() - at || FSourceWhole.substr(at, S.size()) != S)
         return {};
-    // The same font switch as CreateTextLayout makes.
-    fmx::TFont& font = CanvasFont();
-    RVSwitchCourierFont(font);
-    return fmx::ShapedPiece(font, FSourceWhole, at, S.size(), FTextAlignOptions.Contains(rvtaoRTLReading));
+    return fmx::ShapedPiece(ShapingFont(), FSourceWhole, at, S.size(), FTextAlignOptions.Contains(rvtaoRTLReading));
 }
 
 std::unique_ptr<fmx::TTextLayout> TRVFMXCanvas::CreateTextLayout(const String& S, TRVCoord Left, TRVCoord Top,
                                                                  bool AdjustCoord, const Char* At) {
-    // The canvas font itself is switched so that later measuring agrees.
-    fmx::TFont& font = CanvasFont();
-    RVSwitchCourierFont(font);
+    const fmx::TFont& font = ShapingFont();
     std::unique_ptr<fmx::TTextLayout> layout = NewTextLayout();
     const bool rtl = FTextAlignOptions.Contains(rvtaoRTLReading);
     layout->SetTopLeft({Left, Top});
@@ -178,10 +179,7 @@ TRVCoord TRVFMXCanvas::GetTextXShift(fmx::TTextLayout* ATextLayout) {
 }
 
 fmx::TShapedText TRVFMXCanvas::ShapeText(std::u16string_view S) {
-    // The same font switch as CreateTextLayout makes.
-    fmx::TFont& font = CanvasFont();
-    RVSwitchCourierFont(font);
-    return fmx::ShapeText(font, S, FTextAlignOptions.Contains(rvtaoRTLReading));
+    return fmx::ShapeText(ShapingFont(), S, FTextAlignOptions.Contains(rvtaoRTLReading));
 }
 
 fmx::TSizeF TRVFMXCanvas::GetTextSize(std::u16string_view S, fmx::TTextLayout* ATextLayout) {

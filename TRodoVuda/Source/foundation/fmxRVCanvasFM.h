@@ -118,6 +118,10 @@ protected:
     fmx::TFont& CanvasFont();
 
 private:
+    // The canvas font as text is laid out and shaped in it (Courier switched to Courier New);
+    // the canvas font itself is switched, so that later measuring agrees.
+    fmx::TFont& ShapingFont();
+
     fmx::TCanvas* FCanvas = nullptr;  // not owned
     TRVColor FFontColor = 0;
     fmx::TPointF FDrawingPoint;
