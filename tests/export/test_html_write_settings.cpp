@@ -212,6 +212,23 @@ TEST(HtmlSaveProperties, DefaultsStoringAndAssign) {
 
 // ---------------------------------------------------------------- TRVHTMLSavingData
 
+// A bare save and a document's properties start from different defaults; taking the
+// properties copies every setting.
+TEST(HtmlSavingData, DefaultsOfABareSaveAndOfADocument) {
+    TRVHTMLSavingData bare;
+    EXPECT_FALSE(bare.UseCheckpointNames);
+    EXPECT_EQ(bare.ImagesPrefix, u"");
+    EXPECT_EQ(bare.CheckpointsPrefix, u"");
+    TRVHTMLSaveProperties p(true);
+    EXPECT_TRUE(p.UseCheckpointNames());
+    EXPECT_EQ(p.ImagesPrefix(), u"img");
+    EXPECT_EQ(p.CheckpointsPrefix(), u"cp");
+    EXPECT_EQ(p.ImageOptions(), TRVHTMLSaveImageOptions{rvhtmlsioInlineImages});
+    p.SetExternalCSSFileName(u"a.css");
+    bare.AssignProps(&p);
+    EXPECT_TRUE(static_cast<const TRVHTMLSaveSettings&>(bare) == p.Settings());
+}
+
 TEST(HtmlSavingData, SettingsFromPropertiesAndOptions) {
     TRVHTMLSaveProperties p(false);
     p.SetEncoding(rvhtmleANSI);

@@ -101,21 +101,7 @@ TRVHTMLSavingData::~TRVHTMLSavingData() = default;
 
 void TRVHTMLSavingData::AssignProps(const TRVHTMLSaveProperties* Props) {
     if (!Props) return;
-    Encoding = Props->Encoding();
-    EncodingStr = Props->EncodingStr();
-    HTMLVersion = Props->HTMLVersion();
-    HTMLSavingType = Props->HTMLSavingType();
-    ImageOptions = Props->ImageOptions();
-    CSSSavingType = Props->CSSSavingType();
-    CSSOptions = Props->CSSOptions();
-    ListMarkerSavingType = Props->ListMarkerSavingType();
-    Default0Style = Props->Default0Style();
-    UseCheckpointNames = Props->UseCheckpointNames();
-    SaveHeaderAndFooter = Props->SaveHeaderAndFooter();
-    ImagesPrefix = Props->ImagesPrefix();
-    CheckpointsPrefix = Props->CheckpointsPrefix();
-    ExtraStyles = Props->ExtraStyles();
-    ExternalCSSFileName = Props->ExternalCSSFileName();
+    static_cast<TRVHTMLSaveSettings&>(*this) = Props->Settings();
 }
 
 void TRVHTMLSavingData::AssignHTMLOptions(TRVSaveOptions AOptions) {

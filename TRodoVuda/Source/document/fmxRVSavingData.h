@@ -29,12 +29,12 @@ namespace fmx { class TCustomImageList; }
 class TCustomRVData;
 class TRVSharedImageSaveInfoList;
 
-// The state of one HTML save (methods in document/fmxRVHtmlSavingData.cpp): the settings, taken
-// from a TRVHTMLSaveProperties or from an option set, and what the writers, the items' own HTML
-// output and tables advance while they write (nesting level, indentation, open lists, images
-// written). Its methods produce attributes and font tags in the save's flavour (HTML 4.01 or
-// XHTML 1.0).
-class TRVHTMLSavingData : public rtl::TObject {
+// The state of one HTML save (methods in document/fmxRVHtmlSavingData.cpp): the settings (its
+// TRVHTMLSaveSettings part), taken from a TRVHTMLSaveProperties or from an option set, and what
+// the writers, the items' own HTML output and tables advance while they write (nesting level,
+// indentation, open lists, images written). Its methods produce attributes and font tags in the
+// save's flavour (HTML 4.01 or XHTML 1.0).
+class TRVHTMLSavingData : public rtl::TObject, public TRVHTMLSaveSettings {
 public:
     TRVHTMLSavingData();
     ~TRVHTMLSavingData() override;
@@ -50,23 +50,7 @@ public:
     std::vector<Integer> ListIndexes;
     // The folder of the output file (with a final delimiter); picture files go relative to it.
     String Path;
-    String ImagesPrefix;
-    String CheckpointsPrefix;
     String Title, Description, Author;
-    String ExtraStyles;
-    String ExternalCSSFileName;
-    // The charset to declare instead of the computed one.
-    String EncodingStr;
-    TRVHTMLEncoding Encoding = rvhtmleUTF8;
-    TRVHTMLVersion HTMLVersion = rvhtmlvHTML;
-    TRVHTMLSavingType HTMLSavingType = rvhtmlstNormal;
-    TRVHTMLSaveImageOptions ImageOptions;
-    TRVCSSSavingType CSSSavingType = rvcssstStyleSheet;
-    TRVHTMLCSSSaveOptions CSSOptions;
-    TRVHTMLListMarkerSavingType ListMarkerSavingType = rvhtmlmstNormal;
-    bool Default0Style = false;
-    bool UseCheckpointNames = false;
-    bool SaveHeaderAndFooter = false;
     TRVPixelLength LeftMargin = 0, TopMargin = 0, RightMargin = 0, BottomMargin = 0;
     // The number of the last picture file name made (0 before the first).
     Integer ImgSaveNo = 0;

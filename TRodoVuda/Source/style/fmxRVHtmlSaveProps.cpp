@@ -4,48 +4,39 @@ using rtl::TPersistent;
 using rtl::TPropList;
 
 TRVHTMLSaveProperties::TRVHTMLSaveProperties(bool APreferInlineImages)
-    : FPreferInlineImages(APreferInlineImages), FImageOptions(DefaultImageOptions(APreferInlineImages)) {}
+    : FPreferInlineImages(APreferInlineImages) {
+    FSettings.ImageOptions = DefaultImageOptions(APreferInlineImages);
+    FSettings.UseCheckpointNames = true;
+    FSettings.ImagesPrefix = u"img";
+    FSettings.CheckpointsPrefix = u"cp";
+}
 
-#define RV_HTML_SETTER(Name, Type, Field)                                         \
+#define RV_HTML_SETTER(Name, Type)                                                \
     void TRVHTMLSaveProperties::Set##Name(Type Value) {                           \
-        Put(Field, Value);                                                        \
+        Put(FSettings.Name, Value);                                               \
     }
-RV_HTML_SETTER(Encoding, TRVHTMLEncoding, FEncoding)
-RV_HTML_SETTER(EncodingStr, const String&, FEncodingStr)
-RV_HTML_SETTER(HTMLVersion, TRVHTMLVersion, FHTMLVersion)
-RV_HTML_SETTER(HTMLSavingType, TRVHTMLSavingType, FHTMLSavingType)
-RV_HTML_SETTER(ImageOptions, TRVHTMLSaveImageOptions, FImageOptions)
-RV_HTML_SETTER(CSSSavingType, TRVCSSSavingType, FCSSSavingType)
-RV_HTML_SETTER(CSSOptions, TRVHTMLCSSSaveOptions, FCSSOptions)
-RV_HTML_SETTER(ListMarkerSavingType, TRVHTMLListMarkerSavingType, FListMarkerSavingType)
-RV_HTML_SETTER(Default0Style, bool, FDefault0Style)
-RV_HTML_SETTER(SaveHeaderAndFooter, bool, FSaveHeaderAndFooter)
-RV_HTML_SETTER(UseCheckpointNames, bool, FUseCheckpointNames)
-RV_HTML_SETTER(ImagesPrefix, const String&, FImagesPrefix)
-RV_HTML_SETTER(CheckpointsPrefix, const String&, FCheckpointsPrefix)
-RV_HTML_SETTER(ExtraStyles, const String&, FExtraStyles)
-RV_HTML_SETTER(ExternalCSSFileName, const String&, FExternalCSSFileName)
+RV_HTML_SETTER(Encoding, TRVHTMLEncoding)
+RV_HTML_SETTER(EncodingStr, const String&)
+RV_HTML_SETTER(HTMLVersion, TRVHTMLVersion)
+RV_HTML_SETTER(HTMLSavingType, TRVHTMLSavingType)
+RV_HTML_SETTER(ImageOptions, TRVHTMLSaveImageOptions)
+RV_HTML_SETTER(CSSSavingType, TRVCSSSavingType)
+RV_HTML_SETTER(CSSOptions, TRVHTMLCSSSaveOptions)
+RV_HTML_SETTER(ListMarkerSavingType, TRVHTMLListMarkerSavingType)
+RV_HTML_SETTER(Default0Style, bool)
+RV_HTML_SETTER(SaveHeaderAndFooter, bool)
+RV_HTML_SETTER(UseCheckpointNames, bool)
+RV_HTML_SETTER(ImagesPrefix, const String&)
+RV_HTML_SETTER(CheckpointsPrefix, const String&)
+RV_HTML_SETTER(ExtraStyles, const String&)
+RV_HTML_SETTER(ExternalCSSFileName, const String&)
 #undef RV_HTML_SETTER
 
 void TRVHTMLSaveProperties::Assign(const TPersistent* Source) {
     if (auto* s = dynamic_cast<const TRVHTMLSaveProperties*>(Source)) {
         if (s == this) return;
         FPreferInlineImages = s->FPreferInlineImages;
-        SetEncoding(s->FEncoding);
-        SetEncodingStr(s->FEncodingStr);
-        SetHTMLVersion(s->FHTMLVersion);
-        SetHTMLSavingType(s->FHTMLSavingType);
-        SetImageOptions(s->FImageOptions);
-        SetCSSSavingType(s->FCSSSavingType);
-        SetCSSOptions(s->FCSSOptions);
-        SetListMarkerSavingType(s->FListMarkerSavingType);
-        SetDefault0Style(s->FDefault0Style);
-        SetSaveHeaderAndFooter(s->FSaveHeaderAndFooter);
-        SetUseCheckpointNames(s->FUseCheckpointNames);
-        SetImagesPrefix(s->FImagesPrefix);
-        SetCheckpointsPrefix(s->FCheckpointsPrefix);
-        SetExtraStyles(s->FExtraStyles);
-        SetExternalCSSFileName(s->FExternalCSSFileName);
+        Put(FSettings, s->FSettings);
         return;
     }
     TPersistent::Assign(Source);

@@ -10,6 +10,30 @@
 #include "rtl/Persistence.h"
 #include "rtl/Types.h"
 
+// The HTML export settings as plain values: kept by TRVHTMLSaveProperties for a document and
+// copied into the state of each save (TRVHTMLSavingData). The defaults are a bare save's; a
+// document's properties start with checkpoint names and the prefixes "img" and "cp".
+struct TRVHTMLSaveSettings {
+    TRVHTMLEncoding Encoding = rvhtmleUTF8;
+    // The charset to declare instead of the computed one.
+    String EncodingStr;
+    TRVHTMLVersion HTMLVersion = rvhtmlvHTML;
+    TRVHTMLSavingType HTMLSavingType = rvhtmlstNormal;
+    TRVHTMLSaveImageOptions ImageOptions;
+    TRVCSSSavingType CSSSavingType = rvcssstStyleSheet;
+    TRVHTMLCSSSaveOptions CSSOptions;
+    TRVHTMLListMarkerSavingType ListMarkerSavingType = rvhtmlmstNormal;
+    bool Default0Style = false;
+    bool SaveHeaderAndFooter = false;
+    bool UseCheckpointNames = false;
+    String ImagesPrefix;
+    String CheckpointsPrefix;
+    String ExtraStyles;
+    String ExternalCSSFileName;
+
+    bool operator==(const TRVHTMLSaveSettings&) const = default;
+};
+
 // The persistent HTML export settings of a document. Every setter stores a changed value and
 // calls Changed (empty here).
 class TRVHTMLSaveProperties : public rtl::TPersistent, public rtl::IPublishedProperties {
@@ -25,36 +49,38 @@ public:
         return APreferInlineImages ? TRVHTMLSaveImageOptions{rvhtmlsioInlineImages} : TRVHTMLSaveImageOptions{};
     }
     bool PreferInlineImages() const { return FPreferInlineImages; }
+    // Every setting at once (PreferInlineImages is not one).
+    const TRVHTMLSaveSettings& Settings() const { return FSettings; }
 
-    TRVHTMLEncoding Encoding() const { return FEncoding; }
+    TRVHTMLEncoding Encoding() const { return FSettings.Encoding; }
     void SetEncoding(TRVHTMLEncoding Value);
-    const String& EncodingStr() const { return FEncodingStr; }
+    const String& EncodingStr() const { return FSettings.EncodingStr; }
     void SetEncodingStr(const String& Value);
-    TRVHTMLVersion HTMLVersion() const { return FHTMLVersion; }
+    TRVHTMLVersion HTMLVersion() const { return FSettings.HTMLVersion; }
     void SetHTMLVersion(TRVHTMLVersion Value);
-    TRVHTMLSavingType HTMLSavingType() const { return FHTMLSavingType; }
+    TRVHTMLSavingType HTMLSavingType() const { return FSettings.HTMLSavingType; }
     void SetHTMLSavingType(TRVHTMLSavingType Value);
-    TRVHTMLSaveImageOptions ImageOptions() const { return FImageOptions; }
+    TRVHTMLSaveImageOptions ImageOptions() const { return FSettings.ImageOptions; }
     void SetImageOptions(TRVHTMLSaveImageOptions Value);
-    TRVCSSSavingType CSSSavingType() const { return FCSSSavingType; }
+    TRVCSSSavingType CSSSavingType() const { return FSettings.CSSSavingType; }
     void SetCSSSavingType(TRVCSSSavingType Value);
-    TRVHTMLCSSSaveOptions CSSOptions() const { return FCSSOptions; }
+    TRVHTMLCSSSaveOptions CSSOptions() const { return FSettings.CSSOptions; }
     void SetCSSOptions(TRVHTMLCSSSaveOptions Value);
-    TRVHTMLListMarkerSavingType ListMarkerSavingType() const { return FListMarkerSavingType; }
+    TRVHTMLListMarkerSavingType ListMarkerSavingType() const { return FSettings.ListMarkerSavingType; }
     void SetListMarkerSavingType(TRVHTMLListMarkerSavingType Value);
-    bool Default0Style() const { return FDefault0Style; }
+    bool Default0Style() const { return FSettings.Default0Style; }
     void SetDefault0Style(bool Value);
-    bool SaveHeaderAndFooter() const { return FSaveHeaderAndFooter; }
+    bool SaveHeaderAndFooter() const { return FSettings.SaveHeaderAndFooter; }
     void SetSaveHeaderAndFooter(bool Value);
-    bool UseCheckpointNames() const { return FUseCheckpointNames; }
+    bool UseCheckpointNames() const { return FSettings.UseCheckpointNames; }
     void SetUseCheckpointNames(bool Value);
-    const String& ImagesPrefix() const { return FImagesPrefix; }
+    const String& ImagesPrefix() const { return FSettings.ImagesPrefix; }
     void SetImagesPrefix(const String& Value);
-    const String& CheckpointsPrefix() const { return FCheckpointsPrefix; }
+    const String& CheckpointsPrefix() const { return FSettings.CheckpointsPrefix; }
     void SetCheckpointsPrefix(const String& Value);
-    const String& ExtraStyles() const { return FExtraStyles; }
+    const String& ExtraStyles() const { return FSettings.ExtraStyles; }
     void SetExtraStyles(const String& Value);
-    const String& ExternalCSSFileName() const { return FExternalCSSFileName; }
+    const String& ExternalCSSFileName() const { return FSettings.ExternalCSSFileName; }
     void SetExternalCSSFileName(const String& Value);
 
 protected:
@@ -70,19 +96,5 @@ private:
         Changed();
     }
     bool FPreferInlineImages;
-    TRVHTMLEncoding FEncoding = rvhtmleUTF8;
-    String FEncodingStr;
-    TRVHTMLVersion FHTMLVersion = rvhtmlvHTML;
-    TRVHTMLSavingType FHTMLSavingType = rvhtmlstNormal;
-    TRVHTMLSaveImageOptions FImageOptions;
-    TRVCSSSavingType FCSSSavingType = rvcssstStyleSheet;
-    TRVHTMLCSSSaveOptions FCSSOptions;
-    TRVHTMLListMarkerSavingType FListMarkerSavingType = rvhtmlmstNormal;
-    bool FDefault0Style = false;
-    bool FSaveHeaderAndFooter = false;
-    bool FUseCheckpointNames = true;
-    String FImagesPrefix = u"img";
-    String FCheckpointsPrefix = u"cp";
-    String FExtraStyles;
-    String FExternalCSSFileName;
+    TRVHTMLSaveSettings FSettings;
 };
