@@ -6,7 +6,8 @@
 #include "style/fmxRVRTFSave.h"
 
 // A text item: a run of a text style (StyleNo >= 0); other items have negative style numbers.
-inline bool IsTextItem(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
+// A null item is none.
+inline bool IsTextItem(const TCustomRVItemInfo* Item) { return Item && Item->StyleNo >= 0; }
 
 // A list marker item; a null item is none.
 inline bool IsListMarkerItem(const TCustomRVItemInfo* Item) { return Item && Item->StyleNo == rvsListMarker; }

@@ -74,7 +74,7 @@ bool TRVEditRVData::CanDelete(bool IsBackspace) {
 
     // One text item of a style with a visible empty width: deleting only empties it.
     Integer single = -1;
-    if (DoGetSingleSelectedItem(StartNo, StartOffs, EndNo, EndOffs, single) && IsText(GetItem(single)) &&
+    if (DoGetSingleSelectedItem(StartNo, StartOffs, EndNo, EndOffs, single) && IsTextItem(GetItem(single)) &&
         !GetItemTextW(single).empty()) {
         TFontInfo* f = TextStyleOf(GetActualStyle(GetItem(single)));
         if (f && f->EmptyWidth() > 0) return !IsProtected(single, rvprModifyProtect);
@@ -88,7 +88,7 @@ bool TRVEditRVData::CanDelete(bool IsBackspace) {
     const auto partMayGo = [this](Integer ItemNo, Integer A, Integer B) {
         const Integer first = GetOffsBeforeItem(ItemNo), last = GetOffsAfterItem(ItemNo);
         if (A >= B || !(first < B && A < last)) return true;
-        if (!IsText(GetItem(ItemNo))) return !IsProtected(ItemNo, rvprDeleteProtect);
+        if (!IsTextItem(GetItem(ItemNo))) return !IsProtected(ItemNo, rvprDeleteProtect);
         if (A <= first && B >= last) return !IsProtected(ItemNo, rvprDeleteProtect);
         return !IsProtected(ItemNo, rvprModifyProtect);
     };
@@ -212,7 +212,7 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
 
         Integer single = -1;
         const bool emptyWide = DoGetSingleSelectedItem(StartNo, StartOffs, EndNo, EndOffs, single) &&
-                               IsText(GetItem(single)) && !GetItemTextW(single).empty() && [&] {
+                               IsTextItem(GetItem(single)) && !GetItemTextW(single).empty() && [&] {
                                    TFontInfo* f = TextStyleOf(GetActualStyle(GetItem(single)));
                                    return f && f->EmptyWidth() > 0;
                                }();
@@ -275,7 +275,7 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
                     // item that takes over the line start).
                     const bool pageBreak = item->PageBreakBefore(), clearLeft = item->ClearLeft(),
                                clearRight = item->ClearRight();
-                    const bool wasText = IsText(item);
+                    const bool wasText = IsTextItem(item);
                     const Integer paraNo = item->ParaNo;
                     const TRVUnicodeString oldText = GetItemTextW(StartNo);
                     Do_DeleteItem(StartNo, fr);
@@ -342,7 +342,7 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
                     else if (drop.After(StartNo) && !Placeholder)
                         drop.Set(drop.Info->ItemNo - 1, drop.Info->ItemOffs);
                 } else {
-                    if (IsText(item) && B > A) {
+                    if (IsTextItem(item) && B > A) {
                         const TRVUnicodeString oldText = GetItemTextW(StartNo);
                         Do_DeleteSubstring(StartNo, A, B - A);
                         textEdited(StartNo, oldText);
@@ -369,7 +369,7 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
                 bool fr = false;
                 MaxWidth = CalculateMinItemWidthPlusEx(EndNo);
                 if (EndOffs < GetOffsAfterItem(EndNo)) {
-                    if (IsText(GetItem(EndNo)) && EndOffs > 1) {
+                    if (IsTextItem(GetItem(EndNo)) && EndOffs > 1) {
                         const TRVUnicodeString oldText = GetItemTextW(EndNo);
                         GetItem(EndNo)->ClearLiveSpellingResult();
                         Do_DeleteSubstring(EndNo, 1, EndOffs - 1);

@@ -14,8 +14,7 @@ namespace rvedit {
 // Two coordinates closer than this are equal.
 inline constexpr TRVCoord kCoordTolerance = 0.001f;
 
-// Item tests; a null item is none of these.
-inline bool IsText(const TCustomRVItemInfo* Item) { return Item && Item->StyleNo >= 0; }
+// Item tests (with IsTextItem, fmxRVItemFuncs.h); a null item is none of these.
 inline bool IsFullWidth(const TCustomRVItemInfo* Item) { return Item && Item->GetBoolValue(rvbpFullWidth); }
 
 inline bool IsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }

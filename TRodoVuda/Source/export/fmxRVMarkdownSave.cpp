@@ -20,6 +20,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVSymbolFonts.h"
 #include "document/fmxRVHtmlReadProps.h"
+#include "document/fmxRVItemFuncs.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/UTF8Blocks.h"
@@ -300,7 +301,6 @@ private:
         Buffer.clear();
     }
 
-    bool IsText(const TCustomRVItemInfo* Item) const { return Item->StyleNo >= 0; }
     bool StartsParagraph(const TCustomRVItemInfo* Item) const { return !Item->SameAsPrev() && !Item->BR(); }
     bool Shown(Integer ItemNo) { return SD->SaveHiddenText || !D->IsHiddenItem(ItemNo); }
     TFontInfo* TextStyle(Integer StyleNo) const {
@@ -450,7 +450,7 @@ void TMarkdownWriter::Run(Integer StartNo, Integer StartOffs, Integer AEndNo, In
                 }
             }
             if (!firstPara && LastListNo < 0) EndLine();
-            const Integer offs = firstPara ? StartOffs : (IsText(item) ? 1 : 0);
+            const Integer offs = firstPara ? StartOffs : (IsTextItem(item) ? 1 : 0);
             i = WriteParagraph(i, offs);
             firstPara = false;
             if (reporting) D->SaveProgressRun(progress, i - StartNo, EndNo - StartNo, rvloMarkdownWrite);
@@ -518,7 +518,7 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
         TCustomRVItemInfo* item = D->GetItem(j);
         bool newLine = j > First && !item->SameAsPrev();
         if (newLine && !SD->SingleLine && StartsParagraph(item)) break;
-        const bool text = IsText(item);
+        const bool text = IsTextItem(item);
         const Integer textLen = text ? static_cast<Integer>(D->GetItemTextW(j).size()) : 0;
         // The text style of a text item, resolved once.
         const Integer itemStyle = text ? D->GetItemStyle(j) : -1;
