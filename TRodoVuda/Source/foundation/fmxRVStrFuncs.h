@@ -204,6 +204,28 @@ inline constexpr Char SoftHyphen = 0x00AD;
 // An apostrophe a word may hold: U+0027, U+2019 and the code-page 1252 apostrophe U+0092.
 inline bool RVIsApostrophe(Char Ch) { return Ch == 0x0027 || Ch == 0x0092 || Ch == 0x2019; }
 
+// The next word of Text by the rules of spelling, from the 0-based position Pos: words are
+// separated by the characters IsDelimiter accepts; an apostrophe belongs to a word only between
+// two word characters (one at either end of a word is not part of it). The word is Text[Start,
+// Pos); false at the end of Text.
+template <class TIsDelimiter>
+bool RVNextSpellingWord(const TRVUnicodeString& Text, size_t& Pos, size_t& Start, TIsDelimiter IsDelimiter) {
+    const size_t n = Text.size();
+    while (Pos < n && (IsDelimiter(Text[Pos]) || RVIsApostrophe(Text[Pos]))) ++Pos;
+    if (Pos >= n) return false;
+    Start = Pos;
+    while (Pos < n) {
+        const Char ch = Text[Pos];
+        if (RVIsApostrophe(ch)) {
+            if (Pos + 1 >= n || IsDelimiter(Text[Pos + 1])) break;
+        } else if (IsDelimiter(ch)) {
+            break;
+        }
+        ++Pos;
+    }
+    return true;
+}
+
 // The special characters drawn while a control shows special characters (bit order).
 enum TRVSpecialCharacter {
     rvscSpace,

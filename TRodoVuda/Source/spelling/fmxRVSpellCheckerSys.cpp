@@ -23,23 +23,10 @@ bool IsDelimiter(const TRVUnicodeString& Delimiters, Char ch) {
 std::vector<TSentenceWord> SentenceWords(const TRVUnicodeString& S) {
     static const TRVUnicodeString delimiters = TRVDataRootProperties().Delimiters;
     std::vector<TSentenceWord> r;
-    const size_t n = S.size();
-    size_t pos = 0;
-    for (;;) {
-        while (pos < n && (IsDelimiter(delimiters, S[pos]) || RVIsApostrophe(S[pos]))) ++pos;
-        if (pos >= n) return r;
-        const size_t start = pos;
-        while (pos < n) {
-            const Char ch = S[pos];
-            if (RVIsApostrophe(ch)) {
-                if (pos + 1 >= n || IsDelimiter(delimiters, S[pos + 1])) break;
-            } else if (IsDelimiter(delimiters, ch)) {
-                break;
-            }
-            ++pos;
-        }
+    size_t pos = 0, start = 0;
+    while (RVNextSpellingWord(S, pos, start, [](Char ch) { return IsDelimiter(delimiters, ch); }))
         r.push_back({start, pos - start});
-    }
+    return r;
 }
 
 std::unique_ptr<TRVStringList> ToList(const std::vector<String>& Words) {

@@ -191,24 +191,12 @@ void TRVWordEnumThread::Execute() {
 
 bool TRVWordEnumThread::GetNextWord(TCustomRVData* RVData, const TRVUnicodeString& Text, size_t& Pos,
     Integer& WordOffs, Integer& WordLen, const TCustomRVItemInfo* Item, bool SkipMarked) {
-    const size_t n = Text.size();
     for (;;) {
-        while (Pos < n && (RVIsSpellDelimiter(RVData, Text[Pos]) || RVIsApostrophe(Text[Pos]))) ++Pos;
-        if (Pos >= n) return false;
-        const size_t start = Pos;
-        // The word ends at the text end, a delimiter, or an apostrophe that is followed by the
-        // end or a delimiter (a trailing apostrophe is not part of the word). An apostrophe
-        // between two word characters belongs to the word, also U+2019, which the default
-        // delimiters contain.
-        while (Pos < n) {
-            const Char ch = Text[Pos];
-            if (RVIsApostrophe(ch)) {
-                if (Pos + 1 >= n || RVIsSpellDelimiter(RVData, Text[Pos + 1])) break;
-            } else if (RVIsSpellDelimiter(RVData, ch)) {
-                break;
-            }
-            ++Pos;
-        }
+        // An apostrophe between two word characters belongs to the word, also U+2019, which the
+        // default delimiters contain.
+        size_t start = 0;
+        if (!RVNextSpellingWord(Text, Pos, start, [RVData](Char ch) { return RVIsSpellDelimiter(RVData, ch); }))
+            return false;
         WordOffs = static_cast<Integer>(start) + 1;
         WordLen = static_cast<Integer>(Pos - start);
         // A word that still carries its mark is still misspelt: only the others are checked.
