@@ -126,18 +126,14 @@ void TRVMarkdownItemLoader::Init(TCustomRVData* ARVData) {
     FUseTemplates = rootProps && rootProps->UseStyleTemplates;
     if (FUseTemplates) {
         TRVStyleTemplateCollection* st = FStyle->StyleTemplates();
-        auto find = [st](const char16_t* Name) -> TRVStyleTemplate* {
-            const Integer i = st->FindByName(Name);
-            return i >= 0 ? st->Items(i) : nullptr;
-        };
-        FQuoteTemplate = find(u"Quote");
-        if (!FQuoteTemplate) FQuoteTemplate = find(u"Intense Quote");
-        FCodeBlockTemplate = find(u"HTML Preformatted");
-        FCodeSpanTemplate = find(u"HTML Code");
-        FStrongTemplate = find(u"Strong");
-        FEmphasisTemplate = find(u"Emphasis");
-        FHyperlinkTemplate = find(u"Hyperlink");
-        FNormalTemplate = find(u"Normal");
+        FQuoteTemplate = st->FindItemByName(u"Quote");
+        if (!FQuoteTemplate) FQuoteTemplate = st->FindItemByName(u"Intense Quote");
+        FCodeBlockTemplate = st->FindItemByName(u"HTML Preformatted");
+        FCodeSpanTemplate = st->FindItemByName(u"HTML Code");
+        FStrongTemplate = st->FindItemByName(u"Strong");
+        FEmphasisTemplate = st->FindItemByName(u"Emphasis");
+        FHyperlinkTemplate = st->FindItemByName(u"Hyperlink");
+        FNormalTemplate = st->FindItemByName(u"Normal");
     }
     // Containers indent the side where lines start: the right one in a right-to-left document.
     FRightToLeft = ARVData->GetBiDiMode() == rvbdRightToLeft;
