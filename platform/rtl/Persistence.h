@@ -58,6 +58,15 @@ TPersistentClass ClassOf() {
     return &info;
 }
 
+// The class reference of T under Name (T's ClassName), made without an instance of T: for a
+// class that is costly to make (one that builds controls or a whole viewer), which ClassOf would
+// make only to learn its name. One per type, created on first use.
+template <class T>
+TPersistentClass NamedClassOf(const char16_t* Name) {
+    static const TPersistentClassInfo info{Name, [] { return std::unique_ptr<TPersistent>(new T()); }};
+    return &info;
+}
+
 // The registry of classes that streams may create by name. Only registered classes are ever
 // instantiated from a stream. Names are compared case-insensitively (ASCII).
 void RegisterClass(TPersistentClass AClass);

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "rtl/Classes.h"
+#include "rtl/Persistence.h"
 
 using namespace rtl;
 
@@ -30,6 +32,14 @@ public:
     String ClassName() const override { return u"TPoint"; }
 };
 
+// A class that counts its instances.
+class TCounted : public TPersistent {
+public:
+    static inline int Made = 0;
+    TCounted() { ++Made; }
+    String ClassName() const override { return u"TCounted"; }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- TPersistent
@@ -48,6 +58,18 @@ TEST(TPersistent, AssignWithoutSupportNamesBothClasses) {
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.Message(), u"Cannot assign a nil to a TPoint");
     }
+}
+
+// A class reference made under its name makes no instance until a stream asks it to, and is
+// one reference per type.
+TEST(TPersistent, NamedClassReferenceMakesNoInstance) {
+    const TPersistentClass c = NamedClassOf<TCounted>(u"TCounted");
+    EXPECT_EQ(TCounted::Made, 0);
+    EXPECT_EQ(c->Name, u"TCounted");
+    EXPECT_EQ(NamedClassOf<TCounted>(u"TCounted"), c);
+    const std::unique_ptr<TPersistent> made = c->Create();
+    EXPECT_EQ(TCounted::Made, 1);
+    EXPECT_EQ(made->ClassName(), c->Name);
 }
 
 // ---------------------------------------------------------------- TList

@@ -761,29 +761,21 @@ fmx::TRectF TRVPrint::GetFooterRect(Integer PageNo) {
 // ---------------------------------------------------------------- start-up and the viewer
 
 namespace {
-// The print classes' references name them without making an instance (as rtl::ClassOf does):
-// a print component makes a whole viewer with its scroll box, menus and printable data, and
-// doing so at every start-up read in the code of all of it.
-const rtl::TPersistentClassInfo& PtblRVCustomPrintClass() {
-    static const rtl::TPersistentClassInfo info{
-        u"TCustomRVPrint", [] { return std::unique_ptr<rtl::TPersistent>(new TCustomRVPrint()); }};
-    return info;
-}
-const rtl::TPersistentClassInfo& PtblRVPrintClass() {
-    static const rtl::TPersistentClassInfo info{
-        u"TRVPrint", [] { return std::unique_ptr<rtl::TPersistent>(new TRVPrint()); }};
-    return info;
-}
+// The print classes are named without making an instance: a print component makes a whole
+// viewer with its scroll box, menus and printable data, and doing so at every start-up read in
+// the code of all of it.
+rtl::TPersistentClass PtblRVCustomPrintClass() { return rtl::NamedClassOf<TCustomRVPrint>(u"TCustomRVPrint"); }
+rtl::TPersistentClass PtblRVPrintClass() { return rtl::NamedClassOf<TRVPrint>(u"TRVPrint"); }
 }  // namespace
 
 RTL_STARTUP_CODE void fmxPtblRVInitialization() {
-    rtl::RegisterClass(&PtblRVCustomPrintClass());
-    rtl::RegisterClass(&PtblRVPrintClass());
+    rtl::RegisterClass(PtblRVCustomPrintClass());
+    rtl::RegisterClass(PtblRVPrintClass());
 }
 
 RTL_STARTUP_CODE void fmxPtblRVFinalization() {
-    rtl::UnRegisterClass(&PtblRVPrintClass());
-    rtl::UnRegisterClass(&PtblRVCustomPrintClass());
+    rtl::UnRegisterClass(PtblRVPrintClass());
+    rtl::UnRegisterClass(PtblRVCustomPrintClass());
 }
 
 void RVAssignSoftPageBreaks(TCustomRodoVuda* Viewer, TCustomRVPrint* Print) {

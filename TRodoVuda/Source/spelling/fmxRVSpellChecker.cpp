@@ -269,13 +269,9 @@ void TRVSpellChecker::UnregisterAsService() {
 // ---------------------------------------------------------------- start-up
 
 namespace {
-const rtl::TPersistentClassInfo& SpellCheckerClass() {
-    static const rtl::TPersistentClassInfo info{
-        u"TRVSpellChecker", [] { return std::unique_ptr<rtl::TPersistent>(new TRVSpellChecker()); }};
-    return info;
-}
+rtl::TPersistentClass SpellCheckerClass() { return rtl::NamedClassOf<TRVSpellChecker>(u"TRVSpellChecker"); }
 }  // namespace
 
-RTL_STARTUP_CODE void fmxRVSpellCheckerInitialization() { rtl::RegisterClass(&SpellCheckerClass()); }
+RTL_STARTUP_CODE void fmxRVSpellCheckerInitialization() { rtl::RegisterClass(SpellCheckerClass()); }
 
-RTL_STARTUP_CODE void fmxRVSpellCheckerFinalization() { rtl::UnRegisterClass(&SpellCheckerClass()); }
+RTL_STARTUP_CODE void fmxRVSpellCheckerFinalization() { rtl::UnRegisterClass(SpellCheckerClass()); }
