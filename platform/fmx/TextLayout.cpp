@@ -1155,7 +1155,7 @@ TShapeCacheState& State() {
 // Holds Data (a text of N units) for the print job's drawing while a TShapeKeeping lives: the
 // texts a pass does not keep (outside a pass the cache keeps every text).
 void KeepForDrawing(TShapeCacheState& S, const TPackedShapeRef& Data, std::size_t N) {
-    if (S.Keeping == 0 || S.Passes == 0 || N <= S.PassKeptUnits) return;
+    if (S.Keeping == 0 || KeepsShapedText(S, N)) return;
     if (S.Kept.try_emplace(ViewOfShapeKey(TShapeKey{Data}), Data).second) S.KeptUnits += N;
 }
 
@@ -1508,10 +1508,11 @@ public:
         }
     }
 
-    // The number of texts of at most Units units the batch shapes.
-    std::size_t JobsUpTo(std::size_t Units) const {
+    // The number of texts the batch shapes whose length in units Accepts(Length) accepts.
+    template <class F>
+    std::size_t JobsWhere(F Accepts) const {
         std::size_t n = 0;
-        for (std::size_t k = 0; k < FCount; ++k) n += FJobs[k].Length <= Units;
+        for (std::size_t k = 0; k < FCount; ++k) n += Accepts(std::size_t(FJobs[k].Length));
         return n;
     }
     // Every text the workers shaped that the pass did not take, in the order asked.
@@ -1780,7 +1781,7 @@ namespace {
 // and writing the entries into it (its page faults) cost a tenth of the pass's time.
 void ReserveForBatch(TShapeCacheState& S) {
     if (!S.Ahead) return;
-    const std::size_t kept = S.Passes ? S.Ahead->JobsUpTo(S.PassKeptUnits) : S.Ahead->JobsUpTo(std::numeric_limits<std::size_t>::max());
+    const std::size_t kept = S.Ahead->JobsWhere([&S](std::size_t N) { return KeepsShapedText(S, N); });
     S.Cache.Reserve(S.Cache.Count() + kept);
 }
 
