@@ -206,9 +206,8 @@ private:
     }
 
     void Grow() { Grow(FSlots.empty() ? 16 : 2 * FSlots.size()); }
-    // Rehashes into a table of Size slots (a power of two above twice the entries).
-    void Grow(std::size_t Size) {
-        const std::size_t size = Size;
+    // Rehashes into a table of size slots (a power of two above twice the entries).
+    void Grow(std::size_t size) {
         std::vector<TSlot> old = std::move(FSlots);
         FSlots.assign(size, TSlot{});
         FMask = size - 1;
