@@ -487,16 +487,10 @@ TRVAnsiString EncodeUnicode(std::u16string_view Text, TRVCodePage CodePage, cons
     return r;
 }
 
-// The options that RVEncodeRTFTextEx encodes with.
-TRVRTFUnicodeTextOptions RVRTFTextOptionsEx(bool DuplicateUnicode, bool ForceFallback, bool Raw, bool HexSpecials,
-    bool SpecialWords) {
-    TRVRTFUnicodeTextOptions o;
-    o.DuplicateUnicode = DuplicateUnicode;
-    o.ForceFallback = ForceFallback;
-    o.Raw = Raw;
-    o.HexSpecials = HexSpecials;
-    o.SpecialWords = SpecialWords;
-    return o;
+// The options of plain text (RVEncodeRTFText): every unit with its fallback, the special
+// characters as control words.
+TRVRTFUnicodeTextOptions PlainTextOptions(bool DuplicateUnicode) {
+    return {.DuplicateUnicode = DuplicateUnicode, .ForceFallback = true, .SpecialWords = true};
 }
 
 }  // namespace
@@ -526,16 +520,20 @@ void RVWriteRTFUnicodeText(rtl::TStream* Stream, const TRVUnicodeString& Text, T
 TRVAnsiString RVEncodeRTFTextEx(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,
     bool ForceFallback, bool Raw, bool HexSpecials, bool SpecialWords) {
     return EncodeUnicode(Text, CodePage,
-        RVRTFTextOptionsEx(DuplicateUnicode, ForceFallback, Raw, HexSpecials, SpecialWords));
+        {.DuplicateUnicode = DuplicateUnicode,
+            .ForceFallback = ForceFallback,
+            .SpecialWords = SpecialWords,
+            .Raw = Raw,
+            .HexSpecials = HexSpecials});
 }
 
 TRVAnsiString RVEncodeRTFText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode) {
-    return RVEncodeRTFTextEx(Text, CodePage, DuplicateUnicode, true, false, false, true);
+    return EncodeUnicode(Text, CodePage, PlainTextOptions(DuplicateUnicode));
 }
 
 TRVAnsiString RVEncodeRTFFieldText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode) {
     // As RVEncodeRTFText, with the quotes and backslashes of a field instruction escaped too.
-    TRVRTFUnicodeTextOptions o = RVRTFTextOptionsEx(DuplicateUnicode, true, false, false, true);
+    TRVRTFUnicodeTextOptions o = PlainTextOptions(DuplicateUnicode);
     o.EscapeQuotes = true;
     o.FieldBackslashes = true;
     return EncodeUnicode(Text, CodePage, o);
