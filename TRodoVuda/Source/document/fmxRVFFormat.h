@@ -62,20 +62,25 @@ enum TRVFSaveScope : Byte {
 
 // ---------------------------------------------------------------- layout record
 
-// The layout stored with a document: margins and text widths of the control, its direction, and
-// for a saved page whether the range starts or ends inside a paragraph. Produced by the viewer
-// or the printing code, consumed when a document is loaded into a control.
-class TRVLayoutInfo : public rtl::TObject {
-public:
-    String ClassName() const override { return u"TRVLayoutInfo"; }
-
-    bool Loaded = false;  // set when a layout record was read
+// The margins and text widths of a control, in pixels (0 for a width: no limit). The viewer
+// keeps its own in one of these, and the layout record carries a copy.
+struct TRVViewerLayout {
     Integer LeftMargin = 0;
     Integer RightMargin = 0;
     Integer TopMargin = 0;
     Integer BottomMargin = 0;
     Integer MinTextWidth = 0;
     Integer MaxTextWidth = 0;
+};
+
+// The layout stored with a document: margins and text widths of the control, its direction, and
+// for a saved page whether the range starts or ends inside a paragraph. Produced by the viewer
+// or the printing code, consumed when a document is loaded into a control.
+class TRVLayoutInfo : public rtl::TObject, public TRVViewerLayout {
+public:
+    String ClassName() const override { return u"TRVLayoutInfo"; }
+
+    bool Loaded = false;  // set when a layout record was read
     TRVBiDiMode BiDiMode = rvbdUnspecified;
     Integer LastParaAborted = 0;   // the saved range ends inside a paragraph
     Integer FirstParaAborted = 0;  // the saved range starts inside a paragraph

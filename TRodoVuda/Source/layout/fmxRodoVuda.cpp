@@ -29,8 +29,6 @@ void TCustomRodoVuda::Construct(TRodoVudaRVDataClass DataClass) {
     RVData = TRodoVudaRVDataPtr(DataClass.Create(this), DataClass.Free);
     FRVCursor = 0;
     SetColor(0);
-    FLeftMargin = FRightMargin = FTopMargin = FBottomMargin = 5;
-    FMaxTextWidth = FMinTextWidth = 0;
     FStyle = nullptr;
     FBackgroundProperties = std::make_unique<TRVBackgroundProperties>(true, this);
     auto changed = [this](rtl::TObject* Sender) { DoOnBackgroundPictureChange(Sender); };

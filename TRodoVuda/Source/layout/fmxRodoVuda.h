@@ -223,19 +223,19 @@ public:
     void SetColor(TRVColor Value);
     // Color, else the style sheet's Color, else opaque white.
     TRVColor GetEffectiveColor() const;
-    TRVPixelLength LeftMargin() const { return FLeftMargin; }
-    TRVPixelLength RightMargin() const { return FRightMargin; }
-    TRVPixelLength TopMargin() const { return FTopMargin; }
-    TRVPixelLength BottomMargin() const { return FBottomMargin; }
-    void SetLeftMargin(TRVPixelLength Value) { FLeftMargin = Value; }
-    void SetRightMargin(TRVPixelLength Value) { FRightMargin = Value; }
-    void SetTopMargin(TRVPixelLength Value) { FTopMargin = Value; }
-    void SetBottomMargin(TRVPixelLength Value) { FBottomMargin = Value; }
+    TRVPixelLength LeftMargin() const { return FLayout.LeftMargin; }
+    TRVPixelLength RightMargin() const { return FLayout.RightMargin; }
+    TRVPixelLength TopMargin() const { return FLayout.TopMargin; }
+    TRVPixelLength BottomMargin() const { return FLayout.BottomMargin; }
+    void SetLeftMargin(TRVPixelLength Value) { FLayout.LeftMargin = Value; }
+    void SetRightMargin(TRVPixelLength Value) { FLayout.RightMargin = Value; }
+    void SetTopMargin(TRVPixelLength Value) { FLayout.TopMargin = Value; }
+    void SetBottomMargin(TRVPixelLength Value) { FLayout.BottomMargin = Value; }
     // 0: no limit.
-    TRVPixelLength MaxTextWidth() const { return FMaxTextWidth; }
-    TRVPixelLength MinTextWidth() const { return FMinTextWidth; }
-    void SetMaxTextWidth(TRVPixelLength Value) { FMaxTextWidth = Value; }
-    void SetMinTextWidth(TRVPixelLength Value) { FMinTextWidth = Value; }
+    TRVPixelLength MaxTextWidth() const { return FLayout.MaxTextWidth; }
+    TRVPixelLength MinTextWidth() const { return FLayout.MinTextWidth; }
+    void SetMaxTextWidth(TRVPixelLength Value) { FLayout.MaxTextWidth = Value; }
+    void SetMinTextWidth(TRVPixelLength Value) { FLayout.MinTextWidth = Value; }
     bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool Value) { FWordWrap = Value; }
     // 0: unlimited.
@@ -1126,8 +1126,8 @@ protected:
     Integer FMaxLength = 0;
     TCPEventKind FCPEventKind = cpeNone;
     std::unique_ptr<TRVBackgroundProperties> FBackgroundProperties;
-    TRVPixelLength FMaxTextWidth = 0, FMinTextWidth = 0;
-    TRVPixelLength FLeftMargin = 5, FRightMargin = 5, FTopMargin = 5, FBottomMargin = 5;
+    // Margins 5 pixels on each side, text widths unlimited.
+    TRVViewerLayout FLayout{.LeftMargin = 5, .RightMargin = 5, .TopMargin = 5, .BottomMargin = 5};
     bool FWordWrap = true;
     TRVLiveSpellingMode FLiveSpellingMode = rvlspManualStart;
     TRVAnimationMode FAnimationMode = rvaniManualStart;

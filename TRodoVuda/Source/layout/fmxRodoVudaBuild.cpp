@@ -542,24 +542,14 @@ void TCustomRodoVuda::RefreshSequences() {
 
 std::unique_ptr<TRVLayoutInfo> TCustomRodoVuda::CreateLayoutInfo() {
     auto layout = std::make_unique<TRVLayoutInfo>();
-    layout->LeftMargin = FLeftMargin;
-    layout->RightMargin = FRightMargin;
-    layout->TopMargin = FTopMargin;
-    layout->BottomMargin = FBottomMargin;
-    layout->MinTextWidth = FMinTextWidth;
-    layout->MaxTextWidth = FMaxTextWidth;
+    static_cast<TRVViewerLayout&>(*layout) = FLayout;
     layout->BiDiMode = BiDiMode();
     return layout;
 }
 
 void TCustomRodoVuda::ApplyLayoutInfo(const TRVLayoutInfo* Layout) {
     if (!Layout) return;
-    FLeftMargin = Layout->LeftMargin;
-    FRightMargin = Layout->RightMargin;
-    FTopMargin = Layout->TopMargin;
-    FBottomMargin = Layout->BottomMargin;
-    FMinTextWidth = Layout->MinTextWidth;
-    FMaxTextWidth = Layout->MaxTextWidth;
+    FLayout = *Layout;
     RVData->State.Include(rvstSkipFormatting);
     try {
         SetBiDiMode(Layout->BiDiMode);
@@ -572,12 +562,12 @@ void TCustomRodoVuda::ApplyLayoutInfo(const TRVLayoutInfo* Layout) {
 
 void TCustomRodoVuda::SetIntProperty(TRVIntProperty Prop, Integer Value) {
     switch (Prop) {
-        case rvipLeftMargin: FLeftMargin = Value; break;
-        case rvipRightMargin: FRightMargin = Value; break;
-        case rvipTopMargin: FTopMargin = Value; break;
-        case rvipBottomMargin: FBottomMargin = Value; break;
-        case rvipMaxTextWidth: FMaxTextWidth = Value; break;
-        case rvipMinTextWidth: FMinTextWidth = Value; break;
+        case rvipLeftMargin: FLayout.LeftMargin = Value; break;
+        case rvipRightMargin: FLayout.RightMargin = Value; break;
+        case rvipTopMargin: FLayout.TopMargin = Value; break;
+        case rvipBottomMargin: FLayout.BottomMargin = Value; break;
+        case rvipMaxTextWidth: FLayout.MaxTextWidth = Value; break;
+        case rvipMinTextWidth: FLayout.MinTextWidth = Value; break;
         case rvipBackgroundStyle: SetBackgroundStyle(static_cast<TBackgroundStyle>(Value)); break;
         case rvipColor: SetColor(static_cast<TRVColor>(Value)); break;
         case rvipBiDiMode: {
@@ -597,12 +587,12 @@ void TCustomRodoVuda::SetIntProperty(TRVIntProperty Prop, Integer Value) {
 
 Integer TCustomRodoVuda::GetIntProperty(TRVIntProperty Prop) {
     switch (Prop) {
-        case rvipLeftMargin: return FLeftMargin;
-        case rvipRightMargin: return FRightMargin;
-        case rvipTopMargin: return FTopMargin;
-        case rvipBottomMargin: return FBottomMargin;
-        case rvipMaxTextWidth: return FMaxTextWidth;
-        case rvipMinTextWidth: return FMinTextWidth;
+        case rvipLeftMargin: return FLayout.LeftMargin;
+        case rvipRightMargin: return FLayout.RightMargin;
+        case rvipTopMargin: return FLayout.TopMargin;
+        case rvipBottomMargin: return FLayout.BottomMargin;
+        case rvipMaxTextWidth: return FLayout.MaxTextWidth;
+        case rvipMinTextWidth: return FLayout.MinTextWidth;
         case rvipBackgroundStyle: return static_cast<Integer>(BackgroundStyle());
         case rvipColor: return static_cast<Integer>(FColor);
         case rvipBiDiMode: return static_cast<Integer>(BiDiMode());
