@@ -11,10 +11,6 @@
 #include "rtl/StringQt.h"
 #include "startup/fmxRVStartup.h"
 
-namespace {
-
-}  // namespace
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The program's one name (and its maker's), as the window's title and the settings folder

@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include "rtl/StringQt.h"
+
 namespace fmx {
 
 namespace {
