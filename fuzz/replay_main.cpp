@@ -1,7 +1,7 @@
 // Replay driver for fuzz targets built without libFuzzer: one program holds every target.
 // Usage: fuzz_replay TARGET DIR... : runs the LLVMFuzzerTestOneInput of fuzz/fuzz_TARGET.cpp
 // on every file of the folders (missing folders are skipped), then on RV_FUZZ_RUNS (default
-// 3000) deterministic mutations of them: byte flips, truncations, insertions and splices. A
+// 1000) deterministic mutations of them: byte flips, truncations, insertions and splices. A
 // crash or sanitizer report fails the test, and so does a programming error caught by a guard
 // or a layout that breaks the invariants of layout/fmxRVLayoutCheck.h.
 #include <QGuiApplication>
@@ -62,7 +62,10 @@ int main(int argc, char** argv) {
     corpus.push_back({});
     for (auto& c : corpus) run(c);
     const char* env = getenv("RV_FUZZ_RUNS");
-    long runs = env ? atol(env) : 3000;
+    // A thousand mutations: the replay is CI's check that every seed and crasher still passes and
+    // that the readers survive a first round of damage; finding new faults is the coverage-guided
+    // fuzzers' work (scripts/fuzz). The mutations of a smaller count are the first of a larger.
+    long runs = env ? atol(env) : 1000;
     std::mt19937 rng(12345);
     for (long r = 0; r < runs; ++r) {
         std::vector<uint8_t> d = corpus[rng() % corpus.size()];
