@@ -823,6 +823,38 @@ TEST_F(Pictures, RTFGroups) {
     EXPECT_NE(jpeg.Bytes().find("\\jpegblip"), std::string::npos);
 }
 
+// A picture floating at a side is written as a drawing shape aligned to that side of the column,
+// its rectangle the picture's goal size, the spacing around it as wrapping distances (EMU) and
+// the picture as its picture property.
+TEST_F(Pictures, RTFFloatingPictureIsAShapeAtItsSide) {
+    TRVGraphicItemInfo* p = Add(LoadPicture("tiny.png"), rvvaRight);
+    p->OuterHSpacing = 2;
+    p->OuterVSpacing = 1;
+    TRVRTFSavingData sd;
+    rtl::TBytesStream right;
+    p->SaveRTF(&right, doc.get(), 0, 0, &sd, 0, false);
+    const std::string hex = RVEncodeBytesToHex(Fixture("tiny.png"));
+    auto shape = [&](const char* Posh) {
+        return std::string("{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright90\\shpbottom60\\shpbxcolumn\\shpbxignore"
+                           "\\shpbypara\\shpbyignore\\shpwr2\\shpwrk0{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn posh}{\\sv ") +
+               Posh +
+               "}}{\\sp{\\sn posrelh}{\\sv 2}}{\\sp{\\sn posrelv}{\\sv 2}}{\\sp{\\sn dxWrapDistLeft}{\\sv 19050}}"
+               "{\\sp{\\sn dyWrapDistTop}{\\sv 9525}}{\\sp{\\sn dxWrapDistRight}{\\sv 19050}}"
+               "{\\sp{\\sn dyWrapDistBottom}{\\sv 9525}}{\\sp{\\sn pib}{\\sv {\\pict\\picwgoal90\\pichgoal60\\pngblip"
+               "\\picw6\\pich4 " + hex + "}}}}}";
+    };
+    EXPECT_EQ(right.Bytes(), shape("3"));
+    p->VAlign = rvvaLeft;
+    rtl::TBytesStream left;
+    p->SaveRTF(&left, doc.get(), 0, 0, &sd, 0, false);
+    EXPECT_EQ(left.Bytes(), shape("1"));
+    // A hidden floating picture: the shape inside the hidden group.
+    p->Hidden = true;
+    rtl::TBytesStream hidden;
+    p->SaveRTF(&hidden, doc.get(), 0, 0, &sd, 0, false);
+    EXPECT_EQ(hidden.Bytes(), "{\\v" + shape("1") + "}");
+}
+
 TEST_F(Pictures, RenderedSvgAndThumbnail) {
     // An SVG picture shown larger than its own size, and a large striped picture shown through
     // its thumbnail, side by side on a real canvas.

@@ -16,10 +16,10 @@ TEST(RTFKeywordTable, KindsAndSize) {
     }
     EXPECT_EQ(Kinds[rtf_kwd_Char], 9);
     EXPECT_EQ(Kinds[rtf_kwd_WideChar], 17);
-    EXPECT_EQ(Kinds[rtf_kwd_Dest], 59);
-    EXPECT_EQ(Kinds[rtf_kwd_Prop], 360);
+    EXPECT_EQ(Kinds[rtf_kwd_Dest], 68);
+    EXPECT_EQ(Kinds[rtf_kwd_Prop], 368);
     EXPECT_EQ(Kinds[rtf_kwd_Spec], 3);
-    EXPECT_EQ(Distinct.size(), 447u);  // "pnuld" twice
+    EXPECT_EQ(Distinct.size(), 464u);  // "pnuld" twice
 }
 
 TEST(RTFKeywordTable, SortedByBytesAndEveryKeywordFound) {

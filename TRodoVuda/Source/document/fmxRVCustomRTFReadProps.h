@@ -113,6 +113,8 @@ public:
 
     // ---- results of the last read
     TRVRTFErrorCode RTFErrorCode = rtf_ec_OK;
+    // What the last read (RTF or DOCX) left out of the document and went on.
+    TRVRTFWarnings RTFWarnings;
     bool FailedBecauseOfProtect = false;
     bool FullReformat = false;
     Integer NonFirstItemsAdded = 0;

@@ -767,8 +767,27 @@ void TRVGraphicItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, I
     Integer id = 0;
     const bool hasId = ARVData->GetRTFObjectId(ItemNo, id);
     TRVDataRootProperties* props = RootPropsOf(ARVData);
+    // A picture floating at a side of the text is a shape aligned to that side of the column,
+    // with the text wrapped around it, the spacing around it and the picture as its picture
+    // property; programs that read shapes place it there, and this program's reader floats it.
+    const bool floating = VAlign == rvvaLeft || VAlign == rvvaRight;
+    if (floating) {
+        Int64 w = 0, h = 0;
+        RVGetRTFPictureGoalSize(style, gr.Get(), ImageWidth, ImageHeight, FAnimator, w, h);
+        auto prop = [](const char* Name, Int64 Value) {
+            return "{\\sp{\\sn " + TRVAnsiString(Name) + "}{\\sv " + RVIntToStrA(Value) + "}}";
+        };
+        const Int64 hSpacing = style->GetAsEMU(OuterHSpacing), vSpacing = style->GetAsEMU(OuterVSpacing);
+        RVWriteAnsiString(Stream, "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright" + RVIntToStrA(w) + "\\shpbottom" +
+                                      RVIntToStrA(h) + "\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr2\\shpwrk0" +
+                                      prop("shapeType", 75) + prop("posh", VAlign == rvvaLeft ? 1 : 3) +
+                                      prop("posrelh", 2) + prop("posrelv", 2) + prop("dxWrapDistLeft", hSpacing) +
+                                      prop("dyWrapDistTop", vSpacing) + prop("dxWrapDistRight", hSpacing) +
+                                      prop("dyWrapDistBottom", vSpacing) + "{\\sp{\\sn pib}{\\sv ");
+    }
     RVWriteRTFPicture(Stream, style, gr.Get(), ImageWidth, ImageHeight,
         props ? props->RTFOptions : TRVRTFOptions{rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng}, FAnimator, hasId, id);
+    if (floating) RVWriteAnsiString(Stream, "}}}}");
     if (border) RVWriteAnsiString(Stream, "}");
     if (hidden) RVWriteAnsiString(Stream, "}");
 }

@@ -20,6 +20,15 @@ enum TRVRTFErrorCode {
     rtf_ec_Aborted          // an event handler raised while text, a picture or an object was reported
 };
 
+// What a read left out of the document and went on (the read itself succeeds). The readers keep
+// them beside their error code, and the import settings after a read (RTFWarnings).
+enum TRVRTFWarning : Byte {
+    rtf_rw_ShapeDropped,   // a drawing shape with no picture (a text box, a line, a group of shapes,
+                           // an old-style drawing object) and no result to show in its place
+    rtf_rw_ObjectDropped   // an embedded object with no result to show in its place
+};
+using TRVRTFWarnings = rtl::TSet<TRVRTFWarning, 8>;
+
 // The result of a DOCX read (import_word/fmxRVDocXReader.h).
 enum TRVDocXErrorCode : Byte {
     rvdocxreOK,             // the main document part was read

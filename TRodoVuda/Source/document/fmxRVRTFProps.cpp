@@ -1092,6 +1092,7 @@ void TCustomRVMSWordReader::Clear() {
     FListOverrideTable->Clear();
     FDocProps->Reset();
     FWidowOrphanControl = false;
+    FWarnings = TRVRTFWarnings();
 }
 
 bool TCustomRVMSWordReader::IsMarkerValid(const TRVRTFMarkerProperties* Marker) {

@@ -24,6 +24,7 @@
 #include "fmx/Types.h"
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVFormatTypes.h"
+#include "document/fmxRVRTFErr.h"
 #include "foundation/fmxRVTypes.h"
 #include "rtl/Classes.h"
 #include "rtl/Persistence.h"
@@ -136,7 +137,10 @@ enum TRTFrds : Byte {
     rdsObject, rdsObjData, rdsBmkStart, rdsInfo, rdsAuthor, rdsTitle, rdsDocComm, rdsField, rdsFldInst,
     rdsFldTextFromResult, rdsPN, rdsPNTextAfter, rdsPNTextBefore, rdsPNSecLvl, rdsListTable, rdsList,
     rdsListLevel, rdsListName, rdsListLevelText, rdsListLevelNumbers, rdsLOTable, rdsLO, rdsLOLevel,
-    rdsLOListLevel, rdsLOListLevelText, rdsLOListLevelNumbers, rdsUpr, rdsHTMLTag
+    rdsLOListLevel, rdsLOListLevelText, rdsLOListLevelNumbers, rdsUpr, rdsHTMLTag,
+    // a drawing shape (\shp), its instance (\shpinst), one of its properties (\sp), the
+    // property's name (\sn) and value (\sv), and the value of its picture property ("pib")
+    rdsShp, rdsShpInst, rdsShpProp, rdsShpPropName, rdsShpPropValue, rdsShpPib
 };
 
 // ---------------------------------------------------------------- accessor helpers
@@ -1394,6 +1398,9 @@ public:
     void SetWidowOrphanControl(bool Value) { FWidowOrphanControl = Value; }
     bool EndingCell() const { return FEndingCell; }
     void SetEndingCell(bool Value) { FEndingCell = Value; }
+    // What the last read left out (Clear empties it).
+    TRVRTFWarnings Warnings() const { return FWarnings; }
+    void AddWarning(TRVRTFWarning Warning) { FWarnings.Include(Warning); }
 
     // Events (see the types above). OnNewText, OnTranslateKeyword and OnAttachmentPosition
     // belong to the RTF reader alone and are declared there.
@@ -1440,4 +1447,5 @@ protected:
     bool FTabAsSeparateChar = false;
     bool FWidowOrphanControl = false;
     bool FEndingCell = false;
+    TRVRTFWarnings FWarnings;
 };

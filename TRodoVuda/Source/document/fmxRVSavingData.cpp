@@ -770,14 +770,13 @@ std::unique_ptr<TRVRasterGraphicFM> AnimatorExportImage(TRVItemAnimator* Animato
 
 }  // namespace
 
-void RVWriteRTFPicture(rtl::TStream* Stream, TRVStyle* RVStyle, TRVGraphicFM* Graphic, TRVStyleLength Width,
-    TRVStyleLength Height, TRVRTFOptions RTFOptions, TRVItemAnimator* Animator, bool HasBlipTag, Integer BlipTag) {
+void RVGetRTFPictureGoalSize(TRVStyle* RVStyle, TRVGraphicFM* Graphic, TRVStyleLength Width, TRVStyleLength Height,
+    TRVItemAnimator* Animator, Int64& GoalWidth, Int64& GoalHeight) {
+    GoalWidth = GoalHeight = 0;
     if (!Graphic) return;
-    TRVGraphicHandler* handler = RVGetGraphicHandler();
     auto pixelsToTwips = [RVStyle](Integer v) -> Int64 { return RVStyle ? RVStyle->StandardPixelsToTwips(v) : Int64(v) * 15; };
-    const Integer pw = Graphic->Width(), ph = Graphic->Height();
-    Int64 gw = pixelsToTwips(pw);
-    Int64 gh = pixelsToTwips(ph);
+    Int64 gw = pixelsToTwips(Graphic->Width());
+    Int64 gh = pixelsToTwips(Graphic->Height());
     if (Animator && Animator->ExportIgnoresScale()) {
         // The animator's image is written at its own size.
         Integer ew = 0, eh = 0;
@@ -793,6 +792,17 @@ void RVWriteRTFPicture(rtl::TStream* Stream, TRVStyle* RVStyle, TRVGraphicFM* Gr
         gw = gw * 31681 / larger;
         gh = gh * 31681 / larger;
     }
+    GoalWidth = gw;
+    GoalHeight = gh;
+}
+
+void RVWriteRTFPicture(rtl::TStream* Stream, TRVStyle* RVStyle, TRVGraphicFM* Graphic, TRVStyleLength Width,
+    TRVStyleLength Height, TRVRTFOptions RTFOptions, TRVItemAnimator* Animator, bool HasBlipTag, Integer BlipTag) {
+    if (!Graphic) return;
+    TRVGraphicHandler* handler = RVGetGraphicHandler();
+    const Integer pw = Graphic->Width(), ph = Graphic->Height();
+    Int64 gw = 0, gh = 0;
+    RVGetRTFPictureGoalSize(RVStyle, Graphic, Width, Height, Animator, gw, gh);
     Write(Stream, "{\\pict\\picwgoal" + RVIntToStrA(gw) + "\\pichgoal" + RVIntToStrA(gh));
     if (HasBlipTag) Write(Stream, "\\bliptag" + RVIntToStrA(BlipTag));
     const bool binary = RTFOptions.Contains(rvrtfSavePicturesBinary);

@@ -428,6 +428,9 @@ public:
 // animator's export ignores scaling). Nothing for null.
 void RVWriteRTFPicture(rtl::TStream* Stream, TRVStyle* RVStyle, TRVGraphicFM* Graphic, TRVStyleLength Width,
     TRVStyleLength Height, TRVRTFOptions RTFOptions, TRVItemAnimator* Animator, bool HasBlipTag, Integer BlipTag);
+// The goal size in twips RVWriteRTFPicture writes for these arguments (0 x 0 for null).
+void RVGetRTFPictureGoalSize(TRVStyle* RVStyle, TRVGraphicFM* Graphic, TRVStyleLength Width, TRVStyleLength Height,
+    TRVItemAnimator* Animator, Int64& GoalWidth, Int64& GoalHeight);
 
 // A "{\pict" group of image ImageIndex of ImageList drawn at Width x Height pixels (one
 // renderer with the other formats, RVRenderImageListImage): "\bliptag" first when HasBlipTag,

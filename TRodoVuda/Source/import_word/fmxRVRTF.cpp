@@ -65,10 +65,14 @@ static const TRVRTFsymbol RTFSymbols[RVRTFSymbolCount] = {
     DS("revtim", idestRevTim), DS("rxe", idestRXE), DS("shppict", idestShpPict),
     DS("stylesheet", idestStyleSheet), DS("subject", idestSubject), DS("tc", idestTC),
     DS("title", idestTitle), DS("ud", idestUD), DS("upr", idestUpr),
+    // drawing shapes (9)
+    DS("shp", idestShp), DS("shpinst", idestShpInst), DS("shprslt", idestShpRslt),
+    DS("shptxt", idestShpTxt), DS("shpgrp", idestShpGrp), DS("sp", idestSP), DS("sn", idestSN),
+    DS("sv", idestSV), DS("do", idestDo),
     // specials (3)
     SP("bin", ipfnBin), SP("'", ipfnHex), SP("*", ipfnSkipDest),
 
-    // ---- properties (336)
+    // ---- properties (368)
     // character formatting
     PC("protect", 1, ipropProtect), FC("unprotect", 0, ipropProtect),
     PC("b", 1, ipropBold), PC("i", 1, ipropItalic), PC("strike", 1, ipropStrike),
@@ -227,6 +231,10 @@ static const TRVRTFsymbol RTFSymbols[RVRTFSymbolCount] = {
     PN("pmmetafile", 0, ipropPmMetafile), PN("dibitmap", 0, ipropDIBitmap),
     PN("wbitmap", 0, ipropWBitmap), PN("wmetafile", 1, ipropWMetafile),
     PN("picbmp", 1, ipropPicBmp),
+    // drawing shapes
+    PN("shpleft", 0, ipropShpLeft), PN("shptop", 0, ipropShpTop), PN("shpright", 0, ipropShpRight),
+    PN("shpbottom", 0, ipropShpBottom), FN("shpbxmargin", 0, ipropShpRelH), FN("shpbxpage", 1, ipropShpRelH),
+    FN("shpbxcolumn", 2, ipropShpRelH), FN("shpbxignore", -1, ipropShpRelH),
     // objects
     PN("objemb", 0, ipropObjEmb), PN("objlink", 0, ipropObjLink),
     PN("objautlink", 0, ipropObjAutLink), PN("objsub", 0, ipropObjSub),
@@ -440,6 +448,11 @@ void TRVRTFReader::Clear() {
     FForceEvenEmptyNewLine = false;
     FShpPictInserted = false;
     FObjectInserted = false;
+    FObjectGroup = 0;
+    FObjectResultRead = false;
+    FInShape = false;
+    FShapeGroup = 0;
+    FShape = TShape();
     FAfterTableRow = false;
     FSpltPgPar = false;
     FSkipDestIfUnk = false;
@@ -860,6 +873,9 @@ TRVRTFErrorCode TRVRTFReader::PopRTFState() {
     FSavedBytes -= FSaveInfo.back().Bytes;
     FSaveInfo.pop_back();
     if (FFreeStates.size() > 64) FFreeStates.pop_back();
+    // 13. the group of a shape or of an embedded object closes
+    if (FInShape && FGroup == FShapeGroup) EndShape();
+    if (FObjectGroup > 0 && FGroup == FObjectGroup) EndObjectGroup();
     --FGroup;
     return rtf_ec_OK;
 }
@@ -1026,6 +1042,7 @@ TRVRTFErrorCode TRVRTFReader::ChangeDest(Integer DestCode, Integer /*Value*/) {
     if (FHTMLDeEncapsulation && DestCode != idestFontTbl && DestCode != idestColorTbl &&
         DestCode != idestUpr && DestCode != idestHTMLTag)
         return rtf_ec_OK;
+    if (rds >= rdsShp && rds <= rdsShpPib) return ChangeShapeDest(DestCode);
     switch (DestCode) {
     case idestFontTbl:
         State->rds = rdsFontTable;
@@ -1080,7 +1097,30 @@ TRVRTFErrorCode TRVRTFReader::ChangeDest(Integer DestCode, Integer /*Value*/) {
     case idestNonShpPict:
         State->rds = (FShpPictInserted || rds == rdsFldInst) ? rdsSkip : rdsNorm;
         break;
+    case idestShp:
+        // A shape of the document's text; one inside another (in its result) is left out.
+        if (rds != rdsNorm || FInShape) {
+            if (rds == rdsNorm) AddWarning(rtf_rw_ShapeDropped);
+            State->rds = rdsSkip;
+            break;
+        }
+        FInShape = true;
+        FShapeGroup = FGroup;
+        FShape = TShape();
+        State->rds = rdsShp;
+        break;
+    case idestShpGrp:
+    case idestDo:
+        // Groups of shapes and old-style drawing objects are not read.
+        if (rds == rdsNorm) AddWarning(rtf_rw_ShapeDropped);
+        State->rds = rdsSkip;
+        break;
     case idestObject:
+        if (FObjectGroup == 0) {
+            FObjectGroup = FGroup;
+            FObjectResultRead = false;
+            FObjectInserted = false;
+        }
         if (OnNewObject) {
             FObject = std::make_unique<TRVRTFObject>();
             State->rds = rdsObject;
@@ -1098,7 +1138,10 @@ TRVRTFErrorCode TRVRTFReader::ChangeDest(Integer DestCode, Integer /*Value*/) {
             State->rds = rdsSkip;
         }
         break;
-    case idestResult: State->rds = FObjectInserted ? rdsSkip : rdsNorm; break;
+    case idestResult:
+        State->rds = FObjectInserted ? rdsSkip : rdsNorm;
+        if (FObjectGroup > 0) FObjectResultRead = true;
+        break;
     case idestBkmkStart:
         ec = PrintChar(0, false, true);
         if (ec != rtf_ec_OK) return ec;
@@ -1172,6 +1215,60 @@ TRVRTFErrorCode TRVRTFReader::ChangeDest(Integer DestCode, Integer /*Value*/) {
         break;
     default: State->rds = rdsSkip; break;
     }
+    return rtf_ec_OK;
+}
+
+// Destinations inside a drawing shape: its instance and result, the properties of its instance,
+// their names and values, and the picture of its picture property ("pib"). Everything else in a
+// shape (its text, further pictures such as a fill's) is skipped.
+TRVRTFErrorCode TRVRTFReader::ChangeShapeDest(Integer DestCode) {
+    TRVRTFReaderState* State = FRTFState.get();
+    const TRTFrds rds = State->rds;
+    TRTFrds New = rdsSkip;
+    switch (DestCode) {
+    case idestShpInst:
+        if (rds == rdsShp) New = rdsShpInst;
+        break;
+    case idestShpRslt:
+        // What other readers show in place of the shape: read when the shape's own picture did
+        // not go into the document.
+        if (rds == rdsShp && !FShape.PictureInserted) New = rdsNorm;
+        break;
+    case idestSP:
+        if (rds == rdsShpInst) {
+            New = rdsShpProp;
+            FShape.PropName.clear();
+        }
+        break;
+    case idestSN:
+    case idestSV:
+        if (rds != rdsShpProp) break;
+        if (DestCode == idestSV && FShape.PropName == u"pib") {
+            New = rdsShpPib;
+            break;
+        }
+        New = DestCode == idestSN ? rdsShpPropName : rdsShpPropValue;
+        ClearTmpString();
+        break;
+    case idestPict:
+        // The shape's picture: one, read as a picture of the text.
+        if (rds != rdsShpPib || FShape.HasPicture) break;
+        if (FPicture) return rtf_ec_InvalidPicture;
+        FShape.HasPicture = true;
+        if (OnNewPicture) FPicture = std::make_unique<TRVRTFPicture>();
+        New = rdsPict;
+        FPicHexVal = 0;
+        FPicHexStrt = true;
+        break;
+    case idestShp:
+    case idestShpGrp:
+    case idestDo:
+        // A shape inside a shape's own description is not read.
+        if (rds == rdsShp || rds == rdsShpInst) AddWarning(rtf_rw_ShapeDropped);
+        break;
+    default: break;
+    }
+    State->rds = New;
     return rtf_ec_OK;
 }
 
@@ -1365,6 +1462,26 @@ TRVRTFErrorCode TRVRTFReader::ApplyPropChange(Integer PropCode, Integer Value) {
         else if (PropCode == ipropBlue) FColorTable->SetLastBlue(static_cast<Byte>(Value));
         return rtf_ec_OK;
     case rdsPict: return IsPictureWord(PropCode) ? ApplyPictPropChange(PropCode, Value) : rtf_ec_OK;
+    case rdsShp:
+    case rdsShpInst:
+        // Only the shape's own words: formatting, tables and breaks of a shape's text are not
+        // the document's.
+        if (!FInShape) return rtf_ec_OK;
+        switch (PropCode) {
+        case ipropShpLeft: FShape.Left = Value; break;
+        case ipropShpTop: FShape.Top = Value; break;
+        case ipropShpRight: FShape.Right = Value; break;
+        case ipropShpBottom: FShape.Bottom = Value; break;
+        case ipropShpRelH: FShape.RelH = Value; break;
+        default: break;
+        }
+        return rtf_ec_OK;
+    case rdsShpProp:
+    case rdsShpPropName:
+    case rdsShpPropValue:
+    case rdsShpPib:
+        if (PropCode != ipropUnicode && PropCode != ipropUnicodeSkip) return rtf_ec_OK;
+        break;
     case rdsObject: return IsObjectWord(PropCode) ? ApplyObjPropChange(PropCode, Value) : rtf_ec_OK;
     case rdsPN:
     case rdsPNSecLvl: return IsPNWord(PropCode) ? ApplyPNPropChange(PropCode, Value) : rtf_ec_OK;
@@ -1860,6 +1977,8 @@ TRVRTFErrorCode TRVRTFReader::ParseChar(Byte C) {
     case rdsAuthor:
     case rdsTitle:
     case rdsDocComm:
+    case rdsShpPropName:
+    case rdsShpPropValue:
         if (FTmpString.size() + FTmpStringW.size() < MaxCollectedLength) FTmpString += static_cast<char>(C);
         return rtf_ec_OK;
     case rdsFldInst:
@@ -1946,6 +2065,8 @@ TRVRTFErrorCode TRVRTFReader::ParseCharW(Char C) {
     case rdsAuthor:
     case rdsTitle:
     case rdsDocComm:
+    case rdsShpPropName:
+    case rdsShpPropValue:
         if (FTmpString.size() + FTmpStringW.size() < MaxCollectedLength) AddTmpChar(C, FCodePage);
         return rtf_ec_OK;
     case rdsFldInst:
@@ -2000,6 +2121,8 @@ TRVRTFErrorCode TRVRTFReader::ParseUnicodeChar(Integer Value) {
     case rdsPNTextBefore:
     case rdsListLevelText:
     case rdsLOListLevelText:
+    case rdsShpPropName:
+    case rdsShpPropValue:
         FSkipNext = Skip;
         return ParseCharW(C);
     case rdsSkip:
@@ -2263,7 +2386,15 @@ TRVRTFErrorCode TRVRTFReader::EndGroupAction(TRTFrds Dest, TRVRTFReaderState* Ou
         if (OnBookmarkStart) OnBookmarkStart(this, State->FBmkStartName);
         State->FBmkStartName.clear();
         return rtf_ec_OK;
-    case rdsPict: return EndPicture();
+    case rdsPict: return EndPicture(Outer->rds == rdsShpPib);
+    case rdsShpPropName:
+        if (FInShape) FShape.PropName = rtl::Trim(TakeTmpString(FCodePage));
+        ClearTmpString();
+        return rtf_ec_OK;
+    case rdsShpPropValue:
+        if (FInShape) ApplyShapeProperty(FShape.PropName, TakeTmpString(FCodePage));
+        ClearTmpString();
+        return rtf_ec_OK;
     case rdsObject: FObject.reset(); return rtf_ec_OK;
     case rdsObjData: {
         TRVRTFErrorCode ec = Flush(false, true);
@@ -2832,7 +2963,7 @@ uint32_t RVDIBPixelOffset(const Byte* Info, Int64 Size) {
 }  // namespace
 
 // The end of a \pict group: the picture is decoded (PNG, JPEG, bitmaps) and reported.
-TRVRTFErrorCode TRVRTFReader::EndPicture() {
+TRVRTFErrorCode TRVRTFReader::EndPicture(bool InShape) {
     TRVRTFErrorCode ec = Flush(false, true);
     if (ec != rtf_ec_OK) return ec;
     TRVRTFReaderState* State = FRTFState.get();
@@ -2885,6 +3016,7 @@ TRVRTFErrorCode TRVRTFReader::EndPicture() {
                 Picture->SetSuggestedWidthTw(Picture->PicWGoalTw());
                 Picture->SetSuggestedHeightTw(Picture->PicHGoalTw());
             }
+            if (InShape) ApplyShapeToPicture(Picture.get());
             if (Graphic) Handler->AfterImportGraphic(Graphic.get());
             bool Inserted = false;
             if (ec == rtf_ec_OK && OnNewPicture) {
@@ -2898,6 +3030,7 @@ TRVRTFErrorCode TRVRTFReader::EndPicture() {
                     ec = rtf_ec_Aborted;
                 }
                 if (Picture->ShpPict()) FShpPictInserted = Inserted;
+                if (InShape) FShape.PictureInserted = Inserted;
                 if (Inserted) FPosition = rtf_ts_ContinuePara;
             }
             if (ec == rtf_ec_OK && !Inserted && OnNewPicture && State->FInvalidFieldPicture) {
@@ -2918,6 +3051,111 @@ TRVRTFErrorCode TRVRTFReader::EndPicture() {
     State->FInvalidFieldPicture.reset();
     FAfterTableRow = false;
     return ec;
+}
+
+// An embedded object that no handler took and that has no \result leaves nothing in the text.
+void TRVRTFReader::EndObjectGroup() {
+    if (!FObjectResultRead && !FObjectInserted) AddWarning(rtf_rw_ObjectDropped);
+    FObjectGroup = 0;
+    FObjectResultRead = false;
+}
+
+// ---------------------------------------------------------------- drawing shapes
+
+namespace {
+
+// A shape property's number ("3", " -12 "); Def when the value is none.
+Integer RVShapePropertyNumber(const TRVUnicodeString& Value, Integer Def) {
+    const TRVUnicodeString V = rtl::Trim(Value);
+    if (V.empty() || V.size() > 11) return Def;
+    Int64 N = 0;
+    size_t i = 0;
+    const bool Negative = V[0] == u'-';
+    if (Negative) ++i;
+    if (i == V.size()) return Def;
+    for (; i < V.size(); ++i) {
+        if (V[i] < u'0' || V[i] > u'9') return Def;
+        N = N * 10 + (V[i] - u'0');
+    }
+    if (Negative) N = -N;
+    return N < INT32_MIN || N > INT32_MAX ? Def : static_cast<Integer>(N);
+}
+
+// Sizes and distances from a file stay within what a page can hold (22 inches in twips, and in
+// EMU), so later arithmetic on them cannot overflow.
+constexpr Int64 MaxShapeTwips = 31680;
+constexpr Integer MaxShapeEMU = 31680 * 635;
+
+}  // namespace
+
+void TRVRTFReader::ApplyShapeProperty(const String& Name, const TRVUnicodeString& Value) {
+    const std::u16string_view N(Name);
+    Integer* Dist = nullptr;
+    if (N == u"posh") FShape.PosH = RVShapePropertyNumber(Value, 0);
+    else if (N == u"posrelh") FShape.PosRelH = RVShapePropertyNumber(Value, -1);
+    else if (N == u"dxWrapDistLeft") Dist = &FShape.WrapDistEMU[0];
+    else if (N == u"dyWrapDistTop") Dist = &FShape.WrapDistEMU[1];
+    else if (N == u"dxWrapDistRight") Dist = &FShape.WrapDistEMU[2];
+    else if (N == u"dyWrapDistBottom") Dist = &FShape.WrapDistEMU[3];
+    else if (N == u"wzDescription") FShape.Description = Value;
+    if (Dist) *Dist = std::clamp(RVShapePropertyNumber(Value, 0), 0, MaxShapeEMU);
+}
+
+// The picture of a shape takes the shape's size (its rectangle, when it has one; else the
+// picture's own goal size and scaling stand), its wrapping distances as margins, its description
+// and its alignment.
+void TRVRTFReader::ApplyShapeToPicture(TRVRTFPicture* Picture) {
+    const Int64 W = Int64(FShape.Right) - FShape.Left, H = Int64(FShape.Bottom) - FShape.Top;
+    if (W > 0 && H > 0 && W <= MaxShapeTwips && H <= MaxShapeTwips) {
+        Picture->SetSuggestedWidthTw(static_cast<Integer>(W));
+        Picture->SetSuggestedHeightTw(static_cast<Integer>(H));
+        Picture->SetPicScaleX(100);
+        Picture->SetPicScaleY(100);
+    }
+    Picture->SetMarginLeftEMU(FShape.WrapDistEMU[0]);
+    Picture->SetMarginTopEMU(FShape.WrapDistEMU[1]);
+    Picture->SetMarginRightEMU(FShape.WrapDistEMU[2]);
+    Picture->SetMarginBottomEMU(FShape.WrapDistEMU[3]);
+    if (!FShape.Description.empty()) Picture->SetAltText(FShape.Description);
+    Picture->SetAlignH(ShapeAlignment());
+}
+
+// A shape aligned to the left or right side of the text ("posh" 1 or 3) floats at that side;
+// other alignments (centre, inside, outside) stay in the line, as in a DOCX file. A shape placed
+// at an absolute position floats at the side of the text column it touches (LibreOffice writes
+// its pictures aligned to a side so, with no "posh"); in a table cell, in a section of several
+// columns, or placed from the page, it stays in the line.
+TRVRTFPictureAlign TRVRTFReader::ShapeAlignment() {
+    switch (FShape.PosH) {
+    case 0: break;
+    case 1: return rtf_pa_Left;
+    case 3: return rtf_pa_Right;
+    default: return rtf_pa_Inline;
+    }
+    // "posrelh" stands before \shpbx...; with neither the shape is placed from the column.
+    const Integer Rel = FShape.PosRelH >= 0 ? FShape.PosRelH : FShape.RelH >= 0 ? FShape.RelH : 2;
+    if ((Rel != 0 && Rel != 2) || FCurrentNestingLevel > 0 || FRTFState->FInNote) return rtf_pa_Inline;
+    const TRVRTFSectionProperties* Sect = CurSectProps();
+    const TRVRTFDocProperties* Doc = DocProps();
+    if (Sect->ColumnCount() > 1) return rtf_pa_Inline;
+    const Int64 Paper = Sect->PaperWidthTw() >= 0 ? Sect->PaperWidthTw() : Doc->PaperWidthTw();
+    const Int64 Left = Sect->LeftMarginTw() >= 0 ? Sect->LeftMarginTw() : Doc->LeftMarginTw();
+    const Int64 Right = Sect->RightMarginTw() >= 0 ? Sect->RightMarginTw() : Doc->RightMarginTw();
+    const Int64 TextWidth = Paper - Left - Right;
+    // A point either way: programs round positions and sizes differently.
+    constexpr Int64 Tolerance = 20;
+    if (FShape.Right <= FShape.Left || TextWidth <= 0) return rtf_pa_Inline;
+    if (std::abs(Int64(FShape.Left)) <= Tolerance) return rtf_pa_Left;
+    if (std::abs(Int64(FShape.Right) - TextWidth) <= Tolerance) return rtf_pa_Right;
+    return rtf_pa_Inline;
+}
+
+// A shape whose picture property held no picture (a text box, a line, another drawing) is not
+// read; the read says so.
+void TRVRTFReader::EndShape() {
+    if (!FShape.HasPicture) AddWarning(rtf_rw_ShapeDropped);
+    FInShape = false;
+    FShape = TShape();
 }
 
 TRVRTFErrorCode TRVRTFReader::InsertObject() {

@@ -34,6 +34,8 @@ enum TRVRTFDestCode {
     idestPN, idestPNText, idestPNTxtA, idestPNTxtB, idestPrintTim, idestPrivate1, idestResult,
     idestRevTim, idestRXE, idestShpPict, idestStyleSheet, idestSubject, idestTC, idestTitle,
     idestUD, idestUpr,
+    // drawing shapes and old-style drawing objects
+    idestShp, idestShpInst, idestShpRslt, idestShpTxt, idestShpGrp, idestSP, idestSN, idestSV, idestDo,
     idestCount
 };
 
@@ -101,6 +103,8 @@ enum TRVRTFPropCode {
     ipropListId, ipropListSimple, ipropLevelStartAt, ipropLevelNfc, ipropLevelJc, ipropLevelOld,
     ipropLevelIndent, ipropLevelSpace, ipropLevelFollow, ipropLevelLegal, ipropLevelNoRestart,
     ipropLOCount, ipropLOFormat, ipropLOStartAt,
+    // drawing shapes: the rectangle and the horizontal reference of \shpbx...
+    ipropShpLeft, ipropShpTop, ipropShpRight, ipropShpBottom, ipropShpRelH,
     ipropCount
 };
 
@@ -119,7 +123,7 @@ struct TRVRTFsymbol {
     TRVRTFKeywordAffect AffectTo;
 };
 
-inline constexpr Integer RVRTFSymbolCount = 448;
+inline constexpr Integer RVRTFSymbolCount = 465;
 
 // Sorts the table by keyword (byte order) and indexes it by keyword the first time it is
 // called; safe from any thread.
@@ -320,8 +324,16 @@ private:
     TRVRTFErrorCode ApplyObjPropChange(Integer PropCode, Integer Value);
     TRVRTFErrorCode ParsePictureChar(Byte C, bool Binary);
     TRVRTFErrorCode ParseObjDataChar(Byte C, bool Binary);
-    TRVRTFErrorCode EndPicture();
+    TRVRTFErrorCode EndPicture(bool InShape);
     TRVRTFErrorCode InsertObject();
+    void EndObjectGroup();
+
+    // ---- drawing shapes
+    TRVRTFErrorCode ChangeShapeDest(Integer DestCode);
+    void ApplyShapeProperty(const String& Name, const TRVUnicodeString& Value);
+    void ApplyShapeToPicture(TRVRTFPicture* Picture);
+    TRVRTFPictureAlign ShapeAlignment();
+    void EndShape();
 
     // ---- numbering and lists
     TRVRTFErrorCode ApplyPNPropChange(Integer PropCode, Integer Value);
@@ -394,6 +406,27 @@ private:
     Integer FCurPNSecLvl = 0;
     bool FShpPictInserted = false;
     bool FObjectInserted = false;
+    // The group of the embedded object being read (0: none) and whether its \result was read.
+    Integer FObjectGroup = 0;
+    bool FObjectResultRead = false;
+    // The drawing shape being read (\shp), from its group (FShapeGroup) to that group's end:
+    // its rectangle in twips, its horizontal reference (\shpbx...: 0 margin, 1 page, 2 column;
+    // "posrelh" as well, 3 character; -1 not given) and alignment ("posh": 0 absolute, 1 left,
+    // 2 centre, 3 right, 4 inside, 5 outside), its wrapping distances (EMU: left, top, right,
+    // bottom), its description, the name of the property being read, and whether its picture
+    // property held a picture and that picture went into the document.
+    struct TShape {
+        Integer Left = 0, Top = 0, Right = 0, Bottom = 0;
+        Integer RelH = -1, PosRelH = -1, PosH = 0;
+        Integer WrapDistEMU[4] = {0, 0, 0, 0};
+        String Description;
+        String PropName;
+        bool HasPicture = false;
+        bool PictureInserted = false;
+    };
+    bool FInShape = false;
+    Integer FShapeGroup = 0;
+    TShape FShape;
     bool FExtractMetafileBitmaps = true;
     Integer FPixelsPerInch = 0;
     bool FProcessFinalPar = false;

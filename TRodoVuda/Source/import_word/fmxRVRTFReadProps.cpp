@@ -94,6 +94,7 @@ bool TRVRTFReaderProperties::DoRead(const std::function<bool(TCustomRVMSWordRead
         InsertPoint = ARVData->ItemCount();
     }
     Index = -1;
+    RTFWarnings = TRVRTFWarnings();
     bool result = false;
     bool failed = false;
     try {
@@ -107,6 +108,7 @@ bool TRVRTFReaderProperties::DoRead(const std::function<bool(TCustomRVMSWordRead
         try {
             BeginReading();
             result = Read(reader.get());
+            RTFWarnings = reader->Warnings();
             if (auto* rtf = dynamic_cast<TRVRTFReader*>(reader.get())) RTFErrorCode = rtf->ErrorCode();
             if (auto* docx = dynamic_cast<TRVDocXReader*>(reader.get())) {
                 DocXErrorCode = docx->ErrorCode();
