@@ -2422,7 +2422,8 @@ void TellPdfGlyphTexts(QPainter& P, const TShapeData& Glyphs, const TShapedText&
     };
     // Each glyph goes with the grapheme its place lies in. The graphemes of a ligature share
     // its width and its glyph stands at its left edge, so a grapheme that no glyph stands in
-    // belongs to the cluster of the grapheme left of it.
+    // belongs to the cluster of the grapheme left of it, unless it is a space, a tab or another
+    // control (drawn by no glyph, never part of a ligature).
     std::vector<std::size_t> graphemeOf;
     std::vector<std::size_t> glyphsIn(clusters.size(), 0);
     for (const TShapedGlyphs& run : Glyphs.Glyphs) {
@@ -2435,9 +2436,15 @@ void TellPdfGlyphTexts(QPainter& P, const TShapeData& Glyphs, const TShapedText&
             ++glyphsIn[graphemeOf.back()];
         }
     }
+    const auto alone = [&](const TCluster& C) {
+        const QChar::Category k = QChar::category(char32_t(Text[std::size_t(C.Begin)]));
+        return k == QChar::Separator_Space || k == QChar::Separator_Line || k == QChar::Separator_Paragraph ||
+               k == QChar::Other_Control;
+    };
     std::vector<std::size_t> clusterOf(clusters.size());
     std::size_t count = 0;
-    for (std::size_t c = 0; c < clusters.size(); ++c) clusterOf[c] = glyphsIn[c] > 0 || c == 0 ? count++ : count - 1;
+    for (std::size_t c = 0; c < clusters.size(); ++c)
+        clusterOf[c] = glyphsIn[c] > 0 || c == 0 || alone(clusters[c]) || alone(clusters[c - 1]) ? count++ : count - 1;
     std::vector<std::vector<TGlyphAt>> glyphsOf(count);
     std::vector<std::vector<std::size_t>> graphemesOf(count);
     for (std::size_t c = 0; c < clusters.size(); ++c) graphemesOf[clusterOf[c]].push_back(c);

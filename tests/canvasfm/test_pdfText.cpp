@@ -161,6 +161,41 @@ TEST(PdfText, EveryGlyphCopiesAsItsCharacters) {
     }
 }
 
+// Text that a layout of Qt's own draws (a tab between words of both directions) takes its place
+// in the font's glyph numbers too: the glyphs drawn by the layouts after it still copy as their
+// characters, and so do the glyphs of the ligatures in it that the layouts also drew.
+TEST(PdfText, GlyphsAfterTextQtLaysOutCopyAsTheirCharacters) {
+    if (!rvtest::RequireProgram("pdftotext")) GTEST_SKIP() << "pdftotext (scripts/packages.txt) is not installed";
+    if (!QFontDatabase::families().contains("Carlito")) GTEST_SKIP() << rvtest::MissingProgram("the font Carlito");
+    const std::u16string lines[] = {u"Selection\tSection \u05D0\u05D1\u05D2 quiz", u"Selection office fitting jukebox"};
+    auto doc = fmx::TPdfDocument::CreateInMemory(nullptr);
+    for (const std::u16string& line : lines) {
+        fmx::TCanvas* canvas = doc->BeginPage(500, 100);
+        ASSERT_NE(canvas, nullptr);
+        fmx::TTextLayout l;
+        l.SetFont(fmx::TFont(u"Carlito", 16));
+        l.SetText(line);
+        l.SetTopLeft({20, 30});
+        l.SetMaxSize({460, 40});
+        l.RenderLayout(canvas);
+        doc->EndPage();
+    }
+    ASSERT_TRUE(doc->Close());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mixed.pdf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(doc->Bytes().data(), qint64(doc->Bytes().size()));
+    }
+    const QString all = QString::fromStdString(PdfTextToolOutput("pdftotext -enc UTF-8 '" + path.toStdString() + "' -"));
+    const QStringList pages = all.split(QChar(u'\f'));
+    ASSERT_GE(pages.size(), 2) << all.toStdString();
+    EXPECT_TRUE(pages[0].contains("Selection") && pages[0].contains("Section") && pages[0].contains("quiz"))
+        << pages[0].toStdString();
+    EXPECT_EQ(pages[1].trimmed().toStdU16String(), lines[1]) << pages[1].toStdString();
+}
+
 // The fastest level is taken only for the streams of a page of an export (while it is drawn,
 // which writes the page before, and at Close): the thread drawing the export between its pages,
 // other threads while a page is drawn, and every thread after an export or after a document
