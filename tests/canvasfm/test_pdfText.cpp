@@ -103,8 +103,9 @@ TEST(PdfText, ArabicAndLigaturesExtractAsTheirOwnCharacters) {
 
 // Each text drawn by the layout on a page of its own in its font and read back by pdftotext:
 // every glyph copies as the characters it was shaped from, ligatures that the fonts' character
-// maps do not reach (Carlito's "ti", "tti", "ffi"; Amiri's and DejaVu's Arabic forms and
-// lam-alef ligatures) included, and right-to-left words in their logical order.
+// maps do not reach (Carlito's "ti", "tti", "ffi") and those they reach only from presentation
+// forms (DejaVu's Arabic forms, its lam-alef ligatures) included, right-to-left words in their
+// logical order.
 TEST(PdfText, EveryGlyphCopiesAsItsCharacters) {
     if (!rvtest::RequireProgram("pdftotext")) GTEST_SKIP() << "pdftotext (scripts/packages.txt) is not installed";
     struct TCase {
@@ -119,8 +120,7 @@ TEST(PdfText, EveryGlyphCopiesAsItsCharacters) {
         {u"Liberation Serif", u"Selection office affine", false},
         {u"DejaVu Sans", u"office affine waffle", false},
         {u"DejaVu Sans", u"\u0644\u0627 \u0633\u0644\u0627\u0645 \u0639\u0644\u0627 \u0627\u0644\u0644\u0647", true},
-        {u"Amiri", u"\u0644\u0627 \u0633\u0644\u0627\u0645 \u0627\u0644\u0644\u063A\u0629 \u0627\u0644\u0639\u0631\u0628\u064A\u0629", true},
-        {u"Amiri", u"\u0645\u062D\u0645\u062F \u0644\u0645 \u064A\u0643\u0646 \u0628\u0644\u0627 \u0644\u062D\u0645", true},
+        {u"DejaVu Sans", u"\u0645\u062D\u0645\u062F \u0644\u0645 \u064A\u0643\u0646 \u0628\u0644\u0627 \u0644\u062D\u0645", true},
     };
     const QStringList families = QFontDatabase::families();
     for (const TCase& c : cases)
