@@ -3,12 +3,14 @@
 // - the component's FormatPages alone (formatting and pagination, what export does first);
 // - DrawPreview of every page into an A4 image at 72 dpi (the same drawing onto a raster
 //   canvas);
-// - the whole export into memory (page 1 formats, then every page is drawn onto a PDF page).
+// - the whole export into memory (page 1 formats, then every page is drawn onto a PDF page),
+//   and the same with the heap's limits raised beforehand (the process's own setting, last).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
 
 #include <QImage>
+#include <malloc.h>
 #include <memory>
 #include <string>
 
@@ -91,9 +93,20 @@ void BM_PdfExportInMemory(benchmark::State& State) {
         benchmark::Counter(static_cast<double>(pages) * State.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The same export with the heap's limits raised as the export itself once did (the heap keeping
+// up to 64 MiB of freed memory and serving blocks up to 32 MiB itself): the export no longer
+// changes them, this shows what that gave. Registered last: the C library has no way to give
+// back its own adjustment of the limits once they were set.
+void BM_PdfExportInMemoryHeapLimitsRaised(benchmark::State& State) {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    BM_PdfExportInMemory(State);
+}
+
 BENCHMARK(BM_PdfBaseFormatPages)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfBaseDrawPreviewToImage)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfExportInMemory)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfExportInMemoryHeapLimitsRaised)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,13 +8,14 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QSaveFile>
 
 #include <dlfcn.h>
-#include <malloc.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -22,16 +23,20 @@
 #include <string_view>
 
 #include "fmx/Canvas.h"
+#include "fmx/PdfQt.h"
+#include "fmx/ShapingQt.h"
 
 // ---- How fast Qt's PDF engine compresses.
 //
 // Qt's PDF engine compresses every page's content stream, font and picture with zlib at its
 // default level, and offers no setting for it: with text pages that took some 40 % of an
-// export. While a PDF document of ours is being written, the thread writing it has zlib start
-// streams asked for at the default level at the fastest level instead (deflateInit_, through
-// which Qt starts them, is taken here and handed on to zlib's own): the streams stay ordinary
-// Flate streams that every reader decodes, somewhat larger. Other threads, and this thread
-// outside an export, get exactly what they ask for.
+// export. While Qt draws or writes a page of a PDF document of ours (BeginPage to EndPage, which
+// take in writing the page before, and Close's end of the painter, which writes the last page
+// and the fonts), the thread doing it has zlib start streams asked for at the default level at
+// the fastest level instead (deflateInit_, through which Qt starts them, is taken here and
+// handed on to zlib's own): the streams stay ordinary Flate streams that every reader decodes,
+// somewhat larger. Other threads at any time, and this thread between pages and outside an
+// export, get exactly what they ask for. Nothing else is changed for the process.
 namespace {
 thread_local int PdfFastDeflate = 0;
 }  // namespace
@@ -46,47 +51,13 @@ extern "C" int deflateInit_(z_streamp Stream, int Level, const char* Version, in
 
 namespace fmx {
 
-// ---- Keeping the heap's memory while a PDF is written.
-//
-// Qt's PDF engine reads each page's content back in pieces into new buffers to compress it, and
-// frees the page's buffers when the next page begins. With the C library's default policy the
-// freed memory at the top of the heap went back to the system each time and the next page's
-// buffers faulted fresh zeroed pages in again: most of the time Qt spent writing a page went to
-// that churn, more than to compressing. While a document is being written the heap keeps up to
-// 64 MiB of freed memory and serves blocks up to 32 MiB itself (what the library's own
-// adjustment reaches at most); when the last document in writing is closed or dropped, the
-// library's default limits (128 KiB each) are set again and the free memory is returned, so
-// memory goes back at least as eagerly as before (the library no longer raises the limits by
-// itself once they were set).
-namespace {
-std::mutex PdfHeapMutex;
-int PdfHeapWriters = 0;
-}  // namespace
-
-struct TPdfHeapKept {
-    TPdfHeapKept() {
-        std::lock_guard<std::mutex> lock(PdfHeapMutex);
-        if (PdfHeapWriters++ == 0) {
-            mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-            mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-        }
-    }
-    ~TPdfHeapKept() {
-        std::lock_guard<std::mutex> lock(PdfHeapMutex);
-        if (--PdfHeapWriters == 0) {
-            mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-            mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-            malloc_trim(0);
-        }
-    }
-    TPdfHeapKept(const TPdfHeapKept&) = delete;
-    TPdfHeapKept& operator=(const TPdfHeapKept&) = delete;
-};
-
 // While one lives, this thread's default-level zlib streams use the fastest level.
+// (The count of the thread that made it, also where it ends: a document's pages are drawn on the
+// thread of its painter.)
 struct TFastPdfDeflate {
-    TFastPdfDeflate() { ++PdfFastDeflate; }
-    ~TFastPdfDeflate() { --PdfFastDeflate; }
+    int* Count = &PdfFastDeflate;
+    TFastPdfDeflate() { ++*Count; }
+    ~TFastPdfDeflate() { --*Count; }
     TFastPdfDeflate(const TFastPdfDeflate&) = delete;
     TFastPdfDeflate& operator=(const TFastPdfDeflate&) = delete;
 };
@@ -131,12 +102,151 @@ QByteArray MakeXmp(const TPdfMetadata& M) {
 // ---- The text a reader extracts.
 //
 // Qt's writer gives each glyph of an embedded font the character its font maps to it (the
-// font's character map read backwards). A contextual form of an Arabic letter, a ligature of
-// Latin letters, is mapped there from a presentation form (U+FB00 to U+FDFF, U+FE70 to U+FEFC),
-// which is what a reader would then copy and search. Each font's map (a ToUnicode CMap, written
-// uncompressed) is read back after the writer has finished, and every presentation form in it
-// is replaced by the letters it stands for (its compatibility decomposition); the objects after
-// a map that changed move, and the cross-reference table is written with their new places.
+// font's character map read backwards), and no text at all to a glyph that no character maps
+// to: a ligature such as Carlito's "ti", most contextual forms of Arabic letters. Some forms it
+// maps from a presentation form (U+FB00 to U+FDFF, U+FE70 to U+FEFC), which is what a reader
+// would then copy and search. Each font's map (a ToUnicode CMap, written uncompressed) is read
+// back after the writer has finished and written anew: every glyph that the text layouts drew
+// gets the characters of the cluster it was shaped from (TPdfGlyphTexts, PdfQt.h), any other
+// presentation form the letters it stands for (its compatibility decomposition); the objects
+// after a map that changed move, and the cross-reference table is written with their new
+// places.
+//
+// The writer numbers a font's glyphs in the order they are first drawn (after glyph 0), and the
+// maps name them by those numbers. The order noted while drawing gives the glyph of each
+// number; it is trusted up to the first number whose text in Qt's map is a character that the
+// font maps to another glyph than the one noted there (text drawn past the layouts, an SVG
+// picture's, would shift the numbers): from there on the map keeps Qt's texts.
+
+}  // namespace
+
+// ---- Noting the glyphs drawn.
+
+namespace {
+std::mutex PdfGlyphTextsMutex;
+std::atomic<int> PdfGlyphTextsOpen{0};
+std::vector<std::pair<const QPainter*, TPdfGlyphTexts*>> PdfGlyphTextsByPainter;
+
+void RegisterPdfGlyphTexts(const QPainter* Painter, TPdfGlyphTexts* Texts) {
+    std::lock_guard<std::mutex> lock(PdfGlyphTextsMutex);
+    auto& v = PdfGlyphTextsByPainter;
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& e) { return e.first == Painter; }), v.end());
+    if (Texts) v.emplace_back(Painter, Texts);
+    PdfGlyphTextsOpen = int(v.size());
+}
+
+// The name table's string of ID Id: Windows Unicode (platform 3) or Macintosh Roman (1).
+std::string PdfNameTableString(const QByteArray& Table, unsigned Id) {
+    const auto* d = reinterpret_cast<const unsigned char*>(Table.constData());
+    const std::size_t size = std::size_t(Table.size());
+    auto u16 = [&](std::size_t At) { return At + 2 <= size ? unsigned(d[At] << 8 | d[At + 1]) : 0u; };
+    if (size < 6) return {};
+    const unsigned count = u16(2), strings = u16(4);
+    std::string mac;
+    for (unsigned r = 0; r < count; ++r) {
+        const std::size_t rec = 6 + std::size_t(r) * 12;
+        if (rec + 12 > size) break;
+        const unsigned platform = u16(rec), nameId = u16(rec + 6), length = u16(rec + 8), offset = u16(rec + 10);
+        const std::size_t at = std::size_t(strings) + offset;
+        if (nameId != Id || at + length > size) continue;
+        std::string out;
+        if (platform == 3 || platform == 0) {
+            for (std::size_t k = 0; k + 1 < length; k += 2) {
+                const unsigned c = u16(at + k);
+                out += c < 0x80 ? char(c) : '?';
+            }
+            return out;
+        }
+        if (platform == 1 && mac.empty()) mac.assign(reinterpret_cast<const char*>(d + at), length);
+    }
+    return mac;
+}
+
+}  // namespace
+
+std::string PdfPostScriptName(const QRawFont& Raw) {
+    std::string name = PdfNameTableString(Raw.fontTable("name"), 6);
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
+TPdfGlyphTexts* PdfGlyphTextsOf(const QPainter& Painter) {
+    if (PdfGlyphTextsOpen.load(std::memory_order_relaxed) == 0) return nullptr;
+    std::lock_guard<std::mutex> lock(PdfGlyphTextsMutex);
+    for (const auto& [painter, texts] : PdfGlyphTextsByPainter)
+        if (painter == &Painter) return texts;
+    return nullptr;
+}
+
+TPdfGlyphTexts::TFont* TPdfGlyphTexts::FontOfName(const std::string& Name) {
+    for (const auto& f : FFonts)
+        if (f->Name == Name) return f.get();
+    FFonts.push_back(std::make_unique<TFont>());
+    FFonts.back()->Name = Name;
+    return FFonts.back().get();
+}
+
+TPdfGlyphTexts::TFont* TPdfGlyphTexts::FontOf(const std::shared_ptr<const TGlyphFace>& Face) {
+    if (Face.get() == FLastFace) return FLastFont;
+    TFont*& font = FByFace[Face.get()];
+    if (!font) {
+        font = FontOfName(PdfPostScriptName(FaceRawFont(*Face)));
+        if (!font->Face) font->Face = Face;
+        FFaces.push_back(Face);
+    }
+    FLastFace = Face.get();
+    FLastFont = font;
+    return font;
+}
+
+bool TPdfGlyphTexts::Note(const TShapedGlyphs& Run) {
+    if (!Run.Face) return false;
+    TFont& f = *FontOf(Run.Face);
+    bool waiting = false;
+    for (uint32_t g : Run.Glyphs) {
+        if (g == 0) continue;
+        if (g >= f.State.size()) f.State.resize(std::max<std::size_t>(g + 1, f.State.size() * 2), 0);
+        uint8_t& state = f.State[g];
+        if (state == 0) {
+            state = 1;
+            f.Order.push_back(g);
+        }
+        waiting = waiting || state == 1;
+    }
+    return waiting;
+}
+
+void TPdfGlyphTexts::NoteOrder(const QRawFont& Raw, const QList<quint32>& Glyphs) {
+    TFont& f = *FontOfName(PdfPostScriptName(Raw));
+    for (quint32 g : Glyphs) {
+        if (g == 0) continue;
+        if (g >= f.State.size()) f.State.resize(std::max<std::size_t>(g + 1, f.State.size() * 2), 0);
+        if (f.State[g] == 0) {
+            f.State[g] = 1;
+            f.Order.push_back(g);
+        }
+    }
+}
+
+bool TPdfGlyphTexts::Waits(const TGlyphFace* Face, uint32_t Glyph) const {
+    const auto it = FByFace.find(Face);
+    return it != FByFace.end() && Glyph < it->second->State.size() && it->second->State[Glyph] == 1;
+}
+
+void TPdfGlyphTexts::Tell(const TGlyphFace* Face, uint32_t Glyph, std::u16string Text) {
+    const auto it = FByFace.find(Face);
+    if (it == FByFace.end() || Glyph >= it->second->State.size() || it->second->State[Glyph] != 1) return;
+    it->second->State[Glyph] = 2;
+    if (!Text.empty()) it->second->Texts.emplace(Glyph, std::move(Text));
+}
+
+const TPdfGlyphTexts::TFont* TPdfGlyphTexts::FontNamed(std::string_view Name) const {
+    for (const auto& f : FFonts)
+        if (f->Name == Name) return f.get();
+    return nullptr;
+}
+
+namespace {
 
 bool IsPresentationForm(char16_t C) { return (C >= 0xFB00 && C <= 0xFDFF) || (C >= 0xFE70 && C <= 0xFEFC); }
 
@@ -221,12 +331,50 @@ bool ReadToUnicodeMap(std::string_view CMap, std::map<unsigned, std::u16string>&
     return !inChar && !inRange;
 }
 
-// The CMap with presentation forms replaced, or empty when nothing is to be replaced.
-std::string MendedToUnicodeMap(std::string_view CMap) {
+// The first code point of S (a surrogate pair joined; 0 for none).
+char32_t PdfFirstCodePoint(const std::u16string& S) {
+    if (S.empty()) return 0;
+    if (S.size() >= 2 && QChar::isHighSurrogate(S[0]) && QChar::isLowSurrogate(S[1]))
+        return QChar::surrogateToUcs4(S[0], S[1]);
+    return S[0];
+}
+
+// Whether C is a letter written right to left (bidirectional class R or AL).
+bool PdfRightToLeftLetter(char32_t C) {
+    const QChar::Direction d = QChar::direction(C);
+    return d == QChar::DirR || d == QChar::DirAL;
+}
+
+// The CMap with the noted glyphs' texts (Font: the font the map belongs to, null when unknown),
+// control characters and presentation forms replaced, or empty when nothing is to be replaced.
+std::string MendedToUnicodeMap(std::string_view CMap, const TPdfGlyphTexts::TFont* Font) {
     std::map<unsigned, std::u16string> map;
     if (!ReadToUnicodeMap(CMap, map)) return {};
     bool changed = false;
+    std::vector<unsigned> told;  // the numbers given a noted text (ascending)
+    if (Font && Font->Face) {
+        for (std::size_t k = 0; k < Font->Order.size(); ++k) {
+            const unsigned number = unsigned(k + 1);
+            const uint32_t glyph = Font->Order[k];
+            const auto it = map.find(number);
+            if (it != map.end() && number > 0 && !it->second.empty()) {
+                // Qt's text: a character that the font maps to this glyph (tab and other
+                // controls, which Qt gives the space's glyph, the space's).
+                const char32_t c = PdfFirstCodePoint(it->second);
+                const bool agrees = NominalGlyph(*Font->Face, c) == glyph ||
+                                    ((c < 0x20 || c == 0xA0) && NominalGlyph(*Font->Face, u' ') == glyph);
+                if (!agrees) break;
+            }
+            const auto t = Font->Texts.find(glyph);
+            if (t == Font->Texts.end()) continue;
+            told.push_back(number);
+            if (it != map.end() && it->second == t->second) continue;
+            map[number] = t->second;
+            changed = true;
+        }
+    }
     for (auto& [glyph, text] : map) {
+        if (std::binary_search(told.begin(), told.end(), glyph)) continue;
         // The glyph of a tab or line feed is the space's, and reads as one.
         if (text.size() == 1 && text[0] < 0x20 && text[0] != 0) {
             text[0] = u' ';
@@ -239,6 +387,10 @@ std::string MendedToUnicodeMap(std::string_view CMap) {
         const QString letters = QString::fromStdU16String(text).normalized(QString::NormalizationForm_KC);
         if (letters.isEmpty()) continue;
         text = letters.toStdU16String();
+        // Letters of a right-to-left ligature in the order they are drawn (see TextLayout.cpp).
+        bool rtl = letters.size() > 1;
+        for (char16_t u : text) rtl = rtl && PdfRightToLeftLetter(u);
+        if (rtl) std::reverse(text.begin(), text.end());
         changed = true;
     }
     if (!changed) return {};
@@ -287,7 +439,36 @@ std::size_t ParsePdfUnsigned(std::string_view S) {
 
 // MendPdfTextMaps on a view of the bytes: true with the mended document in Out, false (Out
 // untouched) where nothing changes, so that the writer's own buffer is written as it is.
-bool MendPdfTextMapsInto(std::string_view Pdf, std::string& Out) {
+// The Type0 fonts of a PDF Qt's writer made: the object number of each one's ToUnicode map and
+// the font's name (its PostScript name), with the names that more than one font has left out.
+std::map<std::size_t, std::string> PdfToUnicodeFontNames(std::string_view Pdf) {
+    static constexpr std::string_view Head = "/Subtype /Type0\n/BaseFont /";
+    std::map<std::size_t, std::string> byMap;
+    std::map<std::string, int> count;
+    for (std::size_t at = Pdf.find(Head); at != std::string_view::npos; at = Pdf.find(Head, at + 1)) {
+        const std::size_t nameAt = at + Head.size();
+        std::size_t nameEnd = nameAt;
+        while (nameEnd < Pdf.size() && !std::strchr(" \t\r\n/<>[]()", Pdf[nameEnd])) ++nameEnd;
+        const std::size_t objEnd = Pdf.find("endobj", nameEnd);
+        const std::size_t key = Pdf.find("/ToUnicode ", nameEnd);
+        const std::string name(Pdf.substr(nameAt, nameEnd - nameAt));
+        ++count[name];
+        if (key == std::string_view::npos || key > objEnd) continue;
+        byMap[ParsePdfUnsigned(Pdf.substr(key + 11, 24))] = name;
+    }
+    for (auto it = byMap.begin(); it != byMap.end();)
+        it = count[it->second] > 1 ? byMap.erase(it) : std::next(it);
+    return byMap;
+}
+
+// The object number of the object whose "<n> 0 obj" ends right before At.
+std::size_t PdfObjectNumberBefore(std::string_view Pdf, std::size_t ObjEnd) {
+    std::size_t start = ObjEnd;
+    while (start > 0 && Pdf[start - 1] >= '0' && Pdf[start - 1] <= '9') --start;
+    return start < ObjEnd ? ParsePdfUnsigned(Pdf.substr(start, ObjEnd - start)) : 0;
+}
+
+bool MendPdfTextMapsInto(std::string_view Pdf, std::string& Out, const TPdfGlyphTexts* Texts) {
     static constexpr std::string_view Marker = "/CIDInit /ProcSet findresource begin";
     static constexpr std::string_view StreamHead = " >>\nstream\n";
     struct TEdit {
@@ -295,6 +476,8 @@ bool MendPdfTextMapsInto(std::string_view Pdf, std::string& Out) {
         std::string Bytes;
     };
     std::vector<TEdit> edits;
+    std::map<std::size_t, std::string> fontNames;
+    if (Texts) fontNames = PdfToUnicodeFontNames(Pdf);
     for (std::size_t at = Pdf.find(Marker); at != std::string_view::npos; at = Pdf.find(Marker, at + 1)) {
         // "<n> 0 obj\n<< /Length <len> >>\nstream\n" right before the CMap.
         if (at < StreamHead.size() || Pdf.substr(at - StreamHead.size(), StreamHead.size()) != StreamHead)
@@ -308,7 +491,12 @@ bool MendPdfTextMapsInto(std::string_view Pdf, std::string& Out) {
         if (length > Pdf.size() || at + length + StreamEnd.size() > Pdf.size() ||
             Pdf.substr(at + length, StreamEnd.size()) != StreamEnd)
             continue;
-        const std::string cmap = MendedToUnicodeMap(Pdf.substr(at, length));
+        const TPdfGlyphTexts::TFont* font = nullptr;
+        if (Texts) {
+            const auto name = fontNames.find(PdfObjectNumberBefore(Pdf, objEnd));
+            if (name != fontNames.end()) font = Texts->FontNamed(name->second);
+        }
+        const std::string cmap = MendedToUnicodeMap(Pdf.substr(at, length), font);
         if (cmap.empty()) continue;
         edits.push_back({lengthKey, at + length,
                          "<< /Length " + std::to_string(cmap.size()) + std::string(StreamHead) + cmap});
@@ -364,15 +552,16 @@ bool MendPdfTextMapsInto(std::string_view Pdf, std::string& Out) {
 
 std::string MendPdfTextMaps(std::string Pdf) {
     std::string mended;
-    return MendPdfTextMapsInto(Pdf, mended) ? mended : Pdf;
+    return MendPdfTextMapsInto(Pdf, mended, nullptr) ? mended : Pdf;
 }
 
 struct TPdfDocument::TImpl {
-    // From the first page to Close (Qt compresses each page as the next begins, the fonts and
-    // the last page at the end).
+    // From BeginPage (which writes the page before) to EndPage (Qt compresses a picture as it is
+    // drawn).
     std::unique_ptr<TFastPdfDeflate> FastDeflate;
-    // From the first page until Close has written the file.
-    std::unique_ptr<TPdfHeapKept> HeapKept;
+    // What the glyphs drawn stand for, read at Close; found by the text layouts through the
+    // painter (PdfGlyphTextsOf) while the document is open.
+    TPdfGlyphTexts GlyphTexts;
     std::unique_ptr<QSaveFile> File;
     std::unique_ptr<QBuffer> Buffer;
     QByteArray Memory;
@@ -401,20 +590,20 @@ struct TPdfDocument::TImpl {
         return true;
     }
 
-    void StartWriting() {
-        HeapKept = std::make_unique<TPdfHeapKept>();
-        FastDeflate = std::make_unique<TFastPdfDeflate>();
-    }
+    TImpl() { RegisterPdfGlyphTexts(&Painter, &GlyphTexts); }
+    ~TImpl() { RegisterPdfGlyphTexts(&Painter, nullptr); }
 };
 
 TPdfDocument::TPdfDocument() : FImpl(std::make_unique<TImpl>()) {}
 
 TPdfDocument::~TPdfDocument() {
     FImpl->PageCanvas.reset();
-    if (FImpl->Painter.isActive()) FImpl->Painter.end();
+    if (FImpl->Painter.isActive()) {
+        TFastPdfDeflate fast;
+        FImpl->Painter.end();
+    }
     FImpl->Writer.reset();
     FImpl->FastDeflate.reset();
-    FImpl->HeapKept.reset();
     // QSaveFile removes its temporary file when it is destroyed without a commit.
     if (FImpl->File && !FImpl->Closed) FImpl->File->cancelWriting();
 }
@@ -444,8 +633,8 @@ TCanvas* TPdfDocument::BeginPage(float Width, float Height) {
     const QPageSize size(QSizeF(Width, Height), QPageSize::Point, QString(), QPageSize::ExactMatch);
     m.Writer->setPageSize(size);
     m.Writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    auto fast = std::make_unique<TFastPdfDeflate>();
     if (m.Pages == 0) {
-        m.StartWriting();
         if (!m.Painter.begin(m.Writer.get())) {
             m.Failed = true;
             return nullptr;
@@ -454,6 +643,7 @@ TCanvas* TPdfDocument::BeginPage(float Width, float Height) {
         m.Failed = true;
         return nullptr;
     }
+    m.FastDeflate = std::move(fast);
     ++m.Pages;
     // Each page starts from a clean painter state, given back at EndPage.
     m.Painter.save();
@@ -469,26 +659,23 @@ void TPdfDocument::EndPage() {
     if (!FImpl->PageCanvas) return;
     FImpl->PageCanvas.reset();
     if (FImpl->Painter.isActive()) FImpl->Painter.restore();
+    FImpl->FastDeflate.reset();
 }
 
 bool TPdfDocument::Close() {
     TImpl& m = *FImpl;
     if (m.Closed) return false;
-    // The heap's usual policy again once the file is written.
-    struct THeapBack {
-        TImpl& M;
-        ~THeapBack() { M.HeapKept.reset(); }
-    } heapBack{m};
     EndPage();
-    // A document without pages still gets one (empty) page: a PDF needs at least one.
-    if (m.Pages == 0 && !m.Failed) {
-        m.StartWriting();
-        if (!m.Painter.begin(m.Writer.get())) m.Failed = true;
-        else ++m.Pages;
+    {
+        TFastPdfDeflate fast;
+        // A document without pages still gets one (empty) page: a PDF needs at least one.
+        if (m.Pages == 0 && !m.Failed) {
+            if (!m.Painter.begin(m.Writer.get())) m.Failed = true;
+            else ++m.Pages;
+        }
+        if (m.Painter.isActive() && !m.Painter.end()) m.Failed = true;
+        m.Writer.reset();
     }
-    if (m.Painter.isActive() && !m.Painter.end()) m.Failed = true;
-    m.Writer.reset();
-    m.FastDeflate.reset();
     m.Closed = true;
     m.Buffer->close();
     if (m.Failed) {
@@ -499,7 +686,7 @@ bool TPdfDocument::Close() {
     // mended, or for the caller of a document in memory.
     const std::string_view written(m.Memory.constData(), static_cast<size_t>(m.Memory.size()));
     std::string mended;
-    const bool changed = MendPdfTextMapsInto(written, mended);
+    const bool changed = MendPdfTextMapsInto(written, mended, &m.GlyphTexts);
     const std::string_view bytes = changed ? std::string_view(mended) : written;
     if (m.File) {
         const bool ok = m.File->write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());

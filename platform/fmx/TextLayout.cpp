@@ -29,6 +29,7 @@
 #include "fmx/Canvas.h"
 #include "fmx/FontQt.h"
 #include "fmx/LruCache.h"
+#include "fmx/PdfQt.h"
 #include "fmx/ShapingQt.h"
 #include "rtl/Threads.h"
 
@@ -2380,6 +2381,151 @@ bool PieceGlyphsOf(const TShapedText& View, TShapeData& Out) {
     return true;
 }
 
+// Tells the PDF document that P draws into (none: nothing to do) the glyphs of Glyphs in the
+// order they are drawn, and what each glyph it has not met yet stands for: the characters of
+// the cluster of Shape (whose units are Text) that the glyph stands in, found by its place
+// among the graphemes' extents (as RenderLayoutShifted finds it; the graphemes of a ligature
+// share its extent, the ligature's glyph standing at the left edge). A cluster of one glyph gives it
+// all its characters (a ligature such as "ti" or "ffi", an Arabic letter's contextual form);
+// in a cluster of several, each glyph that the font maps from one of the characters stands for
+// that one, and the characters left go to the first other glyph in reading order. A glyph
+// standing for exactly the character the font maps to it is left to the writer's own map.
+// Readers build a right-to-left line's text by reading its characters from right to left, the
+// characters of a ligature too, so the characters of a right-to-left cluster are given in the
+// order they are drawn (the last first): a lam-alef ligature copies as lam, alef.
+void TellPdfGlyphTexts(QPainter& P, const TShapeData& Glyphs, const TShapedText& Shape, std::u16string_view Text) {
+    TPdfGlyphTexts* texts = PdfGlyphTextsOf(P);
+    if (!texts) return;
+    bool waiting = false;
+    for (const TShapedGlyphs& run : Glyphs.Glyphs) waiting = texts->Note(run) || waiting;
+    if (!waiting || !Shape.IsAssigned() || Shape.MultiLine() || Shape.Length() != Integer(Text.size())) return;
+    struct TCluster {
+        float Left, Width;
+        Integer Begin, End;
+    };
+    std::vector<TCluster> clusters;
+    for (Integer i = 0; i < Shape.Length();) {
+        Integer e = i + 1;
+        while (e < Shape.Length() && !Shape.IsClusterStart(e)) ++e;
+        const float l = Shape.ClusterLeft(i);
+        clusters.push_back({l, Shape.ClusterRight(i) - l, i, e});
+        i = e;
+    }
+    if (clusters.empty()) return;
+    // Of equal left edges the wider last, so that an empty cluster never takes a glyph.
+    std::stable_sort(clusters.begin(), clusters.end(), [](const TCluster& a, const TCluster& b) {
+        return a.Left < b.Left || (a.Left == b.Left && a.Width < b.Width);
+    });
+    struct TGlyphAt {
+        const TShapedGlyphs* Run;
+        std::size_t Index;
+    };
+    // Each glyph goes with the grapheme its place lies in. The graphemes of a ligature share
+    // its width and its glyph stands at its left edge, so a grapheme that no glyph stands in
+    // belongs to the cluster of the grapheme left of it, unless it is a space, a tab or another
+    // control (drawn by no glyph, never part of a ligature).
+    std::vector<std::size_t> graphemeOf;
+    std::vector<std::size_t> glyphsIn(clusters.size(), 0);
+    for (const TShapedGlyphs& run : Glyphs.Glyphs) {
+        const std::size_t n = std::min(run.Glyphs.size(), run.X.size());
+        for (std::size_t k = 0; k < n; ++k) {
+            auto it = std::upper_bound(clusters.begin(), clusters.end(), run.X[k] + Eps,
+                                       [](float v, const TCluster& c) { return v < c.Left; });
+            if (it != clusters.begin()) --it;  // a glyph left of every cluster goes with the first
+            graphemeOf.push_back(std::size_t(it - clusters.begin()));
+            ++glyphsIn[graphemeOf.back()];
+        }
+    }
+    const auto alone = [&](const TCluster& C) {
+        const QChar::Category k = QChar::category(char32_t(Text[std::size_t(C.Begin)]));
+        return k == QChar::Separator_Space || k == QChar::Separator_Line || k == QChar::Separator_Paragraph ||
+               k == QChar::Other_Control;
+    };
+    std::vector<std::size_t> clusterOf(clusters.size());
+    std::size_t count = 0;
+    for (std::size_t c = 0; c < clusters.size(); ++c)
+        clusterOf[c] = glyphsIn[c] > 0 || c == 0 || alone(clusters[c]) || alone(clusters[c - 1]) ? count++ : count - 1;
+    std::vector<std::vector<TGlyphAt>> glyphsOf(count);
+    std::vector<std::vector<std::size_t>> graphemesOf(count);
+    for (std::size_t c = 0; c < clusters.size(); ++c) graphemesOf[clusterOf[c]].push_back(c);
+    std::size_t at = 0;
+    for (const TShapedGlyphs& run : Glyphs.Glyphs) {
+        const std::size_t n = std::min(run.Glyphs.size(), run.X.size());
+        for (std::size_t k = 0; k < n; ++k) glyphsOf[clusterOf[graphemeOf[at++]]].push_back({&run, k});
+    }
+    std::vector<char32_t> chars;
+    std::vector<bool> used;
+    for (std::size_t c = 0; c < count; ++c) {
+        const std::vector<TGlyphAt>& gs = glyphsOf[c];
+        bool waits = false;
+        for (const TGlyphAt& g : gs) waits = waits || texts->Waits(g.Run->Face.get(), g.Run->Glyphs[g.Index]);
+        if (!waits) continue;
+        // The cluster's characters in logical order.
+        std::vector<std::size_t>& parts = graphemesOf[c];
+        std::sort(parts.begin(), parts.end(),
+                  [&](std::size_t a, std::size_t b) { return clusters[a].Begin < clusters[b].Begin; });
+        chars.clear();
+        for (std::size_t part : parts) {
+            const std::u16string_view units = Text.substr(std::size_t(clusters[part].Begin),
+                                                          std::size_t(clusters[part].End - clusters[part].Begin));
+            for (std::size_t k = 0; k < units.size(); ++k) {
+                char32_t ch = units[k];
+                if (QChar::isHighSurrogate(ch) && k + 1 < units.size() && QChar::isLowSurrogate(units[k + 1])) {
+                    ch = QChar::surrogateToUcs4(units[k], units[k + 1]);
+                    ++k;
+                }
+                chars.push_back(ch);
+            }
+        }
+        if (chars.empty()) continue;
+        const QChar::Direction dir = QChar::direction(chars.front());
+        const bool rtl = dir == QChar::DirR || dir == QChar::DirAL;
+        auto textOf = [&](const std::vector<char32_t>& Cs) {
+            std::u16string t;
+            const auto add = [&](char32_t ch) {
+                if (QChar::requiresSurrogates(ch)) {
+                    t += char16_t(QChar::highSurrogate(ch));
+                    t += char16_t(QChar::lowSurrogate(ch));
+                } else {
+                    t += char16_t(ch);
+                }
+            };
+            if (rtl) std::for_each(Cs.rbegin(), Cs.rend(), add);
+            else std::for_each(Cs.begin(), Cs.end(), add);
+            return t;
+        };
+        const auto nominal = [](const TGlyphAt& g, char32_t ch) {
+            return g.Run->Face && NominalGlyph(*g.Run->Face, ch) == g.Run->Glyphs[g.Index];
+        };
+        if (gs.size() == 1) {
+            const TGlyphAt& g = gs.front();
+            texts->Tell(g.Run->Face.get(), g.Run->Glyphs[g.Index],
+                        chars.size() == 1 && nominal(g, chars.front()) ? std::u16string() : textOf(chars));
+            continue;
+        }
+        used.assign(chars.size(), false);
+        std::vector<bool> own(gs.size(), false);
+        for (std::size_t k = 0; k < gs.size(); ++k)
+            for (std::size_t i = 0; i < chars.size() && !own[k]; ++i)
+                if (!used[i] && nominal(gs[k], chars[i])) used[i] = own[k] = true;
+        std::vector<char32_t> rest;
+        for (std::size_t i = 0; i < chars.size(); ++i)
+            if (!used[i]) rest.push_back(chars[i]);
+        // The first glyph in reading order that the font does not map from a character here.
+        std::size_t target = gs.size();
+        for (std::size_t k = 0; k < gs.size(); ++k) {
+            const std::size_t v = rtl ? gs.size() - 1 - k : k;
+            if (!own[v]) {
+                target = v;
+                break;
+            }
+        }
+        for (std::size_t k = 0; k < gs.size(); ++k)
+            texts->Tell(gs[k].Run->Face.get(), gs[k].Run->Glyphs[gs[k].Index],
+                        k == target && !rest.empty() ? textOf(rest) : std::u16string());
+    }
+}
+
 }  // namespace
 
 void TTextLayout::SetShape(const TShapedText& Value) {
@@ -2402,6 +2548,7 @@ void TTextLayout::RenderLayout(TCanvas* Canvas) const {
     if (!Shape().IsWhole()) {
         TShapeData piece;
         if (PieceGlyphsOf(Shape(), piece)) {
+            TellPdfGlyphTexts(*p, piece, Shape(), FText);
             DrawShapedGlyphs(*p, piece, ToQFont(FFont), QPointF(box.Left, box.Top + Shape().Ascent()));
             return;
         }
@@ -2410,10 +2557,15 @@ void TTextLayout::RenderLayout(TCanvas* Canvas) const {
     if (drawn.Packed().Drawable()) {
         TShapeData glyphs;
         glyphs.Glyphs = drawn.Packed().UnpackGlyphs();
+        TellPdfGlyphTexts(*p, glyphs, drawn, FText);
         DrawShapedGlyphs(*p, glyphs, ToQFont(FFont), QPointF(box.Left, box.Top + drawn.Ascent()));
         return;
     }
-    DrawLayout().Layout->draw(p, QPointF(box.Left, box.Top));
+    QTextLayout& layout = *DrawLayout().Layout;
+    // The glyphs a layout of its own draws take their place in the PDF's fonts too.
+    if (TPdfGlyphTexts* texts = PdfGlyphTextsOf(*p))
+        for (const QGlyphRun& run : layout.glyphRuns()) texts->NoteOrder(run.rawFont(), run.glyphIndexes());
+    layout.draw(p, QPointF(box.Left, box.Top));
 }
 
 bool TTextLayout::RenderLayoutShifted(TCanvas* Canvas, const std::vector<float>& Shifts) const {
@@ -2442,6 +2594,7 @@ bool TTextLayout::RenderLayoutShifted(TCanvas* Canvas, const std::vector<float>&
         return a.Left < b.Left || (a.Left == b.Left && a.Width < b.Width);
     });
     if (!fromWhole) glyphs.Glyphs = drawn.Packed().UnpackGlyphs();
+    TellPdfGlyphTexts(*p, glyphs, drawn, FText);
     for (TShapedGlyphs& g : glyphs.Glyphs)
         for (float& x : g.X) {
             auto it = std::upper_bound(clusters.begin(), clusters.end(), x + Eps,

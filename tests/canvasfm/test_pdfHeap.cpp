@@ -1,11 +1,13 @@
-// While a PDF is being written the heap keeps freed memory and serves large blocks itself
-// (Qt's engine allocates and frees each page's buffers); when the last document in writing is
-// closed or dropped the C library's default limits come back. Documents written at the same
-// time count together, and each still comes out whole.
+// An export changes none of the C library's heap settings: while PDF documents are written and
+// after them no limit is set and no memory is trimmed (the library keeps adjusting its limits
+// itself; they cannot be read back, so a limit once set could not be given back). The calls are
+// counted by taking mallopt and malloc_trim over in this program and handing them on.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -14,22 +16,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kPdfHeapOwnMalloc = false;  // the sanitizer's allocator ignores the limits
-#else
-constexpr bool kPdfHeapOwnMalloc = true;
-#endif
-
-// Whether a block of 1 MiB is mapped on its own (the default limit) rather than served from the
-// heap (the limit kept while a PDF is written).
-bool PdfHeapMapsLargeBlocks() {
-    const std::size_t before = mallinfo2().hblkhd;
-    void* p = std::malloc(1 << 20);
-    static_cast<volatile char*>(p)[0] = 1;  // a block that is used, so it is really allocated
-    const std::size_t during = mallinfo2().hblkhd;
-    std::free(p);
-    return during >= before + (1 << 20);
-}
+std::atomic<int> PdfHeapSettingCalls{0};
 
 void PdfHeapDrawLine(fmx::TCanvas* C, const String& Text) {
     fmx::TTextLayout l;
@@ -46,27 +33,40 @@ bool PdfHeapLooksWhole(const std::string& Bytes) {
 
 }  // namespace
 
-TEST(PdfHeap, KeptWhileAnyDocumentIsWritten) {
+extern "C" int mallopt(int Param, int Value) {
+    ++PdfHeapSettingCalls;
+    using TMallopt = int (*)(int, int);
+    static const auto own = reinterpret_cast<TMallopt>(dlsym(RTLD_NEXT, "mallopt"));
+    return own ? own(Param, Value) : 0;
+}
+
+extern "C" int malloc_trim(size_t Pad) {
+    ++PdfHeapSettingCalls;
+    using TMallocTrim = int (*)(size_t);
+    static const auto own = reinterpret_cast<TMallocTrim>(dlsym(RTLD_NEXT, "malloc_trim"));
+    return own ? own(Pad) : 0;
+}
+
+TEST(PdfHeap, ExportsLeaveTheHeapSettingsAlone) {
+    const int before = PdfHeapSettingCalls;
+    // Two documents written at the same time, one closed, one dropped, and a later one.
     auto a = fmx::TPdfDocument::CreateInMemory(nullptr);
     auto b = fmx::TPdfDocument::CreateInMemory(nullptr);
     PdfHeapDrawLine(a->BeginPage(400, 300), u"first document");
     a->EndPage();
-    if (kPdfHeapOwnMalloc) EXPECT_FALSE(PdfHeapMapsLargeBlocks()) << "kept while the first is written";
     PdfHeapDrawLine(b->BeginPage(400, 300), u"second document");
     b->EndPage();
     ASSERT_TRUE(a->Close());
     EXPECT_TRUE(PdfHeapLooksWhole(a->Bytes()));
-    if (kPdfHeapOwnMalloc) EXPECT_FALSE(PdfHeapMapsLargeBlocks()) << "still kept while the second is written";
     PdfHeapDrawLine(b->BeginPage(400, 300), u"its second page");
     b->EndPage();
     b.reset();  // dropped without Close
-    if (kPdfHeapOwnMalloc) EXPECT_TRUE(PdfHeapMapsLargeBlocks()) << "the default again after the last";
-    // And again for a later export.
     auto c = fmx::TPdfDocument::CreateInMemory(nullptr);
-    PdfHeapDrawLine(c->BeginPage(400, 300), u"later document");
-    c->EndPage();
-    if (kPdfHeapOwnMalloc) EXPECT_FALSE(PdfHeapMapsLargeBlocks());
+    for (int page = 0; page < 20; ++page) {
+        PdfHeapDrawLine(c->BeginPage(400, 300), u"later document, page " + String(1, char16_t(u'a' + page)));
+        c->EndPage();
+    }
     ASSERT_TRUE(c->Close());
     EXPECT_TRUE(PdfHeapLooksWhole(c->Bytes()));
-    if (kPdfHeapOwnMalloc) EXPECT_TRUE(PdfHeapMapsLargeBlocks());
+    EXPECT_EQ(PdfHeapSettingCalls - before, 0) << "calls of mallopt or malloc_trim";
 }

@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include <zlib.h>
 
@@ -56,6 +58,22 @@ std::string PdfOfLines(const std::vector<std::pair<String, bool>>& Lines, const 
     return doc->Bytes();
 }
 
+// The level byte of the zlib header of a stream started here at the default level: 0x9C for
+// zlib's default level, 0x01 for the fastest.
+int PdfDefaultLevelByte() {
+    const std::string sample(4000, 'y');
+    std::string out(compressBound(uLong(sample.size())), '\0');
+    z_stream z{};
+    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return -1;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(sample.data()));
+    z.avail_in = uInt(sample.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int r = deflate(&z, Z_FINISH);
+    deflateEnd(&z);
+    return r == Z_STREAM_END ? static_cast<unsigned char>(out[1]) : -1;
+}
+
 bool HasPresentationForm(const std::u16string& S) {
     for (char16_t u : S)
         if ((u >= 0xFB00 && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFC)) return true;
@@ -73,15 +91,138 @@ TEST(PdfText, ArabicAndLigaturesExtractAsTheirOwnCharacters) {
     const std::string file = path.toStdString();
     const QString text = QString::fromStdString(PdfTextToolOutput("pdftotext -enc UTF-8 '" + file + "' -"));
     EXPECT_FALSE(HasPresentationForm(text.toStdU16String())) << text.toStdString();
-    // The lam-alef ligature maps to its two letters in logical order; poppler, which reverses
-    // right-to-left text character by character, reads them the other way round, so "\u0644\u0627"
-    // itself is not looked for.
-    for (const char16_t* word : {u"\u0627\u0644\u0644\u063A\u0629", u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629",
+    // The lam-alef ligature reads as lam, alef (its letters are mapped in the order they are
+    // drawn, which poppler reverses with the rest of the right-to-left line).
+    for (const char16_t* word : {u"\u0627\u0644\u0644\u063A\u0629", u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629", u" \u0644\u0627 ",
                                  u"\u0645\u0643\u062A\u0628\u0629"})
         EXPECT_TRUE(text.contains(QString::fromStdU16String(word))) << text.toStdString();
     EXPECT_TRUE(text.contains("office affine waffle")) << text.toStdString();
     const std::string check = PdfTextToolOutput("qpdf --check '" + file + "'");
     EXPECT_NE(check.find("No syntax or stream encoding errors found"), std::string::npos) << check;
+}
+
+// Each text drawn by the layout on a page of its own in its font and read back by pdftotext:
+// every glyph copies as the characters it was shaped from, ligatures that the fonts' character
+// maps do not reach (Carlito's "ti", "tti", "ffi") and those they reach only from presentation
+// forms (DejaVu's Arabic forms, its lam-alef ligatures) included, right-to-left words in their
+// logical order.
+TEST(PdfText, EveryGlyphCopiesAsItsCharacters) {
+    if (!rvtest::RequireProgram("pdftotext")) GTEST_SKIP() << "pdftotext (scripts/packages.txt) is not installed";
+    struct TCase {
+        const char16_t* Family;
+        std::u16string Text;
+        bool RightToLeft;
+    };
+    const TCase cases[] = {
+        {u"Carlito", u"Selection Section", false},
+        {u"Carlito", u"office affine ffi fitting attitude", false},
+        {u"Liberation Sans", u"office affine waffle fluff", false},
+        {u"Liberation Serif", u"Selection office affine", false},
+        {u"DejaVu Sans", u"office affine waffle", false},
+        {u"DejaVu Sans", u"\u0644\u0627 \u0633\u0644\u0627\u0645 \u0639\u0644\u0627 \u0627\u0644\u0644\u0647", true},
+        {u"DejaVu Sans", u"\u0645\u062D\u0645\u062F \u0644\u0645 \u064A\u0643\u0646 \u0628\u0644\u0627 \u0644\u062D\u0645", true},
+    };
+    const QStringList families = QFontDatabase::families();
+    for (const TCase& c : cases)
+        if (!families.contains(QString::fromStdU16String(c.Family)))
+            GTEST_SKIP() << rvtest::MissingProgram("the font " + QString::fromStdU16String(c.Family).toStdString());
+    auto doc = fmx::TPdfDocument::CreateInMemory(nullptr);
+    for (const TCase& c : cases) {
+        fmx::TCanvas* canvas = doc->BeginPage(500, 100);
+        ASSERT_NE(canvas, nullptr);
+        fmx::TTextLayout l;
+        l.SetFont(fmx::TFont(c.Family, 16));
+        l.SetRightToLeft(c.RightToLeft);
+        l.SetText(c.Text);
+        l.SetTopLeft({20, 30});
+        l.SetMaxSize({460, 40});
+        l.RenderLayout(canvas);
+        doc->EndPage();
+    }
+    ASSERT_TRUE(doc->Close());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("glyphs.pdf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(doc->Bytes().data(), qint64(doc->Bytes().size()));
+    }
+    // Each page's text, without the direction marks pdftotext puts around a right-to-left line
+    // and without the line's end.
+    const QString all = QString::fromStdString(PdfTextToolOutput("pdftotext -enc UTF-8 '" + path.toStdString() + "' -"));
+    QStringList pages = all.split(QChar(u'\f'));
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        QString page = k < std::size_t(pages.size()) ? pages[qsizetype(k)] : QString();
+        page.remove(QChar(0x202B)).remove(QChar(0x202A)).remove(QChar(0x202C)).remove(QChar(0x200F)).remove(QChar(0x200E));
+        page = page.trimmed();
+        EXPECT_EQ(page.toStdU16String(), cases[k].Text)
+            << QString::fromStdU16String(cases[k].Family).toStdString() << ": " << page.toStdString() << " for "
+            << QString::fromStdU16String(cases[k].Text).toStdString();
+    }
+}
+
+// Text that a layout of Qt's own draws (a tab between words of both directions) takes its place
+// in the font's glyph numbers too: the glyphs drawn by the layouts after it still copy as their
+// characters, and so do the glyphs of the ligatures in it that the layouts also drew.
+TEST(PdfText, GlyphsAfterTextQtLaysOutCopyAsTheirCharacters) {
+    if (!rvtest::RequireProgram("pdftotext")) GTEST_SKIP() << "pdftotext (scripts/packages.txt) is not installed";
+    if (!QFontDatabase::families().contains("Carlito")) GTEST_SKIP() << rvtest::MissingProgram("the font Carlito");
+    const std::u16string lines[] = {u"Selection\tSection \u05D0\u05D1\u05D2 quiz", u"Selection office fitting jukebox"};
+    auto doc = fmx::TPdfDocument::CreateInMemory(nullptr);
+    for (const std::u16string& line : lines) {
+        fmx::TCanvas* canvas = doc->BeginPage(500, 100);
+        ASSERT_NE(canvas, nullptr);
+        fmx::TTextLayout l;
+        l.SetFont(fmx::TFont(u"Carlito", 16));
+        l.SetText(line);
+        l.SetTopLeft({20, 30});
+        l.SetMaxSize({460, 40});
+        l.RenderLayout(canvas);
+        doc->EndPage();
+    }
+    ASSERT_TRUE(doc->Close());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mixed.pdf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(doc->Bytes().data(), qint64(doc->Bytes().size()));
+    }
+    const QString all = QString::fromStdString(PdfTextToolOutput("pdftotext -enc UTF-8 '" + path.toStdString() + "' -"));
+    const QStringList pages = all.split(QChar(u'\f'));
+    ASSERT_GE(pages.size(), 2) << all.toStdString();
+    EXPECT_TRUE(pages[0].contains("Selection") && pages[0].contains("Section") && pages[0].contains("quiz"))
+        << pages[0].toStdString();
+    EXPECT_EQ(pages[1].trimmed().toStdU16String(), lines[1]) << pages[1].toStdString();
+}
+
+// The fastest level is taken only for the streams of a page of an export (while it is drawn,
+// which writes the page before, and at Close): the thread drawing the export between its pages,
+// other threads while a page is drawn, and every thread after an export or after a document
+// dropped in the middle of a page get zlib's default level.
+TEST(PdfText, FastDeflateOnlyForTheExportsOwnStreams) {
+    const auto otherThread = [] {
+        int level = 0;
+        std::thread([&] { level = PdfDefaultLevelByte(); }).join();
+        return level;
+    };
+    EXPECT_EQ(PdfDefaultLevelByte(), 0x9C) << "before any export";
+    auto doc = fmx::TPdfDocument::CreateInMemory(nullptr);
+    EXPECT_EQ(PdfDefaultLevelByte(), 0x9C) << "a document made, no page begun";
+    ASSERT_NE(doc->BeginPage(400, 300), nullptr);
+    EXPECT_EQ(PdfDefaultLevelByte(), 0x01) << "while a page is drawn, on its thread";
+    EXPECT_EQ(otherThread(), 0x9C) << "another thread while a page is drawn";
+    doc->EndPage();
+    EXPECT_EQ(PdfDefaultLevelByte(), 0x9C) << "between pages";
+    ASSERT_NE(doc->BeginPage(400, 300), nullptr);
+    doc->EndPage();
+    ASSERT_TRUE(doc->Close());
+    EXPECT_EQ(PdfDefaultLevelByte(), 0x9C) << "after Close";
+    EXPECT_EQ(otherThread(), 0x9C) << "another thread after Close";
+    auto dropped = fmx::TPdfDocument::CreateInMemory(nullptr);
+    ASSERT_NE(dropped->BeginPage(400, 300), nullptr);
+    dropped.reset();
+    EXPECT_EQ(PdfDefaultLevelByte(), 0x9C) << "after a document dropped in a page";
 }
 
 // A PDF without presentation forms is given back byte for byte; one that cannot be read is too.
