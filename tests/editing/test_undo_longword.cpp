@@ -249,8 +249,8 @@ protected:
 };
 
 // Every step is undone and redone one at a time: after each undo and each redo the saved RVF
-// must be the bytes recorded when the document was in that state. A typed character is a step
-// of its own (undo removes one character at a time). The test program runs the failure hook in
+// must be the bytes recorded when the document was in that state. The characters of one typing
+// step are one undo step (undo removes them together). The test program runs the failure hook in
 // abort mode, so an internal error that the editor's last guard catches fails it too.
 TEST_P(LongWordEdits, UndoAndRedoGiveBackEveryState) {
     for (Integer width : {600, 230, 97}) {
@@ -288,10 +288,8 @@ void LongWordEdits::RunCase(const TLongWordCase& c) {
             // Typing over a selection deletes it first, as a step of its own: that state is
             // counted but not compared (the undo after it must give back the selection's text).
             if (E->SelectionExists()) states.push_back({});
-            for (char16_t ch : s.Text) {
-                ASSERT_NO_THROW(Run(TypeStep(std::u16string(1, ch))));
-                states.push_back(Rvf());
-            }
+            for (char16_t ch : s.Text) ASSERT_NO_THROW(Run(TypeStep(std::u16string(1, ch))));
+            states.push_back(Rvf());
             continue;
         }
         ASSERT_NO_THROW(Run(s));

@@ -34,7 +34,7 @@ std::string RecordNames(const TRVUndoInfos* G) {
 
 // ---------------------------------------------------------------- typing
 
-TEST_F(UndoTest, TypedCharactersAreUndoneAndRedoneOneAtATime) {
+TEST_F(UndoTest, TypedCharactersAreUndoneAndRedoneAsOneStep) {
     U->AddText(u"world");
     U->AddText(u"second paragraph");
     U->Format(false, false, nullptr);
@@ -45,46 +45,38 @@ TEST_F(UndoTest, TypedCharactersAreUndoneAndRedoneOneAtATime) {
     ASSERT_EQ(Kinds(U->UndoList), "7/1");
     U->Format(false, false, nullptr);
 
-    struct StepResult {
-        const char* Text;
-        const char* Caret;
-        const char* Removed;  // the redo record's string
-    };
-    const StepResult undos[] = {{"abworld", "caret 0,3", "c"}, {"aworld", "caret 0,2", "cb"}, {"world", "caret 0,1", "cba"}};
-    for (const StepResult& s : undos) {
-        SCOPED_TRACE(s.Text);
-        U->Events.clear();
-        U->UndoList.Undo(U.get());
-        EXPECT_EQ(Narrow(U->GetItemText(0)), s.Text);
-        EXPECT_EQ(U->Filtered({"caret", "format"}), "formatparas; " + std::string(s.Caret));
-        ASSERT_EQ(Kinds(U->RedoList), "7/1");
-        auto* r = dynamic_cast<TRVRedoTypingInfo*>(U->RedoList.LastGroup()->Infos(0));
-        ASSERT_NE(r, nullptr);
-        EXPECT_EQ(Narrow(r->s), s.Removed);
-        EXPECT_EQ(r->Index, 4);
-        // The partial reformatting gives what a full formatting gives.
-        const std::string partial = LayoutDump();
-        EXPECT_EQ(partial, FreshLayoutDump());
-    }
+    // One Undo takes the three back; the redo record holds them last typed first, its Index
+    // behind the run.
+    U->Events.clear();
+    U->UndoList.Undo(U.get());
+    EXPECT_EQ(Narrow(U->GetItemText(0)), "world");
+    EXPECT_EQ(U->Filtered({"caret", "format"}), "formatparas; caret 0,1");
     EXPECT_EQ(U->UndoList.Count(), 0);
+    ASSERT_EQ(Kinds(U->RedoList), "7/1");
+    auto* r = dynamic_cast<TRVRedoTypingInfo*>(U->RedoList.LastGroup()->Infos(0));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(Narrow(r->s), "cba");
+    EXPECT_EQ(r->Index, 4);
+    // The partial reformatting gives what a full formatting gives.
+    EXPECT_EQ(LayoutDump(), FreshLayoutDump());
 
-    const StepResult redos[] = {{"aworld", "caret 0,2", "cb"}, {"abworld", "caret 0,3", "c"}, {"abcworld", "caret 0,4", ""}};
-    for (const StepResult& s : redos) {
-        SCOPED_TRACE(s.Text);
-        U->Events.clear();
-        U->RedoList.Redo(U.get());
-        EXPECT_EQ(Narrow(U->GetItemText(0)), s.Text);
-        EXPECT_EQ(U->Filtered({"caret"}), s.Caret);
-        const std::string partial = LayoutDump();
-        EXPECT_EQ(partial, FreshLayoutDump());
-    }
+    // One Redo puts them back, the caret behind them, as one typing record again.
+    U->Events.clear();
+    U->RedoList.Redo(U.get());
+    EXPECT_EQ(Narrow(U->GetItemText(0)), "abcworld");
+    EXPECT_EQ(U->Filtered({"caret"}), "caret 0,4");
+    EXPECT_EQ(LayoutDump(), FreshLayoutDump());
     EXPECT_EQ(U->RedoList.Count(), 0);
-    // The characters merged again into one typing record.
     ASSERT_EQ(Kinds(U->UndoList), "7/1");
     auto* t = dynamic_cast<TRVUndoTypingInfo*>(U->UndoList.LastGroup()->Infos(0));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Index, 1);
     EXPECT_EQ(t->Length, 3);
+    // A redone step takes no more characters: typing on is a step of its own.
+    U->CurOffs = 4;
+    U->Type(u'd');
+    EXPECT_EQ(Narrow(U->GetItemText(0)), "abcdworld");
+    EXPECT_EQ(U->UndoList.Count(), 2);
 }
 
 TEST_F(UndoTest, TypingRecordsOutsideTheirItemRaiseUndoErrorAndChangeNothing) {
