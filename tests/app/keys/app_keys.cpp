@@ -331,6 +331,10 @@ void RunUndoZoomTheme() {
         name + ": the zoom box made the text larger (C3 " + std::to_string(magenta.height()) + " -> " +
             std::to_string(zoomed.height()) + " pixels high)");
     Type(" zoom");
+    Check(p.Save(), name + ": Ctrl+S saved the document after the zoom");
+    s = ReadSaved(p.File);
+    Check(LastPara(s) == wantUndo + " zoom", name + ": text typed after the zoom lands at the caret: \"" + wantUndo +
+                                                  " zoom\" (it is \"" + LastPara(s) + "\")");
     // A theme chosen in the View menu (Alt+T opens Tools, Left goes to View, whose first entry is
     // "Dark Theme").
     Keys({QStringLiteral("alt+t")});
@@ -340,12 +344,12 @@ void RunUndoZoomTheme() {
     Keys({QStringLiteral("Return")});
     Sleep(500);
     Type(" theme");
-    Check(p.Save(), name + ": Ctrl+S saved the document again");
+    Check(p.Save(), name + ": Ctrl+S saved the document after the theme");
     Check(p.Exit(), name + ": Alt+F4 closed the program");
     s = ReadSaved(p.File);
     const std::string want = wantUndo + " zoom theme";
-    Check(LastPara(s) == want, name + ": text typed after the zoom and the theme ends the document: \"" + want +
-                                   "\" (it is \"" + LastPara(s) + "\")");
+    Check(LastPara(s) == want, name + ": text typed after the theme lands at the caret: \"" + want + "\" (it is \"" +
+                                   LastPara(s) + "\")");
     Check(!s.Paras.empty() && s.Paras.front() == "Before the table.",
         name + ": the first paragraph is still \"Before the table.\" (it is \"" +
             (s.Paras.empty() ? std::string() : s.Paras.front()) + "\")");
