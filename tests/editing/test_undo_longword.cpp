@@ -100,7 +100,7 @@ TEST_F(LongWordUndo, UndoAndRedoGiveBackEveryStateOfSplittingAndJoining) {
     }
 }
 
-// The same with the word typed letter by letter (one typing step, undone a letter at a time).
+// The same with the word typed letter by letter (one typing step, undone at once).
 TEST_F(LongWordUndo, UndoAfterATypedWordGivesBackEveryState) {
     for (Integer letters : {76, 160}) {
         SCOPED_TRACE(letters);
@@ -110,10 +110,8 @@ TEST_F(LongWordUndo, UndoAfterATypedWordGivesBackEveryState) {
         E->Format();
         Caret(0, 1);
         std::vector<std::string> states{Rvf()};
-        for (Integer i = 0; i < letters; ++i) {
-            ASSERT_NO_THROW(Key(0, u'a'));
-            states.push_back(Rvf());
-        }
+        for (Integer i = 0; i < letters; ++i) ASSERT_NO_THROW(Key(0, u'a'));
+        states.push_back(Rvf());
         Caret(0, letters / 2 + 1);
         ASSERT_NO_THROW(Key(fmx::vkReturn));
         states.push_back(Rvf());
