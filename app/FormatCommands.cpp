@@ -526,7 +526,7 @@ void TForm1::cmbZoomChange(const String& Text) {
     // Only the box's own entries (25% to 300%) come here.
     if (!ok || percent <= 0) return;
     FEditor->SetZoomPercent(float(percent));
-    FEditor->Format();
+    FEditor->Reformat();  // keeps the caret and the selection where they are
     FEditor->Repaint();
     FocusEditor();
 }

@@ -309,6 +309,10 @@ TForm1::~TForm1() {
     FSpellChecker.reset();
     FRVPrint.reset();
     if (SettingsIni == FSettings.get()) SettingsIni = nullptr;
+    // An open cell editor closes while the editor is still the window's: closing it announces
+    // the styles at the caret, which the window's handlers read from the editor (during the
+    // editor's own destruction they would find none).
+    if (FEditor) FEditor->DestroyInplace();
     // The editor's widget is a child of the host widget: the editor deletes it itself first.
     FEditor.reset();
 }
@@ -687,7 +691,9 @@ void TForm1::ApplyTheme(bool Dark) {
     // The document's colours stay as stored (links included): the editor shows them with their
     // lightness inverted in the dark theme.
     FEditor->SetDarkMode(Dark);
-    FEditor->Format();
+    // Laid out again where it is: the caret and the selection stay (Format would put the caret
+    // at the document's start).
+    FEditor->Reformat();
     FEditor->Repaint();
 }
 

@@ -43,6 +43,8 @@ bool WidgetsAvailable() { return qobject_cast<QApplication*>(QCoreApplication::i
 
 TControl* FocusedControl = nullptr;
 TControl* CapturedControl = nullptr;
+// The control widget that received the press of the mouse button now down (null when none is).
+QPointer<QWidget> PressedWidget;
 
 // Widgets take whole pixels within Qt's widget size limit; a document area may be taller.
 int WidgetCoord(float V) {
@@ -234,6 +236,7 @@ protected:
         Guard([&] { FOwner->MouseMove(Shift(Event, false), float(p.x()), float(p.y())); });
     }
     void mouseReleaseEvent(QMouseEvent* Event) override {
+        if (Event->buttons() == Qt::NoButton) PressedWidget = nullptr;
         if (!FOwner->HitTest()) return Event->ignore();
         TMouseButton button;
         if (!MouseButtonFromQt(Event->button(), button)) return;
@@ -406,6 +409,7 @@ private:
         }
         TMouseButton button;
         if (!MouseButtonFromQt(Event->button(), button)) return false;
+        if (Event->buttons() == Event->button()) PressedWidget = this;
         const QPointF p = Event->position();
         Guard([&] {
             // A press focuses the control, as the framework does, before the control sees it.
@@ -651,7 +655,14 @@ void CaptureMouse(TControl* Control) {
     if (CapturedControl) ReleaseMouse(CapturedControl);
     CapturedControl = Control;
     if (!Control) return;
-    if (QWidget* w = Control->Impl()->Widget.data(); w && w->isVisible()) w->grabMouse();
+    if (QWidget* w = Control->Impl()->Widget.data(); w && w->isVisible()) {
+        // Taken while a button is down, the mouse's release reaches this widget, not the one
+        // the press reached: gestures that one's recognisers began from the press end now.
+        if (QWidget* pressed = PressedWidget.data();
+            pressed && pressed != w && QGuiApplication::mouseButtons() != Qt::NoButton)
+            EndGesturesOfPress(pressed, w);
+        w->grabMouse();
+    }
 }
 
 void ReleaseMouse(TControl* Control) {

@@ -57,12 +57,42 @@ void DeliverGesturesFromQt(TControl* Receiver, QGestureEvent* Event) {
     }
 }
 
+namespace {
+
+// Marks the widgets that subscribed to the gestures (Qt does not tell).
+constexpr const char* kGesturesProperty = "fmxTouchGestures";
+
+void Subscribe(QWidget* Widget) {
+    Widget->grabGesture(Qt::PanGesture);
+    Widget->grabGesture(Qt::TapAndHoldGesture);
+}
+
+// The widget whose recognisers see an input event delivered to Widget: the nearest subscribed
+// one from it up to its window.
+QWidget* GestureTargetOf(QWidget* Widget) {
+    for (QWidget* w = Widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (w->property(kGesturesProperty).toBool()) return w;
+    return nullptr;
+}
+
+}  // namespace
+
 void GrabTouchGestures(TControl* Control) {
     if (QWidget* w = ControlWidget(Control)) {
         w->setAttribute(Qt::WA_AcceptTouchEvents, true);
-        w->grabGesture(Qt::PanGesture);
-        w->grabGesture(Qt::TapAndHoldGesture);
+        Subscribe(w);
+        w->setProperty(kGesturesProperty, true);
     }
+}
+
+void EndGesturesOfPress(QWidget* Pressed, QWidget* Grabber) {
+    QWidget* from = GestureTargetOf(Pressed);
+    if (!from || from == GestureTargetOf(Grabber)) return;
+    // Unsubscribing drops the gestures Qt keeps for the widget (a tap-and-hold's timer with
+    // them); subscribing again serves the next press.
+    from->ungrabGesture(Qt::TapAndHoldGesture);
+    from->ungrabGesture(Qt::PanGesture);
+    Subscribe(from);
 }
 
 }  // namespace fmx

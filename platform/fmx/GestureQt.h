@@ -9,6 +9,7 @@
 #include "fmx/ScrollBox.h"
 
 class QGestureEvent;
+class QWidget;
 
 namespace fmx {
 
@@ -25,5 +26,12 @@ void DeliverGesturesFromQt(TControl* Receiver, QGestureEvent* Event);
 // Subscribes the control's widget (when it has one) to Qt's pan and tap-and-hold gestures,
 // also when they start on its child widgets.
 void GrabTouchGestures(TControl* Control);
+// A press that reached Pressed goes on in Grabber, which took the mouse while the button is down
+// (a cell editor opened by the press): Pressed's recognisers never see the release, so the
+// gestures they began from the press end here. Otherwise a mouse press starts a tap-and-hold
+// there whose timer fires 700 ms later, while the user types, as a long tap where the pointer
+// rests (it selects the word there). Nothing happens when both widgets' events reach the same
+// recognisers.
+void EndGesturesOfPress(QWidget* Pressed, QWidget* Grabber);
 
 }  // namespace fmx

@@ -54,7 +54,7 @@ const TSequence Sequences[] = {
     // Typing over a selection is two undo steps (the deletion, then the character), so the
     // selection is deleted as a step of its own here.
     {"a selection that spans paragraphs and a picture deleted, then typing", "first/0/0 second/1/0",
-        "@0.6 Pic @0.3-2.4 Del 'N 'e Enter 'w", "fi/0/0 Ne/1/0[S] wond/1/0"},
+        "@0.6 Pic @0.3-2.4 Del 'Ne Enter 'w", "fi/0/0 Ne/1/0[S] wond/1/0"},
     // The paragraphs joined by deleting the selection keep the first one's style, also for a
     // character typed into the emptied item before a line break.
     {"a selection from a paragraph's start into the next one deleted before a line break, then typing",
@@ -125,10 +125,9 @@ protected:
     // Runs one step; false (with a failure) for a step the table does not know.
     bool Run(const std::string& Step) {
         if (Step[0] == '\'') {
-            for (size_t i = 1; i < Step.size(); ++i) {
-                Key(0, Step[i] == '_' ? u' ' : char16_t(Step[i]));
-                Record(Step.substr(0, i + 1));
-            }
+            // The characters typed one after another are one undo step.
+            for (size_t i = 1; i < Step.size(); ++i) Key(0, Step[i] == '_' ? u' ' : char16_t(Step[i]));
+            Record(Step);
             return true;
         }
         if (Step == "Enter") {

@@ -185,4 +185,31 @@ TEST_F(FailedEdit, IsRefusedAndKeepsTheDocumentAndTheUndoLists) {
     }
 }
 
+// A failed key that would have joined the typed characters before it takes back only its own
+// character: the earlier ones stay, and are still one step.
+TEST_F(FailedEdit, TypingOnRefusedKeepsTheCharactersTypedBefore) {
+    E->Clear();
+    E->ClearUndo();
+    BuildAndFormat("abcdef/0/0 ghij/0/0");
+    Select(0, 2, 0, 2);
+    Key(0, u'p');
+    Key(0, u'r');
+    ASSERT_EQ(Dump(), "aprbcdef/0/0 ghij/0/0");
+    ASSERT_EQ(D()->UndoList->Count(), 1);
+    {
+        rvtest::TUnexpectedErrorModeScope programMode;
+        Armed = true;
+        Thrown = false;
+        E->OnCaretMove = CaretThrower();
+        ASSERT_NO_THROW(Key(0, u'q'));
+        E->OnCaretMove = nullptr;
+    }
+    ASSERT_TRUE(Thrown) << "the failure was not raised";
+    EXPECT_EQ(Dump(), "aprbcdef/0/0 ghij/0/0");
+    EXPECT_EQ(D()->UndoList->Count(), 1);
+    ASSERT_NO_THROW(E->Undo());
+    EXPECT_EQ(Dump(), "abcdef/0/0 ghij/0/0");
+    EXPECT_EQ(E->UndoAction(), rvutNone);
+}
+
 }  // namespace

@@ -57,15 +57,13 @@ TEST_F(ImeQtTest, CommittedTextIsTypedAndUndoesAsTyping) {
     EXPECT_EQ(D()->GetItemTextW(0), u"a\u65E5\u672Cb");
     EXPECT_EQ(E->OffsetInCurItem(), 4);
     // A second commit right after joins the first in one typing group, as typed characters
-    // do; like typing, each Undo takes one character back.
+    // do; like typing, one Undo takes the whole group back.
     Send(QString(), QStringLiteral("go"));
     EXPECT_EQ(D()->GetItemTextW(0), u"a\u65E5\u672Cgob");
     ASSERT_EQ(D()->UndoList->Count(), 1);
     EXPECT_EQ(D()->UndoList->CurrentUndoType(), rvutTyping);
-    for (const std::u16string expected : {u"a\u65E5\u672Cgb", u"a\u65E5\u672Cb", u"a\u65E5b", u"ab"}) {
-        E->Undo();
-        EXPECT_EQ(D()->GetItemTextW(0), expected);
-    }
+    E->Undo();
+    EXPECT_EQ(D()->GetItemTextW(0), u"ab");
     EXPECT_EQ(D()->UndoList->Count(), 0);
 }
 

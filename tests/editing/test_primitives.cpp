@@ -296,7 +296,7 @@ TEST_F(EditDataTest, RefusedRecordStopsThePrimitive) {
     EXPECT_EQ(Dump(d), before);
 }
 
-TEST_F(EditDataTest, TypingUndoneAndRedoneCharacterByCharacter) {
+TEST_F(EditDataTest, TypingUndoneAndRedoneAsOneStep) {
     Build("_/0/0");
     Format();
     TRVEditRVData* d = D();
@@ -307,22 +307,19 @@ TEST_F(EditDataTest, TypingUndoneAndRedoneCharacterByCharacter) {
         d->UndoList->AddTyping(0, offs, d->GetUndoEditor());
     }
     ASSERT_EQ(d->UndoList->Count(), 1);
-    const char* afterUndo[] = {"ab", "a", ""};
-    for (const char* t : afterUndo) {
-        Format();
-        d->UndoList->Undo(d);
-        EXPECT_EQ(Narrow(d->GetItemText(0)), t);
-    }
+    Format();
+    d->UndoList->Undo(d);
+    EXPECT_EQ(Narrow(d->GetItemText(0)), "");
+    EXPECT_EQ(d->UndoList->Count(), 0);
     ASSERT_EQ(d->RedoList->Count(), 1);
     auto* redo = dynamic_cast<TRVRedoTypingInfo*>(d->RedoList->LastGroup()->Infos(0));
     ASSERT_NE(redo, nullptr);
     EXPECT_EQ(Narrow(redo->s), "cba");
-    const char* afterRedo[] = {"a", "ab", "abc"};
-    for (const char* t : afterRedo) {
-        Format();
-        d->RedoList->Redo(d);
-        EXPECT_EQ(Narrow(d->GetItemText(0)), t);
-    }
+    Format();
+    d->RedoList->Redo(d);
+    EXPECT_EQ(Narrow(d->GetItemText(0)), "abc");
+    EXPECT_EQ(d->RedoList->Count(), 0);
+    EXPECT_EQ(d->UndoList->Count(), 1);
 }
 
 TEST_F(EditDataTest, DeletedItemsOwnedOnceAndNotifiedWhenFreed) {

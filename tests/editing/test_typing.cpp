@@ -1,6 +1,6 @@
 // Typing (KeyPress): characters written in place into the current text item and recorded as
-// typing, so that consecutive keystrokes are one undo group whose Undo removes one character
-// each; the cases that make a new item, the refusals, surrogate pairs and the item-text-edit
+// typing, so that consecutive keystrokes are one undo step (until the typing is closed); the
+// cases that make a new item, the refusals, surrogate pairs and the item-text-edit
 // event.
 #include "test_insert_fixture.h"
 
@@ -26,23 +26,47 @@ protected:
     }
 };
 
-TEST_F(TypingTest, ThreeCharactersAreOneGroupUndoneOneByOne) {
-    Prepare("_/0/0", 0, 1);
-    Type(D(), u"abc");
-    EXPECT_EQ(Dump(D()), "abc/0/0");
-    EXPECT_EQ(Caret(), std::make_pair(0, 4));
-    ASSERT_EQ(D()->UndoList->Count(), 1);
-    EXPECT_EQ(D()->UndoList->CurrentUndoType(), rvutTyping);
-    for (const char* expected : {"ab/0/0", "a/0/0", "/0/0"}) {
-        Undo();
-        EXPECT_EQ(Dump(D()), expected);
+TEST_F(TypingTest, TypedCharactersAreOneStepUntilTheTypingIsClosed) {
+    // Each row: what is typed, "|" where the caret leaves the typed text and comes back
+    // (CloseTyping); then the document and caret after each Undo, and after each Redo.
+    struct Case {
+        const char* Name;
+        std::u16string Typed;
+        std::vector<std::pair<std::string, Integer>> AfterUndo, AfterRedo;
+    };
+    const Case rows[] = {
+        {"one run", u"abc", {{"/0/0", 1}}, {{"abc/0/0", 4}}},
+        {"closed between", u"ab|cd", {{"ab/0/0", 3}, {"/0/0", 1}}, {{"ab/0/0", 3}, {"abcd/0/0", 5}}},
+        {"closed twice", u"a|b|c", {{"ab/0/0", 3}, {"a/0/0", 2}, {"/0/0", 1}},
+            {{"a/0/0", 2}, {"ab/0/0", 3}, {"abc/0/0", 4}}},
+    };
+    for (const Case& r : rows) {
+        SCOPED_TRACE(r.Name);
+        Prepare("_/0/0", 0, 1);
+        for (Char c : r.Typed) {
+            if (c == u'|')
+                D()->UndoList->CloseTyping();
+            else
+                D()->KeyPress(c);
+        }
+        ASSERT_EQ(D()->UndoList->Count(), static_cast<Integer>(r.AfterUndo.size()));
+        EXPECT_EQ(D()->UndoList->CurrentUndoType(), rvutTyping);
+        for (const auto& [doc, caret] : r.AfterUndo) {
+            Undo();
+            EXPECT_EQ(Dump(D()), doc);
+            EXPECT_EQ(Caret(), std::make_pair(0, caret));
+        }
+        EXPECT_EQ(D()->UndoList->Count(), 0);
+        EXPECT_EQ(D()->RedoList->Count(), static_cast<Integer>(r.AfterRedo.size()));
+        for (const auto& [doc, caret] : r.AfterRedo) {
+            Redo();
+            EXPECT_EQ(Dump(D()), doc);
+            EXPECT_EQ(Caret(), std::make_pair(0, caret));
+        }
+        EXPECT_EQ(D()->RedoList->Count(), 0);
+        // Redone, the runs are the same steps again.
+        EXPECT_EQ(D()->UndoList->Count(), static_cast<Integer>(r.AfterUndo.size()));
     }
-    EXPECT_EQ(D()->UndoList->Count(), 0);
-    for (const char* expected : {"a/0/0", "ab/0/0", "abc/0/0"}) {
-        Redo();
-        EXPECT_EQ(Dump(D()), expected);
-    }
-    EXPECT_EQ(D()->RedoList->Count(), 0);
 }
 
 TEST_F(TypingTest, WhereTheCharacterGoes) {

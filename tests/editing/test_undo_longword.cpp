@@ -100,7 +100,7 @@ TEST_F(LongWordUndo, UndoAndRedoGiveBackEveryStateOfSplittingAndJoining) {
     }
 }
 
-// The same with the word typed letter by letter (one typing step, undone a letter at a time).
+// The same with the word typed letter by letter (one typing step, undone at once).
 TEST_F(LongWordUndo, UndoAfterATypedWordGivesBackEveryState) {
     for (Integer letters : {76, 160}) {
         SCOPED_TRACE(letters);
@@ -110,10 +110,8 @@ TEST_F(LongWordUndo, UndoAfterATypedWordGivesBackEveryState) {
         E->Format();
         Caret(0, 1);
         std::vector<std::string> states{Rvf()};
-        for (Integer i = 0; i < letters; ++i) {
-            ASSERT_NO_THROW(Key(0, u'a'));
-            states.push_back(Rvf());
-        }
+        for (Integer i = 0; i < letters; ++i) ASSERT_NO_THROW(Key(0, u'a'));
+        states.push_back(Rvf());
         Caret(0, letters / 2 + 1);
         ASSERT_NO_THROW(Key(fmx::vkReturn));
         states.push_back(Rvf());
@@ -249,8 +247,8 @@ protected:
 };
 
 // Every step is undone and redone one at a time: after each undo and each redo the saved RVF
-// must be the bytes recorded when the document was in that state. A typed character is a step
-// of its own (undo removes one character at a time). The test program runs the failure hook in
+// must be the bytes recorded when the document was in that state. The characters of one typing
+// step are one undo step (undo removes them together). The test program runs the failure hook in
 // abort mode, so an internal error that the editor's last guard catches fails it too.
 TEST_P(LongWordEdits, UndoAndRedoGiveBackEveryState) {
     for (Integer width : {600, 230, 97}) {
@@ -288,10 +286,8 @@ void LongWordEdits::RunCase(const TLongWordCase& c) {
             // Typing over a selection deletes it first, as a step of its own: that state is
             // counted but not compared (the undo after it must give back the selection's text).
             if (E->SelectionExists()) states.push_back({});
-            for (char16_t ch : s.Text) {
-                ASSERT_NO_THROW(Run(TypeStep(std::u16string(1, ch))));
-                states.push_back(Rvf());
-            }
+            for (char16_t ch : s.Text) ASSERT_NO_THROW(Run(TypeStep(std::u16string(1, ch))));
+            states.push_back(Rvf());
             continue;
         }
         ASSERT_NO_THROW(Run(s));

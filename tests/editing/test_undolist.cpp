@@ -163,12 +163,20 @@ TEST_F(UndoTest, TypingMergesAdjacentCharactersOfOneItem) {
         {"a gap", {{5, 1}, {5, 2}, {5, 7}}, {{5, 1, 2, 2}, {5, 7, 1, 7}}},
         {"another item", {{5, 1}, {5, 2}, {6, 3}}, {{5, 1, 2, 2}, {6, 3, 1, 3}}},
         {"back one", {{5, 4}, {5, 3}}, {{5, 4, 1, 4}, {5, 3, 1, 3}}},
+        // (-1, -1): the caret left the typed text (CloseTyping).
+        {"closed between", {{5, 1}, {-1, -1}, {5, 2}, {5, 3}}, {{5, 1, 1, 1}, {5, 2, 2, 3}}},
+        {"closed after another group", {{5, 1}, {6, 1}, {-1, -1}, {5, 2}}, {{5, 1, 1, 1}, {6, 1, 1, 1}, {5, 2, 1, 2}}},
     };
     for (const TypingCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TRVUndoList& L = U->UndoList;
         L.Clear();
-        for (auto [item, offs] : c.Typed) L.AddTyping(item, offs, nullptr);
+        for (auto [item, offs] : c.Typed) {
+            if (item < 0)
+                L.CloseTyping();
+            else
+                L.AddTyping(item, offs, nullptr);
+        }
         ASSERT_EQ(L.Count(), static_cast<Integer>(c.Groups.size()));
         for (Integer i = 0; i < L.Count(); ++i) {
             TRVUndoInfos* g = L.Groups(i);
@@ -194,18 +202,18 @@ TEST_F(UndoTest, TypingReplacesAnEmptyGroupAndRecordsNothingWithoutUndo) {
     EXPECT_EQ(L.Count(), 0);
 }
 
-TEST_F(UndoTest, UntypingMergesCharactersRemovedOneBeforeTheOther) {
+TEST_F(UndoTest, UntypingOfEachUndoIsARedoStepOfItsOwn) {
+    // An Undo hands all the characters it removed at once; the next Undo's characters, even
+    // right before them, make another step.
     TRVUndoList& R = U->RedoList;
-    R.AddUntyping(u"c", 0, 4, nullptr);
-    R.AddUntyping(u"b", 0, 3, nullptr);
-    R.AddUntyping(u"a", 0, 2, nullptr);
-    R.AddUntyping(u"x", 0, 9, nullptr);
+    R.AddUntyping(u"cba", 0, 4, nullptr);
+    R.AddUntyping(u"x", 0, 1, nullptr);
     ASSERT_EQ(R.Count(), 2);
     auto* t = dynamic_cast<TRVRedoTypingInfo*>(R.Groups(0)->Infos(0));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(Narrow(t->s), "cba");
     EXPECT_EQ(t->Index, 4);
-    EXPECT_EQ(R.Groups(0)->CaretOffs, 2);
+    EXPECT_EQ(R.Groups(0)->CaretOffs, 4);
     EXPECT_EQ(Narrow(dynamic_cast<TRVRedoTypingInfo*>(R.Groups(1)->Infos(0))->s), "x");
 }
 

@@ -34,7 +34,7 @@ std::string RecordNames(const TRVUndoInfos* G) {
 
 // ---------------------------------------------------------------- typing
 
-TEST_F(UndoTest, TypedCharactersAreUndoneAndRedoneOneAtATime) {
+TEST_F(UndoTest, TypedCharactersAreUndoneAndRedoneAsOneStep) {
     U->AddText(u"world");
     U->AddText(u"second paragraph");
     U->Format(false, false, nullptr);
@@ -45,46 +45,38 @@ TEST_F(UndoTest, TypedCharactersAreUndoneAndRedoneOneAtATime) {
     ASSERT_EQ(Kinds(U->UndoList), "7/1");
     U->Format(false, false, nullptr);
 
-    struct StepResult {
-        const char* Text;
-        const char* Caret;
-        const char* Removed;  // the redo record's string
-    };
-    const StepResult undos[] = {{"abworld", "caret 0,3", "c"}, {"aworld", "caret 0,2", "cb"}, {"world", "caret 0,1", "cba"}};
-    for (const StepResult& s : undos) {
-        SCOPED_TRACE(s.Text);
-        U->Events.clear();
-        U->UndoList.Undo(U.get());
-        EXPECT_EQ(Narrow(U->GetItemText(0)), s.Text);
-        EXPECT_EQ(U->Filtered({"caret", "format"}), "formatparas; " + std::string(s.Caret));
-        ASSERT_EQ(Kinds(U->RedoList), "7/1");
-        auto* r = dynamic_cast<TRVRedoTypingInfo*>(U->RedoList.LastGroup()->Infos(0));
-        ASSERT_NE(r, nullptr);
-        EXPECT_EQ(Narrow(r->s), s.Removed);
-        EXPECT_EQ(r->Index, 4);
-        // The partial reformatting gives what a full formatting gives.
-        const std::string partial = LayoutDump();
-        EXPECT_EQ(partial, FreshLayoutDump());
-    }
+    // One Undo takes the three back; the redo record holds them last typed first, its Index
+    // behind the run.
+    U->Events.clear();
+    U->UndoList.Undo(U.get());
+    EXPECT_EQ(Narrow(U->GetItemText(0)), "world");
+    EXPECT_EQ(U->Filtered({"caret", "format"}), "formatparas; caret 0,1");
     EXPECT_EQ(U->UndoList.Count(), 0);
+    ASSERT_EQ(Kinds(U->RedoList), "7/1");
+    auto* r = dynamic_cast<TRVRedoTypingInfo*>(U->RedoList.LastGroup()->Infos(0));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(Narrow(r->s), "cba");
+    EXPECT_EQ(r->Index, 4);
+    // The partial reformatting gives what a full formatting gives.
+    EXPECT_EQ(LayoutDump(), FreshLayoutDump());
 
-    const StepResult redos[] = {{"aworld", "caret 0,2", "cb"}, {"abworld", "caret 0,3", "c"}, {"abcworld", "caret 0,4", ""}};
-    for (const StepResult& s : redos) {
-        SCOPED_TRACE(s.Text);
-        U->Events.clear();
-        U->RedoList.Redo(U.get());
-        EXPECT_EQ(Narrow(U->GetItemText(0)), s.Text);
-        EXPECT_EQ(U->Filtered({"caret"}), s.Caret);
-        const std::string partial = LayoutDump();
-        EXPECT_EQ(partial, FreshLayoutDump());
-    }
+    // One Redo puts them back, the caret behind them, as one typing record again.
+    U->Events.clear();
+    U->RedoList.Redo(U.get());
+    EXPECT_EQ(Narrow(U->GetItemText(0)), "abcworld");
+    EXPECT_EQ(U->Filtered({"caret"}), "caret 0,4");
+    EXPECT_EQ(LayoutDump(), FreshLayoutDump());
     EXPECT_EQ(U->RedoList.Count(), 0);
-    // The characters merged again into one typing record.
     ASSERT_EQ(Kinds(U->UndoList), "7/1");
     auto* t = dynamic_cast<TRVUndoTypingInfo*>(U->UndoList.LastGroup()->Infos(0));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Index, 1);
     EXPECT_EQ(t->Length, 3);
+    // A redone step takes no more characters: typing on is a step of its own.
+    U->CurOffs = 4;
+    U->Type(u'd');
+    EXPECT_EQ(Narrow(U->GetItemText(0)), "abcdworld");
+    EXPECT_EQ(U->UndoList.Count(), 2);
 }
 
 TEST_F(UndoTest, TypingRecordsOutsideTheirItemRaiseUndoErrorAndChangeNothing) {
@@ -400,9 +392,10 @@ TEST_F(UndoTest, StepUndoRedoSequences) {
     }
 }
 
-// Random typing, undo and redo over two paragraphs: every undo goes back exactly one typed
-// character and puts the caret where it was typed, every redo forward one; the partial
-// reformatting always gives what a full formatting gives.
+// Random typing, undo and redo over two paragraphs: characters typed one after another form one
+// step (until a redo closes it); every undo goes back exactly one step and puts the caret where
+// its first character was typed, every redo forward one with the caret behind its last; the
+// partial reformatting always gives what a full formatting gives.
 TEST_F(UndoTest, RandomTypingUndoAndRedoFollowAModel) {
     U->Width = 60;
     U->AddText(u"one two");
@@ -410,16 +403,18 @@ TEST_F(UndoTest, RandomTypingUndoAndRedoFollowAModel) {
     U->Format(false, false, nullptr);
     struct State {
         TRVUnicodeString T0, T1;
-        Integer Item, Offs;  // where the character that led here was typed
+        Integer Item, Offs;  // where the first character of the step that led here was typed
+        Integer Length;      // the characters of that step
+        bool Closed;         // redone: it takes no more characters
     };
-    std::vector<State> states{{U->GetItemText(0), U->GetItemText(1), 0, 0}};
+    std::vector<State> states{{U->GetItemText(0), U->GetItemText(1), 0, 0, 0, true}};
     size_t current = 0;  // states after current can be redone
     uint32_t seed = 12345;
     auto rnd = [&](uint32_t n) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % n;
     };
-    Integer undos = 0, redos = 0, fullFormats = 0;
+    Integer undos = 0, redos = 0, fullFormats = 0, joined = 0;
     for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE(step);
         U->Events.clear();
@@ -434,8 +429,16 @@ TEST_F(UndoTest, RandomTypingUndoAndRedoFollowAModel) {
             U->Type(rnd(4) == 0 ? u' ' : static_cast<Char>(u'a' + rnd(26)));
             U->Format(false, false, nullptr);  // typing itself is not under test
             states.resize(current + 1);
-            states.push_back({U->GetItemText(0), U->GetItemText(1), item, offs});
-            ++current;
+            State& last = states[current];
+            if (current > 0 && !last.Closed && last.Item == item && last.Offs + last.Length == offs) {
+                last.T0 = U->GetItemText(0);
+                last.T1 = U->GetItemText(1);
+                ++last.Length;
+                ++joined;
+            } else {
+                states.push_back({U->GetItemText(0), U->GetItemText(1), item, offs, 1, false});
+                ++current;
+            }
         } else if (op < 7) {
             if (U->UndoList.Count() == 0) {
                 EXPECT_EQ(current, 0u);
@@ -457,7 +460,8 @@ TEST_F(UndoTest, RandomTypingUndoAndRedoFollowAModel) {
             ++current;
             ASSERT_LT(current, states.size());
             EXPECT_EQ(U->CurItemNo, states[current].Item);
-            EXPECT_EQ(U->CurOffs, states[current].Offs + 1);
+            EXPECT_EQ(U->CurOffs, states[current].Offs + states[current].Length);
+            states[current].Closed = true;
         }
         if (op >= 4 && U->Filtered({"format"}) == "format") ++fullFormats;
         ASSERT_EQ(U->GetItemText(0), states[current].T0);
@@ -465,6 +469,7 @@ TEST_F(UndoTest, RandomTypingUndoAndRedoFollowAModel) {
         const std::string partial = LayoutDump();
         ASSERT_EQ(partial, FreshLayoutDump());
     }
+    EXPECT_GT(joined, 20);  // runs of several characters were undone and redone as one
     EXPECT_GT(undos, 50);
     EXPECT_GT(redos, 20);
     EXPECT_GT(fullFormats, 0);  // words grew past the document width and shrank again

@@ -123,6 +123,8 @@ bool TRVEditRVData::GetResizeHandleAt(TRVCoord X, TRVCoord Y, bool ExtraRadius, 
 
 void TRVEditRVData::MouseDown(fmx::TMouseButton Button, fmx::TShiftState Shift, TRVCoord X, TRVCoord Y) {
     if (Button == fmx::mbLeft || Button == fmx::mbRight) ResetUpDownMovingX();
+    // A click puts the caret somewhere: what is typed next is a new undo step.
+    if (UndoList) UndoList->CloseTyping();
     UpdateResizer();
     if (FResizer) {
         TRVCoord x = X, y = Y;

@@ -53,17 +53,23 @@ bool RVWidthChangeNeedsFullReformat(Integer ItemNo, TCustomRVFormattedData* RVDa
 }
 
 void TRVUndoTypingInfo::Undo(TCustomRVFormattedData* RVData) {
-    if (!IsTypingTarget(RVData, ItemNo) || Length <= 0) throw ERodoVudaError(rvmsg::UndoError);
+    const Integer keep = std::clamp<Integer>(KeepLength, 0, Length);
+    KeepLength = 0;
+    if (!IsTypingTarget(RVData, ItemNo) || Length - keep <= 0) throw ERodoVudaError(rvmsg::UndoError);
     TRVUnicodeString text = RVData->GetItemText(ItemNo);
-    const Integer pos = Index + Length - 1;  // 1-based: the last remaining typed character
-    if (pos < 1 || pos > static_cast<Integer>(text.size())) throw ERodoVudaError(rvmsg::UndoError);
+    // 1-based: the typed characters that go are those from first to last.
+    const Integer first = Index + keep, last = Index + Length - 1;
+    if (first < 1 || last > static_cast<Integer>(text.size())) throw ERodoVudaError(rvmsg::UndoError);
     OldWidth = RVData->CalculateMinItemWidthPlusEx(ItemNo);
-    const TRVUnicodeString c = text.substr(pos - 1, 1);
-    text.erase(pos - 1, 1);
+    const TRVUnicodeString removed = text.substr(first - 1, last - first + 1);
+    text.erase(first - 1, last - first + 1);
     RVData->SetItemText(ItemNo, text);
-    --Length;
+    Length = keep;
+    // The redo record holds them last typed first, its Index behind the last of them.
     if (IRVUndoEditData* edit = EditDataOf(RVData))
-        if (TRVUndoList* list = edit->GetUndoList()) list->AddUntyping(c, ItemNo, Index + Length + 1, edit->GetUndoEditor());
+        if (TRVUndoList* list = edit->GetUndoList())
+            list->AddUntyping(TRVUnicodeString(removed.rbegin(), removed.rend()), ItemNo, last + 1,
+                edit->GetUndoEditor());
 }
 
 void TRVRedoTypingInfo::Undo(TCustomRVFormattedData* RVData) {
@@ -72,12 +78,20 @@ void TRVRedoTypingInfo::Undo(TCustomRVFormattedData* RVData) {
     const Integer pos = Index - static_cast<Integer>(s.size());  // 1-based insertion offset
     if (pos < 1 || pos > static_cast<Integer>(text.size()) + 1) throw ERodoVudaError(rvmsg::UndoError);
     OldWidth = RVData->CalculateMinItemWidthPlusEx(ItemNo);
-    const Char c = s.back();
-    s.pop_back();
-    text.insert(text.begin() + (pos - 1), c);
+    const TRVUnicodeString typed(s.rbegin(), s.rend());  // in typing order
+    s.clear();
+    text.insert(static_cast<size_t>(pos - 1), typed);
     RVData->SetItemText(ItemNo, text);
+    // One typing record again in the undo list, character by character as typing makes it.
     if (IRVUndoEditData* edit = EditDataOf(RVData))
-        if (TRVUndoList* list = edit->GetUndoList()) list->AddTyping(ItemNo, pos, edit->GetUndoEditor());
+        if (TRVUndoList* list = edit->GetUndoList())
+            for (Integer i = 0; i < static_cast<Integer>(typed.size()); ++i) {
+                // The first character starts a step of its own; the step takes no characters
+                // typed after the Redo.
+                if (i == 0) list->CloseTyping();
+                list->AddTyping(ItemNo, pos + i, edit->GetUndoEditor());
+                if (i + 1 == static_cast<Integer>(typed.size())) list->CloseTyping();
+            }
 }
 
 bool TRVUndoModifyItemProps::RequiresFullReformat1(TCustomRVFormattedData* RVData) {
@@ -232,6 +246,14 @@ void TRVUndoInfos::PerformRecords(TCustomRVFormattedData* RVData, bool Reformat)
             RVData->FormatParas(dNo1, dNo2, added, false);
     }
 
+    // The caret of a run of typed characters: where the characters left begin to be followed by
+    // the ones taken out (undo), behind the run put back (redo).
+    if (Count() > 0) {
+        if (auto* typing = dynamic_cast<TRVUndoTypingInfo*>(Infos(0)))
+            CaretOffs = typing->Index + typing->Length;
+        else if (auto* untyping = dynamic_cast<TRVRedoTypingInfo*>(Infos(0)))
+            CaretOffs = untyping->Index;
+    }
     IRVUndoControl* control = edit ? edit->GetUndoControl() : nullptr;
     if (edit && (!control || control->GetTopLevelEditor() == control)) edit->UndoSetCaret(CaretItemNo, CaretOffs);
     RVData->Invalidate();
@@ -331,7 +353,8 @@ void TRVUndoList::AddTyping(Integer CaretItemNo, Integer CaretOffs, rtl::TObject
     if (TRVUndoInfos* last = LastGroup(); last && last->IsEmpty()) Delete(Count() - 1);
     if (TRVUndoInfos* last = LastGroup(); last && last->Count() > 0)
         if (auto* typing = dynamic_cast<TRVUndoTypingInfo*>(last->Infos(0));
-            typing && typing->ItemNo == CaretItemNo && typing->Index + typing->Length == CaretOffs) {
+            typing && !last->TypingClosed && typing->ItemNo == CaretItemNo &&
+            typing->Index + typing->Length == CaretOffs) {
             ++typing->Length;
             ++last->CaretOffs;
             return;
@@ -345,16 +368,20 @@ void TRVUndoList::AddTyping(Integer CaretItemNo, Integer CaretOffs, rtl::TObject
     info.release();
 }
 
+void TRVUndoList::CloseTyping() {
+    // The newest group with records (an empty group opened for a step is replaced by typing).
+    for (Integer i = Count() - 1; i >= 0; --i) {
+        TRVUndoInfos* g = Groups(i);
+        if (g->IsEmpty()) continue;
+        if (g->Count() > 0 && dynamic_cast<TRVUndoTypingInfo*>(g->Infos(0))) g->TypingClosed = true;
+        return;
+    }
+}
+
 void TRVUndoList::AddUntyping(const TRVUnicodeString& c, Integer CaretItemNo, Integer CaretOffs, rtl::TObject* Editor) {
+    // Every Undo of typed characters hands all it took out at once: one redo step each, never
+    // joined with the step of another Undo.
     if (TRVUndoInfos* last = LastGroup(); last && last->IsEmpty()) Delete(Count() - 1);
-    if (TRVUndoInfos* last = LastGroup(); last && last->Count() > 0)
-        if (auto* untyping = dynamic_cast<TRVRedoTypingInfo*>(last->Infos(0));
-            untyping && untyping->ItemNo == CaretItemNo &&
-            untyping->Index - static_cast<Integer>(untyping->s.size()) == CaretOffs) {
-            untyping->s += c;
-            --last->CaretOffs;
-            return;
-        }
     if (!BeginItem(rvutTyping, TRVUnicodeString(), CaretItemNo, CaretOffs, Editor)) return;
     auto info = std::make_unique<TRVRedoTypingInfo>();
     info->ItemNo = CaretItemNo;

@@ -139,6 +139,9 @@ public:
     TRVUnicodeString Caption;
     TRVUndoType UndoType = rvutNone;
     Integer CaretItemNo = 0, CaretOffs = 0;
+    // A typing group that takes no more characters: the caret left the typed text (a click, a
+    // caret key) after them, so what is typed next is a step of its own.
+    bool TypingClosed = false;
 
 protected:
     // Runs the records from last to first and reformats what they touched (see fmxRVUndo.cpp).
@@ -203,16 +206,20 @@ public:
     // Appends a whole group as the newest one (taking it).
     void AddInfos(TRVUndoInfos* Infos, rtl::TObject* Editor);
     // One character typed at CaretOffs of item CaretItemNo: merged into the last typing record
-    // when it follows it, else a new typing group.
+    // when it follows it and that group is not closed, else a new typing group.
     void AddTyping(Integer CaretItemNo, Integer CaretOffs, rtl::TObject* Editor);
-    // One typed character c removed while undoing (called on the redo list).
+    // The caret moved other than by typing: the last typing group takes no more characters.
+    void CloseTyping();
+    // The typed characters c (last typed first) that one Undo removed, CaretOffs behind the last
+    // typed one (called on the redo list): a redo step of their own.
     void AddUntyping(const TRVUnicodeString& c, Integer CaretItemNo, Integer CaretOffs, rtl::TObject* Editor);
     // Append a begin or end marker; only an unlimited list (Limit < 0) takes markers.
     bool AddBeginGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption, Integer CaretItemNo,
         Integer CaretOffs, rtl::TObject* Editor);
     bool AddEndGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption, Integer CaretItemNo, Integer CaretOffs,
         rtl::TObject* Editor);
-    // Run the newest step: one group, one bracketed run, or one typed character. Raise "Undo
+    // Run the newest step: one group (a run of typed characters among them) or one bracketed
+    // run. Raise "Undo
     // buffer is empty" on an empty list. RVData is the editing document data (IRVUndoEditData).
     void Undo(TCustomRVFormattedData* RVData);
     void Redo(TCustomRVFormattedData* RVData);
@@ -221,8 +228,8 @@ public:
     void LockRFR() { ++FReformatLock; }
     void UnlockRFR() { --FReformatLock; }
     void SetUndoGroupMode(bool GroupUndo, rtl::TObject* Editor);
-    // The pop step after a group ran: a finished group is deleted, a partly undone one stays
-    // with its caret moved by one character.
+    // The pop step after a group ran: a finished group is deleted, a partly undone one (a
+    // typing group rolled back to KeepLength) stays.
     void PopOrAdjustLast();
 
     TRVUndoInfos* Groups(Integer Index) const { return static_cast<TRVUndoInfos*>(Get(Index)); }
@@ -299,17 +306,20 @@ public:
     Integer Index = 0, Length = 0;
 };
 
-// Characters typed one after another: each Undo removes the last remaining one and hands it to
-// the redo list (AddUntyping).
+// Characters typed one after another: an Undo removes them all (the characters after the first
+// KeepLength) and hands them to the redo list (AddUntyping) as one step.
 class TRVUndoTypingInfo : public TRVUndoInsertSubstringInfo {
 public:
     TRVUndoTypingInfo() { Action = rvuTyping; }
     String ClassName() const override { return u"TRVUndoTypingInfo"; }
     void Undo(TCustomRVFormattedData* RVData) override;
+    // The characters the next Undo leaves in place; 0 but while a failed edit is rolled back,
+    // which takes back only the characters that edit typed. The Undo resets it.
+    Integer KeepLength = 0;
 };
 
-// Typed characters removed by Undo, last typed first in s: each Redo inserts the earliest one
-// again and hands it to the undo list (AddTyping).
+// Typed characters removed by Undo, last typed first in s: a Redo inserts them all again in
+// typing order and hands them to the undo list (AddTyping), where they are one step again.
 class TRVRedoTypingInfo : public TRVUndoSubStringInfo {
 public:
     TRVRedoTypingInfo() { Action = rvuTyping; }

@@ -262,7 +262,14 @@ Word TCustomRodoVudaEdit::AdjustNavigationKey(Word Key) {
 bool TCustomRodoVudaEdit::ProcessNavigationKey(Word Key, fmx::TShiftState Shift, bool SelFlag) {
     TRVEditRVData* data = EditRVData();
     const bool shift = Shift.Contains(fmx::ssShift), ctrl = Shift.Contains(fmx::ssCtrl);
-    switch (AdjustNavigationKey(Key)) {
+    const Word key = AdjustNavigationKey(Key);
+    // A caret key leaves the typed text: what is typed next is a new undo step.
+    switch (key) {
+        case fmx::vkPrior: case fmx::vkNext: case fmx::vkHome: case fmx::vkEnd:
+        case fmx::vkLeft: case fmx::vkRight: case fmx::vkUp: case fmx::vkDown: data->UndoList->CloseTyping(); break;
+        default: break;
+    }
+    switch (key) {
         case fmx::vkBack: DoBackSpacePress(ctrl); return true;
         case fmx::vkDelete: DoDeletePress(ctrl); return true;
         case fmx::vkReturn:

@@ -839,6 +839,9 @@ void TCustomRodoVudaEdit::RunUndoOrRedo(bool IsRedo, bool AllowMessages) {
             if (TCustomRodoVudaEdit* root = RootEditor()) root->ClearSoftPageBreaks();
             data->UndoList->Undo(data);
         }
+        // What is typed after an Undo or Redo is a step of its own, even where it continues
+        // the typed text of a step now on top of the list.
+        data->UndoList->CloseTyping();
     } catch (...) {
         // Nothing leaves Undo or Redo: the caller (a key, a menu command) cannot mend the
         // document, and the editor must go on working. The records are the engine's own, so a
@@ -962,9 +965,13 @@ void TCustomRodoVudaEdit::RollBackFailedEdit(const TEditMark& Mark) {
                 TRVUndoTypingInfo* typing = TypingRecordOf(Mark.LastGroup);
                 return typing && Mark.TypedLength >= 0 && typing->Length > Mark.TypedLength;
             };
-            // Every step undoes at least one character or one group.
+            // Every step undoes at least one character or one group; in the marked group only the
+            // characters the call typed go.
             for (Integer guard = 0; pending(); ++guard) {
                 if (guard > 1000000 || undo->Count() == 0) throw ERodoVudaError(u"Undo error");
+                if (undo->LastGroup() == Mark.LastGroup)
+                    if (TRVUndoTypingInfo* typing = TypingRecordOf(Mark.LastGroup))
+                        typing->KeepLength = Mark.TypedLength;
                 undo->Undo(data);
             }
         } catch (...) {
