@@ -193,6 +193,29 @@ TEST(AppDocuments, FailedSaveSaysPermissionDenied) {
     EXPECT_FALSE(Exists(w.Folders.Path("locked/other.docx")));
 }
 
+// A system folder where no file can be created though the folder looks writable (/sys, also
+// for root): the reason is what the system answers.
+TEST(AppDocuments, FailedSaveInASystemFolderSaysWhy) {
+    const int fd = ::open("/sys/rvwriter-check.docx", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int err = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink("/sys/rvwriter-check.docx");
+        GTEST_SKIP() << "files can be created in /sys here";
+    }
+    const char* reason = err == EACCES || err == EPERM ? "permission denied" : err == EROFS ? "the disk is read-only" : nullptr;
+    if (!reason) GTEST_SKIP() << "/sys answers " << err;
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    w.Type("keep me");
+    w.Dialogs->SaveAnswers.push_back(u"/sys/test.docx");
+    form.SaveAs();
+    ASSERT_EQ(w.Dialogs->Errors.size(), 1u);
+    EXPECT_EQ(w.Dialogs->Errors[0], std::string("Cannot save test.docx: ") + reason + ".");
+    EXPECT_TRUE(form.FileName().empty());
+    EXPECT_TRUE(form.Editor().Modified());
+}
+
 // Closing: an unmodified window closes; Cancel keeps a modified one open and a later close asks
 // again; No then closes it.
 TEST(AppDocuments, CloseRequests) {
