@@ -2,6 +2,7 @@
 // file by its extension.
 #include <QApplication>
 #include <algorithm>
+#include <string>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,16 +40,34 @@ String DocFileOpenProblem(const String& FileName) {
     return {};
 }
 
-// Why FileName cannot be written, in the user's words, once a save has failed.
+// Why FileName cannot be written, in the user's words, once a save has failed: what the system
+// answers when a file is created beside it (a save writes a new file in the folder and puts it
+// in the file's place), removed again at once. Empty when that works: the failure was elsewhere.
 String DocFileSaveProblem(const String& FileName) {
     const std::string path = rtl::UTF8Encode(FileName);
-    const std::string folder = rtl::UTF8Encode(rtl::ExtractFileDir(FileName));
     struct stat st {};
-    if (!folder.empty() && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return u"no such folder";
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return u"it is a folder";
-    if (!folder.empty() && ::access(folder.c_str(), W_OK) != 0) return u"permission denied";
-    if (::stat(path.c_str(), &st) == 0 && ::access(path.c_str(), W_OK) != 0) return u"permission denied";
-    return {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return u"it is a folder";
+        if (!S_ISREG(st.st_mode)) return u"it is not a file";
+    }
+    const std::string probe = path + ".check." + std::to_string(::getpid()) + ".tmp";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return {};
+    }
+    switch (errno) {
+        case ENOENT: return u"no such folder";
+        case ENOTDIR: return u"not a folder";
+        case EACCES:
+        case EPERM: return u"permission denied";
+        case EROFS: return u"the disk is read-only";
+        case ENOSPC:
+        case EDQUOT: return u"the disk is full";
+        case ENAMETOOLONG: return u"the name is too long";
+        default: return {};
+    }
 }
 
 // An RTF document starts with "{\rtf" (white space and a UTF-8 mark before it are allowed).
@@ -69,6 +88,129 @@ std::string DocFileStart(const String& FileName, size_t Count) {
     ::close(fd);
     r.resize(n > 0 ? size_t(n) : 0);
     return r;
+}
+
+// The size of a file in bytes; -1 when it cannot be told.
+Int64 DocFileSize(const String& FileName) {
+    struct stat st {};
+    return ::stat(rtl::UTF8Encode(FileName).c_str(), &st) == 0 ? Int64(st.st_size) : -1;
+}
+
+// The window's empty style sheet: one paragraph style and one text style in Arial.
+void DocResetStyles(TRVStyle& Style) {
+    Style.TextStyles()->Clear();
+    Style.ParaStyles()->Clear();
+    Style.ListStyles()->Clear();
+    Style.ParaStyles()->Add();
+    Style.TextStyles()->Add()->SetFontName(u"Arial");
+}
+
+// Reads a document in Format into Edit (empty), from Stream when given, else from the file
+// FileName. A text document comes with its encoding and first line break. False when it does
+// not open; Reason then says why when a check before the reader knows it.
+bool DocRead(TRodoVudaEdit& Edit, TRVSaveFormat Format, const String& FileName, rtl::TStream* Stream,
+    TTextEncoding& Encoding, TTextLineBreak& LineBreak, String& Reason) {
+    TRVCustomRTFReaderProperties* readerProps = Edit.RTFReadProperties();
+    LineBreak = tlbLF;
+    try {
+        if (!Stream) {
+            switch (Format) {
+                case rvsfText: {
+                    // Read as a stream is, so the encoding is detected (and kept for saving).
+                    std::string bytes;
+                    if (!rtl::ReadRegularFile(FileName, kMaxTextFileSize, bytes)) {
+                        Reason = u"the file cannot be read as text";
+                        return false;
+                    }
+                    if (!IsTextContent(bytes)) {
+                        Reason = u"not a text file (it holds binary data)";
+                        return false;
+                    }
+                    rtl::TBytesStream stream(bytes);
+                    return LoadTextFileFromStream(Edit, &stream, Encoding, &LineBreak);
+                }
+                case rvsfHTML: return Edit.LoadHTML(FileName, 0);
+                case rvsfRTF:
+                    if (!DocHasRTFHeader(DocFileStart(FileName, 64))) {
+                        Reason = u"not an RTF file";
+                        return false;
+                    }
+                    if (readerProps) readerProps->RTFErrorCode = rtf_ec_OK;
+                    return Edit.LoadRTF(FileName);
+                case rvsfRVF: return Edit.LoadRVF(FileName);
+                case rvsfDocX:
+                    if (readerProps) readerProps->DocXErrorCode = rvdocxreOK;
+                    return Edit.LoadDocX(FileName);
+                case rvsfMarkdown: return Edit.LoadMarkdown(FileName, 65001);
+                default: return false;
+            }
+        }
+        Stream->SetPosition(0);
+        switch (Format) {
+            case rvsfText: return LoadTextFileFromStream(Edit, Stream, Encoding, &LineBreak);
+            case rvsfHTML: return Edit.LoadHTMLFromStream(Stream, String(), 0);
+            case rvsfRTF: {
+                std::string start(64, '\0');
+                start.resize(size_t(std::max<Integer>(0, Stream->Read(start.data(), Integer(start.size())))));
+                Stream->SetPosition(0);
+                if (!DocHasRTFHeader(start)) {
+                    Reason = u"not an RTF file";
+                    return false;
+                }
+                return Edit.LoadRTFFromStream(Stream);
+            }
+            case rvsfRVF: return Edit.LoadRVFFromStream(Stream);
+            case rvsfDocX:
+                if (readerProps) readerProps->DocXErrorCode = rvdocxreOK;
+                return Edit.LoadDocXFromStream(Stream);
+            case rvsfMarkdown: return Edit.LoadMarkdownFromStream(Stream, String(), 65001);
+            default: return false;
+        }
+    } catch (...) {
+        rtl::InputFailureOnly();
+        return false;
+    }
+}
+
+// Why a document in Format did not open, in the user's words: an empty file says so; else the
+// reason a check before the reader gave (Reason), else the reader's results (the DOCX reader's
+// error code, part and line; a ZIP archive it cannot unpack is a damaged DOCX file, anything
+// else no DOCX file at all).
+String DocLoadFailureReason(TRVSaveFormat Format, const TRVCustomRTFReaderProperties* Props, const String& FileName,
+    rtl::TStream* Stream, const String& Reason) {
+    std::string start;
+    Int64 size = -1;
+    try {
+        if (Stream) {
+            size = Stream->Size();
+            start.resize(4);
+            Stream->SetPosition(0);
+            start.resize(size_t(std::max<Integer>(0, Stream->Read(start.data(), Integer(start.size())))));
+            Stream->SetPosition(0);
+        } else {
+            size = DocFileSize(FileName);
+            start = DocFileStart(FileName, 4);
+        }
+    } catch (...) {
+        rtl::InputFailureOnly();
+    }
+    if (size == 0) return u"the file is empty";
+    if (!Reason.empty()) return Reason;
+    switch (Format) {
+        case rvsfDocX:
+            if (Props && Props->DocXErrorCode == rvdocxreUnpack)
+                return start == std::string("PK\x03\x04", 4) ? u"the file is damaged" : u"not a DOCX file";
+            if (Props && Props->DocXErrorCode == rvdocxreDocument) {
+                String where = Props->DocXErrorPart;
+                if (!where.empty() && Props->DocXErrorLine > 0) where += u", line " + rtl::IntToStr(Props->DocXErrorLine);
+                return where.empty() ? String(u"the file is damaged") : u"the file is damaged (" + where + u")";
+            }
+            return u"the file is damaged";
+        case rvsfRTF: return u"the file is damaged";
+        case rvsfRVF: return u"not an RVF file, or the file is damaged";
+        case rvsfText: return u"not a text file";
+        default: return u"the file cannot be read";
+    }
 }
 
 }  // namespace
@@ -117,11 +259,7 @@ void TForm1::ResetDocument() {
     ClearHeadersFooters();
     // The editor's Clear also clears Modified, undo and redo.
     FEditor->Clear();
-    FStyle->TextStyles()->Clear();
-    FStyle->ParaStyles()->Clear();
-    FStyle->ListStyles()->Clear();
-    FStyle->ParaStyles()->Add();
-    FStyle->TextStyles()->Add()->SetFontName(u"Arial");
+    DocResetStyles(*FStyle);
 }
 
 void TForm1::Open() {
@@ -137,15 +275,13 @@ void TForm1::DosyaAc(const String& FileName) {
 }
 
 void TForm1::OpenDocumentFile(const String& FileName) {
-    // A file that cannot be read at all leaves the document and its name as they were.
+    // A file that cannot be read at all is named before anything is read.
     const String problem = DocFileOpenProblem(FileName);
     if (!problem.empty()) {
         ShowError(u"Cannot open " + rtl::ExtractFileName(FileName) + u": " + problem + u".");
         return;
     }
-    FFileName = FileName;
-    FDisplayName = rtl::ExtractFileName(FileName);
-    LoadDocument();
+    LoadDocumentFrom(FileName, rtl::ExtractFileName(FileName), nullptr);
 }
 
 bool TForm1::CanLoadFormat(TRVSaveFormat Format) {
@@ -172,125 +308,76 @@ String TForm1::FormatMissingMessage(TRVSaveFormat Format, bool Loading) {
            u" documents is not available in this version.";
 }
 
-void TForm1::LoadDocument(rtl::TStream* Stream) {
+void TForm1::LoadDocument(rtl::TStream* Stream) { LoadDocumentFrom(FFileName, FDisplayName, Stream); }
+
+bool TForm1::LoadDocumentFrom(const String& FileName, const String& DisplayName, rtl::TStream* Stream) {
+    const TRVSaveFormat format = Stream ? GetFormatByMimeType(FMimeType) : GetFormatByExtension(FileName);
+    TTextEncoding encoding = teANSI;
+    TTextLineBreak lineBreak = tlbLF;
+    String reason;
+    bool ok = false;
+    {
+        // The file is read first into a document of its own, so that one that does not open
+        // leaves the window's document, name, format, caption, "Modified" and undo history as
+        // they were. The reader settings are the editor's, so what opens here opens there.
+        TRVStyle style;
+        style.ConvertToDifferentUnits(FStyle->Units());
+        DocResetStyles(style);
+        TRodoVudaEdit probe;
+        probe.SetStyle(&style);
+        probe.SetRVFOptions(FEditor->RVFOptions());
+        probe.SetRTFOptions(FEditor->RTFOptions());
+        probe.SetUseStyleTemplates(FEditor->UseStyleTemplates());
+        if (probe.RTFReadProperties() && FEditor->RTFReadProperties())
+            probe.RTFReadProperties()->Assign(FEditor->RTFReadProperties());
+        ok = DocRead(probe, format, FileName, Stream, encoding, lineBreak, reason);
+        if (!ok) reason = DocLoadFailureReason(format, probe.RTFReadProperties(), FileName, Stream, reason);
+    }
+    if (!ok) {
+        String message = u"Cannot open " + DisplayName;
+        if (!reason.empty()) message += u": " + reason + u".";
+        if (!CanLoadFormat(format)) message += u"\n" + FormatMissingMessage(format, true);
+        ShowError(message);
+        return false;
+    }
+
     FEditor->SetModified(false);
     ResetDocument();
-    bool ok = false;
-    // Why the document did not open, when the reader or a check before it knows.
-    String reason;
-    FTextLineBreak = tlbLF;
     // Pictures the document refers to by web address are downloaded only while it is read.
     FDownloader->BeginDocument();
-    struct TOpening {
-        bool& Flag;
-        explicit TOpening(bool& F) : Flag(F) { Flag = true; }
-        ~TOpening() { Flag = false; }
-    } opening(FOpeningFile);
-    TRVCustomRTFReaderProperties* readerProps = FEditor->RTFReadProperties();
-    try {
-        if (!Stream) {
-            FFileFormat = GetFormatByExtension(FFileName);
-            switch (FFileFormat) {
-                case rvsfText: {
-                    // Read as a stream is, so the encoding is detected (and kept for saving).
-                    std::string bytes;
-                    if (!rtl::ReadRegularFile(FFileName, kMaxTextFileSize, bytes)) {
-                        reason = u"the file cannot be read as text";
-                    } else if (!IsTextContent(bytes)) {
-                        reason = u"not a text file (it holds binary data)";
-                    } else {
-                        rtl::TBytesStream stream(bytes);
-                        ok = LoadTextFileFromStream(*FEditor, &stream, FTextEncoding, &FTextLineBreak);
-                    }
-                    break;
-                }
-                case rvsfHTML: ok = FEditor->LoadHTML(FFileName, 0); break;
-                case rvsfRTF:
-                    if (!DocHasRTFHeader(DocFileStart(FFileName, 64))) {
-                        reason = u"not an RTF file";
-                        break;
-                    }
-                    if (readerProps) readerProps->RTFErrorCode = rtf_ec_OK;
-                    ok = FEditor->LoadRTF(FFileName);
-                    break;
-                case rvsfRVF: ok = FEditor->LoadRVF(FFileName); break;
-                case rvsfDocX:
-                    if (readerProps) readerProps->DocXErrorCode = rvdocxreOK;
-                    ok = FEditor->LoadDocX(FFileName);
-                    break;
-                case rvsfMarkdown: ok = FEditor->LoadMarkdown(FFileName, 65001); break;
-                default: break;
-            }
-        } else {
-            Stream->SetPosition(0);
-            FFileFormat = GetFormatByMimeType(FMimeType);
-            switch (FFileFormat) {
-                case rvsfText:
-                    ok = LoadTextFileFromStream(*FEditor, Stream, FTextEncoding, &FTextLineBreak);
-                    break;
-                case rvsfHTML: ok = FEditor->LoadHTMLFromStream(Stream, String(), 0); break;
-                case rvsfRTF: {
-                    std::string start(64, '\0');
-                    start.resize(size_t(std::max<Integer>(0, Stream->Read(start.data(), Integer(start.size())))));
-                    Stream->SetPosition(0);
-                    if (!DocHasRTFHeader(start)) {
-                        reason = u"not an RTF file";
-                        break;
-                    }
-                    ok = FEditor->LoadRTFFromStream(Stream);
-                    break;
-                }
-                case rvsfRVF: ok = FEditor->LoadRVFFromStream(Stream); break;
-                case rvsfDocX:
-                    if (readerProps) readerProps->DocXErrorCode = rvdocxreOK;
-                    ok = FEditor->LoadDocXFromStream(Stream);
-                    break;
-                case rvsfMarkdown: ok = FEditor->LoadMarkdownFromStream(Stream, String(), 65001); break;
-                default: break;
-            }
-        }
-    } catch (...) {
-        rtl::InputFailureOnly();
-        ok = false;
+    {
+        struct TOpening {
+            bool& Flag;
+            explicit TOpening(bool& F) : Flag(F) { Flag = true; }
+            ~TOpening() { Flag = false; }
+        } opening(FOpeningFile);
+        ok = DocRead(*FEditor, format, FileName, Stream, encoding, lineBreak, reason);
     }
-    if (!ok && reason.empty()) reason = LoadFailureReason(FFileFormat);
     FEditor->Format();
-    SetCaption(FDisplayName + u" - " + AppBaseCaption);
     if (!ok) {
-        String message = u"Cannot open " + FDisplayName;
-        if (!reason.empty()) message += u": " + reason + u".";
-        if (!CanLoadFormat(FFileFormat)) message += u"\n" + FormatMissingMessage(FFileFormat, true);
-        ShowError(message);
-        // What failed to open is not this document's file: a later Save asks for a name instead
-        // of writing an empty document over it.
+        // Read a moment ago, the file no longer opens (it changed meanwhile): what is left is not
+        // this file's document, so a later Save asks for a name instead of writing over it.
+        ShowError(u"Cannot open " + DisplayName + u": " +
+                  DocLoadFailureReason(format, FEditor->RTFReadProperties(), FileName, Stream, reason) + u".");
         FEditor->SetModified(false);
         New();
-        return;
+        return false;
     }
+    FFileName = FileName;
+    FDisplayName = DisplayName;
+    FFileFormat = format;
+    // The encoding and line break a text document is written back with; other documents become
+    // text files in the encoding the window had and with LF.
+    if (format == rvsfText) FTextEncoding = encoding;
+    FTextLineBreak = lineBreak;
+    SetCaption(FDisplayName + u" - " + AppBaseCaption);
     FEditor->SetModified(false);
     SetModifiedLabel(false);
     UpdateUndoActions();
     ShowCurrentFont();
     // Misspelt words of the opened document are marked without waiting for a keystroke.
     if (FSpellChecker && FSpellChecker->IsAvailable()) FEditor->StartLiveSpelling();
-}
-
-String TForm1::LoadFailureReason(TRVSaveFormat Format) {
-    const TRVCustomRTFReaderProperties* props = FEditor->RTFReadProperties();
-    switch (Format) {
-        case rvsfDocX:
-            if (props && props->DocXErrorCode == rvdocxreUnpack) return u"not a DOCX file";
-            if (props && props->DocXErrorCode == rvdocxreDocument) {
-                String where = props->DocXErrorPart;
-                if (!where.empty() && props->DocXErrorLine > 0) where += u", line " + rtl::IntToStr(props->DocXErrorLine);
-                return where.empty() ? String(u"the file is damaged") : u"the file is damaged (" + where + u")";
-            }
-            return u"the file is damaged";
-        case rvsfRTF: return u"the file is damaged";
-        case rvsfRVF: return u"not an RVF file, or the file is damaged";
-        case rvsfText: return u"not a text file";
-        default: return u"the file cannot be read";
-    }
+    return true;
 }
 
 void TForm1::Save(const TProceedProc& Then) {

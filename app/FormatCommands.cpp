@@ -251,19 +251,40 @@ Integer TForm1::GetLinkStyleNo(Integer StyleNo, bool MakeLink) {
     // The colours stored are the same in both themes: the dark theme shows every colour of the
     // document with its lightness inverted, so a theme's colour would be wrong in the other
     // theme and in the saved file.
+    // What a link style has of its own: its colour, underline, hover look and cursor.
+    const TRVFontInfoProperties linkOwn{rvfiColor, rvfiHoverColor, rvfiHoverBackColor, rvfiHoverUnderline,
+        rvfiJumpCursor, rvfiUnderline, rvfiNextStyleNo, rvfiBaseStyleNo};
     if (MakeLink) {
+        // The link remembers the plain style it is made from as its base: links look alike
+        // whatever the text's colour was, so without it Remove Hyperlink could not tell the
+        // colour back (a link of red text and one of black text would be one style).
+        if (!f.Jump()) f.SetBaseStyleNo(StyleNo);
         f.SetJump(true);
         f.SetStyle(f.Style() + fmx::TFontStyles{fmx::fsUnderline});
         f.SetColor(kLinkColor);
         f.SetJumpCursor(fmx::crHandPoint);
-    } else {
-        f.SetJump(false);
-        f.SetStyle(f.Style() - fmx::TFontStyles{fmx::fsUnderline});
-        // The colour the text had before it became a link: that of the plain style the link
-        // style was made from (equal but for the link's own properties), else black.
+        return FStyle->FindTextStyle(&f);
+    }
+    f.SetJump(false);
+    const Integer baseNo = f.BaseStyleNo();
+    const TFontInfo* base = baseNo >= 0 && baseNo < FStyle->TextStyles()->Count() ? FStyle->TextStyles()->GetItem(baseNo)
+                                                                                   : nullptr;
+    if (base && !base->Jump()) {
+        // A link the window made: the text gets back what the plain style it was made from had
+        // of the link's own properties (the colour too, unless the link was given a colour of
+        // its own); what was changed on the link since (bold, size, ...) stays.
+        TRVFontInfoProperties own = linkOwn;
+        if (f.Color() != kLinkColor) own.Exclude(rvfiColor);
+        f.AssignSelectedProperties(base, own);
+        f.SetBaseStyleNo(base->BaseStyleNo());
+        return FStyle->FindTextStyle(&f);
+    }
+    f.SetStyle(f.Style() - fmx::TFontStyles{fmx::fsUnderline});
+    // A link of a file, coloured as the window colours links: the colour of a plain style equal
+    // to it but for the link's own properties, else black. A link of a file in a colour of its
+    // own keeps that colour: it is the colour its text has.
+    if (f.Color() == kLinkColor) {
         f.SetColor(0xFF000000u);
-        const TRVFontInfoProperties linkOwn{rvfiColor, rvfiHoverColor, rvfiHoverBackColor, rvfiHoverUnderline,
-            rvfiJumpCursor, rvfiUnderline, rvfiNextStyleNo};
         for (Integer i = 0; i < FStyle->TextStyles()->Count(); ++i) {
             const TFontInfo* plain = FStyle->TextStyles()->GetItem(i);
             if (!plain->Jump() && plain->Style().Contains(fmx::fsUnderline) == f.Style().Contains(fmx::fsUnderline) &&

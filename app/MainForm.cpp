@@ -63,12 +63,18 @@ const char16_t* const OpenDocumentFilter =
 
 namespace {
 
-// A filter string ("Name|*.a;*.b|...") as Qt's dialogs take it: "Name (*.a *.b)" entries.
+// A filter string ("Name|*.a;*.b|...") as Qt's dialogs take it: "Name (*.a *.b)" entries. A
+// name that shows its patterns already ("Name (*.a;*.b)|*.a;*.b", as the picture filter does)
+// shows them once.
 QStringList QtFilters(const String& Filter = DocumentFilter) {
     QStringList r;
     const QStringList parts = rtl::ToQString(Filter).split(u'|');
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        r << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') + QStringLiteral(")");
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i].trimmed();
+        const qsizetype open = name.lastIndexOf(u'(');
+        if (open >= 0 && name.endsWith(u')') && name.indexOf(u'*', open) >= 0) name = name.left(open).trimmed();
+        r << name + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') + QStringLiteral(")");
+    }
     return r;
 }
 

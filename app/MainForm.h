@@ -182,9 +182,10 @@ public:
     void New();
     void Open();
     void DosyaAc(const String& FileName);
-    // Opens FileName as the document (after the save question was answered). A file that cannot
-    // be read at all (missing, a folder, no permission) is named in an error and the document
-    // stays; a file whose content does not open leaves a new document, the error saying why.
+    // Opens FileName as the document (after the save question was answered). A file that does
+    // not open (missing, a folder, no permission, or content the reader refuses) is named in an
+    // error saying why, and the document, its name, format, caption, "Modified" and undo history
+    // stay as they were.
     void OpenDocumentFile(const String& FileName);
     void Save(const TProceedProc& Then = {});
     void SaveAs(const TProceedProc& Then = {});
@@ -309,8 +310,9 @@ private:
     // The font boxes, style toggles, alignment and status line follow the caret's styles.
     void ShowCurrentFont();
     void ShowError(const String& Message);
-    // Why the last load of a document in Format failed, in the user's words (the readers' codes).
-    String LoadFailureReason(TRVSaveFormat Format);
+    // Reads the document of FileName (or of Stream, by the MIME type) as the window's document,
+    // named DisplayName. One that does not open leaves the window as it was, an error saying why.
+    bool LoadDocumentFrom(const String& FileName, const String& DisplayName, rtl::TStream* Stream);
     // "Cannot save NAME", with why when the file's folder tells it.
     String SaveFailureMessage(const String& FileName, const String& DisplayName, TRVSaveFormat Format);
     // Gives the keyboard focus back to the editor (after a box or popup of the window had it).

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "AppTestUtil.h"
 #include "document/fmxRVDocParams.h"
@@ -88,6 +93,129 @@ TEST(AppDocuments, FailedSaveBlocksTheContinuation) {
     EXPECT_EQ(Caption(form), "Unnamed - " + kBase);
 }
 
+// A save that fails says why, in the system's answer for the file's folder; the window stays as
+// it was (unnamed, modified).
+TEST(AppDocuments, FailedSaveSaysWhy) {
+    const struct {
+        const char* Path;  // in the test's folder
+        const char* Message;
+    } cases[] = {
+        {"no/such/folder/doc.rvf", "Cannot save doc.rvf: no such folder."},
+        {"plain.txt/doc.docx", "Cannot save doc.docx: not a folder."},
+        {"folder.docx", "Cannot save folder.docx: it is a folder."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        TWindowFixture w;
+        TForm1& form = w.Make();
+        WriteBytes(w.Folders.Path("plain.txt"), "a file, no folder");
+        QDir(w.Folders.Root.path()).mkpath(QStringLiteral("folder.docx"));
+        w.Type("keep me");
+        w.Dialogs->SaveAnswers.push_back(w.Folders.Path(c.Path));
+        form.SaveAs();
+        ASSERT_EQ(w.Dialogs->Errors.size(), 1u);
+        EXPECT_EQ(w.Dialogs->Errors[0], c.Message);
+        EXPECT_TRUE(form.FileName().empty());
+        EXPECT_TRUE(form.Editor().Modified());
+        EXPECT_EQ(Caption(form), "Unnamed - " + kBase);
+    }
+}
+
+namespace {
+
+// A folder in which no file can be created, also for root: read-only and, for root, immutable
+// (the file system's flag). Locked() is false where neither holds (the test is skipped then).
+struct TDocLockedFolder {
+    std::string Path;
+    bool Immutable = false;
+    explicit TDocLockedFolder(std::string P) : Path(std::move(P)) {}
+    bool Lock() {
+        ::chmod(Path.c_str(), 0555);
+        if (::geteuid() == 0) {
+            const int fd = ::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags |= FS_IMMUTABLE_FL;
+                Immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+            }
+            if (fd >= 0) ::close(fd);
+        }
+        // Whether it holds: a file cannot be created.
+        const std::string probe = Path + "/probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return true;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return false;
+    }
+    ~TDocLockedFolder() {
+        if (Immutable) {
+            const int fd = ::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0) ::close(fd);
+        }
+        ::chmod(Path.c_str(), 0755);
+    }
+};
+
+}  // namespace
+
+// A folder where no file can be created: Save of the document's file there and Save As of a new
+// name there both say "permission denied", and the window keeps its name and "Modified".
+TEST(AppDocuments, FailedSaveSaysPermissionDenied) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    QDir(w.Folders.Root.path()).mkpath(QStringLiteral("locked"));
+    const String file = w.Folders.Path("locked/test.docx");
+    w.Type("first");
+    w.Dialogs->SaveAnswers.push_back(file);
+    form.SaveAs();
+    ASSERT_TRUE(w.Dialogs->Errors.empty()) << w.Dialogs->Errors[0];
+    const std::string saved = ReadBytes(file);
+    w.Type(" more");
+    TDocLockedFolder locked(U8(w.Folders.Path("locked")));
+    if (!locked.Lock()) GTEST_SKIP() << "no folder can be made unwritable here";
+    form.Save();
+    ASSERT_EQ(w.Dialogs->Errors.size(), 1u);
+    EXPECT_EQ(w.Dialogs->Errors[0], "Cannot save test.docx: permission denied.");
+    w.Dialogs->SaveAnswers.push_back(w.Folders.Path("locked/other.docx"));
+    form.SaveAs();
+    ASSERT_EQ(w.Dialogs->Errors.size(), 2u);
+    EXPECT_EQ(w.Dialogs->Errors[1], "Cannot save other.docx: permission denied.");
+    EXPECT_EQ(U8(form.FileName()), U8(file));
+    EXPECT_EQ(Caption(form), "test.docx - " + kBase);
+    EXPECT_TRUE(form.Editor().Modified());
+    EXPECT_EQ(ReadBytes(file), saved);
+    EXPECT_FALSE(Exists(w.Folders.Path("locked/other.docx")));
+}
+
+// A system folder where no file can be created though the folder looks writable (/sys, also
+// for root): the reason is what the system answers.
+TEST(AppDocuments, FailedSaveInASystemFolderSaysWhy) {
+    const int fd = ::open("/sys/rvwriter-check.docx", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int err = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink("/sys/rvwriter-check.docx");
+        GTEST_SKIP() << "files can be created in /sys here";
+    }
+    const char* reason = err == EACCES || err == EPERM ? "permission denied" : err == EROFS ? "the disk is read-only" : nullptr;
+    if (!reason) GTEST_SKIP() << "/sys answers " << err;
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    w.Type("keep me");
+    w.Dialogs->SaveAnswers.push_back(u"/sys/test.docx");
+    form.SaveAs();
+    ASSERT_EQ(w.Dialogs->Errors.size(), 1u);
+    EXPECT_EQ(w.Dialogs->Errors[0], std::string("Cannot save test.docx: ") + reason + ".");
+    EXPECT_TRUE(form.FileName().empty());
+    EXPECT_TRUE(form.Editor().Modified());
+}
+
 // Closing: an unmodified window closes; Cancel keeps a modified one open and a later close asks
 // again; No then closes it.
 TEST(AppDocuments, CloseRequests) {
@@ -115,8 +243,8 @@ TEST(AppDocuments, CloseRequests) {
     EXPECT_EQ(w.Dialogs->Questions.size(), 2u);
 }
 
-// A file that fails to open leaves a new unnamed document; saving it then asks for a name and
-// the file that failed is left as it was.
+// A file that fails to open leaves the document as it was (here a new unnamed one); saving it
+// then asks for a name and the file that failed is left as it was.
 TEST(AppDocuments, FailedOpenThenSave) {
     TWindowFixture w;
     TForm1& form = w.Make();

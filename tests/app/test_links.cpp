@@ -279,6 +279,89 @@ TEST(AppLinks, RemoveHyperlink) {
     EXPECT_EQ(LnDump(form), "see [www.x.org>www.x.org] now");
 }
 
+namespace {
+
+// The item whose text holds Text.
+Integer LnItemWith(TRodoVudaEdit& E, const char* Text) {
+    for (Integer i = 0; i < E.ItemCount(); ++i)
+        if (E.GetItemStyle(i) >= 0 && U8(E.GetItemText(i)).find(Text) != std::string::npos) return i;
+    return -1;
+}
+
+}  // namespace
+
+// Remove Hyperlink gives the text back the colour it had before it was a link, though black text
+// comes first in the style sheet: a link typed in red text, a link coloured red, a red link made
+// bold (bold stays); a link of text typed without a colour gets the default style back, and a
+// red link of an RTF file keeps its red.
+TEST(AppLinks, RemoveHyperlinkGivesTheColourBack) {
+    const TRVColor red = 0xFFFF0000u;
+    const struct {
+        const char* What;
+        bool RedBefore, RedAfter, BoldAfter;
+        bool Red, Bold;  // the text afterwards
+    } cases[] = {
+        {"typed in red", true, false, false, true, false},
+        {"coloured red as a link", false, true, false, true, false},
+        {"typed in red, made bold as a link", true, false, true, true, true},
+        {"typed without a colour", false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TWindowFixture w;
+        TForm1& form = w.Make();
+        TRodoVudaEdit& e = form.Editor();
+        LnKeys(form, "plain ");
+        if (c.RedBefore) {
+            w.Dialogs->ColorAnswers = {red};
+            form.ColorButtonClick(TEXT_COLOR);
+        }
+        LnKeys(form, "see www.x.org now");
+        ASSERT_EQ(LnDump(form), "plain see [www.x.org>www.x.org] now");
+        Integer link = LnItemWith(e, "www.x.org");
+        ASSERT_GE(link, 0);
+        if (c.RedAfter || c.BoldAfter) {
+            e.SetSelectionBounds(link, e.GetOffsBeforeItem(link), link, e.GetOffsAfterItem(link));
+            if (c.RedAfter) {
+                w.Dialogs->ColorAnswers = {red};
+                form.ColorButtonClick(TEXT_COLOR);
+            }
+            if (c.BoldAfter) form.ToggleTextCommand(TEXT_BOLD);
+            link = LnItemWith(e, "www.x.org");
+            ASSERT_TRUE(form.Style().TextStyles()->GetItem(e.GetItemStyle(link))->Jump());
+        }
+        e.SetSelectionBounds(link, e.GetOffsBeforeItem(link) + 2, link, e.GetOffsBeforeItem(link) + 2);
+        form.mitRemoveHyperlinkClick();
+        EXPECT_EQ(LnDump(form), "plain see www.x.org now");
+        const Integer styleNo = e.GetItemStyle(LnItemWith(e, "www.x.org"));
+        const TFontInfo* f = form.Style().TextStyles()->GetItem(styleNo);
+        EXPECT_FALSE(f->Jump());
+        EXPECT_FALSE(f->Style().Contains(fmx::fsUnderline));
+        EXPECT_EQ(f->Style().Contains(fmx::fsBold), c.Bold);
+        EXPECT_EQ(f->Color(), c.Red ? red : form.Style().TextStyles()->GetItem(0)->Color());
+        // The text is the very style of the text typed around the link, unless the link was
+        // changed since.
+        if (!c.RedAfter && !c.BoldAfter) EXPECT_EQ(styleNo, e.GetItemStyle(LnItemWith(e, "see")));
+        if (!c.Red) EXPECT_EQ(styleNo, 0);
+    }
+    // A red link of a file.
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    const String file = w.Folders.Path("red.rtf");
+    WriteBytes(file, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0 plain {\\cf1 see "
+                     "{\\field{\\*\\fldinst HYPERLINK \"http://x.org\"}{\\fldrslt www.x.org}} now}\\par}");
+    form.DosyaAc(file);
+    ASSERT_TRUE(w.Dialogs->Errors.empty()) << w.Dialogs->Errors[0];
+    TRodoVudaEdit& e = form.Editor();
+    ASSERT_EQ(LnDump(form), "plain see [www.x.org>http://x.org] now");
+    const Integer link = LnItemWith(e, "www.x.org");
+    ASSERT_EQ(form.Style().TextStyles()->GetItem(e.GetItemStyle(link))->Color(), red);
+    e.SetSelectionBounds(link, e.GetOffsBeforeItem(link) + 2, link, e.GetOffsBeforeItem(link) + 2);
+    form.mitRemoveHyperlinkClick();
+    EXPECT_EQ(LnDump(form), "plain see www.x.org now");
+    EXPECT_EQ(form.Style().TextStyles()->GetItem(e.GetItemStyle(LnItemWith(e, "www.x.org")))->Color(), red);
+}
+
 // Opening a link: only web and mail targets reach the opener; "www." gets "http://".
 TEST(AppLinks, OpeningGoesThroughTheAllowList) {
     TWindowFixture w;

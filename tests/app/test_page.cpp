@@ -238,6 +238,37 @@ TEST(AppPage, ExportToPDFOnTheFilesPageWithItsHeader) {
     }
 }
 
+// A page that gives its height but no width (height_only.docx, 11 in high) is printed on the
+// default page's width (A4) and its own height, the same after the Letter landscape file as in a
+// fresh window: nothing of the page before is kept.
+TEST(AppPage, PageWithoutAWidthKeepsNothingOfThePageBefore) {
+    if (!PagePopplerAvailable()) GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
+    TPageNoPrinter noPrinter;
+    auto exported = [](TWindowFixture& Fx, TForm1& Form, const char* File) {
+        Form.DosyaAc(PageFixture(File));
+        EXPECT_TRUE(Fx.Dialogs->Errors.empty()) << Fx.Dialogs->Errors[0];
+        const String pdf = Fx.Folders.Path(std::string(File) + ".pdf");
+        Fx.Dialogs->PDFAnswers = {pdf};
+        Form.Action("mitExportPDF")->trigger();
+        EXPECT_TRUE(Fx.Dialogs->Messages.empty());
+        return PagePdfInfo(pdf).Size;
+    };
+    std::string fresh;
+    {
+        TWindowFixture fx;
+        TForm1& form = fx.Make();
+        fresh = exported(fx, form, "height_only.docx");
+    }
+    EXPECT_EQ(fresh, "595 x 792");
+    TWindowFixture fx;
+    TForm1& form = fx.Make();
+    EXPECT_EQ(exported(fx, form, "letter_landscape.docx"), "792 x 612");
+    EXPECT_EQ(exported(fx, form, "height_only.docx"), fresh);
+    // The paper asked of a printer is that page too.
+    EXPECT_NEAR(form.RVPrint1().PaperWidthPt, 595.28, 0.01);
+    EXPECT_NEAR(form.RVPrint1().PaperHeightPt, 792, 0.01);
+}
+
 // A title page with a header and footer of its own (DOCX by LibreOffice, and the same saved as
 // DOCX and RTF by the window): page 1 has them, the later pages the normal header and footer with
 // the page number; the A5 page and its uneven side margins hold.

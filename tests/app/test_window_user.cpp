@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -19,6 +20,7 @@
 
 #include "AppTestUtil.h"
 #include "support/RVTestEventLoop.h"
+#include "printing/fmxPtblRV.h"
 #include "style/fmxRVStyle.h"
 
 using namespace apptest;
@@ -312,55 +314,119 @@ TEST(AppWindowUser, OpenedDocumentIsSpellChecked) {
     EXPECT_FALSE(e.Modified());
 }
 
-// An open that fails says why in the user's words and leaves a window to work in; a file that
-// cannot be read at all leaves the document as it was.
-TEST(AppWindowUser, OpenErrorsSayWhy) {
+// The Export to PDF dialog lists its one entry once, "PDF File (*.pdf)"; the picture dialog's
+// entries, whose names show their patterns, show them once too, as Qt takes them.
+TEST(AppWindowUser, PdfAndPictureDialogFilters) {
+    if (!TCustomRVPrint::CanSavePDF()) GTEST_SKIP() << "no PDF writer in this build";
+    TAppFolders folders;
+    std::unique_ptr<TForm1> form = WuQtWindow(folders);
+    TWuDialogSeen pdf;
+    WuWatchFileDialog(pdf);
+    form->Action("mitExportPDF")->trigger();
+    ASSERT_TRUE(pdf.Shown);
+    EXPECT_EQ(pdf.Filters, QStringList{QStringLiteral("PDF File (*.pdf)")});
+    EXPECT_EQ(pdf.Suffix.toStdString(), "pdf");
+    TWuDialogSeen picture;
+    WuWatchFileDialog(picture);
+    form->Action("actInsertImage")->trigger();
+    ASSERT_TRUE(picture.Shown);
+    ASSERT_FALSE(picture.Filters.isEmpty());
+    const QRegularExpression entry(QStringLiteral("^[^()]+ \\((\\*(\\.[A-Za-z0-9]+)?)( \\*\\.[A-Za-z0-9]+)*\\)$"));
+    for (const QString& f : picture.Filters) EXPECT_TRUE(entry.match(f).hasMatch()) << f.toStdString();
+}
+
+// Dialogs that also note the window's title and "Modified" while an error box is up.
+struct TWuErrorWatch : TScriptedDialogs {
+    TForm1* Form = nullptr;
+    std::vector<std::string> TitlesAtError, ModifiedAtError;
+    void Error(QWidget* Parent, const String& Message) override {
+        if (Form) {
+            TitlesAtError.push_back(Form->windowTitle().toStdString());
+            ModifiedAtError.push_back(U8(Form->ModifiedLabel()));
+        }
+        TScriptedDialogs::Error(Parent, Message);
+    }
+};
+
+// An open that fails says why in the user's words and leaves the window exactly as it was: the
+// text typed into the file open before, its name, format, title, "Modified" and the undo history
+// (Undo still takes the typing back). Nothing changes while the error box is up either. The file
+// comes from the Open dialog after "No" to the save question.
+TEST(AppWindowUser, OpenErrorsSayWhyAndKeepTheDocument) {
+    // A DOCX file written by LibreOffice, cut off in the middle.
+    const std::string docx = ReadBytes(U16(WuFixture("page/letter_landscape.docx")));
+    ASSERT_GT(docx.size(), 4000u);
     const struct {
         const char* Name;
-        std::string Bytes;  // "<dir>": a folder; "<fixture>": the fixture of that name
+        std::string Bytes;  // "<dir>": a folder; "<fixture>": the fixture of that name; "<none>": no file
         const char* Message;
-        bool KeepsDocument;  // the file could not be read: the document before stays
     } cases[] = {
-        {"missing.docx", "", "Cannot open missing.docx: no such file.", true},
-        {"folder.docx", "<dir>", "Cannot open folder.docx: it is a folder.", true},
-        {"random.docx", "PK\x01\x02 no zip at all", "Cannot open random.docx: not a DOCX file.", false},
+        {"missing.docx", "<none>", "Cannot open missing.docx: no such file."},
+        {"folder.docx", "<dir>", "Cannot open folder.docx: it is a folder."},
+        {"truncated.docx", docx.substr(0, docx.size() / 2), "Cannot open truncated.docx: the file is damaged."},
+        {"empty.docx", "", "Cannot open empty.docx: the file is empty."},
+        {"random.docx", "PK\x01\x02 no zip at all", "Cannot open random.docx: not a DOCX file."},
         {"damaged-document.docx", "<fixture>",
-            "Cannot open damaged-document.docx: the file is damaged (word/document.xml, line 3).", false},
-        {"random.rtf", "\x8f\x12 garbage \x01\x7f bytes", "Cannot open random.rtf: not an RTF file.", false},
-        {"letter.rtf", "Dear reader, this is plain text.", "Cannot open letter.rtf: not an RTF file.", false},
-        {"binary.txt", std::string("MZ\x90\0\x03\0\0\0\x04\0", 10), "Cannot open binary.txt: not a text file (it holds binary data).", false},
+            "Cannot open damaged-document.docx: the file is damaged (word/document.xml, line 3)."},
+        {"random.rtf", "\x8f\x12 garbage \x01\x7f bytes", "Cannot open random.rtf: not an RTF file."},
+        {"letter.rtf", "Dear reader, this is plain text.", "Cannot open letter.rtf: not an RTF file."},
+        {"truncated.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 cut {\\b off", "Cannot open truncated.rtf: the file is damaged."},
+        {"binary.txt", std::string("MZ\x90\0\x03\0\0\0\x04\0", 10), "Cannot open binary.txt: not a text file (it holds binary data)."},
         {"data.bin", std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1c\x1d", 20),
-            "Cannot open data.bin: not a text file (it holds binary data).", false},
+            "Cannot open data.bin: not a text file (it holds binary data)."},
+        {"broken.rvf", "this is no RVF \x01\x02\x03", "Cannot open broken.rvf: not an RVF file, or the file is damaged."},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         TWindowFixture w;
+        auto dialogs = std::make_shared<TWuErrorWatch>();
+        w.Dialogs = dialogs;
         TForm1& form = w.Make();
-        const String before = w.Folders.Path("before.txt");
-        WriteBytes(before, "earlier text");
+        dialogs->Form = &form;
+        const String before = w.Folders.Path("before.rtf");
+        WriteBytes(before, "{\\rtf1\\ansi earlier text\\par}");
         form.DosyaAc(before);
+        ASSERT_TRUE(w.Dialogs->Errors.empty()) << w.Dialogs->Errors[0];
+        form.Editor().SetSelectionBounds(0, 0, 0, 0);
+        w.Type("typed ");
+        const std::string text = DocText(form.Editor()), title = form.windowTitle().toStdString();
+        ASSERT_EQ(text, "typed earlier text");
+        ASSERT_EQ(U8(form.ModifiedLabel()), "Modified");
+
         const String file = w.Folders.Path(c.Name);
         if (c.Bytes == "<dir>")
             QDir(w.Folders.Root.path()).mkpath(QString::fromLatin1(c.Name));
         else if (c.Bytes == "<fixture>")
             WuCopy(w, c.Name);
-        else if (!c.Bytes.empty())
+        else if (c.Bytes != "<none>")
             WriteBytes(file, c.Bytes);
-        form.DosyaAc(file);
-        ASSERT_EQ(w.Dialogs->Errors.size(), 1u) << c.Name;
+        w.Dialogs->ConfirmAnswers.push_back(mrNo);
+        w.Dialogs->OpenAnswers.push_back(file);
+        form.Open();
+        EXPECT_EQ(w.Dialogs->Questions, std::vector<std::string>{"Save file now?"});
+        ASSERT_EQ(w.Dialogs->Errors.size(), 1u);
         EXPECT_EQ(w.Dialogs->Errors[0], c.Message);
-        if (c.KeepsDocument) {
-            EXPECT_EQ(U8(form.FileName()), U8(before)) << c.Name;
-            EXPECT_EQ(DocText(form.Editor()), "earlier text") << c.Name;
-        } else {
-            // Nothing of the file is shown; a new document is ready for typing.
-            EXPECT_TRUE(form.FileName().empty()) << c.Name;
-            EXPECT_EQ(DocText(form.Editor()), "") << c.Name;
-            w.Type("typed after");
-            EXPECT_EQ(DocText(form.Editor()), "typed after") << c.Name;
-            // Save asks for a name: the file that failed is never written.
-            form.Save();
-            if (c.Bytes != "<fixture>" && !c.Bytes.empty()) EXPECT_EQ(ReadBytes(file), c.Bytes) << c.Name;
-        }
+        EXPECT_EQ(dialogs->TitlesAtError, std::vector<std::string>{title});
+        EXPECT_EQ(dialogs->ModifiedAtError, std::vector<std::string>{"Modified"});
+
+        EXPECT_EQ(DocText(form.Editor()), text);
+        EXPECT_EQ(U8(form.FileName()), U8(before));
+        EXPECT_EQ(U8(form.DisplayName()), "before.rtf");
+        EXPECT_EQ(form.FileFormat(), rvsfRTF);
+        EXPECT_EQ(form.windowTitle().toStdString(), title);
+        EXPECT_EQ(U8(form.ModifiedLabel()), "Modified");
+        EXPECT_TRUE(form.Editor().Modified());
+        EXPECT_TRUE(form.Action("actUndo")->isEnabled());
+        form.Action("actUndo")->trigger();
+        EXPECT_EQ(DocText(form.Editor()), "earlier text");
+        form.Action("actRedo")->trigger();
+        EXPECT_EQ(DocText(form.Editor()), text);
+        // Save writes the document's own file; the file that failed stays as it was.
+        form.Save();
+        EXPECT_EQ(w.Dialogs->Errors.size(), 1u);
+        EXPECT_EQ(w.Dialogs->SaveFilterIndexes.size(), 0u);
+        EXPECT_NE(ReadBytes(before).find("typed earlier text"), std::string::npos);
+        if (c.Bytes.empty() || c.Bytes.front() != '<') EXPECT_EQ(ReadBytes(file), c.Bytes);
     }
 }
 

@@ -188,7 +188,8 @@ TEST_F(PrintCompPagesTest, AssignDocParametersTakesMarginsAndThePage) {
 }
 
 // The page size and orientation of the parameters: the sides as given, turned for a landscape
-// page given higher than wide; a page of no size or beyond 200 inches keeps the page there was.
+// page given higher than wide; a side not given, or beyond 200 inches, is the default page's
+// (A4), whatever page was taken before (here a Letter landscape page).
 TEST_F(PrintCompPagesTest, AssignDocParametersPageSizeAndOrientation) {
     const struct {
         TRVUnits Units;
@@ -202,15 +203,19 @@ TEST_F(PrintCompPagesTest, AssignDocParametersPageSizeAndOrientation) {
         {rvuInches, 8.5, 11, rvpoPortrait, 0, 816, 1056, 612, 792},
         {rvuInches, 11, 8.5, rvpoPortrait, 0, 1056, 816, 792, 612},       // wide sides stay wide
         {rvuMillimeters, 210, 297, rvpoPortrait, 600, 4961, 7016, 595.28, 841.89},  // A4 at 600 dpi
-        {rvuPoints, 0, 792, rvpoPortrait, 0, 794, 1123, 0, 0},             // no width: unchanged
-        {rvuInches, 300, 8, rvpoPortrait, 0, 794, 1123, 0, 0},             // beyond the bound
+        {rvuPoints, 0, 792, rvpoPortrait, 0, 794, 1056, 595.28, 792},      // no width: A4's
+        {rvuPoints, 0, 792, rvpoLandscape, 0, 1056, 794, 792, 595.28},     // no width, turned
+        {rvuPoints, 612, -5, rvpoPortrait, 0, 816, 1123, 612, 841.89},     // no height: A4's
+        {rvuInches, 0, 0, rvpoPortrait, 0, 794, 1123, 595.28, 841.89},     // no page: A4
+        {rvuInches, 300, 8, rvpoPortrait, 0, 794, 768, 595.28, 576},       // beyond the bound
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H));
         P->VirtualPrinter.PixelsPerInch = c.PPI;
-        P->VirtualPrinter.PageWidth = 794;
-        P->VirtualPrinter.PageHeight = 1123;
-        P->PaperWidthPt = P->PaperHeightPt = 0;
+        P->VirtualPrinter.PageWidth = 1056;
+        P->VirtualPrinter.PageHeight = 816;
+        P->PaperWidthPt = 792;
+        P->PaperHeightPt = 612;
         TRVDocParameters params(Style.get());
         params.ConvertToUnits(c.Units);
         params.PageWidth = TRVLength(c.W);

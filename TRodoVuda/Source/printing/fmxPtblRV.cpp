@@ -538,10 +538,16 @@ void TRVPrint::AssignDocParameters(const TRVDocParameters* DocParameters) {
     p.FacingPages = DocParameters->FacingPages;
     p.TitlePage = DocParameters->TitlePage;
     // The page: its sides in points, turned when the orientation says landscape but the sides
-    // say otherwise.
-    double w = static_cast<double>(RVConvertUnits(DocParameters->PageWidth, from, rvuPoints, FUnitsPixelsPerInch));
-    double h = static_cast<double>(RVConvertUnits(DocParameters->PageHeight, from, rvuPoints, FUnitsPixelsPerInch));
-    if (!(w > 0 && h > 0 && w <= MaxPaperSidePt && h <= MaxPaperSidePt)) return;
+    // say otherwise. A side the parameters do not give (none, or beyond MaxPaperSidePt) is the
+    // default page's side, never the side of a page taken before.
+    const TRVDocParameters defaults;
+    auto side = [&](TRVLength Given, TRVLength Default) {
+        const double pt = static_cast<double>(RVConvertUnits(Given, from, rvuPoints, FUnitsPixelsPerInch));
+        if (pt > 0 && pt <= MaxPaperSidePt) return pt;
+        return static_cast<double>(RVConvertUnits(Default, defaults.Units, rvuPoints, FUnitsPixelsPerInch));
+    };
+    double w = side(DocParameters->PageWidth, defaults.PageWidth);
+    double h = side(DocParameters->PageHeight, defaults.PageHeight);
     if (DocParameters->Orientation == rvpoLandscape && w < h) std::swap(w, h);
     PaperWidthPt = w;
     PaperHeightPt = h;

@@ -334,7 +334,8 @@ public:
     // page from a document's parameters, and the page: its size and orientation become the
     // virtual printer's page (at the virtual printer's resolution) and the paper asked of the
     // printer (PaperWidthPt, PaperHeightPt). A landscape page given higher than wide is turned;
-    // a page of no size, or of more than MaxPaperSidePt, keeps the page as it was.
+    // a side not given (0 or less, or more than MaxPaperSidePt) is the default page's (A4:
+    // TRVDocParameters' default), whatever page was taken before.
     void AssignDocParameters(const TRVDocParameters* DocParameters);
     // The paper FormatPages asks of the platform printer, in points (fmx::TPrinter::SetPaperSize);
     // 0 x 0: the printer's own paper.
