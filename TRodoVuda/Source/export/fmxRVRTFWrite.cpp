@@ -647,7 +647,8 @@ struct TRTFListRestart {
 // The restarting markers of list ListNo in D (and the documents inside its items), in the order
 // they are written. Only counting levels take an override: a restarting marker of such a level
 // refers to the next override of its list (TRVMarkerItemInfo::SaveRTF). MinLevelAfter is the
-// lowest level of the list's markers met after the last restart so far (the largest Integer before any).
+// lowest level of the list's markers met after the last restart so far (the largest Integer
+// before any).
 void CollectRestarts(TCustomRVData* D, Integer ListNo, TRVStyle* Style, std::vector<TRTFListRestart>& Out,
     Integer& MinLevelAfter) {
     for (Integer i = 0; i < D->ItemCount(); ++i) {
@@ -872,8 +873,9 @@ void TCustomRVData::SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables*
     W("{\\*\\listtable");
     for (Integer l = 0; l < style->ListStyles()->Count(); ++l) ids.push_back(writeList(l, -1, 0));
     // A restart that no later marker of its list lies above (until the next restart) is a list
-    // of its own: readers number it from its start, while LibreOffice passes over the start of an
-    // override ("\\listoverridestartat"). The markers after it refer to it and go on counting in it.
+    // of its own: readers number it from its start, while LibreOffice passes over the start of
+    // an override ("\listoverridestartat"). The markers after it refer to it and go on counting
+    // in it.
     std::vector<std::vector<Integer>> ownIds(restarts.size());
     for (size_t l = 0; l < restarts.size(); ++l)
         for (const TRTFListRestart& r : restarts[l])
