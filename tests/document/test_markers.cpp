@@ -902,7 +902,9 @@ TEST_F(MarkerOutput, RTFOverridesOfARestartedList) {
     sd.ListOverrideOffsetsList2 = &l2;
     EXPECT_EQ(Rtf(restart, &sd), "{\\listtext\\pard\\plain\\fs16 1.\\tab}\\ls2\\ilvl0 ");
     EXPECT_EQ(l1.Get(0), 2);
-    EXPECT_EQ(Rtf(after, &sd), "{\\listtext\\pard\\plain\\fs16 2.\\tab}\\ls1\\ilvl0 ");
+    // The marker after the restart goes on counting in the restart's override.
+    EXPECT_EQ(l2.Get(0), 2);
+    EXPECT_EQ(Rtf(after, &sd), "{\\listtext\\pard\\plain\\fs16 2.\\tab}\\ls2\\ilvl0 ");
     // Without override lists: a plain paragraph group and no list reference.
     TRVRTFSavingData plain;
     EXPECT_EQ(Rtf(after, &plain), "{\\pard\\plain\\fs16 2.\\tab}");

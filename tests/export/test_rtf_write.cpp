@@ -438,16 +438,69 @@ TEST_F(RTFWrite, ListTables) {
     EXPECT_NE(rtf.find("\\ls2\\ilvl0"), std::string::npos);
 }
 
-TEST_F(RTFWrite, RestartedNumberingGetsAnOverrideOfItsOwn) {
+namespace {
+
+// The list reference ("\lsN\ilvlM") of the paragraph that holds the first occurrence of Text.
+std::string RtfListRefBefore(const std::string& Rtf, const std::string& Text) {
+    const size_t at = Rtf.find(Text);
+    const size_t ls = at == std::string::npos ? at : Rtf.rfind("\\ls", at);
+    if (ls == std::string::npos) return {};
+    const size_t end = Rtf.find(' ', ls);
+    return Rtf.substr(ls, end - ls);
+}
+
+}  // namespace
+
+// A restart that no later marker of its list lies above is a list of its own (LibreOffice passes
+// over the start of an override): a copy of the list whose level starts at the marker's number,
+// with a plain override; the markers after it refer to that override too.
+TEST_F(RTFWrite, RestartedNumberingGetsAListOfItsOwn) {
     Item(1, 0, u"one");
     Item(1, 0, u"two");
     Item(1, 0, u"again", true, 7);
+    Item(1, 0, u"eight");
     const std::string rtf = Save();
-    EXPECT_NE(rtf.find("\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat7}\\ls3}"), std::string::npos)
+    const size_t table = rtf.find("{\\*\\listtable"), overrides = rtf.find("{\\*\\listoverridetable");
+    ASSERT_NE(overrides, std::string::npos) << rtf;
+    const std::string lists = rtf.substr(table, overrides - table);
+    size_t count = 0;
+    for (size_t p = lists.find("{\\list\\listtemplateid"); p != std::string::npos; p = lists.find("{\\list\\", p + 1)) ++count;
+    EXPECT_EQ(count, 3u) << lists;
+    EXPECT_NE(lists.find("\\levelstartat7"), std::string::npos) << lists;
+    // List 0 has override 1, list 1 overrides 2 and 3; the restarting marker and the one after
+    // it use 3, an override of the third list without a start of its own.
+    const size_t third = lists.rfind("\\listid");
+    const std::string thirdId = lists.substr(third, lists.find('}', third) - third);
+    EXPECT_NE(rtf.find("{\\listoverride" + thirdId + "\\listoverridecount0\\ls3}"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("\\listoverridestartat"), std::string::npos) << rtf;
+    EXPECT_EQ(RtfListRefBefore(rtf, "two"), "\\ls2\\ilvl0");
+    EXPECT_EQ(RtfListRefBefore(rtf, "again"), "\\ls3\\ilvl0");
+    EXPECT_EQ(RtfListRefBefore(rtf, "eight"), "\\ls3\\ilvl0");
+    bool ok = false;
+    RtfDump(rtf, &ok);
+    EXPECT_TRUE(ok);
+}
+
+// A restart of an inner level followed by a marker of an outer level stays an override of its
+// list, which keeps the outer level's counting.
+TEST_F(RTFWrite, RestartOfAnInnerLevelStaysAnOverride) {
+    TRVListInfo* two = style->ListStyles()->Add();
+    for (Integer k = 0; k < 2; ++k) {
+        TRVListLevel* L = two->Levels()->Add();
+        L->SetListType(rvlstDecimal);
+        L->SetFormatString(k == 0 ? u"%0:s." : u"%1:s.");
+    }
+    Item(2, 0, u"one");
+    Item(2, 1, u"inner");
+    Item(2, 1, u"again", true, 1);
+    Item(2, 0, u"two");
+    const std::string rtf = Save();
+    // Lists 0 and 1 have overrides 1 and 2, list 2 overrides 3 and 4.
+    EXPECT_NE(rtf.find("\\listoverridecount2{\\lfolevel}{\\lfolevel\\listoverridestartat\\levelstartat1}\\ls4}"),
+        std::string::npos)
         << rtf;
-    // List 0 has override 1, list 1 overrides 2 and 3; the restarting marker uses 3.
-    EXPECT_NE(rtf.find("\\ls3\\ilvl0"), std::string::npos);
-    EXPECT_NE(rtf.find("\\ls2\\ilvl0"), std::string::npos);
+    EXPECT_EQ(RtfListRefBefore(rtf, "again"), "\\ls4\\ilvl1");
+    EXPECT_EQ(RtfListRefBefore(rtf, "two"), "\\ls4\\ilvl0");
     bool ok = false;
     RtfDump(rtf, &ok);
     EXPECT_TRUE(ok);

@@ -755,6 +755,12 @@ TEST_F(DocxImport, ComplexScriptLettersTakeTheComplexScriptSize) {
         {"run marked cs", "<w:sz w:val=\"24\"/><w:szCs w:val=\"28\"/>", "<w:cs/>", "ab " + hebrew,
             ("ab " + hebrew + "@14")},
         {"Latin only", "<w:sz w:val=\"24\"/>", "", "plain words", "plain words@12"},
+        // A right-to-left run is complex-script throughout, its digits and Latin letters too.
+        {"run marked rtl", "<w:sz w:val=\"24\"/><w:szCs w:val=\"28\"/>", "<w:rtl/>", "12 ab " + hebrew,
+            ("12 ab " + hebrew + "@14")},
+        {"rtl without szCs", "<w:sz w:val=\"24\"/>", "<w:rtl/>", "12 ab", "12 ab@10"},
+        {"rtl switched off", "<w:sz w:val=\"24\"/><w:szCs w:val=\"28\"/>", "<w:rtl w:val=\"0\"/>", "12 ab",
+            "12 ab@12"},
     };
     for (const auto& c : cases) {
         Props.reset();
@@ -798,4 +804,26 @@ TEST_F(DocxImport, ComplexScriptLettersTakeTheComplexScriptSize) {
     rtl::TBytesStream in(std::string(static_cast<const char*>(saved.Memory()), size_t(saved.Size())));
     ASSERT_TRUE(back.LoadDocXFromStream(&in));
     EXPECT_EQ(DocxScriptSizes(&back, &backStyle), hebrew + " " + hebrew + "@12");
+}
+
+// LibreOffice marks the runs of right-to-left text w:rtl (tests/data/docx/real/libreoffice_rtl_runs.docx,
+// written by LibreOffice from source_rtl_runs.fodt: Latin text in DejaVu Sans 11 points, complex
+// script in DejaVu Serif 16 points; the run "123" after the Hebrew words was then marked w:rtl
+// by hand, as Word marks the digits of right-to-left text). A w:rtl run takes the complex-script
+// size and font throughout, a run without it keeps the Latin ones.
+TEST_F(DocxImport, RightToLeftRunsTakeTheComplexScriptSizeAndFont) {
+    ASSERT_TRUE(Load(docxtest::ReadBytes(docxtest::FixtureDir("real/libreoffice_rtl_runs.docx"))));
+    std::string runs;
+    for (Integer i = 0; i < Doc->ItemCount(); ++i) {
+        const Integer s = Doc->GetItem(i)->StyleNo;
+        if (s < 0) continue;
+        const TFontInfo* f = Style->TextStyles()->Items(s);
+        runs += rtl::UTF8Encode(Doc->GetItemTextW(i)) + "@" + std::to_string(int(f->Size())) + " " +
+                rtl::UTF8Encode(f->FontName()) + "\n";
+    }
+    EXPECT_EQ(runs,
+        "Latin words@11 DejaVu Sans\n"
+        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D 123@16 DejaVu Serif\n"
+        "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 @16 DejaVu Serif\n"
+        "456@11 DejaVu Sans\n");
 }

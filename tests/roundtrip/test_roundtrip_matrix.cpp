@@ -538,14 +538,9 @@ TEST_F(RoundTripMatrix, LibreOfficeReadsDocxAndRtf) {
             if (l.find("%s") != std::string::npos) continue;
             numbers += label + ". ";
         }
-        if (std::string(name) == "m-rtf.txt" && numbers == "1. 2. a. b. i. ii. 3. 4. 5. 6. ") {
-            // LibreOffice's RTF import does not apply the start value of a list override
-            // ("\\listoverridestartat\\levelstartat1"), which our reader and Word-style readers
-            // take: the restarted list numbers on there.
-            std::printf("LibreOffice numbers the restarted list of the RTF file on (its RTF import)\n");
-        } else {
-            EXPECT_EQ(numbers, "1. 2. a. b. i. ii. 3. 4. 1. 2. ") << text;
-        }
+        // The RTF writer writes the restart as a list of its own: LibreOffice's RTF import passes
+        // over the start value of a list override.
+        EXPECT_EQ(numbers, "1. 2. a. b. i. ii. 3. 4. 1. 2. ") << text;
         EXPECT_EQ(text.find("%s"), std::string::npos) << text;
         EXPECT_EQ(text.find("%1"), std::string::npos) << text;
     }

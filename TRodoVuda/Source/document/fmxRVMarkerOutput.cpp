@@ -91,6 +91,8 @@ void TRVMarkerItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, In
         if (Reset && IsCountingType(L->ListType())) {
             number = l1->Get(ListNo) + 1;
             l1->Put(ListNo, number);
+            // The markers after a restart go on counting from it (SaveRTFListTable97).
+            l2->Put(ListNo, number);
         } else {
             number = l2->Get(ListNo);
         }

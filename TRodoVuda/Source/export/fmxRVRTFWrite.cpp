@@ -1,6 +1,7 @@
 // The RTF writer of the document container: a complete document with its header tables, or the
 // text of a note, text box, header or footer written into an RTF stream already begun.
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 #include <memory>
@@ -637,23 +638,40 @@ TRVAnsiString LevelTexts(const TRVListLevel* L, TRVCodePage DefCP, bool Duplicat
     return "{\\leveltext\\'00;}{\\levelnumbers;}";
 }
 
-// The parts whose list markers may restart numbering, in the order they are written.
-void CollectRestarts(TCustomRVData* D, Integer ListNo, TRVStyle* Style, std::vector<TRVMarkerItemInfo*>& Out) {
+// A restarting marker of one list and whether its restart may be written as a list of its own.
+struct TRTFListRestart {
+    TRVMarkerItemInfo* Marker;
+    bool OwnList;
+};
+
+// The restarting markers of list ListNo in D (and the documents inside its items), in the order
+// they are written. Only counting levels take an override: a restarting marker of such a level
+// refers to the next override of its list (TRVMarkerItemInfo::SaveRTF). MinLevelAfter is the
+// lowest level of the list's markers met after the last restart so far (the largest Integer
+// before any).
+void CollectRestarts(TCustomRVData* D, Integer ListNo, TRVStyle* Style, std::vector<TRTFListRestart>& Out,
+    Integer& MinLevelAfter) {
     for (Integer i = 0; i < D->ItemCount(); ++i) {
         TCustomRVItemInfo* item = D->GetItem(i);
         if (item->StyleNo == rvsListMarker) {
             auto* m = dynamic_cast<TRVMarkerItemInfo*>(item);
-            if (m && m->ListNo == ListNo && m->Level >= 0 && m->Reset) {
-                // Only counting levels take an override: a restarting marker of such a level
-                // refers to the next override of its list (TRVMarkerItemInfo::SaveRTF).
-                const TRVListLevel* L = m->GetLevelInfo(Style);
-                if (L && L->HasVariableWidth()) Out.push_back(m);
+            if (m && m->ListNo == ListNo && m->Level >= 0) {
+                const TRVListLevel* L = m->Reset ? m->GetLevelInfo(Style) : nullptr;
+                if (L && L->HasVariableWidth()) {
+                    // The restart before this one numbers the markers up to here by itself when
+                    // none of them lies above its level.
+                    if (!Out.empty()) Out.back().OwnList = MinLevelAfter >= Out.back().Marker->Level;
+                    Out.push_back({m, false});
+                    MinLevelAfter = std::numeric_limits<Integer>::max();
+                } else {
+                    MinLevelAfter = std::min(MinLevelAfter, m->Level);
+                }
             }
         }
         Integer state = 0;
         for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
              sub = item->GetSubRVData(state, rvdNext, sub))
-            CollectRestarts(sub->GetRVData(), ListNo, Style, Out);
+            CollectRestarts(sub->GetRVData(), ListNo, Style, Out, MinLevelAfter);
     }
 }
 
@@ -803,14 +821,30 @@ void TCustomRVData::SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables*
     auto tw = [style](Int64 v) -> Int64 {
         return style->GetAsTwips(static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)));
     };
-    W("{\\*\\listtable");
+    // The restarts of each list, found before the tables are written: a restart that may be a
+    // list of its own gets one.
+    TCustomRVData* parts[] = {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter, this};
+    std::vector<std::vector<TRTFListRestart>> restarts(static_cast<size_t>(style->ListStyles()->Count()));
     for (Integer l = 0; l < style->ListStyles()->Count(); ++l) {
+        if (!ListOverrideOffsetsList || l >= ListOverrideOffsetsList->Count() || ListOverrideOffsetsList->Get(l) <= 1)
+            continue;
+        std::vector<TRTFListRestart>& r = restarts[static_cast<size_t>(l)];
+        Integer minLevelAfter = std::numeric_limits<Integer>::max();
+        for (TCustomRVData* part : parts)
+            if (part && part->ItemCount() > 0) CollectRestarts(part, l, style, r, minLevelAfter);
+        if (!r.empty()) r.back().OwnList = minLevelAfter >= r.back().Marker->Level;
+    }
+    auto newId = [&](std::set<Integer>& Used, const std::set<Integer>& Other) {
+        Integer id;
+        do id = range(random);
+        while (Other.count(id));
+        Used.insert(id);
+        return id;
+    };
+    // One list: its levels (level RestartLevel starting at RestartAt) and its identifier.
+    auto writeList = [&](Integer l, Integer RestartLevel, Integer RestartAt) {
         TRVListInfo* list = style->ListStyles()->GetItem(l);
-        Integer templateId;
-        do templateId = range(random);
-        while (listIds.count(templateId));
-        templateIds.insert(templateId);
-        TRVAnsiString s = "{\\list\\listtemplateid" + RVIntToStrA(templateId);
+        TRVAnsiString s = "{\\list\\listtemplateid" + RVIntToStrA(newId(templateIds, listIds));
         const Integer count = list->Levels()->Count();
         if (count == 1) s += "\\listsimple1";
         if (events) s += events->GetExtraRTFCode(rv_rtfs_ListStyle, list, l, -1, false);
@@ -823,7 +857,7 @@ void TCustomRVData::SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables*
             TRVAnsiString lv = "{\\listlevel\\levelnfc" + RVIntToStrA(nfc) + "\\leveljc" + RVIntToStrA(jc) + "\\li" +
                                RVIntToStrA(tw(L->LeftIndent())) + "\\fi" + RVIntToStrA(tw(Int64(L->MarkerIndent()) - L->LeftIndent())) +
                                "\\jclisttab\\tx" + RVIntToStrA(tw(Int64(L->FirstIndent()) + L->LeftIndent()));
-            if (nfc != 23) lv += "\\levelstartat" + RVIntToStrA(L->StartFrom());
+            if (nfc != 23) lv += "\\levelstartat" + RVIntToStrA(k == RestartLevel ? RestartAt : L->StartFrom());
             if (L->Options().Contains(rvloLegalStyleNumbering)) lv += "\\levellegal1";
             if (!L->Options().Contains(rvloLevelReset)) lv += "\\levelnorestart1";
             lv += LevelTexts(L, defCP, duplicate);
@@ -832,32 +866,42 @@ void TCustomRVData::SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables*
             if (events) W(events->GetExtraRTFCode(rv_rtfs_ListStyle, list, l, k, false));
             W("}\r\n");
         }
-        Integer listId;
-        do listId = range(random);
-        while (templateIds.count(listId));
-        listIds.insert(listId);
-        ids.push_back(listId);
+        const Integer listId = newId(listIds, templateIds);
         W("\\listid" + RVIntToStrA(listId) + "}\r\n");
-    }
+        return listId;
+    };
+    W("{\\*\\listtable");
+    for (Integer l = 0; l < style->ListStyles()->Count(); ++l) ids.push_back(writeList(l, -1, 0));
+    // A restart that no later marker of its list lies above (until the next restart) is a list
+    // of its own: readers number it from its start, while LibreOffice passes over the start of
+    // an override ("\listoverridestartat"). The markers after it refer to it and go on counting
+    // in it.
+    std::vector<std::vector<Integer>> ownIds(restarts.size());
+    for (size_t l = 0; l < restarts.size(); ++l)
+        for (const TRTFListRestart& r : restarts[l])
+            ownIds[l].push_back(r.OwnList ? writeList(static_cast<Integer>(l), r.Marker->Level, r.Marker->StartFrom) : 0);
     W("}\r\n{\\*\\listoverridetable\r\n");
     Integer number = 1;
     std::vector<Integer> written;
-    TCustomRVData* parts[] = {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter, this};
     for (Integer l = 0; l < style->ListStyles()->Count(); ++l) {
-        W("{\\listoverride\\listid" + RVIntToStrA(ids[static_cast<size_t>(l)]) + "\\listoverridecount0\\ls" + RVIntToStrA(number) + "}\r\n");
+        const TRVAnsiString listId = RVIntToStrA(ids[static_cast<size_t>(l)]);
+        W("{\\listoverride\\listid" + listId + "\\listoverridecount0\\ls" + RVIntToStrA(number) + "}\r\n");
         ++number;
         written.push_back(1);
-        if (!ListOverrideOffsetsList || l >= ListOverrideOffsetsList->Count() || ListOverrideOffsetsList->Get(l) <= 1)
-            continue;
-        std::vector<TRVMarkerItemInfo*> restarts;
-        for (TCustomRVData* part : parts)
-            if (part && part->ItemCount() > 0) CollectRestarts(part, l, style, restarts);
-        for (TRVMarkerItemInfo* m : restarts) {
-            TRVAnsiString s = "{\\listoverride\\listid" + RVIntToStrA(ids[static_cast<size_t>(l)]) + "\\listoverridecount" +
-                              RVIntToStrA(Int64(m->Level) + 1);
-            for (Integer k = 0; k < m->Level; ++k) s += "{\\lfolevel}";
-            s += "{\\lfolevel\\listoverridestartat\\levelstartat" + RVIntToStrA(m->StartFrom) + "}\\ls" + RVIntToStrA(number) + "}\r\n";
-            W(s);
+        const std::vector<TRTFListRestart>& r = restarts[static_cast<size_t>(l)];
+        for (size_t k = 0; k < r.size(); ++k) {
+            const TRVMarkerItemInfo* m = r[k].Marker;
+            TRVAnsiString s;
+            if (r[k].OwnList) {
+                s = "{\\listoverride\\listid" + RVIntToStrA(ownIds[static_cast<size_t>(l)][k]) + "\\listoverridecount0";
+            } else {
+                // A later marker lies above the restart's level: an override of the list keeps
+                // the counting of the levels above it.
+                s = "{\\listoverride\\listid" + listId + "\\listoverridecount" + RVIntToStrA(Int64(m->Level) + 1);
+                for (Integer j = 0; j < m->Level; ++j) s += "{\\lfolevel}";
+                s += "{\\lfolevel\\listoverridestartat\\levelstartat" + RVIntToStrA(m->StartFrom) + "}";
+            }
+            W(s + "\\ls" + RVIntToStrA(number) + "}\r\n");
             ++number;
             ++written.back();
         }

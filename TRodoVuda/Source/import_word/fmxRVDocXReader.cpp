@@ -906,7 +906,14 @@ void TRVDocXReader::ReadRunProperties(TRVRTFCharProperties* Chars, const TRVXMLN
             case rtpLang: break;
             case rtpPosition: Chars->SetVShiftPt(RVGetOOXMLValInt(c, 0) / 2); break;
             case rtpRFonts: ReadRunFonts(c, Chars, Props); break;
-            case rtpRtl: Chars->SetBiDiMode(isOn(c) ? rtf_bidi_RTL : rtf_bidi_LTR); break;
+            case rtpRtl:
+                // A right-to-left run takes the complex-script properties (w:szCs, w:bCs,
+                // w:iCs, the w:cs font) throughout, as a w:cs run does; a w:cs after it in the
+                // same properties decides on its own.
+                Chars->SetBiDiMode(isOn(c) ? rtf_bidi_RTL : rtf_bidi_LTR);
+                Chars->SetIsCS(isOn(c));
+                Props.Include(rtpCs);
+                break;
             case rtpShd:
                 if (!Chars->HasHighlight()) Chars->SetBackColor(RVReadOOXMLShading(c, colors));
                 break;
@@ -1192,10 +1199,10 @@ void TRVDocXReader::NewText(const TRVUnicodeString& Text, TRVRTFPosition& Positi
         chars->SetSizeDoubleCS(sizeCS);
         Position = rtf_ts_ContinuePara;
     };
-    // A run marked complex-script (w:cs) is complex-script throughout; in any other run the
-    // letters of complex scripts (Hebrew, Arabic, ...) are reported apart with the complex-script
-    // properties, as the programs that write these files show them. (A direction alone, as
-    // w:bdo gives it, changes no formatting.)
+    // A run marked complex-script (w:cs) or right to left (w:rtl, ReadRunProperties) is
+    // complex-script throughout; in any other run the letters of complex scripts (Hebrew,
+    // Arabic, ...) are reported apart with the complex-script properties, as the programs that
+    // write these files show them. (A direction alone, as w:bdo gives it, changes no formatting.)
     if (chars->IsCS()) {
         report(Text, true);
         return;

@@ -522,9 +522,15 @@ TRVAnsiString TCustomRVParaInfo::GetOOXMLStr(const TRVStyle* ARVStyle, TRVStyleL
     }
     if (P.Contains(rvpiContextualSpacing))
         s += RVGetOOXMLOnOffTag("contextualSpacing", FOptions.Contains(rvpaoContextualSpacing));
-    if (P.Contains(rvpiAlignment)) {
+    // Under w:bidi readers take "left" as the paragraph's leading edge (the right margin) and
+    // "right" as its trailing edge, and a missing w:jc as "left": the page's sides of a
+    // right-to-left paragraph are written exchanged, and written whenever the direction is, since
+    // the direction changes what an inherited w:jc means.
+    if (P.Contains(rvpiAlignment) || P.Contains(rvpiBiDiMode)) {
         static const char* const words[] = {"left", "right", "center", "both", "distribute"};
-        s += RVGetOOXMLValTag("jc", words[FAlignment <= rvaDistribute ? FAlignment : 0]);
+        TRVAlignment al = FAlignment <= rvaDistribute ? FAlignment : rvaLeft;
+        if (FBiDiMode == rvbdRightToLeft && (al == rvaLeft || al == rvaRight)) al = al == rvaLeft ? rvaRight : rvaLeft;
+        s += RVGetOOXMLValTag("jc", words[al]);
     }
     if (P.Contains(rvpiOutlineLevel) && IsHeading(9)) s += RVGetOOXMLIntValTag("outlineLvl", FOutlineLevel - 1);
     return s;
