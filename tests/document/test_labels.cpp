@@ -233,8 +233,13 @@ TEST_F(Labels, DrawItemOnScreenAndForPrinting) {
     const float bx = style->GetAsDevicePixelsX(1, &sad, 96, 0, false);
     const float by = style->GetAsDevicePixelsY(1, &sad, 96, 0, false);
     EXPECT_EQ(pdli.Width, std::max(30.0f, style->GetAsDevicePixelsX(20, &sad, 96, 0, false)) + 2 * bx);
-    EXPECT_EQ(pdli.Height, 18 + 2 * by);
-    EXPECT_EQ(pdli.DrawOffsY, 1);
+    // Measured as text is, the ascender, the descender and the line gap in whole twips of the
+    // device font (a twip is 2/15 px at 192 pixels per inch): 13 px is 97.5 twips, taken as 98,
+    // 4 px 30 and 1 px 7.5, taken as 8; the drawing offset is the rest of the font engine's
+    // ascent (15).
+    const float ascent = 98.0f * 2 / 15, gap = 8.0f * 2 / 15;
+    EXPECT_FLOAT_EQ(pdli.Height, ascent + 4 + gap + 2 * by);
+    EXPECT_FLOAT_EQ(pdli.DrawOffsY, 15 - ascent - gap);
     // The descent measured on the device goes back in document units (the formatter scales it).
     EXPECT_EQ(desc, (4 + by) * sad.ppiDocument / sad.ppiyDevice);
     EXPECT_EQ(l->GetFinalPrintingWidth(Canvas(), &pdli, &sad, 1, 1, doc.get()),

@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 
+#include "document/fmxRVMarker.h"
+#include "document/fmxRVNote.h"
 #include "fmx/Canvas.h"
 #include "fmx/Font.h"
 #include "layout/fmxRVRVData.h"
@@ -89,5 +91,124 @@ INSTANTIATE_TEST_SUITE_P(Fonts, LinePitch, ::testing::ValuesIn(kPitchCases),
                                  if (*p != u' ') n += char(*p);
                              return n;
                          });
+
+// Paragraphs that start with a list marker, or hold a note number, keep the pitch of plain
+// text: a marker and a note number are measured as text is (the font's ascender, descender and
+// line gap each in whole twips) and sit in the line as text does (not moved to a whole pixel), so
+// 40 numbered one-line paragraphs of 12 pt text take exactly the height of 40 plain ones (with
+// DejaVu Sans they took 19 px a line instead of 18.667: the marker's top was snapped to a whole
+// pixel). Liberation Sans's ascender rounds down (217.27 twips to 217): a marker measured from
+// the unrounded ascender made its lines taller. The dump gives, per line, the top and height of
+// its text (the words after the marker or around the note), and the document's height.
+enum class TPitchMark { None, Numbered, Bullet, FootnoteNumberFirst, SuperscriptFootnoteNumber };
+
+struct TMarkedPitchCase {
+    const char* Name;
+    const char16_t* Font;
+    TPitchMark Mark;
+};
+
+const TMarkedPitchCase kMarkedPitchCases[] = {
+    {"numbered_DejaVuSans", u"DejaVu Sans", TPitchMark::Numbered},
+    {"bullets_DejaVuSans", u"DejaVu Sans", TPitchMark::Bullet},
+    {"footnote_number_first_DejaVuSans", u"DejaVu Sans", TPitchMark::FootnoteNumberFirst},
+    {"superscript_footnote_number_DejaVuSans", u"DejaVu Sans", TPitchMark::SuperscriptFootnoteNumber},
+    {"numbered_LiberationSans", u"Liberation Sans", TPitchMark::Numbered},
+    {"footnote_number_first_LiberationSans", u"Liberation Sans", TPitchMark::FootnoteNumberFirst},
+};
+
+// The note item class registered while a test runs (another test of the program may have done it).
+class PitchNoteKinds {
+public:
+    PitchNoteKinds() {
+        std::unique_ptr<TCustomRVItemInfo> probe(RVCreateItem(rvsFootnote, nullptr));
+        if (!probe) {
+            fmxRVNoteInitialization();
+            FOwn = true;
+        }
+    }
+    ~PitchNoteKinds() {
+        if (FOwn) fmxRVNoteFinalization();
+    }
+
+private:
+    bool FOwn = false;
+};
+
+// 40 one-line paragraphs of 12 pt text in Font, each marked as Mark asks, laid out in a viewer;
+// the dump of the lines' text tops and heights.
+std::string MarkedPitchDump(const char16_t* Font, TPitchMark Mark) {
+    PitchNoteKinds kinds;
+    TRVStyle style;
+    while (style.TextStyles()->Count() < 3) style.TextStyles()->Add();
+    while (style.ParaStyles()->Count() < 1) style.ParaStyles()->Add();
+    for (Integer i = 0; i < 3; ++i) {
+        style.TextStyles()->GetItem(i)->SetFontName(Font);
+        style.TextStyles()->GetItem(i)->SetSize(12);
+    }
+    // Style 1: the text of the paragraphs and the plain note numbers; style 2: superscript ones.
+    style.TextStyles()->GetItem(2)->SetSubSuperScriptType(rvsssSuperScript);
+    TRVListInfo* list = style.ListStyles()->Add();
+    TRVListLevel* level = list->Levels()->Add();
+    level->SetListType(Mark == TPitchMark::Bullet ? rvlstBullet : rvlstDecimal);
+    level->SetFormatString(Mark == TPitchMark::Bullet ? u"\u2022" : u"%0:s.");
+    level->Font()->SetName(Font);
+    level->Font()->SetFontSize(12);
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    fmx::TCanvas canvas(&image, fmx::ckImage);
+    TRodoVuda v;
+    v.SetStyle(&style);
+    v.SetTempCanvas(&canvas);
+    v.SetBounds(0, 0, 600, 400);
+    TCustomRVData* d = v.RVData.get();
+    const auto addNote = [d](Integer StyleNo, bool StartsParagraph) {
+        auto* note = new TRVFootnoteItemInfo(d, StyleNo, 0, false);
+        note->Document()->AddNLW(u"The note.", 1, 0);
+        d->AddItem(u"", note);
+        if (!StartsParagraph) d->GetItem(d->ItemCount() - 1)->SetSameAsPrev(true);  // AddItem starts a paragraph
+    };
+    for (int i = 0; i < 40; ++i) {
+        const std::u16string text = u"Line of text " + std::u16string(1, char16_t(u'a' + i % 26));
+        if (Mark == TPitchMark::FootnoteNumberFirst) {
+            addNote(1, true);
+            d->AddNLW(text, 1, -1);
+        } else {
+            d->AddNLW(text, 1, 0);
+        }
+        if (Mark == TPitchMark::SuperscriptFootnoteNumber) addNote(2, false);
+    }
+    if (Mark == TPitchMark::Numbered || Mark == TPitchMark::Bullet)
+        for (Integer i = d->ItemCount() - 1; i >= 0; --i)
+            if (d->IsParaStart(i)) v.SetListMarkerInfo(i, 0, 0, 1, 0, false);
+    v.Format();
+    TRodoVudaRVData* f = v.RVData.get();
+    std::string dump;
+    Integer lines = 0;
+    for (Integer i = 0; i < f->DrawItems->Count(); ++i) {
+        TRVDrawLineInfo* li = f->DrawItems->Get(i);
+        if (f->GetItemStyle(li->ItemNo) != 1) continue;  // the text of the line only
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.3f/%.3f\n", double(li->Top), double(li->Height));
+        dump += buf;
+        ++lines;
+    }
+    char end[64];
+    std::snprintf(end, sizeof end, "%d lines, document %.3f", int(lines), double(v.DocumentHeight()));
+    v.SetTempCanvas(nullptr);
+    return dump + end;
+}
+
+class MarkedLinePitch : public ::testing::TestWithParam<TMarkedPitchCase> {};
+
+TEST_P(MarkedLinePitch, KeepsThePitchOfPlainText) {
+    const TMarkedPitchCase& c = GetParam();
+    if (!PitchFontInstalled(c.Font)) GTEST_SKIP() << "font not installed";
+    const std::string plain = MarkedPitchDump(c.Font, TPitchMark::None);
+    ASSERT_NE(plain.find("40 lines"), std::string::npos) << plain;
+    EXPECT_EQ(MarkedPitchDump(c.Font, c.Mark), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, MarkedLinePitch, ::testing::ValuesIn(kMarkedPitchCases),
+                         [](const ::testing::TestParamInfo<TMarkedPitchCase>& I) { return std::string(I.param.Name); });
 
 }  // namespace

@@ -142,8 +142,17 @@ bool TRVLabelItemInfo::MeasureText(const TRVUnicodeString& AText, TCustomRVData*
     if (!GI) return false;
     const Integer s = GetEffectiveTextStyleNo(ARVData);
     const float ppi = ARVData->GetPixelsPerInch();
-    style->ApplyStyle(Canvas, s, rvbdUnspecified, FCanUseCustomPPI, false, nullptr, false, OnReferenceCanvas,
-        ARVData->UseVerticalFonts(), PSaD, ppi);
+    // The line metrics are rounded to whole twips of the style's full-size font, as a text run's
+    // of the same style are (a subscript or superscript is measured in its smaller font).
+    const TFontInfo* fi = style->TextStyles()->GetItem(s);
+    const bool script = fi->SubSuperScriptType() != rvsssNormal;
+    const auto apply = [&](bool FullSize) {
+        style->ApplyStyle(Canvas, s, rvbdUnspecified, FCanUseCustomPPI, false, nullptr, FullSize, OnReferenceCanvas,
+            ARVData->UseVerticalFonts(), PSaD, ppi);
+        return RVFontUnitsPerTwip(GI->GetFont(Canvas), fi->Size());
+    };
+    const double unitsPerTwip = script ? apply(true) : apply(false);
+    if (script) apply(false);
     TRVFMXTextMetric tm;
     GI->GetTextMetrics(Canvas, tm, nullptr);
     TRVLabelMetrics r;
@@ -151,8 +160,8 @@ bool TRVLabelItemInfo::MeasureText(const TRVUnicodeString& AText, TCustomRVData*
     r.Descend = tm.tmDescent;
     r.YOffs = 0;
     bool typo = false;
-    if (std::unique_ptr<TRVFMXOutlineTextmetric> otm = RVAllocOutlineTextMetrics(Canvas, GI, nullptr)) {
-        if (otm->otmfsSelection & 0x80) {
+    if (std::unique_ptr<TRVFMXOutlineTextmetric> otm = RVAllocLineTextMetrics(Canvas, GI, nullptr, unitsPerTwip)) {
+        if (otm->otmfsSelection & RVUseTypoMetricsFlag) {
             // The font asks for its typographic metrics: they win over the options.
             typo = true;
             r.Height = otm->otmAscent - otm->otmDescent;
@@ -470,6 +479,9 @@ void TRVLabelItemInfo::Assign(const rtl::TPersistent* Source) {
 bool TRVLabelItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
     switch (Prop) {
     case rvbpDrawingChangesFont: case rvbpAlwaysInText: return true;
+    // Text: placed in the line as text is, at fractional positions (a note number that starts a
+    // line keeps the line's pitch).
+    case rvbpIntegerCoords: return false;
     case rvbpSwitchToAssStyleNo: return !ProtectTextStyleNo;
     default: return TRVRectItemInfo::GetBoolValue(Prop);
     }

@@ -253,6 +253,8 @@ bool TRVMarkerItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
     case rvbpDrawingChangesFont:
     case rvbpAlwaysInText:
     case rvbpDocXOnlyBeforeAfter: return true;
+    // A picture marker is drawn at whole pixels; a text marker sits in the line as text does.
+    case rvbpIntegerCoords: return !FShowsText;
     default: return TRVSimpleRectItemInfo::GetBoolValue(Prop);
     }
 }

@@ -43,6 +43,9 @@ public:
 
     // ---- layout results (pixels of the target device)
     float FWidth = 0, FHeight = 0, FDescent = 0, FOverhang = 0, FDrawOffsY = 0;
+    // The level shows text (not a picture): the marker is then placed as text is, at the line's
+    // fractional position, never snapped to whole pixels (set by MeasureMarker).
+    bool FShowsText = true;
     // Last known index in the marker list; -1 = none. Only a hint, checked on every use.
     Integer FCachedIndexInList = -1;
 

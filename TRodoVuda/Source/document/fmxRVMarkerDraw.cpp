@@ -69,6 +69,8 @@ void TRVMarkerItemInfo::MeasureMarker(TRVFMXCanvas* Canvas, TCustomRVData* ARVDa
     }
     const float ppi = ARVData->GetPixelsPerInch();
     TRVGraphicInterface* GI = style->GraphicInterface();
+    FShowsText = L->ListType() != rvlstPicture && L->ListType() != rvlstImageList &&
+                 L->ListType() != rvlstImageListCounter;
     switch (L->ListType()) {
     case rvlstPicture:
         if (TRVGraphicFM* gr = LevelGraphic(L)) {
@@ -105,9 +107,11 @@ void TRVMarkerItemInfo::MeasureMarker(TRVFMXCanvas* Canvas, TCustomRVData* ARVDa
         Height = sz.cy;
         TRVFMXTextMetric tm;
         if (GI->GetTextMetrics(Canvas, tm, nullptr)) Descent = tm.tmDescent;
-        if (auto otm = RVAllocOutlineTextMetrics(Canvas, GI, nullptr)) {
+        // Measured as text is: the line metrics in whole twips of the marker font's size.
+        const double unitsPerTwip = RVFontUnitsPerTwip(GI->GetFont(Canvas), L->Font()->FontSize());
+        if (auto otm = RVAllocLineTextMetrics(Canvas, GI, nullptr, unitsPerTwip)) {
             // The font asks for its typographic metrics.
-            if (otm->otmfsSelection & 0x80) {
+            if (otm->otmfsSelection & RVUseTypoMetricsFlag) {
                 Height = otm->otmAscent - otm->otmDescent + otm->otmLineGap;
                 Descent = -otm->otmDescent;
                 DrawOffsY = tm.tmAscent - otm->otmAscent - otm->otmLineGap;

@@ -6,6 +6,7 @@
 
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
+#include "fmx/Font.h"
 #include "foundation/fmxRVBooleanRect.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrHandler.h"
@@ -23,6 +24,31 @@ std::unique_ptr<TRVFMXOutlineTextmetric> RVAllocOutlineTextMetrics(TRVFMXCanvas*
     GraphicInterface->GetOutlineTextMetrics(RVCanvas, Size, OTM.get(), TextDrawInfo);
     if (OTM->otmsUnderscoreSize == 0) OTM->otmsUnderscoreSize = 1;
     return OTM;
+}
+
+double RVFontUnitsPerTwip(const fmx::TFont* Font, double Points) {
+    if (!Font || !(Points > 0) || !std::isfinite(Points)) return 0;
+    const double units = double(Font->Size()) / (Points * 20);
+    return units > 0 && std::isfinite(units) ? units : 0;
+}
+
+namespace {
+
+float RoundLineMetricToTwips(float Value, double UnitsPerTwip) {
+    return float(std::round(double(Value) / UnitsPerTwip) * UnitsPerTwip);
+}
+
+}  // namespace
+
+std::unique_ptr<TRVFMXOutlineTextmetric> RVAllocLineTextMetrics(TRVFMXCanvas* RVCanvas,
+    TRVGraphicInterface* GraphicInterface, rtl::TObject* TextDrawInfo, double UnitsPerTwip) {
+    std::unique_ptr<TRVFMXOutlineTextmetric> otm = RVAllocOutlineTextMetrics(RVCanvas, GraphicInterface, TextDrawInfo);
+    if (otm && (otm->otmfsSelection & RVUseTypoMetricsFlag) && UnitsPerTwip > 0) {
+        otm->otmAscent = RoundLineMetricToTwips(otm->otmAscent, UnitsPerTwip);
+        otm->otmDescent = -RoundLineMetricToTwips(-otm->otmDescent, UnitsPerTwip);
+        otm->otmLineGap = RoundLineMetricToTwips(otm->otmLineGap, UnitsPerTwip);
+    }
+    return otm;
 }
 
 // ---------------------------------------------------------------- pictures

@@ -19,6 +19,25 @@ class TRVBooleanRect;
 std::unique_ptr<TRVFMXOutlineTextmetric> RVAllocOutlineTextMetrics(TRVFMXCanvas* RVCanvas,
     TRVGraphicInterface* GraphicInterface, rtl::TObject* TextDrawInfo);
 
+// Bit 7 of the outline metrics' selection flags: the font asks for its typographic ascent,
+// descent and line gap to space its lines.
+constexpr Cardinal RVUseTypoMetricsFlag = 0x80;
+
+// Canvas units per twip of a font of Points points selected on a canvas as Font (its size there
+// over its size in twips): the grid the line metrics of text are rounded to. 0 when either size
+// is unusable.
+double RVFontUnitsPerTwip(const fmx::TFont* Font, double Points);
+
+// The outline metrics a line of text takes in the canvas's selected font, the same for every item
+// that shows text (text runs, list markers, note numbers and the other labels): those of
+// RVAllocOutlineTextMetrics, where a font that asks for its typographic metrics
+// (RVUseTypoMetricsFlag) has its ascent, descent and line gap each rounded to whole twips of
+// UnitsPerTwip canvas units (RVFontUnitsPerTwip of its full-size font; 0 leaves them as measured),
+// as the programs that write word-processing files compute line heights: the same pitch on every
+// canvas, whatever its resolution. Null when the back end gives no record.
+std::unique_ptr<TRVFMXOutlineTextmetric> RVAllocLineTextMetrics(TRVFMXCanvas* RVCanvas,
+    TRVGraphicInterface* GraphicInterface, rtl::TObject* TextDrawInfo, double UnitsPerTwip);
+
 // Draws Graphic into (X, Y, Width, Height), stretched or printed. A Width or Height of 0 or
 // less takes the picture's own; with SD that size is converted from screen to device units
 // (the position is not).

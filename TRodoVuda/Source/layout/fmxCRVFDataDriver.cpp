@@ -729,7 +729,9 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
                 else if (next >= 0)
                     st.PendingSpace += SpaceBeforeOf(*this, GetNonHiddenParaNo(next), SaD, st.MinLineWidth);
             }
-            const TRVCoord newTop = style->GraphicInterface()->AlignToPixelVertically(rvCanvas, st.Y + st.PendingSpace);
+            // Not moved to a whole pixel: a full formatting starts the next line where the range
+            // ends, a fraction of a pixel included.
+            const TRVCoord newTop = st.Y + st.PendingSpace;
             const Integer newCount = DrawItems->Count();
             const Integer after = st.DrawItemIndex;  // the first draw item after the new range
 

@@ -15,28 +15,6 @@ namespace {
 constexpr Char MeasuredText[] = u"-X";
 constexpr Integer MeasuredLength = 2;
 
-// Bit 7 of the font selection flags: the font asks for its typographic ascent, descent and
-// line gap to be used.
-constexpr Cardinal UseTypoMetricsFlag = 0x80;
-
-// Canvas units per twip of the selected font: its size on the canvas over the style's size in
-// points (0 when the style gives no usable size).
-double FontCacheUnitsPerTwip(const fmx::TFont* Font, const TFontInfo* Style) {
-    const double points = Style->Size();
-    if (!Font || !(points > 0) || !std::isfinite(points)) return 0;
-    const double units = double(Font->Size()) / (points * 20);
-    return units > 0 && std::isfinite(units) ? units : 0;
-}
-
-// A line metric rounded to whole twips of the font's size in points, as the programs that
-// write word-processing files compute line heights from a font's ascent and descent; the same
-// pitch on every canvas, whatever its resolution.
-float FontCacheRoundToTwips(float Value, double UnitsPerTwip) {
-    if (!(UnitsPerTwip > 0)) return Value;
-    return float(std::round(double(Value) / UnitsPerTwip) * UnitsPerTwip);
-}
-
-
 }  // namespace
 
 // ================================================================ TRVFontInfoCache
@@ -162,7 +140,7 @@ float TRVFontInfoCacheLowResource::MeasureScript(TRVFontInfoCacheItem* Item, TRV
             offset = otm->otmptSuperscriptOffset.Y;
             // A raised box that would reach above the full-size font's ascent is lowered to it
             // (the line's ascent where the font's line metrics space the lines).
-            const float ascent = (otm->otmfsSelection & UseTypoMetricsFlag) ? otm->otmAscent + otm->otmLineGap
+            const float ascent = (otm->otmfsSelection & RVUseTypoMetricsFlag) ? otm->otmAscent + otm->otmLineGap
                                                                              : otm->otmTextMetrics.tmAscent;
             if (RVCoordGreater(offset + height, ascent)) offset = ascent - height;
         }
@@ -189,11 +167,11 @@ void TRVFontInfoCacheLowResource::Measure(TRVFontInfoCacheItem* Item, Integer In
     double unitsPerTwip;
     if (style->SubSuperScriptType() != rvsssNormal) {
         ApplyStyle(Index, true, VerticalFont, PixelsPerInch);
-        unitsPerTwip = FontCacheUnitsPerTwip(GI->GetFont(FRVCanvas), style);
+        unitsPerTwip = RVFontUnitsPerTwip(GI->GetFont(FRVCanvas), style->Size());
         scriptOffset = MeasureScript(Item, style->SubSuperScriptType());
         ApplyStyle(Index, false, VerticalFont, PixelsPerInch);
     } else {
-        unitsPerTwip = FontCacheUnitsPerTwip(GI->GetFont(FRVCanvas), style);
+        unitsPerTwip = RVFontUnitsPerTwip(GI->GetFont(FRVCanvas), style->Size());
     }
 
     TRVTextDrawInfo layout =
@@ -218,13 +196,11 @@ void TRVFontInfoCacheLowResource::Measure(TRVFontInfoCacheItem* Item, Integer In
 
     TRVFMXTextMetric& tm = Item->TextMetric;
     Item->DrawOffsetY = 0;
-    if (std::unique_ptr<TRVFMXOutlineTextmetric> otm = RVAllocOutlineTextMetrics(FRVCanvas, GI, layout.get())) {
+    if (std::unique_ptr<TRVFMXOutlineTextmetric> otm =
+            RVAllocLineTextMetrics(FRVCanvas, GI, layout.get(), unitsPerTwip)) {
         tm = otm->otmTextMetrics;
-        if (otm->otmfsSelection & UseTypoMetricsFlag) {
+        if (otm->otmfsSelection & RVUseTypoMetricsFlag) {
             // The ascender, the descender and the line gap each in whole twips.
-            otm->otmAscent = FontCacheRoundToTwips(otm->otmAscent, unitsPerTwip);
-            otm->otmDescent = -FontCacheRoundToTwips(-otm->otmDescent, unitsPerTwip);
-            otm->otmLineGap = FontCacheRoundToTwips(otm->otmLineGap, unitsPerTwip);
             Item->EmptyLineHeight = otm->otmAscent - otm->otmDescent + otm->otmLineGap;
             const float oldAscent = tm.tmAscent;
             tm.tmAscent = otm->otmAscent + otm->otmLineGap;

@@ -1133,14 +1133,14 @@ void TRVTableItemInfo::AlignColumnsToPixels(TRVTableItemFormattingInfo* AFmt, TR
     const float s = GetCanvasScale(RVCanvas);
     const TTableMetrics k = GetMetrics(this, 1 / s);
     for (Integer c = 0; c < n; ++c) {
-        const TRVCoord d = AFmt->ColStarts[c] - k.cb;
-        AFmt->ColStarts.Put(c, AFmt->ColStarts[c] + RoundToGrid(d, s) - d);
+        AFmt->ColStarts.Put(c, RoundToGrid(AFmt->ColStarts[c] - k.cb, s) + k.cb);
     }
     AFmt->FWidth = RoundToGrid(AFmt->FWidth, s);
     const TRVCoord g = RoundToGrid(k.cb + k.hs, s);
+    // Each width from the starts alone (the width it had only moves its start): the same starts
+    // give the same widths to the last bit, however the widths before rounding were reached.
     for (Integer c = 1; c <= n - 2; ++c)
-        AFmt->ColWidths.Put(c, AFmt->ColWidths[c] + (AFmt->ColStarts[c + 1] - g) -
-                                   (AFmt->ColStarts[c] + AFmt->ColWidths[c] + 2 * k.hp + k.cb));
+        AFmt->ColWidths.Put(c, (AFmt->ColStarts[c + 1] - g) - (AFmt->ColStarts[c] + 2 * k.hp + k.cb));
     AFmt->ColWidths.Put(n - 1, AFmt->FWidth - AFmt->ColStarts[n - 1] - (AFmt->ColStarts[0] + 2 * k.hp));
 }
 
@@ -1153,14 +1153,12 @@ void TRVTableItemInfo::AlignRowsToPixels(TRVTableItemFormattingInfo* AFmt, TRVFM
     const TRVCoord cby = DevPxY(this, FCellBorderWidth, 1 / s);
     const TRVCoord vs = DevPxY(this, FCellVSpacing, 1 / s);
     for (Integer r = 0; r < n; ++r) {
-        const TRVCoord d = AFmt->RowStarts[r] - cby;
-        AFmt->RowStarts.Put(r, AFmt->RowStarts[r] + RoundToGrid(d, s) - d);
+        AFmt->RowStarts.Put(r, RoundToGrid(AFmt->RowStarts[r] - cby, s) + cby);
     }
     AFmt->FHeight = RoundToGrid(AFmt->FHeight, s);
     const TRVCoord g = RoundToGrid(cby + vs, s);
     for (Integer r = 0; r <= n - 2; ++r)
-        AFmt->RowHeights.Put(r, AFmt->RowHeights[r] + (AFmt->RowStarts[r + 1] - g) -
-                                    (AFmt->RowStarts[r] + AFmt->RowHeights[r] + 2 * vp + cby));
+        AFmt->RowHeights.Put(r, (AFmt->RowStarts[r + 1] - g) - (AFmt->RowStarts[r] + 2 * vp + cby));
     AFmt->RowHeights.Put(n - 1, AFmt->FHeight - AFmt->RowStarts[n - 1] - (AFmt->RowStarts[0] + 2 * vp));
 }
 
