@@ -36,17 +36,20 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 namespace {
 
-TRVStyle* CellStyle() {
-    static TRVStyle* style = [] {
+// A style sheet of its own for each input: loads and edits may add styles to it, and a sheet
+// shared by all inputs would grow and make a run depend on the inputs before it.
+std::unique_ptr<TRVStyle> NewStyle() {
+    static const bool initialized = [] {
         fmxRVStyleInitialization();
         fmxRVTableInitialization();
-        auto* s = new TRVStyle;  // lives as long as the process
-        while (s->TextStyles()->Count() < 2) s->TextStyles()->Add();
-        while (s->ParaStyles()->Count() < 2) s->ParaStyles()->Add();
-        s->SetUseSound(false);
-        return s;
+        return true;
     }();
-    return style;
+    (void)initialized;
+    auto s = std::make_unique<TRVStyle>();
+    while (s->TextStyles()->Count() < 2) s->TextStyles()->Add();
+    while (s->ParaStyles()->Count() < 2) s->ParaStyles()->Add();
+    s->SetUseSound(false);
+    return s;
 }
 
 std::string Rvf(TRodoVudaEdit& E) {
@@ -101,11 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     size_t pos = 1;
     auto next = [&]() -> uint8_t { return pos < Size ? Data[pos++] : 0; };
 
+    const std::unique_ptr<TRVStyle> style = NewStyle();
     fmx::TBitmap screen(10, 10);
     auto editor = std::make_unique<TRodoVudaEdit>();
     TRodoVudaEdit& E = *editor;
     E.SetBounds(0, 0, (flags & 1) ? 300 : 800, 400);
-    E.SetStyle(CellStyle());
+    E.SetStyle(style.get());
     E.SetTempCanvas(screen.Canvas());
     TCustomRVFormattedData* D = E.RVData.get();
     D->AddNL(u"x", 0, 0);

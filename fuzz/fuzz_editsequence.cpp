@@ -38,25 +38,28 @@ constexpr Integer PictureRun = 4;     // what a non-text item counts in a run
 const char16_t Alphabet[] = u"abcde fgh  -.,\u00E9\u00AD\t";
 constexpr size_t AlphabetSize = sizeof(Alphabet) / sizeof(Alphabet[0]) - 1;
 
-TRVStyle* Style() {
-    static TRVStyle* style = [] {
+// A style sheet of its own for each input: loads and edits may add styles to it, and a sheet
+// shared by all inputs would grow and make a run depend on the inputs before it.
+std::unique_ptr<TRVStyle> NewStyle() {
+    static const bool initialized = [] {
         fmxRVStyleInitialization();
         fmxRVItemBreaksInitialization();
         fmxRVItemGraphicInitialization();
-        auto* s = new TRVStyle;  // lives as long as the process
-        while (s->TextStyles()->Count() < 3) s->TextStyles()->Add();
-        while (s->ParaStyles()->Count() < 3) s->ParaStyles()->Add();
-        s->TextStyles()->Items(1)->SetStyle(fmx::TFontStyles{fmx::fsBold});
-        s->TextStyles()->Items(1)->SetSize(12);
-        s->TextStyles()->Items(2)->SetSize(14);
-        s->TextStyles()->Items(2)->SetStyle(fmx::TFontStyles{fmx::fsItalic});
-        s->ParaStyles()->Items(1)->SetAlignment(rvaCenter);
-        s->ParaStyles()->Items(2)->SetAlignment(rvaJustify);
-        s->ParaStyles()->Items(2)->SetLeftIndent(20);
-        s->SetUseSound(false);
-        return s;
+        return true;
     }();
-    return style;
+    (void)initialized;
+    auto s = std::make_unique<TRVStyle>();
+    while (s->TextStyles()->Count() < 3) s->TextStyles()->Add();
+    while (s->ParaStyles()->Count() < 3) s->ParaStyles()->Add();
+    s->TextStyles()->Items(1)->SetStyle(fmx::TFontStyles{fmx::fsBold});
+    s->TextStyles()->Items(1)->SetSize(12);
+    s->TextStyles()->Items(2)->SetSize(14);
+    s->TextStyles()->Items(2)->SetStyle(fmx::TFontStyles{fmx::fsItalic});
+    s->ParaStyles()->Items(1)->SetAlignment(rvaCenter);
+    s->ParaStyles()->Items(2)->SetAlignment(rvaJustify);
+    s->ParaStyles()->Items(2)->SetLeftIndent(20);
+    s->SetUseSound(false);
+    return s;
 }
 
 std::string Rvf(TRodoVudaEdit& E) {
@@ -134,11 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const uint8_t flags = Data[0];
     TReader in(Data + 1, Size - 1);
 
+    const std::unique_ptr<TRVStyle> style = NewStyle();
     fmx::TBitmap screen(10, 10);
     auto editor = std::make_unique<TRodoVudaEdit>();
     TRodoVudaEdit& E = *editor;
     E.SetBounds(0, 0, (flags & 4) ? 260 : 1500, 300);
-    E.SetStyle(Style());
+    E.SetStyle(style.get());
     E.SetTempCanvas(screen.Canvas());
     TCustomRVFormattedData* D = E.RVData.get();
     Start(D, flags & 3);

@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     p->SetLineSpacingType(para & 2 ? rvlsLineHeightExact : para & 4 ? rvlsLineHeightAtLeast : rvlsPercent);
     p->SetLineSpacing(para & 6 ? (para >> 4) * 3 : 100 + (para >> 4) * 10);
     p->SetAlignment(para & 8 ? rvaJustify : para & 1 ? rvaCenter : rvaLeft);
+    p->SetBiDiMode(rvbdUnspecified);  // also set by the targets sharing the sheet in the replay
 
     TDoc doc(&style);
     if (!(flags & 1)) doc.Flags.Exclude(rvflTrim);

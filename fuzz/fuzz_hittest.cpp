@@ -85,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     fuzzlayout::TCanvasSetup& s = fuzzlayout::CanvasSetup();
     TRVStyle& style = s.Style;
     const uint8_t flags = Data[0], width = Data[1], para = Data[2];
+    style.SetLineWrapMode(rvWrapNormal);  // also set by the targets sharing the sheet in the replay
     TParaInfo* p = style.ParaStyles()->GetItem(0);
     p->SetOptions(para & 1 ? TRVParaOptions{rvpaoNoWrap} : TRVParaOptions{});
     p->SetLineSpacingType(para & 2 ? rvlsLineHeightExact : para & 4 ? rvlsLineHeightAtLeast : rvlsPercent);

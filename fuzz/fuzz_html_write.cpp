@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "FuzzRVF.h"
 #include "document/fmxRVItemGraphic.h"
@@ -41,6 +42,15 @@ struct Scratch {
     ~Scratch() {
         std::error_code ec;
         std::filesystem::remove_all(Root, ec);
+    }
+    // Empties the picture folder: every input starts from an empty one (the pictures of earlier
+    // inputs, some named by their items, would pile up there).
+    void Empty() const {
+        std::error_code ec;
+        std::vector<std::filesystem::path> files;
+        for (std::filesystem::directory_iterator it(Pictures, ec), end; !ec && it != end; it.increment(ec))
+            files.push_back(it->path());
+        for (const std::filesystem::path& f : files) std::filesystem::remove_all(f, ec);
     }
     // Nothing but the picture folder in the scratch folder, nothing but files in the picture folder.
     void Check() const {
@@ -79,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!d.LoadRVFFromStream(&stream, color, nullptr, nullptr)) return 0;
 
     const Scratch& scratch = TheScratch();
+    scratch.Empty();
     TRVHTMLSavingData sd;
     sd.Path = rtl::UTF8DecodeLenient(scratch.Pictures.string() + "/");
     sd.HTMLVersion = has(1) ? rvhtmlvXHTML : rvhtmlvHTML;

@@ -32,20 +32,23 @@ public:
     TRVEditRVData* Data() const { return static_cast<TRVEditRVData*>(RVData.get()); }
 };
 
-TRVStyle* Style() {
-    static TRVStyle* style = [] {
+// A style sheet of its own for each input: loads and edits may add styles to it, and a sheet
+// shared by all inputs would grow and make a run depend on the inputs before it.
+std::unique_ptr<TRVStyle> NewStyle() {
+    static const bool initialized = [] {
         fmxRVStyleInitialization();
         fmxRVMarkerInitialization();
-        auto* s = new TRVStyle;  // lives as long as the process
-        while (s->TextStyles()->Count() < 2) s->TextStyles()->Add();
-        while (s->ParaStyles()->Count() < 2) s->ParaStyles()->Add();
-        TRVListInfo* li = s->ListStyles()->Add();
-        TRVListLevel* l = li->Levels()->Add();
-        l->SetListType(rvlstDecimal);
-        l->SetFormatString(u"%0:s.");
-        return s;
+        return true;
     }();
-    return style;
+    (void)initialized;
+    auto s = std::make_unique<TRVStyle>();
+    while (s->TextStyles()->Count() < 2) s->TextStyles()->Add();
+    while (s->ParaStyles()->Count() < 2) s->ParaStyles()->Add();
+    TRVListInfo* li = s->ListStyles()->Add();
+    TRVListLevel* l = li->Levels()->Add();
+    l->SetListType(rvlstDecimal);
+    l->SetFormatString(u"%0:s.");
+    return s;
 }
 
 // Every item with its text, style, paragraph and flags.
@@ -93,11 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::u16string text;
     for (size_t i = 1; i + 1 < Size; i += 2) text += static_cast<char16_t>(Data[i] | (Data[i + 1] << 8));
 
-    Style()->SetSpacesInTab((flags & 0x40) ? 0 : 2);
+    const std::unique_ptr<TRVStyle> style = NewStyle();
+    style->SetSpacesInTab((flags & 0x40) ? 0 : 2);
     fmx::TBitmap screen(10, 10);
     auto editor = std::make_unique<TFuzzEditor>();
     editor->SetBounds(0, 0, 300, 200);
-    editor->SetStyle(Style());
+    editor->SetStyle(style.get());
     editor->SetTempCanvas(screen.Canvas());
     TRVEditRVData* d = editor->Data();
     Build(d, flags & 3);

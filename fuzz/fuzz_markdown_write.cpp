@@ -4,7 +4,10 @@
 // be valid UTF-8 whatever the text held (lone surrogates included). Pictures and image-list
 // images are written as files into one scratch folder, replaced from save to save.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 #include <unistd.h>
 
 #include "FuzzRVF.h"
@@ -20,6 +23,16 @@ std::string ScratchFolder() {
         return d ? std::string(d) + "/" : std::string();
     }();
     return dir;
+}
+
+// Empties the scratch folder: every input starts from an empty one (the pictures that earlier
+// inputs wrote there would pile up).
+void EmptyScratchFolder() {
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (std::filesystem::directory_iterator it(ScratchFolder(), ec), end; !ec && it != end; it.increment(ec))
+        files.push_back(it->path());
+    for (const std::filesystem::path& f : files) std::filesystem::remove_all(f, ec);
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -80,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     md->SetSaveOptions(options);
     md->SetSaveHiddenText((writer & 128) != 0);
     md->SetImagesPrefix(u"img");
+    EmptyScratchFolder();
     TRVMemoryStream out;
     if (!d.SaveMarkdownToStream(&out, rtl::S(ScratchFolder().c_str()), 65001, false))
         rvfuzz::Fail("writing Markdown");

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,15 +27,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStar
 
 namespace {
 
-TRVStyle* Style() {
-    static TRVStyle* style = [] {
+// A style sheet of its own for each input: loads and edits may add styles to it, and a sheet
+// shared by all inputs would grow and make a run depend on the inputs before it.
+std::unique_ptr<TRVStyle> NewStyle() {
+    static const bool initialized = [] {
         fmxRVStyleInitialization();
-        auto* s = new TRVStyle;  // lives as long as the process
-        while (s->TextStyles()->Count() < 2) s->TextStyles()->Add();
-        s->SetUseSound(false);
-        return s;
+        return true;
     }();
-    return style;
+    (void)initialized;
+    auto s = std::make_unique<TRVStyle>();
+    while (s->TextStyles()->Count() < 2) s->TextStyles()->Add();
+    s->SetUseSound(false);
+    return s;
 }
 
 class TReader {
@@ -157,10 +161,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (Size < 1) return 0;
     os::SetBeeper([] {});
     TReader in(Data, Size);
+    const std::unique_ptr<TRVStyle> style = NewStyle();
     fmx::TBitmap screen(10, 10);
     TRodoVudaEdit E;
     E.SetBounds(0, 0, 500, 300);
-    E.SetStyle(Style());
+    E.SetStyle(style.get());
     E.SetTempCanvas(screen.Canvas());
     TRVEditRVData* D = E.EditRVData();
     const Integer rows = 1 + in.Next(4), cols = 1 + in.Next(4);

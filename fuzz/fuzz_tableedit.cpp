@@ -33,17 +33,20 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 namespace {
 
-TRVStyle* TableStyle() {
-    static TRVStyle* style = [] {
+// A style sheet of its own for each input: loads and edits may add styles to it, and a sheet
+// shared by all inputs would grow and make a run depend on the inputs before it.
+std::unique_ptr<TRVStyle> NewStyle() {
+    static const bool initialized = [] {
         fmxRVStyleInitialization();
         fmxRVTableInitialization();
-        auto* s = new TRVStyle;  // lives as long as the process
-        while (s->TextStyles()->Count() < 3) s->TextStyles()->Add();
-        while (s->ParaStyles()->Count() < 3) s->ParaStyles()->Add();
-        s->SetUseSound(false);
-        return s;
+        return true;
     }();
-    return style;
+    (void)initialized;
+    auto s = std::make_unique<TRVStyle>();
+    while (s->TextStyles()->Count() < 3) s->TextStyles()->Add();
+    while (s->ParaStyles()->Count() < 3) s->ParaStyles()->Add();
+    s->SetUseSound(false);
+    return s;
 }
 
 std::string TableRvf(TRodoVudaEdit& E) {
@@ -113,11 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const uint8_t flags = Data[0];
     TBytes in(Data + 1, Size - 1);
 
+    const std::unique_ptr<TRVStyle> style = NewStyle();
     fmx::TBitmap screen(10, 10);
     auto editor = std::make_unique<TRodoVudaEdit>();
     TRodoVudaEdit& E = *editor;
     E.SetBounds(0, 0, (flags & 1) ? 300 : 800, 400);
-    E.SetStyle(TableStyle());
+    E.SetStyle(style.get());
     E.SetTempCanvas(screen.Canvas());
     // Moves over the cell editor reach the document's control's handler.
     int moves = 0;

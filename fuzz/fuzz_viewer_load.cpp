@@ -14,14 +14,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return RVFuzzStar
 
 namespace {
 
-TRVStyle* Style() {
-    static TRVStyle* style = [] {
-        auto* s = new TRVStyle;  // lives as long as the process
-        while (s->TextStyles()->Count() < 2) s->TextStyles()->Add();
-        while (s->ParaStyles()->Count() < 1) s->ParaStyles()->Add();
-        return s;
-    }();
-    return style;
+// A style sheet of its own for each input: loads and edits may add styles to it, and a sheet
+// shared by all inputs would grow and make a run depend on the inputs before it.
+std::unique_ptr<TRVStyle> NewStyle() {
+    auto s = std::make_unique<TRVStyle>();
+    while (s->TextStyles()->Count() < 2) s->TextStyles()->Add();
+    while (s->ParaStyles()->Count() < 1) s->ParaStyles()->Add();
+    return s;
 }
 
 }  // namespace
@@ -38,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const TRVCodePage codePages[] = {static_cast<TRVCodePage>(-1), 0, 1252, 65001};
     const TRVCodePage codePage = codePages[(flags >> 6) & 3];
 
+    const std::unique_ptr<TRVStyle> style = NewStyle();
     TRodoVuda v;
-    v.SetStyle(Style());
+    v.SetStyle(style.get());
     v.AddNL(u"old", 0, 0);
     rtl::TMemoryStream stream;
     stream.WriteBuffer(Data + 1, static_cast<Int64>(Size - 1));
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         rtl::TMemoryStream saved;
         if (!v.SaveRVFToStream(&saved, false)) __builtin_trap();
         TRodoVuda w;
-        w.SetStyle(Style());
+        w.SetStyle(style.get());
         saved.SetPosition(0);
         if (v.ItemCount() > 0 && (!w.LoadRVFFromStream(&saved) || w.ItemCount() != v.ItemCount())) __builtin_trap();
     }

@@ -9,21 +9,24 @@
 #
 # and of platform/: rtl < os < fmx (the engine sits above all three).
 #
-# What is checked:
-# - no engine header includes a header of a later folder (a header's includes reach every file
-#   that includes it);
+# What is checked (the include lines of every .h, .cpp and .inc file, read as text; an include
+# written relative to the including file, "../layout/x.h", is resolved from that file's folder):
+# - no engine header or .inc file includes a file of a later folder (their includes reach every
+#   file that includes them);
 # - an engine .cpp file includes a header of a later folder only where tests/layer_allow.txt lists
 #   that pair ("folder -> later/header.h", under the reason it is allowed; today it lists none:
 #   lower folders declare the operations later ones supply). The list only shrinks: a line that
 #   no include needs any more fails the test too, so it is removed with the include;
-# - no file of platform/ includes a header of a later platform folder, or of the engine.
+# - no file of platform/ includes a file of a later platform folder, or of the engine.
 # A folder missing from the order fails the test until it is placed.
 #
 # Lists every offending include. Run it alone with
 #   cmake -DSOURCE_DIR=<source tree> -P tests/layer_order.cmake
 #
-# Input: -DSOURCE_DIR=<source tree>
+# Input: -DSOURCE_DIR=<source tree> (a relative path: from the working folder)
 cmake_minimum_required(VERSION 3.25)
+
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
 
 # Each folder with its floor.
 set(layer_foundation 1)
@@ -57,7 +60,7 @@ foreach(line IN LISTS allow_lines)
   if(line STREQUAL "")
     continue()
   endif()
-  if(NOT line MATCHES "^([a-z_]+) -> ([a-z_]+/[A-Za-z0-9_]+\\.h)$")
+  if(NOT line MATCHES "^([a-z_]+) -> ([a-z_]+/[A-Za-z0-9_]+\\.(h|inc))$")
     message(SEND_ERROR "tests/layer_allow.txt: a line not of the form 'folder -> folder/header.h': ${line}")
     math(EXPR failures "${failures} + 1")
     continue()
@@ -70,6 +73,48 @@ foreach(line IN LISTS allow_lines)
 endforeach()
 set(used "")
 
+# The includes of project files that the file at Path makes, in the list named by Out: each as
+# "kind:folder:name", kind "e" for an engine folder (name relative to TRodoVuda/Source), "p" for
+# a platform folder (relative to platform/). An include written relative to the file ("../x/y.h",
+# "./y.h") is resolved from the file's folder; any other "folder/..." include names the folder of
+# the include path. A bare name ("y.h") is the file's own folder, and folders of neither tree
+# (system and library headers) are left out.
+function(rv_project_includes path out)
+  get_filename_component(dir "${path}" DIRECTORY)
+  file(STRINGS "${path}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  set(result "")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">]")
+      continue()
+    endif()
+    set(inc "${CMAKE_MATCH_1}")
+    if(inc MATCHES "^\\.\\.?/")
+      get_filename_component(resolved "${dir}/${inc}" ABSOLUTE)
+      foreach(tree IN ITEMS e p)
+        cmake_path(IS_PREFIX root_${tree} "${resolved}" NORMALIZE inside)
+        if(inside)
+          file(RELATIVE_PATH rel "${root_${tree}}" "${resolved}")
+          string(REGEX MATCH "^[a-z_]+" folder "${rel}")
+          if(folder AND DEFINED ${prefix_${tree}}${folder})
+            list(APPEND result "${tree}:${folder}:${rel}")
+          endif()
+        endif()
+      endforeach()
+    elseif(inc MATCHES "^([a-z_]+)/")
+      if(DEFINED layer_${CMAKE_MATCH_1})
+        list(APPEND result "e:${CMAKE_MATCH_1}:${inc}")
+      elseif(DEFINED player_${CMAKE_MATCH_1})
+        list(APPEND result "p:${CMAKE_MATCH_1}:${inc}")
+      endif()
+    endif()
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+set(root_e "${engine}")
+set(root_p "${platform}")
+set(prefix_e layer_)
+set(prefix_p player_)
+
 file(GLOB folders LIST_DIRECTORIES true RELATIVE "${engine}" "${engine}/*")
 foreach(d IN LISTS folders)
   if(IS_DIRECTORY "${engine}/${d}" AND NOT DEFINED layer_${d})
@@ -78,7 +123,7 @@ foreach(d IN LISTS folders)
   endif()
 endforeach()
 
-file(GLOB_RECURSE files RELATIVE "${engine}" "${engine}/*.h" "${engine}/*.cpp")
+file(GLOB_RECURSE files RELATIVE "${engine}" "${engine}/*.h" "${engine}/*.cpp" "${engine}/*.inc")
 list(LENGTH files count)
 if(count EQUAL 0)
   message(FATAL_ERROR "No engine files found below ${engine}")
@@ -89,15 +134,15 @@ foreach(f IN LISTS files)
   if(NOT DEFINED layer_${folder})
     continue()  # reported above
   endif()
-  file(STRINGS "${engine}/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][a-z_]+/")
-  foreach(line IN LISTS lines)
-    string(REGEX MATCH "[\"<]([a-z_]+)/([^\">]+)" inc "${line}")
-    set(target "${CMAKE_MATCH_1}")
-    set(name "${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
-    if(NOT DEFINED layer_${target} OR NOT layer_${target} GREATER layer_${folder})
+  rv_project_includes("${engine}/${f}" incs)
+  foreach(inc IN LISTS incs)
+    string(REGEX MATCH "^([ep]):([a-z_]+):(.+)$" parts "${inc}")
+    set(target "${CMAKE_MATCH_2}")
+    set(name "${CMAKE_MATCH_3}")
+    if(NOT CMAKE_MATCH_1 STREQUAL "e" OR NOT layer_${target} GREATER layer_${folder})
       continue()
     endif()
-    if(f MATCHES "\\.h$")
+    if(f MATCHES "\\.(h|inc)$")
       message(SEND_ERROR "${f} includes ${name}: ${target} comes after ${folder} in the layer order")
       math(EXPR failures "${failures} + 1")
     elseif("${folder} -> ${name}" IN_LIST allowed)
@@ -118,21 +163,21 @@ foreach(a IN LISTS allowed)
 endforeach()
 
 # The platform: rtl, os and fmx in their order, and nothing of the engine.
-file(GLOB_RECURSE pfiles RELATIVE "${platform}" "${platform}/*.h" "${platform}/*.cpp")
+file(GLOB_RECURSE pfiles RELATIVE "${platform}" "${platform}/*.h" "${platform}/*.cpp" "${platform}/*.inc")
 foreach(f IN LISTS pfiles)
   string(REGEX MATCH "^[^/]+" folder "${f}")
   if(NOT DEFINED player_${folder})
     continue()
   endif()
-  file(STRINGS "${platform}/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][a-z_]+/")
-  foreach(line IN LISTS lines)
-    string(REGEX MATCH "[\"<]([a-z_]+)/([^\">]+)" inc "${line}")
-    set(target "${CMAKE_MATCH_1}")
-    set(name "${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
-    if(DEFINED layer_${target})
+  rv_project_includes("${platform}/${f}" incs)
+  foreach(inc IN LISTS incs)
+    string(REGEX MATCH "^([ep]):([a-z_]+):(.+)$" parts "${inc}")
+    set(target "${CMAKE_MATCH_2}")
+    set(name "${CMAKE_MATCH_3}")
+    if(CMAKE_MATCH_1 STREQUAL "e")
       message(SEND_ERROR "platform/${f} includes ${name}: the platform includes nothing of the engine")
       math(EXPR failures "${failures} + 1")
-    elseif(DEFINED player_${target} AND player_${target} GREATER player_${folder})
+    elseif(player_${target} GREATER player_${folder})
       message(SEND_ERROR "platform/${f} includes ${name}: ${target} comes after ${folder} in the platform's order")
       math(EXPR failures "${failures} + 1")
     endif()

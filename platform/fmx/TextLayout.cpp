@@ -22,6 +22,7 @@
 #include <thread>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <string_view>
@@ -1387,6 +1388,10 @@ unsigned ShapingThreadsFromEnvironment() {
 }
 std::atomic<unsigned> ShapingThreadCount{ShapingThreadsFromEnvironment()};
 
+// The pool's failures made to happen by tests (SetShapingPoolFaults): the worker threads still to
+// fail to start, and the text at which each worker of a batch started later throws (0: never).
+std::atomic<unsigned> PoolStartFailures{0}, PoolThrowAt{0};
+
 // The cores this process may run on, at most 8 (a process confined to a few cores would
 // otherwise run more threads than it has cores, and the UI thread would wait for the processor).
 // Asked of the system once: every formatting pass asks (a document's table cells each run
@@ -1418,12 +1423,19 @@ unsigned ShapingThreadsFor(std::size_t Units) {
 // a fallback font) is refused by its worker, which names the faces; the UI thread asks Qt for
 // them at its next question to the batch and hands the text back to the workers (or shapes it
 // itself when it comes to it first).
+//
+// A worker thread that cannot start (the system has no threads left) or that throws while it
+// shapes (out of memory) costs the pool that worker only: its texts stay with the other workers
+// or the pass, which shapes any text no worker finished itself, as it does with one thread.
 class TAheadBatch {
 public:
     // AwaitRetries: a pass asks for texts meanwhile, and hands the texts refused for a face back
     // to the workers, who wait for them (else the workers end when the texts run out).
     TAheadBatch(TShapeRequests Requests, TShapeCache& Cache, unsigned Workers, bool AwaitRetries)
-        : FRequests(std::move(Requests)), FWorkers(std::max(1u, Workers)), FAwaitRetries(AwaitRetries) {
+        : FRequests(std::move(Requests)),
+          FWorkers(std::max(1u, Workers)),
+          FThrowAt(PoolThrowAt.load(std::memory_order_relaxed)),
+          FAwaitRetries(AwaitRetries) {
         // The fonts made ready for shaping here (null: one that cannot be shaped; a job names
         // its font by its number here, so fonts past the first 65,536 are not shaped ahead).
         FFonts.reserve(std::min<std::size_t>(FRequests.Fonts.size(), MaxFonts));
@@ -1616,14 +1628,39 @@ private:
         }
     }
 
-    // Enough workers for Texts texts (at least 16 each).
+    // Enough workers for Texts texts (at least 16 each). A thread that does not start leaves its
+    // share to the others and to the pass (with none started, the pass shapes every text).
     void StartWorkers(std::size_t Texts) {
         const unsigned count = unsigned(std::min<std::size_t>(FWorkers, (Texts + 15) / 16));
         {
             std::lock_guard lock(FLock);
             FBusy += count;
         }
-        for (unsigned t = 0; t < count; ++t) FThreads.emplace_back([this] { Work(); });
+        int failed = 0;
+        for (unsigned t = 0; t < count; ++t) {
+            try {
+                if (PoolStartFailures.load(std::memory_order_relaxed)) FailStartIfInjected();
+                FThreads.emplace_back([this] { Work(); });
+            } catch (const std::exception&) {  // std::system_error from the thread, or no memory
+                ++failed;
+            }
+        }
+        if (failed) {
+            // The workers waiting for texts handed back count those that run.
+            std::lock_guard lock(FLock);
+            FBusy -= failed;
+            FWake.notify_all();
+        }
+    }
+
+    // Throws as starting a thread does when the system has none left, while tests make starts fail.
+    static void FailStartIfInjected() {
+        unsigned n = PoolStartFailures.load(std::memory_order_relaxed);
+        while (n && !PoolStartFailures.compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) {
+        }
+        if (n)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                    "shaping worker start failure (test)");
     }
 
     // A worker whose texts in order ran out: the next text handed back (true), after waiting
@@ -1653,9 +1690,36 @@ private:
         FThreads.clear();
     }
 
-    // A worker: the next text to hand back first, else the next in order.
+    // A worker. One that throws (out of memory while shaping) ends; the text it held is left to
+    // the pass, which takes it over as a text no worker has started.
     void Work() {
+        std::size_t current = FCount;  // the text it holds (FCount: none)
+        try {
+            WorkThrough(current);
+        } catch (...) {
+            GiveUp(current);
+        }
+    }
+
+    // Leaves text K (FCount: none) to the pass, and the worker no longer counts as busy.
+    void GiveUp(std::size_t K) {
+        if (K < FCount) {
+            TJob& j = FJobs[K];
+            uint8_t state = jsTaken;
+            // Gone (also when the pass took it over meanwhile): nobody reads its result.
+            if (j.State.compare_exchange_strong(state, jsGone, std::memory_order_acq_rel) || state == jsGone)
+                j.Result = {};
+        }
+        std::lock_guard lock(FLock);
+        --FBusy;
+        FWake.notify_all();
+    }
+
+    // The work of a worker: the next text to hand back first, else the next in order. Current:
+    // the text it holds while it shapes it.
+    void WorkThrough(std::size_t& Current) {
         std::vector<TMissingFace> missing;  // the faces the text being shaped lacks
+        unsigned started = 0;               // the texts it took (for FThrowAt)
         for (;;) {
             std::size_t k = FCount;
             if (FRetryCount.load(std::memory_order_acquire)) {
@@ -1692,6 +1756,8 @@ private:
             TJob& j = FJobs[k];
             uint8_t state = jsPending;
             if (!j.State.compare_exchange_strong(state, jsTaken, std::memory_order_acq_rel)) continue;
+            Current = k;
+            if (FThrowAt && ++started == FThrowAt) throw std::bad_alloc();
             j.Missing.reset();
             missing.clear();
             ++j.Rounds;
@@ -1712,18 +1778,23 @@ private:
                 missing = {};
                 std::lock_guard lock(FLock);
                 if (j.State.compare_exchange_strong(taken, jsRefused, std::memory_order_acq_rel)) {
+                    // Not listed (no memory for the list): the pass takes it over when it asks.
+                    Current = FCount;
                     FRefused.push_back(k);
                     FRefusedCount.store(FRefused.size(), std::memory_order_release);
                 }
-            } else if (!j.State.compare_exchange_strong(taken, jsDone, std::memory_order_acq_rel)) {
-                j.Result = {};
+            } else {
+                Current = FCount;
+                if (!j.State.compare_exchange_strong(taken, jsDone, std::memory_order_acq_rel)) j.Result = {};
             }
+            Current = FCount;
         }
     }
 
     TShapeRequests FRequests;  // the texts the jobs view
     std::vector<const TResolvedFont*> FFonts;  // the requests' fonts as made ready (null: not shaped)
     unsigned FWorkers;
+    unsigned FThrowAt;  // the text at which each worker throws, for tests (0: never)
     std::unique_ptr<TJob[]> FJobs;
     std::size_t FCount = 0;
     // The jobs by text: open addressing over the job numbers plus one (0: an empty slot), in a
@@ -1761,6 +1832,11 @@ void SetShapingThreads(unsigned Count) { ShapingThreadCount = Count; }
 unsigned ShapingThreadsSetting() { return ShapingThreadCount; }
 
 unsigned ShapingThreads() { return ShapingThreadsFor(std::numeric_limits<std::size_t>::max()); }
+
+void SetShapingPoolFaults(const TShapingPoolFaults& Faults) {
+    PoolStartFailures.store(Faults.StartFailures);
+    PoolThrowAt.store(Faults.ThrowAt);
+}
 
 namespace {
 

@@ -478,6 +478,17 @@ unsigned ShapingThreadsSetting();
 // The threads a large batch is shaped on (1: no pool).
 unsigned ShapingThreads();
 
+// Failures made to happen in the pool, for tests of what it does then (none by default; a batch
+// reads them when it starts). StartFailures: so many of the worker threads started next fail to
+// start, as when the system has no threads left. ThrowAt: every worker throws (std::bad_alloc)
+// when it comes to its ThrowAt-th text, counted from 1 (0: never). Either way the texts that
+// worker would have shaped are shaped by the UI thread when it asks for them, as with one thread.
+struct TShapingPoolFaults {
+    unsigned StartFailures = 0;
+    unsigned ThrowAt = 0;
+};
+void SetShapingPoolFaults(const TShapingPoolFaults& Faults);
+
 // Counters of the shaped-text cache, for tests and benchmarks.
 struct TShapeCacheStats {
     uint64_t Hits = 0;

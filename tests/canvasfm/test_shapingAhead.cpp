@@ -379,3 +379,72 @@ TEST(ShapingAhead, FacesFoundOutByWorkersAreTheFacesQtTakes) {
                         0.02);
         }
 }
+
+// A worker thread that cannot start or that throws while it shapes ends neither the program nor
+// the pass: the texts it would have shaped are shaped by the pass itself, and the draw items are
+// those of one thread. The failures are made to happen through the pool's test hook.
+TEST(ShapingAhead, WorkersThatFailToStartOrThrowLeaveTheirTextsToThePass) {
+    TShapingThreadsGuard guard;
+    struct TFaultsGuard {
+        ~TFaultsGuard() { fmx::SetShapingPoolFaults({}); }
+    } faultsGuard;
+    uint64_t ahead1 = 0;
+    const std::string one = FormatFresh(1, ahead1);
+    ASSERT_GT(one.size(), 1000u);
+    struct TCase {
+        const char* Name;
+        fmx::TShapingPoolFaults Faults;
+        bool NoneAhead;  // no worker shapes a text
+    };
+    const TCase cases[] = {
+        {"no worker starts", {1000, 0}, true},
+        {"one worker of three does not start", {1, 0}, false},
+        {"every worker throws at its first text", {0, 1}, true},
+        {"every worker throws at its fifth text", {0, 5}, false},
+        {"a worker does not start, the others throw at their third text", {1, 3}, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fmx::SetShapingPoolFaults(c.Faults);
+        uint64_t ahead = 0;
+        TFormattedAgain again;
+        EXPECT_EQ(FormatFresh(4, ahead, &again), one);
+        EXPECT_EQ(again.Dump, one);
+        if (c.NoneAhead) EXPECT_EQ(ahead + again.AheadShaped, 0u);
+        fmx::SetShapingPoolFaults({});
+    }
+
+    // The same for texts refused for faces not made yet (handed back to workers that then
+    // throw), overlapped with the pass and shaped ahead before it.
+    const fmx::TFont font(u"DejaVu Sans", 12);
+    std::vector<String> texts;
+    const String words[] = {u"plain words of a line", u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0915\u094D\u0937 x",
+                            u"a \u4E2D\u6587 b \U0001F600", u"\u05E9\u05DC\u05D5\u05DD 12 words"};
+    for (int k = 0; k < 200; ++k) texts.push_back(words[k % 4] + u" " + String(std::size_t(k % 19 + 1), u'a' + char16_t(k % 26)));
+    std::vector<float> widths;
+    fmx::SetShapingThreads(1);
+    fmx::ClearFontCaches();
+    for (const String& t : texts) widths.push_back(fmx::ShapeText(font, t, false).Width());
+    for (const TCase& c : cases)
+        for (const bool overlapped : {true, false}) {
+            SCOPED_TRACE(std::string(c.Name) + (overlapped ? ", overlapped" : ", before the pass"));
+            fmx::SetShapingThreads(4);
+            fmx::ClearFontCaches();
+            fmx::SetShapingPoolFaults(c.Faults);
+            fmx::TShapeRequests requests;
+            const std::size_t f = requests.AddFont(font);
+            for (const String& t : texts) requests.Add(f, t, false);
+            const fmx::TShapeCacheStats before = fmx::ShapeCacheStats();
+            if (overlapped) fmx::StartShapingAhead(std::move(requests));
+            else fmx::ShapeTextsAhead(requests);
+            for (std::size_t k = 0; k < texts.size(); ++k)
+                EXPECT_FLOAT_EQ(fmx::ShapeText(font, texts[k], false).Width(), widths[k]) << k;
+            fmx::EndShapingAhead();
+            const fmx::TShapeCacheStats after = fmx::ShapeCacheStats();
+            if (c.NoneAhead) EXPECT_EQ(after.AheadShaped, before.AheadShaped);
+            // Each text shaped once, by a worker or by the pass.
+            EXPECT_EQ((after.AheadShaped - before.AheadShaped) + (after.Misses - before.Misses),
+                      std::set<String>(texts.begin(), texts.end()).size());
+            fmx::SetShapingPoolFaults({});
+        }
+}
