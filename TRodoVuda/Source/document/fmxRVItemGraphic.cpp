@@ -10,6 +10,7 @@
 #include "foundation/fmxRVFileFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGrIn.h"
+#include "foundation/fmxRVStrFuncs.h"
 #include "foundation/fmxRVThumbMaker.h"
 #include "document/fmxRVItemAnimator.h"
 #include "document/fmxRVMultiImagePrint.h"
