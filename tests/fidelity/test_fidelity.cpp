@@ -1,7 +1,8 @@
 // Page fidelity: the files of tests/data/fidelity (DOCX and RTF written by LibreOffice, pandoc
-// and AbiWord from the same sources: headings, lists, tables with merged cells, notes, headers
-// and footers, right-to-left text, chapter breaks; A4, Letter, A5 and landscape pages; made by
-// scripts/gen_fidelity_corpus) are each opened with their page size and margins, paginated on
+// and AbiWord from the same sources: headings, lists, tables with merged cells, notes, footnotes
+// on most pages, headers and footers, right-to-left text, chapter breaks; A4, Letter, A5 and
+// landscape pages; made by scripts/gen_fidelity_corpus with the fonts the tests have) are each
+// opened with their page size and margins, paginated on
 // that page with their header and footer and exported to PDF; the text of each page
 // (pdftotext) is compared with the text of the same page of LibreOffice's PDF of the file,
 // stored beside it as F.pages (pages parted by form feeds).
@@ -40,12 +41,14 @@ using namespace e2etest;
 // - abiword/tables.docx: LibreOffice drops the text of table cells (122 of 234 words).
 const char* const kFidelityLeftOut[] = {"abiword/lists.rtf", "abiword/tables.docx", nullptr};
 
-// What is reached today less one file (12 of 12, 22 of 22, 0.975 measured; a file of two pages
-// that lost half its words would cost 0.014); the aims are 0.90, 0.85 and 0.97. Raise them as
-// the pages come closer.
-constexpr double kFloorPagesLibreOffice = 0.91;
-constexpr double kFloorPagesOthers = 0.95;
-constexpr double kFloorMeanSimilarity = 0.961;
+// What is reached today less one file (15 of 16, 23 of 26, 0.908 measured; a file of two pages
+// that lost half its words would cost 0.008); the aims are 0.90, 0.85 and 0.97. The files with
+// footnotes on most pages pull the figures down: LibreOffice's RTF notes (the note number's
+// paragraph keeps the text's paragraph), pandoc's and AbiWord's notes. Raise them as the pages
+// come closer.
+constexpr double kFloorPagesLibreOffice = 0.87;
+constexpr double kFloorPagesOthers = 0.84;
+constexpr double kFloorMeanSimilarity = 0.900;
 
 std::string FidelityRun(const std::string& Cmd) {
     std::string out;
@@ -152,16 +155,19 @@ std::vector<std::string> OurPages(const std::string& File, const std::string& Pd
     return SplitPages(FidelityRun("pdftotext -enc UTF-8 '" + PdfPath + "' -"));
 }
 
+// Every program's files of each source, and LibreOffice's of the longer one with notes on every
+// page (18 pages: its layout and pdftotext take about 2 of the test's seconds).
 std::vector<std::string> FidelityFiles() {
     std::vector<std::string> files;
     for (const char* program : {"libreoffice", "pandoc", "abiword"})
-        for (const char* doc : {"essay", "lists", "tables", "notes", "rtl", "chapters"})
+        for (const char* doc : {"essay", "lists", "tables", "notes", "rtl", "chapters", "footnotes"})
             for (const char* ext : {".docx", ".rtf"}) {
                 const std::string f = std::string(program) + "/" + doc + ext;
                 bool out = false;
                 for (const char* const* p = kFidelityLeftOut; *p; ++p) out = out || f == *p;
                 if (!out) files.push_back(f);
             }
+    for (const char* ext : {".docx", ".rtf"}) files.push_back(std::string("libreoffice/longnotes") + ext);
     return files;
 }
 
@@ -226,7 +232,7 @@ TEST_F(PageFidelity, LongFileWhenAsked) {
     const char* dir = std::getenv("RV_FIDELITY_LONG");
     if (!dir || !*dir) GTEST_SKIP() << "RV_FIDELITY_LONG does not name the folder of the long files";
     if (FidelityRun("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    for (const char* name : {"long.docx", "long.rtf", "pandoc-long.docx"}) {
+    for (const char* name : {"long.docx", "long.rtf", "pandoc-long.docx", "long-notes.docx", "long-notes.rtf"}) {
         const std::string f = std::string(dir) + "/" + name;
         const std::string theirsText = ReadFile(f + ".pages");
         if (theirsText.empty()) continue;

@@ -38,15 +38,57 @@ TEST_F(PrintCompTest, TwoFootnotesStackAtTheBottomOfTheirPage) {
     EXPECT_EQ(Num(d2->Top + d2->DocumentHeight), "1047.4094");
     EXPECT_EQ(d1->Top + d1->DocumentHeight, d2->Top);
     EXPECT_EQ(Num(d1->DocumentHeight), "16");
-    EXPECT_EQ(Num(P->rv()->NoteSeparatorHeight()), "16");
-    // The page keeps room for both notes (48) and the separator (16): 56 lines of text.
+    // The band above the notes: 1 mm, a line of 0.5 pt and 1 mm (124 twips: 8.27 at 96 dpi).
+    EXPECT_EQ(Num(P->rv()->NoteSeparatorHeight()), "8.266666");
+    // The page keeps room for both notes (48) and the band (8.27): 57 lines of text.
     EXPECT_EQ(rvtest::DumpPages(P->Data()),
-        "page 1: di 0 y=0 h=896 notes=2\n"
-        "page 2: di 58 y=896 h=624\n");
-    // The short separator: a third of the text width (642.8), inset by half the separator's
-    // height on the left and a whole height on the right, centred 8 above the first note.
-    EXPECT_EQ(Fills(Draw(1)), "FillRect 83.59055,990.9094,273.86353,991.9094 brush=FF808080\n");
+        "page 1: di 0 y=0 h=912 notes=2\n"
+        "page 2: di 59 y=912 h=608\n");
+    // The short separator: a third of the text width (642.8), inset by half the band's height
+    // on the left and a whole height on the right, centred 4.13 above the first note.
+    EXPECT_EQ(Fills(Draw(1)), "FillRect 79.723885,994.77606,281.59686,995.77606 brush=FF808080\n");
     EXPECT_EQ(Fills(Draw(2)), "");
+}
+
+// Notes whose paragraphs have a space after (10): between two notes it stays, below the page's
+// last note it is not kept (the note ends at the top of the bottom margin, its space after
+// reaching into it), and the page's text keeps the room that space would have taken.
+TEST_F(PrintCompTest, TheLastNoteOfAPageKeepsNoSpaceAfter) {
+    Style->ParaStyles()->Add();
+    Style->ParaStyles()->GetItem(1)->SetSpaceAfter(10);
+    AddLines(10);
+    auto* n1 = AddNote<TRVFootnoteItemInfo>(0);
+    n1->Document()->AddNLW(u"n", 0, 1);
+    AddLines(5);
+    auto* n2 = AddNote<TRVFootnoteItemInfo>(0);
+    n2->Document()->AddNLW(u"n", 0, 1);
+    AddLines(80);
+    EXPECT_EQ(Format(), 2);
+    TRVFootnotePtblRVData* d1 = P->rv()->GetFootnoteRVData(n1);
+    TRVFootnotePtblRVData* d2 = P->rv()->GetFootnoteRVData(n2);
+    ASSERT_TRUE(d1 && d2);
+    EXPECT_EQ(Num(d1->DocumentHeight), "26");
+    // The last note's text ends at the top of the bottom margin (1123 - 75.59).
+    EXPECT_EQ(Num(d2->Top + d2->DocumentHeight - 10), "1047.4094");
+    EXPECT_EQ(d1->Top + d1->DocumentHeight, d2->Top);
+    // Room for the notes (26 + 16) and the band (8.27) less the 10 not kept: 57 lines of text,
+    // not 56.
+    EXPECT_EQ(rvtest::DumpPages(P->Data()),
+        "page 1: di 0 y=0 h=912 notes=2\n"
+        "page 2: di 59 y=912 h=608\n");
+}
+
+// Paragraphs of one line with a space after of 20 (a line every 36): the 27th line's text ends
+// at 952, within the page's 971.8; its space after (to 972) is not kept at the bottom of the page,
+// so the line stays on page 1.
+TEST_F(PrintCompTest, ALastLineFitsWithoutItsSpaceAfter) {
+    Style->ParaStyles()->Add();
+    Style->ParaStyles()->GetItem(1)->SetSpaceAfter(20);
+    for (Integer k = 0; k < 40; ++k) Doc()->AddNLW(u"h", 0, 1);
+    EXPECT_EQ(Format(), 2);
+    EXPECT_EQ(rvtest::DumpPages(P->Data()),
+        "page 1: di 0 y=0 h=972\n"
+        "page 2: di 27 y=972 h=468\n");
 }
 
 TEST_F(PrintCompTest, FootnoteTallerThanItsRoomStartsBelowTheText) {
@@ -56,7 +98,7 @@ TEST_F(PrintCompTest, FootnoteTallerThanItsRoomStartsBelowTheText) {
     TRVFootnotePtblRVData* d = P->rv()->GetFootnoteRVData(n);
     ASSERT_NE(d, nullptr);
     // Below the top margin, the one line of text and the separator band.
-    EXPECT_EQ(Num(d->Top), "107.590546");  // 75.59 + 16 + 16
+    EXPECT_EQ(Num(d->Top), "99.85722");  // 75.59 + 16 + 8.27
 }
 
 TEST_F(PrintCompTest, Endnotes) {
@@ -68,7 +110,7 @@ TEST_F(PrintCompTest, Endnotes) {
         const char* EndnotePages;
     } cases[] = {
         {"fits under the text", 10, {2}, 1, "0:1"},
-        {"does not fit", 59, {3}, 2, "-1:-1 0:1"},
+        {"does not fit", 60, {3}, 2, "-1:-1 0:1"},
         {"a long note and short ones", 10, {150, 1, 1}, 3, "0:1 0:2 0:3"},
         // the third starts under the second and goes on on a page of its own
         {"two that fit, one that continues", 40, {5, 5, 20}, 2, "0:1 2:2"},
@@ -89,21 +131,21 @@ TEST_F(PrintCompTest, EndnoteSeparators) {
     AddNote<TRVEndnoteItemInfo>(2);
     Format();
     // Under the text (10 lines: 160) and a separator band.
-    EXPECT_EQ(Fills(Draw(1)), "FillRect 83.59055,243.09055,273.86353,244.09055 brush=FF808080\n");
+    EXPECT_EQ(Fills(Draw(1)), "FillRect 79.723885,239.22388,281.59686,240.22388 brush=FF808080\n");
     // Right to left: the short separator sits on the right.
     Src->SetBiDiMode(rvbdRightToLeft);
     Format();
-    EXPECT_EQ(Fills(Draw(1)), "FillRect 512.1365,243.09055,702.4095,244.09055 brush=FF808080\n");
+    EXPECT_EQ(Fills(Draw(1)), "FillRect 508.26984,239.22388,710.1428,240.22388 brush=FF808080\n");
     // A note on a page of its own: the full-width separator.
     Doc()->Clear();
     Src->SetBiDiMode(rvbdUnspecified);
-    AddLines(59);
+    AddLines(60);
     AddNote<TRVEndnoteItemInfo>(3);
     Format();
     EXPECT_EQ(Fills(Draw(1)), "");
-    EXPECT_EQ(Fills(Draw(2)), "FillRect 83.59055,83.09055,702.4095,84.09055 brush=FF808080\n");
+    EXPECT_EQ(Fills(Draw(2)), "FillRect 79.723885,79.22389,710.1428,80.22389 brush=FF808080\n");
     // Endnotes are not drawn when the printed range stops before the end.
-    P->MaxPrintedItemNo = 58;
+    P->MaxPrintedItemNo = 59;
     Format();
     EXPECT_EQ(P->LastPageNo(), 1);
     EXPECT_EQ(Fills(Draw(2)), "");
@@ -129,9 +171,9 @@ TEST_F(PrintCompTest, EndnoteTextOnPages) {
         for (size_t at = log.find("\"n\""); at != std::string::npos; at = log.find("\"n\"", at + 1)) ++n;
         counts += std::to_string(n) + " ";
     }
-    // 150 lines over three pages (page 1: 49 lines below 10 of text and the separator band;
-    // page 2: 59 below the band), the two short notes under the last part.
-    EXPECT_EQ(counts, "49 59 44 ");
+    // 150 lines over three pages (page 1: 50 lines below 10 of text and the separator band;
+    // page 2: 60 below the band), the two short notes under the last part.
+    EXPECT_EQ(counts, "50 60 42 ");
 }
 
 }  // namespace

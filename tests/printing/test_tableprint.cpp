@@ -366,14 +366,14 @@ TEST_F(TablePrintTest, FootnoteInACellReservesRoomOnItsPage) {
     cell->AddItem(u"", note);
     cell->GetItem(cell->ItemCount() - 1)->SetSameAsPrev(true);
     EXPECT_EQ(Format(), 2);
-    // The note (80) and the separator (16) take room from the first page: 43 rows fit there
-    // instead of 48, and the page records the note.
+    // The note (80) and the band above it (8.27) take room from the first page: 44 rows fit
+    // there instead of 48, and the page records the note.
     EXPECT_EQ(Parts(Info()),
-        "rows 0-42 h=862\n"
-        "rows 43-59 h=342\n");
+        "rows 0-43 h=882\n"
+        "rows 44-59 h=322\n");
     EXPECT_EQ(rvtest::DumpPages(P->Data()),
-        "page 1: di 0 part 1 y=0 y2=340 h=862 notes=1\n"
-        "page 2: di 0 part 2 y=0 y2=860 h=342\n");
+        "page 1: di 0 part 1 y=0 y2=320 h=882 notes=1\n"
+        "page 2: di 0 part 2 y=0 y2=880 h=322\n");
     // The note is drawn at the bottom of page 1 only.
     EXPECT_TRUE(Shows(1, "n"));
     EXPECT_FALSE(Shows(2, "n"));

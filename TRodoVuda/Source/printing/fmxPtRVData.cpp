@@ -68,6 +68,7 @@ void TRVPageInfo::Assign(const TRVPageInfo& Source) {
     StartY = Source.StartY;
     StartY2 = Source.StartY2;
     DocumentHeight = Source.DocumentHeight;
+    SpaceAfterText = Source.SpaceAfterText;
     StartDrawItemNo = Source.StartDrawItemNo;
     StartPart = Source.StartPart;
     FootnoteRVDataList.reset();

@@ -87,6 +87,9 @@ public:
     TRVCoord StartY2 = 0;
     // Height of the page's content, from StartY (or StartY2 when StartPart is not 0).
     TRVCoord DocumentHeight = 0;
+    // The space after the page's last paragraph that DocumentHeight ends with (it may reach
+    // below the text area: the band above the page's footnotes starts above it).
+    TRVCoord SpaceAfterText = 0;
     Integer StartDrawItemNo = 0;
     // 0: the page starts at the beginning of StartDrawItemNo; k >= 1: with its part k - 1.
     Integer StartPart = 0;
@@ -94,7 +97,7 @@ public:
     std::unique_ptr<TRVFootnoteRefList> FootnoteRVDataList;
     // The sidenotes and text boxes placed on the page (null when none); owned, never copied.
     std::unique_ptr<TRVSidenoteList> Sidenotes;
-    // Copies the five numbers and makes a new footnote list holding the same documents.
+    // Copies the six numbers and makes a new footnote list holding the same documents.
     void Assign(const TRVPageInfo& Source);
 };
 
@@ -317,6 +320,8 @@ protected:
     // The bottom of the content up to draw item k (floats included), plus k's space after.
     TRVCoord ContentBottom(Integer k, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth);
     void FinishPage(Integer PageNo, TRVCoord B);
+    // FinishPage at the bottom of draw item k (ContentBottom), noting the space after it.
+    void FinishPageAfter(Integer PageNo, Integer k, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth);
     void RecordFootnotes(Integer PageNo, TRVNoteListOwner& FootnoteRVDataList);
     TRVPageInfo* AddPage(Integer StartDrawItemNo, TRVCoord AStartY, Integer AStartPart);
     // The page-break search: decides the first draw item of the next page (see the unit README).
@@ -578,6 +583,9 @@ struct TRVPrintSettings {
     TRVCoord PrinterPageWidth = 0, PrinterPageHeight = 0;  // 0: no printer
     // ---- notes (device pixels)
     TRVCoord NoteSeparatorHeight = 0, NoteLineWidth = 1;
+    // The space after the last paragraph of every footnote (the least of them): below a page's
+    // last note it is not kept, so that note ends at the top of the bottom margin.
+    TRVCoord NoteTrailingSpace = 0;
     // The footnote document of a footnote item (null: none).
     std::function<TRVFootnotePtblRVData*(TCustomRVItemInfo* Footnote)> FootnoteRVData;
     // ---- page fields: the displayed number of a global page, and the job's page count
@@ -660,8 +668,11 @@ public:
         const fmx::TRectF& R, const TRVScreenAndDevice* PSaD) override;
     bool IsMainPrintableDocument() override { return true; }
     TRVFootnotePtblRVData* GetFootnoteRVData(TCustomRVItemInfo* Footnote) override;
-    TRVCoord GetNoteSeparatorHeight() override { return Print.NoteSeparatorHeight; }
-    // Stacks the page's footnotes upwards from the top of its bottom margin, the last lowest.
+    // What the first footnote of a page takes from its text besides its own height: the band
+    // above the notes, less the space after the last note, which is not kept.
+    TRVCoord GetNoteSeparatorHeight() override { return Print.NoteSeparatorHeight - Print.NoteTrailingSpace; }
+    // Stacks the page's footnotes upwards from the top of its bottom margin, the last lowest
+    // (its space after, NoteTrailingSpace, reaching into the margin).
     void CalcFootnotesCoords(TRVFootnoteRefList* References, Integer PageNo) override;
     // The grey bar above notes that start at Y (a third of the text width unless FullSize).
     void DrawNoteSeparatorAbove(Integer PageNo, TRVCoord Y, TRVFMXCanvas* Canvas, bool FullSize);

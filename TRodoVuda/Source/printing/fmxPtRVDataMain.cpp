@@ -131,7 +131,7 @@ bool TCustomMainPtblRVData::ItemInPrintableRange(TCustomRVData* RVData, Integer 
 void TCustomMainPtblRVData::CalcFootnotesCoords(TRVFootnoteRefList* References, Integer PageNo) {
     if (!References) return;
     References->Sort();
-    TRVCoord bottom = GetPageHeight() - GetTmpMForPage(PageNo).Bottom;
+    TRVCoord bottom = GetPageHeight() - GetTmpMForPage(PageNo).Bottom + Print.NoteTrailingSpace;
     const TRVCoord left = GetPrintableAreaLeft(PageNo) +
                           RVScreenToDeviceX(PrnSad, static_cast<TRVCoord>(TCustomMultiPagePtblRVData::GetLeftMargin()));
     for (Integer i = References->Count() - 1; i >= 0; --i) {

@@ -81,6 +81,12 @@ void TCustomMultiPagePtblRVData::FinishPage(Integer PageNo, TRVCoord B) {
     page->DocumentHeight = B - (page->StartPart != 0 ? page->StartY2 : page->StartY);
 }
 
+void TCustomMultiPagePtblRVData::FinishPageAfter(Integer PageNo, Integer k, const TRVScreenAndDevice& SaD,
+    TRVCoord MinLineWidth) {
+    FinishPage(PageNo, ContentBottom(k, SaD, MinLineWidth));
+    Pages->Items(PageNo - 1)->SpaceAfterText = k < 0 ? 0 : SpaceAfter(k, SaD, MinLineWidth);
+}
+
 // Footnotes are recorded on pages of the main document only; elsewhere the list is dropped.
 void TCustomMultiPagePtblRVData::RecordFootnotes(Integer PageNo, TRVNoteListOwner& FootnoteRVDataList) {
     if (!FootnoteRVDataList) return;
@@ -231,7 +237,7 @@ bool TCustomMultiPagePtblRVData::PageBreakSearch(bool Flag, bool Flag2, bool Use
         AddPage(b, StartY, 0);
         RecordFootnotes(PageNo, FootnoteRVDataList);
         StartAt = GetNextStartAt();
-        FinishPage(PageNo, ContentBottom(b - 1, SaD, MinLineWidth));
+        FinishPageAfter(PageNo, b - 1, SaD, MinLineWidth);
         Splitting = false;
         if (Flag) {
             if (TRVMultiDrawItemInfo* m = i0 < count ? AsMulti(DrawItems->Get(i0)) : nullptr) m->PartsList.clear();
@@ -329,7 +335,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
             if (!breakBefore && search(true, false, false)) break;
             // The item starts on the next page.
             TRVPageInfo* next = AddPage(i, d->Top - sb, 1);
-            FinishPage(pageNo, ContentBottom(i - 1, sad, MinLineWidth));
+            FinishPageAfter(pageNo, i - 1, sad, MinLineWidth);
             DoFormatting(pageNo, rvpsProceeding);
             StartY = 0;
             StartAt = GetNextStartAt();
@@ -338,8 +344,13 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
             RecordFootnotes(pageNo, FootnoteRVDataList);
             return;
         }
-        Y = d->Top + d->Height + d->GetExtraSpaceBelow() + (breakBefore ? 0 : sa);
-        if (RVCoordGreater(Y, StartY + MaxHeight - StartAt) || breakBefore) {
+        // On the main document's pages a paragraph's last line fits when its text does: the
+        // space after the paragraph parts it from the next one and is not kept at the bottom
+        // of a page (above its notes or its bottom margin), as word processors end pages.
+        const TRVCoord textBottom = d->Top + d->Height + d->GetExtraSpaceBelow();
+        Y = textBottom + (breakBefore ? 0 : sa);
+        const TRVCoord fits = IsMainPrintableDocument() ? textBottom : Y;
+        if (RVCoordGreater(fits, StartY + MaxHeight - StartAt) || breakBefore) {
             search(false, true, false);
             break;
         }
@@ -359,7 +370,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                 }
             }
             if (m) m->AddAllFootnotes(FootnoteRVDataList, MaxHeight, FootnotesChangeHeight);
-            if (Y > StartY + MaxHeight - StartAt) {
+            if ((IsMainPrintableDocument() ? textBottom : Y) > StartY + MaxHeight - StartAt) {
                 search(false, false, false);
                 break;
             }
@@ -373,7 +384,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
     search(false, false, true);
     if (Pages->Count() > pageNo) return;
     RecordFootnotes(pageNo, FootnoteRVDataList);
-    FinishPage(pageNo, ContentBottom(std::min(i, count) - 1, sad, MinLineWidth));
+    FinishPageAfter(pageNo, std::min(i, count) - 1, sad, MinLineWidth);
     SetEndAt(pageRec()->DocumentHeight);
     AdjustEndAt(pageNo);
     DoFormatting(pageNo, rvpsProceeding);

@@ -371,19 +371,24 @@ void TCustomRVPrint::DrawPreview(Integer PgNo, TRVFMXCanvas* Canvas, const fmx::
 
 // ---- the note lists
 
+// The band between a page's text and its footnotes (and above endnotes), in twips: the footnote
+// area of the page styles of the program whose DOCX and RTF files are read most (and which keeps
+// it for the files it reads): 1 mm (57 twips) from the text to the separator line, the line of
+// 0.5 pt (10 twips), 1 mm from the line to the first note. Pages with notes end where that
+// program ends them only with this band; a line of text in its place took a line or two more.
+constexpr TRVCoord kNoteSeparatorBandTwips = 57 + 10 + 57;
+
 void TCustomRVPrint::FormatFootnotes(TRVFMXCanvas* Canvas) {
     TPrintableRVData* d = Data();
     TRVStyle* style = FRV->Style();
     TCustomRVData* src = SourceData();
     if (!style || !src || !Canvas) return;
-    TRVGraphicInterface* gi = style->GraphicInterface();
-    if (style->TextStyles()->Count() > 0)
-        style->ApplyStyle(Canvas, 0, rvbdUnspecified, true, false, nullptr, false, false, false, nullptr,
-            static_cast<float>(GetOriginalDocumentPixelsPerInch() > 0 ? GetOriginalDocumentPixelsPerInch() : 96));
-    FRV->FNoteSeparatorHeight = gi->TextHeight(Canvas, u"-", false, false);
+    FRV->FNoteSeparatorHeight = kNoteSeparatorBandTwips * TRVCoord(d->PrnSad.ppiyDevice) / 1440;
     FRV->FNoteLineWidth = RVScreenToDeviceY(d->PrnSad, 1);
     d->Print.NoteSeparatorHeight = FRV->FNoteSeparatorHeight;
     d->Print.NoteLineWidth = FRV->FNoteLineWidth;
+    d->Print.NoteTrailingSpace = 0;
+    TRVCoord trailing = -1;
     const TRVCoord width = d->GetPageWidth() - (d->TmpMNormal.Left + d->TmpMNormal.Right);
     for (TRVFootnoteItemInfo* note = RVGetFirstFootnote(src, true); note; note = RVGetNextFootnote(src, note, true)) {
         auto doc = std::make_unique<TRVFootnotePtblRVData>(FRV.get(), note->Document(), d);
@@ -396,10 +401,22 @@ void TCustomRVPrint::FormatFootnotes(TRVFMXCanvas* Canvas) {
         doc->Top = 0;
         doc->Height = 1;
         doc->FormatInRect(Canvas);
+        // The space below the note's last line: the space after its last paragraph.
+        TRVCoord textBottom = 0;
+        for (Integer i = 0; i < doc->DrawItems->Count(); ++i) {
+            const TRVDrawLineInfo* di = doc->DrawItems->Get(i);
+            textBottom = std::max(textBottom, di->Top + di->Height + di->GetExtraSpaceBelow());
+        }
+        const TRVCoord t = std::max<TRVCoord>(0, doc->DocumentHeight - textBottom);
+        trailing = trailing < 0 ? t : std::min(trailing, t);
         if (!FRV->FFootnotes) FRV->FFootnotes = std::make_unique<TRVFootnoteList>(this);
         FRV->FFootnotes->Add(std::move(doc));
     }
     if (FRV->FFootnotes) FRV->FFootnotes->SortByFootnotes();
+    // Below a page's last note the program whose files are read most keeps no space: the notes
+    // end at the top of the bottom margin. The notes' spaces after are alike as a rule (their
+    // paragraph style's), so the least of them is left out whichever note comes last.
+    d->Print.NoteTrailingSpace = std::max<TRVCoord>(trailing, 0);
 }
 
 void TCustomRVPrint::AdjustFootnotesOnPages() {
@@ -408,8 +425,8 @@ void TCustomRVPrint::AdjustFootnotesOnPages() {
         TRVPageInfo* page = d->Pages->Items(p - 1);
         TRVFootnoteRefList* list = page->FootnoteRVDataList.get();
         if (!list || list->Count() == 0 || !list->Get(0)) continue;
-        const TRVCoord limit =
-            d->GetTmpMForPage(p).Top + d->TmpTMPix + page->DocumentHeight + FRV->FNoteSeparatorHeight;
+        const TRVCoord limit = d->GetTmpMForPage(p).Top + d->TmpTMPix + page->DocumentHeight - page->SpaceAfterText +
+                               FRV->FNoteSeparatorHeight;
         const TRVCoord top = list->Get(0)->Top;
         if (top >= limit) continue;
         for (Integer k = 0; k < list->Count(); ++k)
