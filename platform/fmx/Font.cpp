@@ -294,6 +294,13 @@ std::u16string FamilyFaceKey(const QFont& Font) {
     std::u16string key(reinterpret_cast<const char16_t*>(family.utf16()), std::size_t(family.size()));
     key += u'\n';
     key += std::u16string(u"0123")[(Font.bold() ? 1 : 0) + (Font.italic() ? 2 : 0)];
+    // A face asked by its style name (a fallback family in the style of the face Qt took for
+    // the font it falls back from) is another resolution than the family in its style.
+    const QString styleName = Font.styleName();
+    if (!styleName.isEmpty()) {
+        key += u'\n';
+        key.append(reinterpret_cast<const char16_t*>(styleName.utf16()), std::size_t(styleName.size()));
+    }
     return key;
 }
 

@@ -1080,7 +1080,7 @@ void RememberAnswer(TFaceAnswer* A, const std::shared_ptr<const TGlyphFace>& Fac
 // fallback families of a family are fontconfig's sorted list for it (its slant, the language
 // of the script, "monospace" after it for a fixed-pitch family), and a character goes to the
 // first of them whose coverage (fontconfig's character set of the family) has it and whose
-// face, in the font's style, maps it. UI thread (faces are made from Qt's fonts).
+// face, the one Qt takes in the font's style (FamilyFaceFor), maps it. UI thread (faces are made from Qt's fonts).
 
 hb_script_t ScriptOf(char32_t C);
 
@@ -1284,10 +1284,15 @@ const std::vector<QString>& FallbackFamilies(const QString& Primary, int Slant, 
     return Keep();
 }
 
-// The face of Family in Font's size and style (null: none).
-std::shared_ptr<TGlyphFace> FamilyFaceFor(const TResolvedFont& Font, const QString& Family) {
+// The face of Family that Qt takes for text S's font falls back from: Qt asks a fallback family
+// for the font's size, weight and slant and for the style name of the face it took for the font
+// itself, and a face of that very name wins over weight and slant (an italic font whose family
+// has only a "Regular" face falls back to the "Regular" face of a family that has one, and to
+// the italic face of a family that has none). Null: none.
+std::shared_ptr<TGlyphFace> FamilyFaceFor(const TResolvedFont& Font, const TShaperFont& S, const QString& Family) {
     QFont f = Font.Font;
     f.setFamily(Family);
+    f.setStyleName(S.Primary->Raw.styleName());
     QRawFont raw = ResolvedFamilyFace(f);
     if (!raw.isValid()) raw = QRawFont::fromFont(f);
     return raw.isValid() ? MakeFace(raw) : nullptr;
@@ -1325,7 +1330,7 @@ private:
 std::shared_ptr<const TGlyphFace> CoveringFace(const TResolvedFont& Font, const TShaperFont& S, char32_t C) {
     for (const QString& family : FallbackFamilies(S.Primary->Family, S.Primary->Slant, ScriptOf(C))) {
         if (!FamilyMayCover(family, C)) continue;
-        std::shared_ptr<const TGlyphFace> face = FamilyFaceFor(Font, family);
+        std::shared_ptr<const TGlyphFace> face = FamilyFaceFor(Font, S, family);
         if (face && face->HasGlyph(C)) return face;
     }
     return S.Primary;
@@ -1339,7 +1344,7 @@ std::shared_ptr<const TGlyphFace> ScriptStartFace(const TResolvedFont& Font, con
     const TScriptLayoutTags tags(Script);
     for (const QString& family : FallbackFamilies(S.Primary->Family, S.Primary->Slant, Script)) {
         if (!tags.NamedBy(family)) continue;
-        std::shared_ptr<const TGlyphFace> face = FamilyFaceFor(Font, family);
+        std::shared_ptr<const TGlyphFace> face = FamilyFaceFor(Font, S, family);
         if (face && FaceServesScript(*face, Script)) return face;
     }
     return S.Primary;

@@ -104,8 +104,8 @@ TEST(PdfText, ArabicAndLigaturesExtractAsTheirOwnCharacters) {
 // Each text drawn by the layout on a page of its own in its font and read back by pdftotext:
 // every glyph copies as the characters it was shaped from, ligatures that the fonts' character
 // maps do not reach (Carlito's "ti", "tti", "ffi") and those they reach only from presentation
-// forms (DejaVu's Arabic forms, its lam-alef ligatures) included, right-to-left words in their
-// logical order.
+// forms (DejaVu's Arabic forms, its lam-alef ligatures) and those that are contextual forms
+// of single letters (Amiri's) included, right-to-left words in their logical order.
 TEST(PdfText, EveryGlyphCopiesAsItsCharacters) {
     if (!rvtest::RequireProgram("pdftotext")) GTEST_SKIP() << "pdftotext (scripts/packages.txt) is not installed";
     struct TCase {
@@ -121,6 +121,12 @@ TEST(PdfText, EveryGlyphCopiesAsItsCharacters) {
         {u"DejaVu Sans", u"office affine waffle", false},
         {u"DejaVu Sans", u"\u0644\u0627 \u0633\u0644\u0627\u0645 \u0639\u0644\u0627 \u0627\u0644\u0644\u0647", true},
         {u"DejaVu Sans", u"\u0645\u062D\u0645\u062F \u0644\u0645 \u064A\u0643\u0646 \u0628\u0644\u0627 \u0644\u062D\u0645", true},
+        // Amiri's ligatures are contextual forms of each letter that no character maps to: lam-alef
+        // alone and after a letter, kaf-lam-alef, the lams and heh of "allah", lam-meem, the
+        // lam-meem-hah of "lmhmd", kaf-meem-alef, feh-yeh, the seen and meem of "bism".
+        {u"Amiri", u"\u0644\u0627 \u0633\u0644\u0627\u0645 \u0643\u0644\u0627 \u0627\u0644\u0644\u0647", true},
+        {u"Amiri", u"\u0644\u0645 \u062A\u0645 \u0644\u0645\u062D\u0645\u062F \u0643\u0645\u0627 \u0641\u064A", true},
+        {u"Amiri", u"\u0628\u0633\u0645 \u0627\u0644\u0644\u0647 \u0627\u0644\u0631\u062D\u0645\u0646 \u0627\u0644\u0631\u062D\u064A\u0645", true},
     };
     const QStringList families = QFontDatabase::families();
     for (const TCase& c : cases)
