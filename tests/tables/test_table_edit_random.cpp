@@ -5,9 +5,7 @@
 // starts and sizes and cell rectangles, to the last fraction (no pixel of tolerance). The
 // document is "x", the table, "y" in an editor 640 pixels wide (the table 630); its text in
 // DejaVu Sans of sizes whose line heights are fractions of a pixel.
-#include <algorithm>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -178,19 +176,27 @@ protected:
         return r;
     }
 
-    // Runs the random sequence of a seed: Steps edits of a 3 x 3 table, the cell editor closed at
-    // the end. Answers the layout and the fresh one; Trace gets the edits.
-    void RunSequence(unsigned Seed, int Steps, std::string& Layout, std::string& Fresh, std::string& Trace) {
-        Rng.seed(Seed);
+    // The document "x", a 3 x 3 table of the letters a to i (the cells of the column EmptyCol left
+    // as new cells are), "y"; formatted, the table in edit mode.
+    void StartDocument(Integer EmptyCol = -1) {
         D()->Clear();
         D()->AddNL(u"x", 0, 0);
         T = RVCreateTableItem(D(), 3, 3);
         gridtest::Fill(T, "abcdefghi");
+        if (EmptyCol >= 0)
+            for (Integer r = 0; r < 3; ++r) gridtest::ResetCell(T->Cells(r, EmptyCol));
         D()->AddItem(u"", T);
         D()->AddNL(u"y", 0, 0);
         Format();
         T->State().Include(rvtsInserted);
         T->State().Include(rvtsEditMode);
+    }
+
+    // Runs the random sequence of a seed: Steps edits of a 3 x 3 table, the cell editor closed at
+    // the end. Answers the layout and the fresh one; Trace gets the edits.
+    void RunSequence(unsigned Seed, int Steps, std::string& Layout, std::string& Fresh, std::string& Trace) {
+        Rng.seed(Seed);
+        StartDocument();
         Trace.clear();
         for (int step = 0; step < Steps; ++step) {
             const std::string name = RandomEdit();
@@ -229,28 +235,43 @@ TEST_F(TableRandomEdits, RowsAsAFreshLayoutGivesThem) {
     for (unsigned seed : {15u, 96u, 100u, 333u, 491u, 576u, 582u}) ExpectFreshLayout(seed);
 }
 
-// The sequences whose columns still differ from a fresh layout when the last edit typed in a cell
-// and the cell editor closed: the table keeps the columns laid out while the editor was open.
-const unsigned kColumnsAfterEditorSeeds[] = {59, 164, 496, 527};
+// New lines typed into a cell of an empty column: its empty paragraphs need no width, and the
+// closed cell claims 10 pixels for them; the columns laid out while the cell editor was open are
+// the ones a fresh layout gives once it closes.
+TEST_F(TableRandomEdits, NewLinesInAnEmptyCellLeaveTheColumnsAFreshLayoutGives) {
+    if (!HaveFont()) GTEST_SKIP() << "DejaVu Sans not installed";
+    StartDocument(1);
+    T->EditCell(1, 1);
+    ASSERT_NE(E->InplaceEdit(), nullptr);
+    for (int i = 0; i < 2; ++i) {
+        Word key = fmx::vkReturn;
+        char16_t ch = 0;
+        E->TopLevelEditor()->KeyDown(key, ch, {});
+    }
+    ASSERT_TRUE(PumpMessages());
+    T->DestroyInplace();
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_EQ(rvtest::DumpDrawItems(D()), FreshLayout());
+}
+
+// The sequences whose columns differed from a fresh layout after the last edit typed new lines
+// into an empty cell and the cell editor closed: while the editor was open the cell's empty
+// paragraphs claimed no width, the closed cell 10 pixels, and the table kept the columns laid
+// out with the editor's measure.
+TEST_F(TableRandomEdits, ColumnsAfterTheCellEditorClosesAsAFreshLayoutGivesThem) {
+    if (!HaveFont()) GTEST_SKIP() << "DejaVu Sans not installed";
+    for (unsigned seed : {59u, 164u, 496u, 527u}) ExpectFreshLayout(seed);
+}
 
 // 600 random sequences of 8 edits: each leaves the layout a fresh formatting gives (before the
 // partial reformat kept fractions of a pixel, every one of them left the paragraph after the
-// table a fraction of a pixel lower). The four sequences above are left out until their fault is
-// mended.
+// table a fraction of a pixel lower).
 TEST_F(TableRandomEdits, LeaveTheLayoutAFreshFormattingGives) {
     if (!HaveFont()) GTEST_SKIP() << "DejaVu Sans not installed";
     for (unsigned seed = 1; seed <= 600; ++seed) {
-        if (std::find(std::begin(kColumnsAfterEditorSeeds), std::end(kColumnsAfterEditorSeeds), seed) !=
-            std::end(kColumnsAfterEditorSeeds))
-            continue;
         ExpectFreshLayout(seed);
         if (HasFatalFailure()) return;
     }
-}
-
-TEST_F(TableRandomEdits, DISABLED_ColumnsAfterTheCellEditorClosesAsAFreshLayoutGivesThem) {
-    if (!HaveFont()) GTEST_SKIP() << "DejaVu Sans not installed";
-    for (unsigned seed : kColumnsAfterEditorSeeds) ExpectFreshLayout(seed);
 }
 
 }  // namespace

@@ -341,11 +341,12 @@ TRVCoord TRVTableCellData::GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanv
         const TRVStyleLength sum = para->LeftIndent() + para->RightIndent() + para->FirstIndent();
         return style->GetAsDevicePixelsX(sum, sad, GetPixelsPerInch(), MinLineWidth, false);
     }
-    if (d != this) {
-        auto* fd = dynamic_cast<TCustomRVFormattedData*>(d);
-        return fd ? fd->CalculateMinDocWidthPlus(0, sad, RVCanvas) : 0;
-    }
-    const TRVCoord w = CalculateMinDocWidthPlus(0, sad, RVCanvas);
+    // The content measures alike in the cell and in the cell editor (d is then the editor's
+    // document): the columns laid out while the editor is open are the ones a fresh layout gives
+    // after it closes. Content that needs no width (empty paragraphs) still claims 10 pixels.
+    auto* fd = d == this ? this : dynamic_cast<TCustomRVFormattedData*>(d);
+    if (!fd) return 0;
+    const TRVCoord w = fd->CalculateMinDocWidthPlus(0, sad, RVCanvas);
     return w == 0 ? 10 : w;
 }
 

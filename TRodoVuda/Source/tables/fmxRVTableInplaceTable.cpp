@@ -121,7 +121,7 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
             doc->AssignChosenRVData(cell, this);
             ChosenCellRow = Row;
             ChosenCellCol = Col;
-            FInplaceMinWidthPlus = editor->EditRVData()->CalculateMinDocWidthPlus(0, nullptr, nullptr);
+            FInplaceMinWidthPlus = cell->GetMinWidth(nullptr, nullptr, FMinLineWidth);
         } catch (...) {
             if (lock) doc->UnlockSelectionEvents();
             throw;
@@ -420,9 +420,12 @@ void TRVTableItemInfo::InplaceChanged(TCustomRodoVudaEdit* Sender, bool ClearRed
     }
     // The table is laid out again when the cell's document changed its height (the editor's
     // document area was resized) or its minimum width: the column widths follow the cells'
-    // minimum widths, so an edit that keeps the height may still move the columns.
+    // minimum widths, so an edit that keeps the height may still move the columns. The width is
+    // the cell's as the column computation reads it (not the editor document's bare measure: an
+    // empty cell answers its indents, content needing no width 10 pixels).
     const bool resized = editor->resized();
-    const TRVCoord w = editor->EditRVData()->CalculateMinDocWidthPlus(0, nullptr, nullptr);
+    const TRVCoord w = editor->FCell ? editor->FCell->GetMinWidth(nullptr, nullptr, FMinLineWidth)
+                                     : editor->EditRVData()->CalculateMinDocWidthPlus(0, nullptr, nullptr);
     if (!resized && RVCoordEqual(w, FInplaceMinWidthPlus)) {
         doc->ChangeEx(ClearRedo);
         return;
