@@ -327,9 +327,9 @@ INSTANTIATE_TEST_SUITE_P(Files, RTFObjectsFiles,
             "text s1 p3 cont \"Bullet two\"\n"
             "text s1 p1 para \"Text with a note\"\n"
             "item -203 p1 cont note seq=@footnote@\n"
-            "  item -205 p1 para noteref\n"
-            "  item -12 p1 cont\n"
-            "  text s4 p1 cont \"The note text.\"\n"
+            "  item -205 p6 para noteref\n"
+            "  item -12 p6 cont\n"
+            "  text s5 p6 cont \"The note text.\"\n"
             "text s1 p1 cont \" and a picture \"\n"
             "item -3 p1 cont pic png 2x2 size=3x3\n"
             "text s1 p1 cont \" end.\"\n",
@@ -412,6 +412,45 @@ TEST_F(RTFObjectsImport, ATableInsideANoteStaysInTheNote) {
         "  text s1 p0 para \"\"\n"
         "text s1 p0 cont \"B\"\n");
     EXPECT_EQ(RVFBack(), ObjDump(Doc.get()));
+}
+
+// LibreOffice writes a note's number before the note's paragraph properties
+// ({\super\chftn{\*\footnote\chftn\pard\plain\s24...\li340\fi-340\fs20 ...}}): the note's
+// first paragraph, number included, has the note's properties (no space after, the hanging
+// indent), and the number has the note text's size on the baseline, as LibreOffice shows it;
+// the text around the note keeps its own paragraph and superscript anchor. One twip is 1/15 of a
+// pixel here: 340 twips are 23 px, 113 twips 8 px.
+TEST_F(RTFObjectsImport, ANoteNumberWrittenBeforeTheNotesParagraphTakesTheNotesFormatting) {
+    ASSERT_TRUE(Load(ReadObjFixture("notes/libreoffice_note.rtf")));
+    std::string out;
+    auto describe = [&](TCustomRVData* Data, Integer I, Integer TextStyleNo) {
+        TCustomRVItemInfo* item = Data->GetItem(I);
+        TParaInfo* p = Style->ParaStyles()->Items(item->ParaNo);
+        TFontInfo* t = Style->TextStyles()->Items(TextStyleNo);
+        char buf[160];
+        snprintf(buf, sizeof buf, "li=%d fi=%d sb=%d sa=%d size=%g%s", static_cast<int>(p->LeftIndent()),
+            static_cast<int>(p->FirstIndent()), static_cast<int>(p->SpaceBefore()),
+            static_cast<int>(p->SpaceAfter()), t->SizeDouble() / 2,
+            t->SubSuperScriptType() == rvsssSuperScript ? " super" : "");
+        return std::string(buf);
+    };
+    for (Integer i = 0; i < Doc->ItemCount(); ++i) {
+        auto* note = dynamic_cast<TRVFootnoteItemInfo*>(Doc->GetItem(i));
+        if (!note) continue;
+        out += "anchor " + describe(Doc.get(), i, note->TextStyleNo()) + "\n";
+        TCustomRVData* nd = note->Document();
+        for (Integer j = 0; j < nd->ItemCount(); ++j) {
+            TCustomRVItemInfo* item = nd->GetItem(j);
+            if (auto* label = dynamic_cast<TRVNoteReferenceItemInfo*>(item))
+                out += "  number " + describe(nd, j, label->TextStyleNo()) + "\n";
+            else if (item->StyleNo >= 0)
+                out += "  text " + describe(nd, j, item->StyleNo) + "\n";
+        }
+    }
+    EXPECT_EQ(out,
+        "anchor li=0 fi=0 sb=0 sa=8 size=12 super\n"
+        "  number li=23 fi=-23 sb=0 sa=0 size=10\n"
+        "  text li=23 fi=-23 sb=0 sa=0 size=10\n");
 }
 
 // ---------------------------------------------------------------- hyperlink codes

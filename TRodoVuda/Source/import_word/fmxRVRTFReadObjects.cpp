@@ -530,7 +530,15 @@ void TRVRTFReaderProperties::HandleNote(TRVRTFNoteEventType What, TRVRTFPosition
         auto item = std::make_unique<TRVNoteReferenceItemInfo>(CurrentRVData, NoteCharTextStyleNo);
         NoteCharTextStyleNo = -1;
         item->ParaNo = paraNo;
+        TCustomRVData* doc = CurrentRVData;
         InsertNonTextItem(std::move(item), Position, true);
+        // The number label at the start of a note's paragraph may come before the note's own
+        // paragraph properties: it is settled when the paragraph's content comes.
+        if (Position == rtf_ts_NewPara && dynamic_cast<TRVNoteData*>(doc) && doc == CurrentRVData &&
+            doc->ItemCount() > 0 && doc->GetItem(doc->ItemCount() - 1)->StyleNo == rvsNoteReference) {
+            FNoteLabelDoc = doc;
+            FNoteLabelIndex = doc->ItemCount() - 1;
+        }
         break;
     }
     case rtf_ne_Start: {
@@ -584,6 +592,8 @@ void TRVRTFReaderProperties::HandleNote(TRVRTFNoteEventType What, TRVRTFPosition
         break;
     }
     case rtf_ne_End:
+        FNoteLabelDoc = nullptr;
+        FNoteLabelIndex = -1;
         if (FOpenSubDocuments > 0) CloseOpenTables();
         if (!dynamic_cast<TRVNoteData*>(CurrentRVData)) return;
         --FOpenSubDocuments;
@@ -592,6 +602,28 @@ void TRVRTFReaderProperties::HandleNote(TRVRTFNoteEventType What, TRVRTFPosition
         NotifyNoteRead();
         break;
     }
+}
+
+void TRVRTFReaderProperties::SettleNoteLabel(TRVRTFPosition Position) {
+    TCustomRVData* doc = FNoteLabelDoc;
+    const Integer at = FNoteLabelIndex;
+    FNoteLabelDoc = nullptr;
+    FNoteLabelIndex = -1;
+    // Only content that continues the label's paragraph settles it (the label stays alone in a
+    // paragraph that ends before any content comes).
+    if (!doc || doc != CurrentRVData || Position == rtf_ts_NewPara) return;
+    if (at != doc->ItemCount() - 1) return;
+    auto* label = dynamic_cast<TRVNoteReferenceItemInfo*>(doc->GetItem(at));
+    if (!label) return;
+    // A paragraph's properties are those in force for its content: LibreOffice writes the note's
+    // number before the note's \pard, and the paragraph is the note's, not the one around it.
+    const Integer paraNo = GetNewParaNo();
+    if (paraNo == label->ParaNo) return;  // the note's properties were in force already
+    label->ParaNo = paraNo;
+    // The number takes the character formatting of the note's text, as LibreOffice shows the
+    // number of a note it reads (its note characters: the note text's size, on the baseline).
+    String symbolFont;
+    label->SetTextStyleNo(GetTextStyleNo(true, paraNo, symbolFont));
 }
 
 void TRVRTFReaderProperties::NotifyNoteRead() {

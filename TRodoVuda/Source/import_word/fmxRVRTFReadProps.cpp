@@ -247,6 +247,8 @@ void TRVRTFReaderProperties::BeginReading() {
     FSkippedTableLevels = 0;
     ConnectObjectEvents();
     LastNoteRefIndex = -1;
+    FNoteLabelDoc = nullptr;
+    FNoteLabelIndex = -1;
     Reader->SetTabAsSeparateChar(FRVStyle->SpacesInTab() == 0);
     PageBreak = false;
     PageBreakRVData = nullptr;
@@ -392,6 +394,8 @@ void TRVRTFReaderProperties::HandleHeaderFooter(TRVRTFHeaderFooterType AHFType, 
     FParaSearchIndex.Clear();
     // A pending marker or note reference belongs to the document that was left.
     LastMarkerIndex = LastNoteRefIndex = -1;
+    FNoteLabelDoc = nullptr;
+    FNoteLabelIndex = -1;
 }
 
 // ---------------------------------------------------------------- end of the document, progress
@@ -592,6 +596,7 @@ bool TRVRTFReaderProperties::CanContinueParagraph() {
 }
 
 Integer TRVRTFReaderProperties::GetCurrentParaNo(TRVRTFPosition Position) {
+    if (FNoteLabelDoc) SettleNoteLabel(Position);
     // Without new paragraphs a paragraph break becomes a line break, so the item keeps the
     // paragraph style of the paragraph it continues (one paragraph has one style).
     if (Position == rtf_ts_NewPara && (AllowNewPara || !CanContinueParagraph())) return GetNewParaNo();

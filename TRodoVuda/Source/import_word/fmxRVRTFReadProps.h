@@ -271,6 +271,12 @@ protected:
     Integer LastMarkerIndex = -1;
     TRVStyleLength LastMarkerFirstIndent = 0;
     Integer LastNoteRefIndex = -1;
+    // A note's number label that begins a paragraph of the note, read before the note's own
+    // paragraph properties (LibreOffice writes \chftn before the note's \pard): the paragraph
+    // and the label are settled by the properties in force when the paragraph's content comes.
+    TCustomRVData* FNoteLabelDoc = nullptr;
+    Integer FNoteLabelIndex = -1;
+    void SettleNoteLabel(TRVRTFPosition Position);
     std::unique_ptr<TRVIntegerList> FStyleTemplateMap;
     std::unique_ptr<TRVIntegerList> FStyleTemplateToTemplateMap;
     TRVStyleTemplateCollection* FRTFStyleTemplates = nullptr;  // owned by the style sheet
