@@ -1,0 +1,98 @@
+// Driving the built program as a user does: the program started with a document as its argument
+// under a virtual X display, keys and clicks sent through the X server by xdotool at a person's
+// speed, the screen read back, and saved files read through the engine. Shared by the programs of
+// this folder; each is a CTest of its own (tests/app/CMakeLists.txt, rv_app_user_test).
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "rtl/SysUtils.h"
+
+class TCustomRVData;
+
+namespace rvuser {
+
+constexpr int kSkip = 77;
+
+// Prints "ok: What" or "FAILED: What" and counts failures.
+void Check(bool Ok, const std::string& What);
+int Failures();
+
+void Sleep(int Ms);
+
+// Runs xdotool with the arguments; its standard output.
+QString Xdotool(const QStringList& Args, int TimeoutMs = 60000);
+// Keys (xdotool key names) at 60 ms a key, then 200 ms for the program to take them.
+void Keys(const QStringList& Keys);
+// Text typed at 60 ms a key, then 200 ms.
+void Type(const char* Text);
+// A move of the pointer to the point and a click of the button there.
+void Click(QPoint At, int Button = 1);
+
+// The whole screen as the X server shows it.
+QImage Screen();
+
+bool IsMagenta(QRgb p);
+bool IsGreen(QRgb p);
+bool IsBlue(QRgb p);
+
+// The box of the pixels of one colour (the text of one cell); empty when there are too few.
+QRect InkBox(const QImage& Img, bool (*Test)(QRgb));
+QRect WaitForInk(bool (*Test)(QRgb), int TimeoutMs);
+
+std::string U8(const String& S);
+// The text of a document: "|" between paragraphs.
+std::string DataText(TCustomRVData* D);
+
+// A saved DOCX: the text of its paragraphs outside the first table, and of each cell of that
+// table.
+struct TSaved {
+    bool Read = false;
+    std::vector<std::string> Paras;  // outside the table, in order
+    std::vector<std::vector<std::string>> Cells;
+};
+TSaved ReadSaved(const QString& File);
+
+// One run of the program over a copy of a fixture, in a temporary folder of its own under the
+// current folder. The program runs from a hard link there, since it keeps its settings next to
+// itself.
+class TProgram {
+public:
+    explicit TProgram(const QString& Fixture);
+    ~TProgram();
+    // Waits for the window, gives it the keyboard and waits until pixels that pass ReadyInk are
+    // on the screen (by default the magenta text of the table fixtures).
+    bool Start(bool (*ReadyInk)(QRgb) = IsMagenta);
+    // Saves with Ctrl+S and waits until the file was written.
+    bool Save();
+    // Closes the window with its Exit key and waits for the program to end with exit code 0.
+    bool Exit();
+    QRect WindowGeometry();
+    QString WindowId() const { return FWindow; }
+    qint64 ProcessId() const { return FProcess.processId(); }
+    QString Folder() const { return FDir.path(); }
+    QString File;
+
+private:
+    QTemporaryDir FDir;
+    QString FProgram;
+    QProcess FProcess;
+    QString FWindow;
+};
+
+// The path of the built program, set by Init.
+const QString& RvWriter();
+// Checks the arguments and the platform; returns 0 to go on, or the exit code (2 on bad
+// arguments, kSkip without an X display or xdotool). Starts the engine on success.
+int Init(int argc, char** argv, const char* Usage);
+// Ends the engine, prints the count of failures and returns the exit code.
+int Finish();
+
+}  // namespace rvuser
