@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -451,6 +452,35 @@ TEST_F(RTFObjectsImport, ANoteNumberWrittenBeforeTheNotesParagraphTakesTheNotesF
         "anchor li=0 fi=0 sb=0 sa=8 size=12 super\n"
         "  number li=23 fi=-23 sb=0 sa=0 size=10\n"
         "  text li=23 fi=-23 sb=0 sa=0 size=10\n");
+}
+
+// A note's number that begins a paragraph of numbered text (legacy \pn numbering, or a list)
+// gets a list marker before it; when the note's own paragraph properties come after the number,
+// the whole paragraph, marker included, takes them: a paragraph never has two paragraph styles.
+TEST_F(RTFObjectsImport, ANumberedNoteParagraphSettledLaterHasOneParagraphStyle) {
+    const char* const inputs[] = {
+        // found by fuzzing: legacy numbering, then a note whose number has paragraph settings and
+        // text after it
+        "{\\rtf1{{\\pn\\pnlvl}{\\footnote\\chftn\\li2T}}}",
+        "{\\rtf1{\\pn\\pnlvlbody\\pndec}A{\\super\\chftn}{\\footnote\\chftn\\pard\\li340\\fi-340 The note.}\\par}",
+        "{\\rtf1\\pard{\\*\\pn\\pnlvlblt{\\pntxtb x}}A{\\footnote\\chftn\\li200 T\\par U}\\par}",
+    };
+    for (const char* rtf : inputs) {
+        Props.reset();
+        Doc.reset();
+        SetUp();
+        ASSERT_TRUE(Load(rtf)) << rtf;
+        std::function<void(TCustomRVData*)> check = [&](TCustomRVData* D) {
+            Integer paraNo = -1;
+            for (Integer i = 0; i < D->ItemCount(); ++i) {
+                TCustomRVItemInfo* item = D->GetItem(i);
+                if (D->IsParaStart(i)) paraNo = item->ParaNo;
+                else EXPECT_EQ(item->ParaNo, paraNo) << rtf << "\n" << ObjDump(Doc.get());
+                if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item)) check(note->Document());
+            }
+        };
+        check(Doc.get());
+    }
 }
 
 // ---------------------------------------------------------------- hyperlink codes

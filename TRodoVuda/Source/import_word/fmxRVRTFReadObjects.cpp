@@ -619,7 +619,11 @@ void TRVRTFReaderProperties::SettleNoteLabel(TRVRTFPosition Position) {
     // number before the note's \pard, and the paragraph is the note's, not the one around it.
     const Integer paraNo = GetNewParaNo();
     if (paraNo == label->ParaNo) return;  // the note's properties were in force already
-    label->ParaNo = paraNo;
+    // The whole paragraph takes them: a numbered paragraph has its list marker before the label
+    // ({\pn...}{\footnote\chftn\li2 T}), and one paragraph has one paragraph style.
+    Integer first = at;
+    while (first > 0 && !doc->IsParaStart(first)) --first;
+    for (Integer i = first; i <= at; ++i) doc->GetItem(i)->ParaNo = paraNo;
     // The number takes the character formatting of the note's text, as LibreOffice shows the
     // number of a note it reads (its note characters: the note text's size, on the baseline).
     String symbolFont;
