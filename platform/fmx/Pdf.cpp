@@ -107,8 +107,10 @@ QByteArray MakeXmp(const TPdfMetadata& M) {
 // maps from a presentation form (U+FB00 to U+FDFF, U+FE70 to U+FEFC), which is what a reader
 // would then copy and search. Each font's map (a ToUnicode CMap, written uncompressed) is read
 // back after the writer has finished and written anew: every glyph that the text layouts drew
-// gets the characters of the cluster it was shaped from (TPdfGlyphTexts, PdfQt.h), any other
-// presentation form the letters it stands for (its compatibility decomposition); the objects
+// and that no character maps to gets the characters of the cluster it was shaped from, a glyph
+// that only characters beyond the Basic Multilingual Plane map to (which the writer leaves out)
+// its character (TPdfGlyphTexts, PdfQt.h), any other presentation form the letters it stands
+// for (its compatibility decomposition); the objects
 // after a map that changed move, and the cross-reference table is written with their new
 // places.
 //
@@ -238,6 +240,17 @@ void TPdfGlyphTexts::Tell(const TGlyphFace* Face, uint32_t Glyph, std::u16string
     if (it == FByFace.end() || Glyph >= it->second->State.size() || it->second->State[Glyph] != 1) return;
     it->second->State[Glyph] = 2;
     if (!Text.empty()) it->second->Texts.emplace(Glyph, std::move(Text));
+}
+
+char32_t TPdfGlyphTexts::CharacterOf(const TGlyphFace* Face, uint32_t Glyph) {
+    const auto it = FByFace.find(Face);
+    if (it == FByFace.end()) return 0;
+    TFont& f = *it->second;
+    if (!f.CharactersRead) {
+        f.CharactersRead = true;
+        if (f.Face) f.Characters = GlyphCharacters(*f.Face);
+    }
+    return Glyph < f.Characters.size() ? f.Characters[Glyph] : 0;
 }
 
 const TPdfGlyphTexts::TFont* TPdfGlyphTexts::FontNamed(std::string_view Name) const {
