@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <zlib.h>
@@ -444,4 +446,58 @@ TEST(PdfText, InvisibleCharactersNeverJoinAnotherGlyphsText) {
         EXPECT_EQ(words.toStdString(), want.toStdString())
             << "case " << k + 1 << " (" << QString::fromStdU16String(c.Family).toStdString() << ")";
     }
+}
+
+// A document whose page was begun on a thread that has ended since, dropped by another thread
+// while a third draws a page of its own: the export's switch to fast compression ends with the
+// dropped document without touching the ended thread's storage. The C library gives a new
+// thread the stack and thread-local storage of the thread that ended last, so a switch that
+// wrote there would take the third thread's fast compression away in the middle of its page.
+TEST(PdfText, DocumentDroppedByAnotherThreadAfterItsThreadEnded) {
+    thread_local int storage = 0;  // where each thread's storage is
+    std::unique_ptr<fmx::TPdfDocument> dropped;
+    const void* endedStorage = nullptr;
+    bool begun = false;
+    std::thread([&] {
+        endedStorage = &storage;
+        dropped = fmx::TPdfDocument::CreateInMemory(nullptr);
+        begun = dropped && dropped->BeginPage(400, 300) != nullptr;
+    }).join();
+    ASSERT_TRUE(begun);
+    std::mutex m;
+    std::condition_variable cv;
+    int step = 0;
+    const void* thirdStorage = nullptr;
+    int before = 0, after = 0;
+    std::thread third([&] {
+        thirdStorage = &storage;
+        auto doc = fmx::TPdfDocument::CreateInMemory(nullptr);
+        const bool page = doc && doc->BeginPage(400, 300) != nullptr;
+        before = page ? PdfDefaultLevelByte() : -1;
+        {
+            std::unique_lock<std::mutex> lock(m);
+            step = 1;
+            cv.notify_all();
+            cv.wait(lock, [&] { return step == 2; });
+        }
+        after = page ? PdfDefaultLevelByte() : -1;
+        if (page) doc->EndPage();
+        if (doc) doc->Close();
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return step == 1; });
+    }
+    dropped.reset();
+    const int here = PdfDefaultLevelByte();
+    {
+        std::lock_guard<std::mutex> lock(m);
+        step = 2;
+        cv.notify_all();
+    }
+    third.join();
+    EXPECT_EQ(before, 0x01) << "the third thread in its page";
+    EXPECT_EQ(after, 0x01) << "the third thread in its page, after the other document was dropped"
+                           << (thirdStorage == endedStorage ? " (it has the ended thread's storage)" : "");
+    EXPECT_EQ(here, 0x9C) << "this thread, after dropping the document";
 }
