@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string_view>
 
@@ -38,26 +39,53 @@
 // somewhat larger. Other threads at any time, and this thread between pages and outside an
 // export, get exactly what they ask for. Nothing else is changed for the process.
 namespace {
-thread_local int PdfFastDeflate = 0;
+// The count of one thread's fast pages. The thread holds it, and so does every switch that
+// raised it (TFastPdfDeflate): a document dropped by another thread, also after its own thread
+// ended, lowers a count that still exists and that no other thread reads.
+struct TFastDeflateCount {
+    std::atomic<int> Pages{0};
+};
+// This thread's count, read by deflateInit_ (any thread, at any time, also while the thread
+// ends: a plain pointer, with nothing to construct or destroy); null before the thread's first
+// page and after its end.
+thread_local TFastDeflateCount* PdfFastDeflate = nullptr;
+struct TFastDeflateOwner {
+    std::shared_ptr<TFastDeflateCount> Count;
+    ~TFastDeflateOwner() {
+        PdfFastDeflate = nullptr;
+        Count.reset();
+    }
+};
+thread_local TFastDeflateOwner PdfFastDeflateOwner;
 }  // namespace
 
 extern "C" int deflateInit_(z_streamp Stream, int Level, const char* Version, int StreamSize) {
     using TDeflateInit = int (*)(z_streamp, int, const char*, int);
     static const TDeflateInit zlibOwn = reinterpret_cast<TDeflateInit>(dlsym(RTLD_NEXT, "deflateInit_"));
     if (!zlibOwn) return Z_VERSION_ERROR;
-    if (PdfFastDeflate > 0 && Level == Z_DEFAULT_COMPRESSION) Level = Z_BEST_SPEED;
+    const TFastDeflateCount* fast = PdfFastDeflate;
+    if (fast && fast->Pages.load(std::memory_order_relaxed) > 0 && Level == Z_DEFAULT_COMPRESSION)
+        Level = Z_BEST_SPEED;
     return zlibOwn(Stream, Level, Version, StreamSize);
 }
 
 namespace fmx {
 
-// While one lives, this thread's default-level zlib streams use the fastest level.
-// (The count of the thread that made it, also where it ends: a document's pages are drawn on the
-// thread of its painter.)
+// While one lives, the default-level zlib streams of the thread that made it use the fastest
+// level (a document's pages are drawn on the thread of its painter). It may end on another
+// thread, also after the thread that made it has ended: it holds that thread's count.
 struct TFastPdfDeflate {
-    int* Count = &PdfFastDeflate;
-    TFastPdfDeflate() { ++*Count; }
-    ~TFastPdfDeflate() { --*Count; }
+    std::shared_ptr<TFastDeflateCount> Count;
+    TFastPdfDeflate() {
+        TFastDeflateOwner& owner = PdfFastDeflateOwner;
+        if (!owner.Count) {
+            owner.Count = std::make_shared<TFastDeflateCount>();
+            PdfFastDeflate = owner.Count.get();
+        }
+        Count = owner.Count;
+        Count->Pages.fetch_add(1, std::memory_order_relaxed);
+    }
+    ~TFastPdfDeflate() { Count->Pages.fetch_sub(1, std::memory_order_relaxed); }
     TFastPdfDeflate(const TFastPdfDeflate&) = delete;
     TFastPdfDeflate& operator=(const TFastPdfDeflate&) = delete;
 };
@@ -107,8 +135,10 @@ QByteArray MakeXmp(const TPdfMetadata& M) {
 // maps from a presentation form (U+FB00 to U+FDFF, U+FE70 to U+FEFC), which is what a reader
 // would then copy and search. Each font's map (a ToUnicode CMap, written uncompressed) is read
 // back after the writer has finished and written anew: every glyph that the text layouts drew
-// gets the characters of the cluster it was shaped from (TPdfGlyphTexts, PdfQt.h), any other
-// presentation form the letters it stands for (its compatibility decomposition); the objects
+// and that no character maps to gets the characters of the cluster it was shaped from, a glyph
+// that only characters beyond the Basic Multilingual Plane map to (which the writer leaves out)
+// its character (TPdfGlyphTexts, PdfQt.h), any other presentation form the letters it stands
+// for (its compatibility decomposition); the objects
 // after a map that changed move, and the cross-reference table is written with their new
 // places.
 //
@@ -238,6 +268,17 @@ void TPdfGlyphTexts::Tell(const TGlyphFace* Face, uint32_t Glyph, std::u16string
     if (it == FByFace.end() || Glyph >= it->second->State.size() || it->second->State[Glyph] != 1) return;
     it->second->State[Glyph] = 2;
     if (!Text.empty()) it->second->Texts.emplace(Glyph, std::move(Text));
+}
+
+char32_t TPdfGlyphTexts::CharacterOf(const TGlyphFace* Face, uint32_t Glyph) {
+    const auto it = FByFace.find(Face);
+    if (it == FByFace.end()) return 0;
+    TFont& f = *it->second;
+    if (!f.CharactersRead) {
+        f.CharactersRead = true;
+        if (f.Face) f.Characters = GlyphCharacters(*f.Face);
+    }
+    return Glyph < f.Characters.size() ? f.Characters[Glyph] : 0;
 }
 
 const TPdfGlyphTexts::TFont* TPdfGlyphTexts::FontNamed(std::string_view Name) const {

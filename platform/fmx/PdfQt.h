@@ -3,9 +3,11 @@
 //
 // Qt's PDF writer gives each glyph of a font the one character the font's character map maps
 // to it, and none where no character does (a ligature such as "ti", a contextual form only the
-// shaping tables name). While a TPdfDocument is written, every glyph run the text layouts draw
-// into it is noted here, in the order it is drawn, with the characters of the cluster each new
-// glyph was shaped from; at Close the fonts' ToUnicode maps are written from that (Pdf.cpp).
+// shaping tables name), nor to one that only characters beyond the Basic Multilingual Plane
+// map to. While a TPdfDocument is written, every glyph run the text layouts draw into it is
+// noted here, in the order it is drawn, with what each new glyph stands for (its character
+// where the font's character map reaches it, else the characters of the cluster it was shaped
+// from); at Close the fonts' ToUnicode maps are written from that (Pdf.cpp).
 #pragma once
 
 #include <QList>
@@ -38,6 +40,10 @@ public:
         // The text of the glyphs that stand for other characters than their character map's
         // (in drawing order for right-to-left clusters: see TextLayout.cpp).
         std::unordered_map<uint32_t, std::u16string> Texts;
+        // Per glyph, the lowest character the font's character map maps to it (0: none); read
+        // from the face the first time it is asked for.
+        std::vector<char32_t> Characters;
+        bool CharactersRead = false;
     };
 
     // Notes the glyphs of Run as drawn; true when some of them still wait for their text (Tell).
@@ -49,6 +55,9 @@ public:
     // Glyph of Face stands for Text; empty: for what the font's character map tells. Only the
     // first text told for a glyph counts (a map has one text per glyph).
     void Tell(const TGlyphFace* Face, uint32_t Glyph, std::u16string Text);
+    // The lowest character that the character map of Face's font maps to Glyph (0: none, or a
+    // face not noted).
+    char32_t CharacterOf(const TGlyphFace* Face, uint32_t Glyph);
 
     // The font of that PostScript name; null when none or more than one file had it.
     const TFont* FontNamed(std::string_view Name) const;

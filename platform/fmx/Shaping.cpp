@@ -2399,6 +2399,19 @@ uint32_t NominalGlyph(const TGlyphFace& Face, char32_t C) {
     return hb_font_get_nominal_glyph(Face.Font, C, &g) ? g : 0;
 }
 
+std::vector<char32_t> GlyphCharacters(const TGlyphFace& Face) {
+    std::vector<char32_t> r(hb_face_get_glyph_count(Face.Face), 0);
+    hb_set_t* chars = hb_set_create();
+    hb_face_collect_unicodes(Face.Face, chars);
+    // In ascending order, so that the first character met for a glyph is its lowest.
+    for (hb_codepoint_t c = HB_SET_VALUE_INVALID; hb_set_next(chars, &c);) {
+        hb_codepoint_t g = 0;
+        if (hb_font_get_nominal_glyph(Face.Font, c, &g) && g < r.size() && r[g] == 0) r[g] = char32_t(c);
+    }
+    hb_set_destroy(chars);
+    return r;
+}
+
 const QRawFont& FaceRawFont(const TGlyphFace& Face) { return Face.Raw; }
 
 void DrawShapedGlyphs(QPainter& P, const TShapeData& D, const QFont& Font, QPointF Origin) {

@@ -103,6 +103,10 @@ void SetShapeWordsAlone(bool On);
 // The glyph the face's character map gives C, 0 when it has none (any thread).
 uint32_t NominalGlyph(const TGlyphFace& Face, char32_t C);
 
+// For every glyph of the face, the lowest character that its character map maps to the glyph
+// (0: none maps to it, as to a ligature or a contextual form only the shaping tables name).
+std::vector<char32_t> GlyphCharacters(const TGlyphFace& Face);
+
 // The Qt font a face's glyphs are drawn in.
 const QRawFont& FaceRawFont(const TGlyphFace& Face);
 

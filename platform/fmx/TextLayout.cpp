@@ -2457,15 +2457,54 @@ bool PieceGlyphsOf(const TShapedText& View, TShapeData& Out) {
     return true;
 }
 
+// Whether C is a default-ignorable character: drawn by no glyph of its own (a soft hyphen, a
+// direction mark, a joiner or non-joiner, the word joiner, the byte-order mark, a variation
+// selector). A reader copies them as nothing, and they are never part of a glyph's text.
+bool InvisibleInPdfText(char32_t C) {
+    return C == 0x00AD || C == 0x034F || C == 0x061C || C == 0x115F || C == 0x1160 || C == 0x17B4 || C == 0x17B5 ||
+           (C >= 0x180B && C <= 0x180F) || (C >= 0x200B && C <= 0x200F) || (C >= 0x202A && C <= 0x202E) ||
+           (C >= 0x2060 && C <= 0x206F) || C == 0x3164 || (C >= 0xFE00 && C <= 0xFE0F) || C == 0xFEFF ||
+           C == 0xFFA0 || (C >= 0xFFF0 && C <= 0xFFF8) || (C >= 0x1BCA0 && C <= 0x1BCA3) ||
+           (C >= 0x1D173 && C <= 0x1D17A) || (C >= 0xE0000 && C <= 0xE0FFF);
+}
+
+// Calls F with each character of Units (a surrogate pair joined).
+template <typename TF>
+void ForEachCharacter(std::u16string_view Units, TF&& F) {
+    for (std::size_t k = 0; k < Units.size(); ++k) {
+        char32_t ch = Units[k];
+        if (QChar::isHighSurrogate(ch) && k + 1 < Units.size() && QChar::isLowSurrogate(Units[k + 1])) {
+            ch = QChar::surrogateToUcs4(Units[k], Units[k + 1]);
+            ++k;
+        }
+        F(ch);
+    }
+}
+
+void AppendCharacter(std::u16string& S, char32_t C) {
+    if (QChar::requiresSurrogates(C)) {
+        S += char16_t(QChar::highSurrogate(C));
+        S += char16_t(QChar::lowSurrogate(C));
+    } else {
+        S += char16_t(C);
+    }
+}
+
 // Tells the PDF document that P draws into (none: nothing to do) the glyphs of Glyphs in the
-// order they are drawn, and what each glyph it has not met yet stands for: the characters of
-// the cluster of Shape (whose units are Text) that the glyph stands in, found by its place
-// among the graphemes' extents (as RenderLayoutShifted finds it; the graphemes of a ligature
-// share its extent, the ligature's glyph standing at the left edge). A cluster of one glyph gives it
-// all its characters (a ligature such as "ti" or "ffi", an Arabic letter's contextual form);
-// in a cluster of several, each glyph that the font maps from one of the characters stands for
-// that one, and the characters left go to the first other glyph in reading order. A glyph
-// standing for exactly the character the font maps to it is left to the writer's own map.
+// order they are drawn, and what each glyph it has not met yet stands for.
+//
+// A glyph that the font's character map reaches stands for that character wherever it is
+// drawn, whatever stands beside it: the writer's own map gives it its lowest character of the
+// Basic Multilingual Plane, and a glyph reached only from beyond that plane (which the writer
+// leaves out) is given its character here. Only the glyphs that no character reaches (a
+// ligature such as "ti" or "ffi", a contextual form of an Arabic letter) take the characters
+// of the cluster of Shape (whose units are Text) that they stand in, found by their place among
+// the graphemes' extents (as RenderLayoutShifted finds it; the graphemes of a ligature share its
+// extent, the ligature's glyph standing at the left edge): the characters of the cluster that
+// no reached glyph in it is the glyph of, one to each unreached glyph in reading order where
+// there are as many of both, else all to the first. Invisible characters (InvisibleInPdfText)
+// are part of no glyph's text: a grapheme of them alone belongs to no cluster, and a joiner
+// that changes a letter's form leaves the letter's own text.
 // Readers build a right-to-left line's text by reading its characters from right to left, the
 // characters of a ligature too, so the characters of a right-to-left cluster are given in the
 // order they are drawn (the last first): a lam-alef ligature copies as lam, alef.
@@ -2474,7 +2513,21 @@ void TellPdfGlyphTexts(QPainter& P, const TShapeData& Glyphs, const TShapedText&
     if (!texts) return;
     bool waiting = false;
     for (const TShapedGlyphs& run : Glyphs.Glyphs) waiting = texts->Note(run) || waiting;
-    if (!waiting || !Shape.IsAssigned() || Shape.MultiLine() || Shape.Length() != Integer(Text.size())) return;
+    if (!waiting) return;
+    bool unreached = false;
+    for (const TShapedGlyphs& run : Glyphs.Glyphs)
+        for (uint32_t g : run.Glyphs) {
+            if (!texts->Waits(run.Face.get(), g)) continue;
+            const char32_t c = texts->CharacterOf(run.Face.get(), g);
+            if (c == 0) {
+                unreached = true;
+                continue;
+            }
+            std::u16string t;
+            if (c > 0xFFFF) AppendCharacter(t, c);
+            texts->Tell(run.Face.get(), g, std::move(t));
+        }
+    if (!unreached || !Shape.IsAssigned() || Shape.MultiLine() || Shape.Length() != Integer(Text.size())) return;
     struct TCluster {
         float Left, Width;
         Integer Begin, End;
@@ -2483,8 +2536,11 @@ void TellPdfGlyphTexts(QPainter& P, const TShapeData& Glyphs, const TShapedText&
     for (Integer i = 0; i < Shape.Length();) {
         Integer e = i + 1;
         while (e < Shape.Length() && !Shape.IsClusterStart(e)) ++e;
+        bool visible = false;
+        ForEachCharacter(Text.substr(std::size_t(i), std::size_t(e - i)),
+                         [&](char32_t ch) { visible = visible || !InvisibleInPdfText(ch); });
         const float l = Shape.ClusterLeft(i);
-        clusters.push_back({l, Shape.ClusterRight(i) - l, i, e});
+        if (visible) clusters.push_back({l, Shape.ClusterRight(i) - l, i, e});
         i = e;
     }
     if (clusters.empty()) return;
@@ -2495,6 +2551,8 @@ void TellPdfGlyphTexts(QPainter& P, const TShapeData& Glyphs, const TShapedText&
     struct TGlyphAt {
         const TShapedGlyphs* Run;
         std::size_t Index;
+        uint32_t Glyph() const { return Run->Glyphs[Index]; }
+        const TGlyphFace* Face() const { return Run->Face.get(); }
     };
     // Each glyph goes with the grapheme its place lies in. The graphemes of a ligature share
     // its width and its glyph stands at its left edge, so a grapheme that no glyph stands in
@@ -2529,76 +2587,63 @@ void TellPdfGlyphTexts(QPainter& P, const TShapeData& Glyphs, const TShapedText&
         const std::size_t n = std::min(run.Glyphs.size(), run.X.size());
         for (std::size_t k = 0; k < n; ++k) glyphsOf[clusterOf[graphemeOf[at++]]].push_back({&run, k});
     }
-    std::vector<char32_t> chars;
+    std::vector<char32_t> chars, rest;
     std::vector<bool> used;
+    std::vector<std::size_t> targets;
     for (std::size_t c = 0; c < count; ++c) {
         const std::vector<TGlyphAt>& gs = glyphsOf[c];
+        // Only glyphs that no character reaches still wait here.
         bool waits = false;
-        for (const TGlyphAt& g : gs) waits = waits || texts->Waits(g.Run->Face.get(), g.Run->Glyphs[g.Index]);
+        for (const TGlyphAt& g : gs) waits = waits || texts->Waits(g.Face(), g.Glyph());
         if (!waits) continue;
-        // The cluster's characters in logical order.
+        // The cluster's visible characters in logical order.
         std::vector<std::size_t>& parts = graphemesOf[c];
         std::sort(parts.begin(), parts.end(),
                   [&](std::size_t a, std::size_t b) { return clusters[a].Begin < clusters[b].Begin; });
         chars.clear();
-        for (std::size_t part : parts) {
-            const std::u16string_view units = Text.substr(std::size_t(clusters[part].Begin),
-                                                          std::size_t(clusters[part].End - clusters[part].Begin));
-            for (std::size_t k = 0; k < units.size(); ++k) {
-                char32_t ch = units[k];
-                if (QChar::isHighSurrogate(ch) && k + 1 < units.size() && QChar::isLowSurrogate(units[k + 1])) {
-                    ch = QChar::surrogateToUcs4(units[k], units[k + 1]);
-                    ++k;
-                }
-                chars.push_back(ch);
-            }
-        }
+        for (std::size_t part : parts)
+            ForEachCharacter(Text.substr(std::size_t(clusters[part].Begin),
+                                         std::size_t(clusters[part].End - clusters[part].Begin)),
+                             [&](char32_t ch) {
+                                 if (!InvisibleInPdfText(ch)) chars.push_back(ch);
+                             });
         if (chars.empty()) continue;
         const QChar::Direction dir = QChar::direction(chars.front());
         const bool rtl = dir == QChar::DirR || dir == QChar::DirAL;
-        auto textOf = [&](const std::vector<char32_t>& Cs) {
-            std::u16string t;
-            const auto add = [&](char32_t ch) {
-                if (QChar::requiresSurrogates(ch)) {
-                    t += char16_t(QChar::highSurrogate(ch));
-                    t += char16_t(QChar::lowSurrogate(ch));
-                } else {
-                    t += char16_t(ch);
-                }
-            };
-            if (rtl) std::for_each(Cs.rbegin(), Cs.rend(), add);
-            else std::for_each(Cs.begin(), Cs.end(), add);
-            return t;
-        };
-        const auto nominal = [](const TGlyphAt& g, char32_t ch) {
-            return g.Run->Face && NominalGlyph(*g.Run->Face, ch) == g.Run->Glyphs[g.Index];
-        };
-        if (gs.size() == 1) {
-            const TGlyphAt& g = gs.front();
-            texts->Tell(g.Run->Face.get(), g.Run->Glyphs[g.Index],
-                        chars.size() == 1 && nominal(g, chars.front()) ? std::u16string() : textOf(chars));
-            continue;
-        }
+        // The characters that a reached glyph of the cluster is the glyph of.
         used.assign(chars.size(), false);
-        std::vector<bool> own(gs.size(), false);
-        for (std::size_t k = 0; k < gs.size(); ++k)
-            for (std::size_t i = 0; i < chars.size() && !own[k]; ++i)
-                if (!used[i] && nominal(gs[k], chars[i])) used[i] = own[k] = true;
-        std::vector<char32_t> rest;
+        targets.clear();
+        for (std::size_t k = 0; k < gs.size(); ++k) {
+            const TGlyphAt& g = gs[rtl ? gs.size() - 1 - k : k];  // reading order
+            if (texts->CharacterOf(g.Face(), g.Glyph()) == 0) {
+                targets.push_back(rtl ? gs.size() - 1 - k : k);
+                continue;
+            }
+            for (std::size_t i = 0; i < chars.size(); ++i)
+                if (!used[i] && g.Face() && NominalGlyph(*g.Face(), chars[i]) == g.Glyph()) {
+                    used[i] = true;
+                    break;
+                }
+        }
+        rest.clear();
         for (std::size_t i = 0; i < chars.size(); ++i)
             if (!used[i]) rest.push_back(chars[i]);
-        // The first glyph in reading order that the font does not map from a character here.
-        std::size_t target = gs.size();
-        for (std::size_t k = 0; k < gs.size(); ++k) {
-            const std::size_t v = rtl ? gs.size() - 1 - k : k;
-            if (!own[v]) {
-                target = v;
-                break;
-            }
+        if (rest.empty() || targets.empty()) continue;
+        auto textOf = [&](auto From, auto To) {
+            std::u16string t;
+            if (rtl)
+                for (auto it = To; it != From;) AppendCharacter(t, *--it);
+            else
+                for (auto it = From; it != To; ++it) AppendCharacter(t, *it);
+            return t;
+        };
+        if (targets.size() == rest.size()) {
+            for (std::size_t k = 0; k < targets.size(); ++k)
+                texts->Tell(gs[targets[k]].Face(), gs[targets[k]].Glyph(), textOf(rest.begin() + std::ptrdiff_t(k),
+                                                                                   rest.begin() + std::ptrdiff_t(k + 1)));
+        } else {
+            texts->Tell(gs[targets.front()].Face(), gs[targets.front()].Glyph(), textOf(rest.begin(), rest.end()));
         }
-        for (std::size_t k = 0; k < gs.size(); ++k)
-            texts->Tell(gs[k].Run->Face.get(), gs[k].Run->Glyphs[gs[k].Index],
-                        k == target && !rest.empty() ? textOf(rest) : std::u16string());
     }
 }
 

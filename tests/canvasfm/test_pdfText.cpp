@@ -6,10 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <zlib.h>
@@ -342,4 +346,158 @@ TEST(PdfText, FastCompressedStreamsStayValid) {
         at = end + 1;
     }
     EXPECT_EQ(lines, expected);
+}
+
+// Invisible characters (soft hyphen, direction marks, joiners, word joiner, byte-order mark),
+// combining marks and joiners that change an Arabic letter's form, each drawn inside a word
+// before the same letters are drawn without them in the same document: every word copies as
+// its letters, the invisible characters left out, and no letter of another word takes them on
+// (a glyph that the font's character map reaches copies as that character wherever it stands).
+TEST(PdfText, InvisibleCharactersNeverJoinAnotherGlyphsText) {
+    if (!rvtest::RequireProgram("pdftotext")) GTEST_SKIP() << "pdftotext (scripts/packages.txt) is not installed";
+    struct TCase {
+        const char16_t* Family;
+        std::u16string Text;
+        bool RightToLeft;
+    };
+    const TCase cases[] = {
+        {u"Carlito", u"hy\u00ADphen yes yak", false},
+        {u"Carlito", u"ab\u200Ecd bead", false},
+        {u"Carlito", u"zw\u200Dj jet", false},
+        {u"Carlito", u"per\u200Csian pen pot", false},
+        {u"Carlito", u"caf\u00E9 r\u00E9sum\u00E9", false},
+        {u"Carlito", u"wo\u2060rd word", false},
+        {u"Carlito", u"fe\uFEFFed feed", false},
+        {u"Carlito", u"ra\u200Ft rat", false},
+        {u"Carlito", u"cafe\u0301 de\u0301ja\u0300 vu", false},
+        {u"Carlito", u"no\u00ADtion nation ti\u200Ctle title", false},
+        {u"Carlito", u"pat\u00ADio patio ratio", false},
+        {u"DejaVu Sans", u"hy\u00ADphen yes yak ab\u200Ecd bead zw\u200Dj jet", false},
+        {u"DejaVu Sans", u"per\u200Csian pen pot wo\u2060rd word fe\uFEFFed feed", false},
+        // Characters beyond the Basic Multilingual Plane, which the writer's own map leaves out.
+        {u"DejaVu Sans", u"\U0001D538x \U0001F600 ok", false},
+        // Hebrew and Arabic: a right-to-left line is drawn from its left, so the words with the
+        // invisible characters come last, to be drawn before the same letters without them.
+        {u"DejaVu Sans", u"\u05E9\u05DC\u05D5\u05DD \u05DC\u05D0 \u05E9\u05DC\u00AD\u05D5\u05DD", true},
+        {u"DejaVu Sans", u"\u05E1\u05E4\u05E8 \u05E4\u05E8\u05D4 \u05E1\u05E4\u200F\u05E8", true},
+        {u"DejaVu Sans", u"\u05D1\u05D9\u05EA \u05D9\u05DD \u05D1\u05D9\u200D\u05EA", true},
+        {u"Liberation Sans", u"\u05D0\u05D1\u05D2 \u05D2\u05D1 \u05D0\u05D1\u200C\u05D2", true},
+        {u"Liberation Sans", u"\u05D3\u05D2\u05DD \u05D2\u05DD \u05D3\u05D2\u200E\u05DD", true},
+        {u"DejaVu Sans", u"\u05E9\u05DC\u05D5\u05DD \u05D5\u05E9\u05DD \u05E9\u2060\u05DC\uFEFF\u05D5\u061C\u05DD", true},
+        {u"DejaVu Sans", u"\u05E9\u05DC\u05D5\u05DD \u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD", true},
+        {u"Amiri", u"\u0643\u062A\u0627\u0628 \u0628\u0627\u0628 \u0643\u062A\u00AD\u0627\u0628", true},
+        {u"Amiri", u"\u0645\u062F\u0631\u0633\u0629 \u062F\u0631\u0633 \u0645\u062F\u200F\u0631\u0633\u0629", true},
+        {u"Amiri", u"\u0639\u0644\u0645 \u0644\u0645 \u0639\u0644\u061C\u0645", true},
+        {u"Amiri", u"\u0645\u064A\u0631\u0648\u0645 \u0645\u064A \u0645\u064A\u200C\u0631\u0648\u0645", true},
+        {u"Amiri", u"\u0644\u0627 \u0633\u0644\u0627\u0645 \u0644\u2060\u0627 \u0633\uFEFF\u0644\u0627\u0645", true},
+        {u"Amiri", u"\u0628\u0628 \u0628\u200E\u0628", true},
+        {u"Amiri", u"\u0633\u0644\u0627\u0645 \u0644\u0627 \u0633\u064E\u0644\u0627\u0645", true},
+        // A joiner that gives a letter another form (initial, medial, final): the form copies as
+        // its letter.
+        {u"Amiri", u"\u0642\u0644\u0645 \u0645\u0639 \u0642\u0644\u0645\u200D", true},
+        {u"Amiri", u"\u0628\u0628 \u0628 \u200D\u0628\u200D \u0628\u200D\u0628", true},
+        {u"Amiri", u"\u0647\u0627 \u0647 \u0627\u0644\u0644\u0647 \u0647\u200D \u200D\u0647", true},
+        {u"DejaVu Sans", u"\u0643\u062A\u0627\u0628 \u0628\u0627\u0628 \u0643\u062A\u00AD\u0627\u0628", true},
+        {u"DejaVu Sans", u"\u0642\u0644\u0645 \u0645\u0639 \u0645\u064A\u0631 \u0645\u064A\u200C\u0631 \u0642\u0644\u0645\u200D", true},
+        {u"DejaVu Sans", u"\u0644\u0627 \u0633\u0644\u0627\u0645 \u0639\u0644\u0645 \u0639\u0644\u061C\u0645 \u0644\uFEFF\u0627", true},
+    };
+    const QStringList families = QFontDatabase::families();
+    for (const TCase& c : cases)
+        if (!families.contains(QString::fromStdU16String(c.Family)))
+            GTEST_SKIP() << rvtest::MissingProgram("the font " + QString::fromStdU16String(c.Family).toStdString());
+    const auto invisible = [](char16_t u) {
+        return u == 0x00AD || u == 0x200E || u == 0x200F || u == 0x200D || u == 0x200C || u == 0x2060 || u == 0xFEFF ||
+               u == 0x061C;
+    };
+    QTemporaryDir dir;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const TCase& c = cases[k];
+        // The text, then the same letters without the invisible characters on a line below.
+        std::u16string plain = c.Text;
+        plain.erase(std::remove_if(plain.begin(), plain.end(), invisible), plain.end());
+        auto doc = fmx::TPdfDocument::CreateInMemory(nullptr);
+        fmx::TCanvas* canvas = doc->BeginPage(600, 120);
+        ASSERT_NE(canvas, nullptr);
+        for (int line = 0; line < 2; ++line) {
+            fmx::TTextLayout l;
+            l.SetFont(fmx::TFont(c.Family, 16));
+            l.SetRightToLeft(c.RightToLeft);
+            l.SetText(line == 0 ? c.Text : plain);
+            l.SetTopLeft({20, 30.0f + 40.0f * float(line)});
+            l.SetMaxSize({560, 40});
+            l.RenderLayout(canvas);
+        }
+        doc->EndPage();
+        ASSERT_TRUE(doc->Close());
+        const QString path = dir.filePath(QString("invisible%1.pdf").arg(k));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(doc->Bytes().data(), qint64(doc->Bytes().size()));
+        }
+        QString text = QString::fromStdString(PdfTextToolOutput("pdftotext -enc UTF-8 '" + path.toStdString() + "' -"));
+        // pdftotext puts an embedding around a right-to-left line.
+        text.remove(QChar(0x202B)).remove(QChar(0x202A)).remove(QChar(0x202C));
+        // A letter and its combining mark may be drawn as the one glyph of the letter with the
+        // mark: the text copied is then the same text composed.
+        const QString want = QString::fromStdU16String(plain + u" " + plain).normalized(QString::NormalizationForm_C);
+        const QString words =
+            text.normalized(QString::NormalizationForm_C).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts).join(u' ');
+        EXPECT_EQ(words.toStdString(), want.toStdString())
+            << "case " << k + 1 << " (" << QString::fromStdU16String(c.Family).toStdString() << ")";
+    }
+}
+
+// A document whose page was begun on a thread that has ended since, dropped by another thread
+// while a third draws a page of its own: the export's switch to fast compression ends with the
+// dropped document without touching the ended thread's storage. The C library gives a new
+// thread the stack and thread-local storage of the thread that ended last, so a switch that
+// wrote there would take the third thread's fast compression away in the middle of its page.
+TEST(PdfText, DocumentDroppedByAnotherThreadAfterItsThreadEnded) {
+    thread_local int storage = 0;  // where each thread's storage is
+    std::unique_ptr<fmx::TPdfDocument> dropped;
+    const void* endedStorage = nullptr;
+    bool begun = false;
+    std::thread([&] {
+        endedStorage = &storage;
+        dropped = fmx::TPdfDocument::CreateInMemory(nullptr);
+        begun = dropped && dropped->BeginPage(400, 300) != nullptr;
+    }).join();
+    ASSERT_TRUE(begun);
+    std::mutex m;
+    std::condition_variable cv;
+    int step = 0;
+    const void* thirdStorage = nullptr;
+    int before = 0, after = 0;
+    std::thread third([&] {
+        thirdStorage = &storage;
+        auto doc = fmx::TPdfDocument::CreateInMemory(nullptr);
+        const bool page = doc && doc->BeginPage(400, 300) != nullptr;
+        before = page ? PdfDefaultLevelByte() : -1;
+        {
+            std::unique_lock<std::mutex> lock(m);
+            step = 1;
+            cv.notify_all();
+            cv.wait(lock, [&] { return step == 2; });
+        }
+        after = page ? PdfDefaultLevelByte() : -1;
+        if (page) doc->EndPage();
+        if (doc) doc->Close();
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return step == 1; });
+    }
+    dropped.reset();
+    const int here = PdfDefaultLevelByte();
+    {
+        std::lock_guard<std::mutex> lock(m);
+        step = 2;
+        cv.notify_all();
+    }
+    third.join();
+    EXPECT_EQ(before, 0x01) << "the third thread in its page";
+    EXPECT_EQ(after, 0x01) << "the third thread in its page, after the other document was dropped"
+                           << (thirdStorage == endedStorage ? " (it has the ended thread's storage)" : "");
+    EXPECT_EQ(here, 0x9C) << "this thread, after dropping the document";
 }
