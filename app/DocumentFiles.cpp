@@ -14,6 +14,7 @@
 #include "MainForm.h"
 #include "PictureDownload.h"
 #include "document/fmxCRVData.h"
+#include "document/fmxRVDocParams.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "foundation/fmxRVClasses.h"
 #include "import_word/fmxRVRTFReadProps.h"
@@ -405,48 +406,76 @@ bool TForm1::LoadDocumentFrom(const String& FileName, const String& DisplayName,
     TTextEncoding encoding = teANSI;
     TTextLineBreak lineBreak = tlbLF;
     String reason;
-    bool ok = false;
-    {
-        // The document is read first into a document of its own with the window's reader
-        // settings and headers and footers, so that one that does not open leaves the window's
-        // document, name, format, caption, "Modified" and undo history as they were.
-        TDocStaging staging(*FEditor, *FStyle);
-        ok = DocRead(staging.Edit, format, bytes, source, basePath, encoding, lineBreak, reason);
-        if (!ok) reason = DocLoadFailureReason(format, staging.Edit.RTFReadProperties(), bytes, reason);
-    }
-    if (!ok) {
+    auto failureMessage = [&](const TRVCustomRTFReaderProperties* Props) {
+        reason = DocLoadFailureReason(format, Props, bytes, reason);
         String message = u"Cannot open " + DisplayName;
         if (!reason.empty()) message += u": " + reason + u".";
         if (!CanLoadFormat(format)) message += u"\n" + FormatMissingMessage(format, true);
-        ShowError(message);
-        return false;
+        return message;
+    };
+    // A window that holds just what New leaves is given that back exactly by New: the document
+    // is read straight into it. Any other is read into a document of its own first, with the
+    // window's reader settings and headers and footers, so that one that does not open leaves the
+    // window's document, name, format, caption, "Modified" and undo history as they were; only
+    // then is it read into the window, from the same bytes with the same settings.
+    // What New leaves: no file, the new document's name, format and text settings, an empty and
+    // unmodified document without undo or redo, the reset style sheet at the caret, the default
+    // page, margins and background, no headers or footers.
+    auto holdsNewDocument = [this] {
+        if (!FFileName.empty() || !FURL.empty() || !FMimeType.empty() || FDisplayName != u"Unnamed.rvf" ||
+            FFileFormat != rvsfRVF || FTextEncoding != teANSI || FTextLineBreak != tlbLF ||
+            FAppTitle != u"Unnamed - " + AppBaseCaption)
+            return false;
+        TRodoVudaEdit& e = *FEditor;
+        if (e.Modified() || e.UndoAction() != rvutNone || e.RedoAction() != rvutNone || e.UseStyleTemplates()) return false;
+        if (e.ItemCount() > 1 || (e.ItemCount() == 1 && (e.GetItemStyle(0) != 0 || !e.GetItemText(0).empty())))
+            return false;
+        if (FStyle->TextStyles()->Count() != 1 || FStyle->ParaStyles()->Count() != 1 || FStyle->ListStyles()->Count() != 0 ||
+            e.CurTextStyleNo() != 0 || e.CurParaStyleNo() != 0)
+            return false;
+        const TRVDocParameters* params = e.RVData->GetDocParameters(false);
+        if (params && !params->AreAllValuesDefault()) return false;
+        if (e.LeftMargin() != 5 || e.RightMargin() != 5 || e.TopMargin() != 5 || e.BottomMargin() != 5 ||
+            e.BackgroundBitmap() || e.BackgroundStyle() != bsNoBitmap)
+            return false;
+        for (TRVHFType t : {rvhftNormal, rvhftFirstPage, rvhftEvenPages})
+            for (bool header : {true, false})
+                if (const TCustomRodoVuda* doc = HeaderFooterDocument(header, t); doc && doc->ItemCount() > 0) return false;
+        return true;
+    };
+    if (!holdsNewDocument()) {
+        TDocStaging staging(*FEditor, *FStyle);
+        if (!DocRead(staging.Edit, format, bytes, source, basePath, encoding, lineBreak, reason)) {
+            ShowError(failureMessage(staging.Edit.RTFReadProperties()));
+            return false;
+        }
+        reason.clear();
     }
 
-    // The same bytes with the same settings open the same way in the window's document.
     FEditor->SetModified(false);
     ResetDocument();
     // Pictures the document refers to by web address are downloaded only while it is read.
     FDownloader->BeginDocument();
+    bool ok = false;
     {
         struct TOpening {
             bool& Flag;
             explicit TOpening(bool& F) : Flag(F) { Flag = true; }
             ~TOpening() { Flag = false; }
         } opening(FOpeningFile);
-        reason.clear();
         ok = DocRead(*FEditor, format, bytes, source, basePath, encoding, lineBreak, reason);
     }
-    FEditor->Format();
     if (!ok) {
-        // Only a reader that answers differently for the same bytes gets here (or memory that ran
-        // out): what is left is not this file's document, so a later Save asks for a name
-        // instead of writing over it.
-        ShowError(u"Cannot open " + DisplayName + u": " +
-                  DocLoadFailureReason(format, FEditor->RTFReadProperties(), bytes, reason) + u".");
+        // The window held a new document (or, against all odds, the same bytes did not open
+        // twice): it becomes one again, and a later Save asks for a name instead of writing over
+        // the file that failed.
+        const String message = failureMessage(FEditor->RTFReadProperties());
         FEditor->SetModified(false);
         New();
+        ShowError(message);
         return false;
     }
+    FEditor->Format();
     FFileName = FileName;
     FDisplayName = DisplayName;
     FFileFormat = format;

@@ -257,7 +257,8 @@ TEST(AppFileIO, OpenReadsTheFileOnce) {
 // A file that another program rewrites (damaged) while the window opens it, at its first,
 // second, ... open: the window either opens the document it read, whole, or says it cannot and
 // stays exactly as it was: the document typed into the file opened before, its name, format,
-// title, "Modified" and undo history. It never ends with an empty new document.
+// title, "Modified" and undo history (or the new document of a new window). It never ends with
+// another document than the one it had or the one it read.
 TEST(AppFileIO, FileChangingWhileItOpensLeavesTheWindowAsItWas) {
     TWindowFixture maker;
     TForm1& made = maker.Make();
@@ -268,52 +269,108 @@ TEST(AppFileIO, FileChangingWhileItOpensLeavesTheWindowAsItWas) {
     ASSERT_TRUE(maker.Dialogs->Errors.empty());
     const std::string goodBytes = ReadBytes(good);
     const std::string damaged = goodBytes.substr(0, goodBytes.size() / 2);
-    bool damageSeen = false;
-    for (int at = 1; at <= 4; ++at) {
-        SCOPED_TRACE("the file is rewritten at its open number " + std::to_string(at));
+    for (bool fresh : {false, true}) {
+        bool damageSeen = false;
+        for (int at = 1; at <= 4; ++at) {
+            SCOPED_TRACE(std::string(fresh ? "a new window" : "a window with a document") +
+                         ", the file rewritten at its open number " + std::to_string(at));
+            TWindowFixture w;
+            TForm1& form = w.Make();
+            const String before = w.Folders.Path("before.rtf");
+            if (!fresh) {
+                WriteBytes(before, "{\\rtf1\\ansi earlier text\\par}");
+                form.DosyaAc(before);
+                ASSERT_TRUE(w.Dialogs->Errors.empty());
+                form.Editor().SetSelectionBounds(0, 0, 0, 0);
+                w.Type("typed ");
+                w.Dialogs->ConfirmAnswers.push_back(mrNo);
+            }
+            const std::string title = form.windowTitle().toStdString();
+            const String file = w.Folders.Path("report.docx");
+            WriteBytes(file, goodBytes);
+
+            TFioOpenGate gate(file, at, damaged);
+            if (!gate.Works()) GTEST_SKIP() << "opens of a file cannot be held here (fanotify needs root)";
+            form.DosyaAc(file);
+            gate.Stop();
+            ASSERT_GE(gate.Opens(), 1);
+
+            if (w.Dialogs->Errors.empty()) {
+                // Read before it was rewritten: the document it was.
+                EXPECT_EQ(DocText(form.Editor()), "the good document");
+                EXPECT_EQ(U8(form.FileName()), U8(file));
+                EXPECT_EQ(form.FileFormat(), rvsfDocX);
+                EXPECT_EQ(form.windowTitle().toStdString(), "report.docx - Brovell - Scrivolt");
+                EXPECT_FALSE(form.Editor().Modified());
+                continue;
+            }
+            damageSeen = true;
+            ASSERT_EQ(w.Dialogs->Errors.size(), 1u);
+            EXPECT_EQ(w.Dialogs->Errors[0], "Cannot open report.docx: the file is damaged.");
+            EXPECT_EQ(form.windowTitle().toStdString(), title);
+            if (fresh) {
+                EXPECT_EQ(DocText(form.Editor()), "");
+                EXPECT_TRUE(form.FileName().empty());
+                EXPECT_EQ(form.FileFormat(), rvsfRVF);
+                EXPECT_EQ(U8(form.ModifiedLabel()), "");
+                EXPECT_FALSE(form.Editor().Modified());
+                EXPECT_FALSE(form.Action("actUndo")->isEnabled());
+                continue;
+            }
+            EXPECT_EQ(DocText(form.Editor()), "typed earlier text");
+            EXPECT_EQ(U8(form.FileName()), U8(before));
+            EXPECT_EQ(form.FileFormat(), rvsfRTF);
+            EXPECT_EQ(U8(form.ModifiedLabel()), "Modified");
+            EXPECT_TRUE(form.Editor().Modified());
+            ASSERT_TRUE(form.Action("actUndo")->isEnabled());
+            form.Action("actUndo")->trigger();
+            EXPECT_EQ(DocText(form.Editor()), "earlier text");
+        }
+        // The first open at least reads what was written at it.
+        EXPECT_TRUE(damageSeen);
+    }
+}
+
+// The whole document of an editor as RVF bytes (styles, page, layout and background included).
+std::string FioRVF(TRodoVudaEdit& Edit) {
+    rtl::TBytesStream stream;
+    EXPECT_TRUE(Edit.SaveRVFToStream(&stream, false));
+    return stream.Bytes();
+}
+
+// A new window (at start-up, or after New) reads a file straight into its document; a file that
+// fails there after the reader has filled in text, styles, the page and a header leaves it the
+// new document it was, exactly: the same RVF, no header, no name, not modified, no undo. A later
+// Save asks for a name.
+TEST(AppFileIO, FailedOpenInANewWindowLeavesTheNewDocument) {
+    for (bool afterNew : {false, true}) {
+        SCOPED_TRACE(afterNew ? "after New" : "at start-up");
         TWindowFixture w;
         TForm1& form = w.Make();
-        const String before = w.Folders.Path("before.rtf");
-        WriteBytes(before, "{\\rtf1\\ansi earlier text\\par}");
-        form.DosyaAc(before);
-        ASSERT_TRUE(w.Dialogs->Errors.empty());
-        form.Editor().SetSelectionBounds(0, 0, 0, 0);
-        w.Type("typed ");
-        const std::string title = form.windowTitle().toStdString();
-        const String file = w.Folders.Path("report.docx");
-        WriteBytes(file, goodBytes);
-
-        TFioOpenGate gate(file, at, damaged);
-        if (!gate.Works()) GTEST_SKIP() << "opens of a file cannot be held here (fanotify needs root)";
-        w.Dialogs->ConfirmAnswers.push_back(mrNo);
-        form.DosyaAc(file);
-        gate.Stop();
-        ASSERT_GE(gate.Opens(), 1);
-
-        if (w.Dialogs->Errors.empty()) {
-            // Read before it was rewritten: the document it was.
-            EXPECT_EQ(DocText(form.Editor()), "the good document");
-            EXPECT_EQ(U8(form.FileName()), U8(file));
-            EXPECT_EQ(form.FileFormat(), rvsfDocX);
-            EXPECT_EQ(form.windowTitle().toStdString(), "report.docx - Brovell - Scrivolt");
-            EXPECT_FALSE(form.Editor().Modified());
-            continue;
+        if (afterNew) {
+            w.Type("something");
+            w.Dialogs->ConfirmAnswers.push_back(mrNo);
+            form.New();
         }
-        damageSeen = true;
+        const std::string before = FioRVF(form.Editor());
+        const String file = w.Folders.Path("cut.rtf");
+        WriteBytes(file, "{\\rtf1\\ansi\\paperw12240\\paperh15840\\margl2000\\landscape{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
+                         "{\\header\\pard Head\\par}\\pard\\f1\\fs40\\b text\\par {\\i cut");
+        form.DosyaAc(file);
         ASSERT_EQ(w.Dialogs->Errors.size(), 1u);
-        EXPECT_EQ(w.Dialogs->Errors[0], "Cannot open report.docx: the file is damaged.");
-        EXPECT_EQ(DocText(form.Editor()), "typed earlier text");
-        EXPECT_EQ(U8(form.FileName()), U8(before));
-        EXPECT_EQ(form.FileFormat(), rvsfRTF);
-        EXPECT_EQ(form.windowTitle().toStdString(), title);
-        EXPECT_EQ(U8(form.ModifiedLabel()), "Modified");
-        EXPECT_TRUE(form.Editor().Modified());
-        ASSERT_TRUE(form.Action("actUndo")->isEnabled());
-        form.Action("actUndo")->trigger();
-        EXPECT_EQ(DocText(form.Editor()), "earlier text");
+        EXPECT_EQ(w.Dialogs->Errors[0], "Cannot open cut.rtf: the file is damaged.");
+        EXPECT_EQ(FioRVF(form.Editor()), before);
+        EXPECT_EQ(form.Style().TextStyles()->Count(), 1);
+        EXPECT_EQ(form.HeaderFooterDocument(true, rvhftNormal)->ItemCount(), 0);
+        EXPECT_TRUE(form.FileName().empty());
+        EXPECT_EQ(form.FileFormat(), rvsfRVF);
+        EXPECT_EQ(form.windowTitle().toStdString(), "Unnamed - Brovell - Scrivolt");
+        EXPECT_FALSE(form.Editor().Modified());
+        EXPECT_FALSE(form.Action("actUndo")->isEnabled());
+        w.Type("new text");
+        form.Save();
+        EXPECT_EQ(w.Dialogs->SaveFilterIndexes.size(), 1u);
     }
-    // The first open at least reads what was written at it.
-    EXPECT_TRUE(damageSeen);
 }
 
 // A save that fails says why with the system's answer to the step that failed, for the file
