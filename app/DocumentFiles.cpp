@@ -413,14 +413,9 @@ bool TForm1::LoadDocumentFrom(const String& FileName, const String& DisplayName,
         if (!CanLoadFormat(format)) message += u"\n" + FormatMissingMessage(format, true);
         return message;
     };
-    // A window that holds just what New leaves is given that back exactly by New: the document
-    // is read straight into it. Any other is read into a document of its own first, with the
-    // window's reader settings and headers and footers, so that one that does not open leaves the
-    // window's document, name, format, caption, "Modified" and undo history as they were; only
-    // then is it read into the window, from the same bytes with the same settings.
-    // What New leaves: no file, the new document's name, format and text settings, an empty and
-    // unmodified document without undo or redo, the reset style sheet at the caret, the default
-    // page, margins and background, no headers or footers.
+    // Whether the window holds just what New leaves: no file, the new document's name, format and
+    // text settings, an empty and unmodified document without undo or redo, the reset style sheet
+    // at the caret, the default page, margins and background, no headers or footers.
     auto holdsNewDocument = [this] {
         if (!FFileName.empty() || !FURL.empty() || !FMimeType.empty() || FDisplayName != u"Unnamed.rvf" ||
             FFileFormat != rvsfRVF || FTextEncoding != teANSI || FTextLineBreak != tlbLF ||
@@ -443,6 +438,11 @@ bool TForm1::LoadDocumentFrom(const String& FileName, const String& DisplayName,
                 if (const TCustomRodoVuda* doc = HeaderFooterDocument(header, t); doc && doc->ItemCount() > 0) return false;
         return true;
     };
+    // A window that holds a new document gets exactly that back from New when the reading fails:
+    // the document is read straight into it. Any other is read into a document of its own first,
+    // with the window's reader settings and headers and footers, so that one that does not open
+    // leaves the window's document, name, format, caption, "Modified" and undo history as they
+    // were; only then is it read into the window, from the same bytes with the same settings.
     if (!holdsNewDocument()) {
         TDocStaging staging(*FEditor, *FStyle);
         if (!DocRead(staging.Edit, format, bytes, source, basePath, encoding, lineBreak, reason)) {
