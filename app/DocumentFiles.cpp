@@ -2,7 +2,10 @@
 // file by its extension.
 #include <QApplication>
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +14,11 @@
 #include "MainForm.h"
 #include "PictureDownload.h"
 #include "document/fmxCRVData.h"
+#include "document/fmxRVDocParams.h"
 #include "editing/fmxRodoVudaEdit.h"
 #include "foundation/fmxRVClasses.h"
 #include "import_word/fmxRVRTFReadProps.h"
+#include "layout/fmxRodoVuda.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
@@ -23,51 +28,137 @@
 
 namespace {
 
-// A text file may be as large as the engine's streams take; no device or FIFO is opened.
-constexpr Int64 kMaxTextFileSize = Int64(1) << 31;
+// A document file is read into memory whole; the engine's streams take up to 2 GiB. No device
+// or FIFO is opened.
+constexpr Int64 kMaxDocumentFileSize = Int64(1) << 31;
 
-// Why FileName cannot be opened for reading, in the user's words; empty when it can.
-String DocFileOpenProblem(const String& FileName) {
-    const std::string path = rtl::UTF8Encode(FileName);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return errno == EACCES ? u"permission denied" : errno == ENAMETOOLONG ? u"the name is too long" : u"no such file";
-    if (S_ISDIR(st.st_mode)) return u"it is a folder";
-    if (!S_ISREG(st.st_mode)) return u"it is not a file";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == EACCES || errno == EPERM ? u"permission denied" : u"it cannot be read";
-    ::close(fd);
-    return {};
+// The system's message for Error, its first letter lower-cased ("input/output error").
+String DocSystemMessage(int Error) {
+    std::string text = std::generic_category().message(Error);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+    return rtl::UTF8DecodeLenient(text);
 }
 
-// Why FileName cannot be written, in the user's words, once a save has failed: what the system
-// answers when a file is created beside it (a save writes a new file in the folder and puts it
-// in the file's place), removed again at once. Empty when that works: the failure was elsewhere.
-String DocFileSaveProblem(const String& FileName) {
+// The bytes of the document file FileName, read whole through one descriptor, which is also the
+// one checked: what is checked (a regular file, not too large) is what is read, and the file is
+// read once. False with Reason, in the user's words, when it cannot be read.
+bool DocReadFile(const String& FileName, std::string& Bytes, String& Reason) {
+    Bytes.clear();
     const std::string path = rtl::UTF8Encode(FileName);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return u"it is a folder";
-        if (!S_ISREG(st.st_mode)) return u"it is not a file";
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        Reason = u"no such file";
+        return false;
     }
-    const std::string probe = path + ".check." + std::to_string(::getpid()) + ".tmp";
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        ::unlink(probe.c_str());
+    auto openProblem = [](int Error) -> String {
+        switch (Error) {
+            case EACCES:
+            case EPERM: return u"permission denied";
+            case ENAMETOOLONG: return u"the name is too long";
+            case ENOENT:
+            case ENOTDIR:
+            case ELOOP: return u"no such file";
+            default: return DocSystemMessage(Error);
+        }
+    };
+    auto kindProblem = [](const struct stat& St) -> String {
+        if (S_ISDIR(St.st_mode)) return u"it is a folder";
+        if (!S_ISREG(St.st_mode)) return u"it is not a file";
+        if (St.st_size > kMaxDocumentFileSize) return u"the file is too large";
         return {};
+    };
+    // A device or FIFO is refused before it is opened (opening one may block or act).
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        Reason = openProblem(errno);
+        return false;
     }
-    switch (errno) {
-        case ENOENT: return u"no such folder";
+    if (!(Reason = kindProblem(st)).empty()) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        Reason = openProblem(errno);
+        return false;
+    }
+    struct TCloser {
+        int Fd;
+        ~TCloser() { ::close(Fd); }
+    } closer{fd};
+    // What was opened decides: the name may lead elsewhere by now.
+    if (::fstat(fd, &st) != 0) {
+        Reason = DocSystemMessage(errno);
+        return false;
+    }
+    if (!(Reason = kindProblem(st)).empty()) return false;
+    auto readFailed = [&](const String& Why) {
+        Bytes.clear();
+        Reason = Why;
+        return false;
+    };
+    try {
+        Bytes.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (done < Bytes.size()) {
+            const ssize_t n = ::read(fd, Bytes.data() + done, Bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return readFailed(DocSystemMessage(errno));
+            if (n == 0) break;  // it shrank meanwhile: what is there
+            done += size_t(n);
+        }
+        Bytes.resize(done);
+        // It grew meanwhile: the rest too, up to the limit.
+        char more[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, more, sizeof more);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return readFailed(DocSystemMessage(errno));
+            if (n == 0) break;
+            if (Int64(Bytes.size()) + n > kMaxDocumentFileSize) return readFailed(u"the file is too large");
+            Bytes.append(more, size_t(n));
+        }
+    } catch (const std::bad_alloc&) {
+        return readFailed(u"the file is too large");
+    }
+    return true;
+}
+
+// A read-only stream over bytes that stay where they are.
+class TDocBytesStream : public rtl::TCustomMemoryStream {
+public:
+    explicit TDocBytesStream(std::string_view Bytes) { SetPointer(const_cast<char*>(Bytes.data()), Int64(Bytes.size())); }
+    Integer Write(const void*, Integer) override { return 0; }
+};
+
+// Why a save failed, in the user's words, from the system's answer to the step of the write
+// that failed (Failure, for the file as the system reached it: a symbolic link's target). Empty
+// when no file operation failed (the document could not be written out).
+String DocSaveFailureReason(const rtl::TFileWriteFailure& Failure) {
+    if (Failure.Step == rtl::TFileWriteStep::None) return {};
+    if (Failure.Step == rtl::TFileWriteStep::Target) {
+        if (Failure.Error == EISDIR) return u"it is a folder";
+        if (Failure.Error == ENODEV) return u"it is not a file";
+        if (Failure.Error == EINVAL) return u"no file can have that name";
+    }
+    switch (Failure.Error) {
+        case ENOENT: {
+            // No new file could be made there: the folder is missing, or it is one that takes no
+            // new files (a system folder such as /proc answers so).
+            if (Failure.Step != rtl::TFileWriteStep::Create) break;
+            struct stat st {};
+            const std::string dir = rtl::UTF8Encode(rtl::ExtractFileDir(Failure.Target));
+            if (!dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                return u"the folder does not accept new files";
+            return u"no such folder";
+        }
         case ENOTDIR: return u"not a folder";
+        case EISDIR: return u"it is a folder";
         case EACCES:
         case EPERM: return u"permission denied";
         case EROFS: return u"the disk is read-only";
         case ENOSPC:
         case EDQUOT: return u"the disk is full";
         case ENAMETOOLONG: return u"the name is too long";
-        default: return {};
+        default: break;
     }
+    return DocSystemMessage(Failure.Error);
 }
 
 // An RTF document starts with "{\rtf" (white space and a UTF-8 mark before it are allowed).
@@ -76,24 +167,6 @@ bool DocHasRTFHeader(std::string_view Bytes) {
     while (!Bytes.empty() && (Bytes.front() == ' ' || Bytes.front() == '\t' || Bytes.front() == '\r' || Bytes.front() == '\n'))
         Bytes.remove_prefix(1);
     return Bytes.substr(0, 5) == "{\\rtf";
-}
-
-// The first bytes of a file (at most Count); empty when it cannot be read.
-std::string DocFileStart(const String& FileName, size_t Count) {
-    std::string r;
-    const int fd = ::open(rtl::UTF8Encode(FileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return r;
-    r.resize(Count);
-    const ssize_t n = ::read(fd, r.data(), Count);
-    ::close(fd);
-    r.resize(n > 0 ? size_t(n) : 0);
-    return r;
-}
-
-// The size of a file in bytes; -1 when it cannot be told.
-Int64 DocFileSize(const String& FileName) {
-    struct stat st {};
-    return ::stat(rtl::UTF8Encode(FileName).c_str(), &st) == 0 ? Int64(st.st_size) : -1;
 }
 
 // The window's empty style sheet: one paragraph style and one text style in Arial.
@@ -105,65 +178,47 @@ void DocResetStyles(TRVStyle& Style) {
     Style.TextStyles()->Add()->SetFontName(u"Arial");
 }
 
-// Reads a document in Format into Edit (empty), from Stream when given, else from the file
-// FileName. A text document comes with its encoding and first line break. False when it does
-// not open; Reason then says why when a check before the reader knows it.
-bool DocRead(TRodoVudaEdit& Edit, TRVSaveFormat Format, const String& FileName, rtl::TStream* Stream,
-    TTextEncoding& Encoding, TTextLineBreak& LineBreak, String& Reason) {
+// Reads the document Bytes in Format into Edit (empty) through Source, a stream over them;
+// BasePath is the folder that names in the document are relative to (pictures, style sheets).
+// A text document comes with its encoding and first line break. False when it does not open;
+// Reason then says why when a check before the reader knows it.
+bool DocRead(TRodoVudaEdit& Edit, TRVSaveFormat Format, std::string_view Bytes, rtl::TStream& Source,
+    const String& BasePath, TTextEncoding& Encoding, TTextLineBreak& LineBreak, String& Reason) {
     TRVCustomRTFReaderProperties* readerProps = Edit.RTFReadProperties();
     LineBreak = tlbLF;
-    try {
-        if (!Stream) {
-            switch (Format) {
-                case rvsfText: {
-                    // Read as a stream is, so the encoding is detected (and kept for saving).
-                    std::string bytes;
-                    if (!rtl::ReadRegularFile(FileName, kMaxTextFileSize, bytes)) {
-                        Reason = u"the file cannot be read as text";
-                        return false;
-                    }
-                    if (!IsTextContent(bytes)) {
-                        Reason = u"not a text file (it holds binary data)";
-                        return false;
-                    }
-                    rtl::TBytesStream stream(bytes);
-                    return LoadTextFileFromStream(Edit, &stream, Encoding, &LineBreak);
-                }
-                case rvsfHTML: return Edit.LoadHTML(FileName, 0);
-                case rvsfRTF:
-                    if (!DocHasRTFHeader(DocFileStart(FileName, 64))) {
-                        Reason = u"not an RTF file";
-                        return false;
-                    }
-                    if (readerProps) readerProps->RTFErrorCode = rtf_ec_OK;
-                    return Edit.LoadRTF(FileName);
-                case rvsfRVF: return Edit.LoadRVF(FileName);
-                case rvsfDocX:
-                    if (readerProps) readerProps->DocXErrorCode = rvdocxreOK;
-                    return Edit.LoadDocX(FileName);
-                case rvsfMarkdown: return Edit.LoadMarkdown(FileName, 65001);
-                default: return false;
-            }
+    // The RTF and DOCX readers find linked pictures from the reader settings' folder.
+    struct TBasePath {
+        TRVCustomRTFReaderProperties* Props;
+        TBasePath(TRVCustomRTFReaderProperties* P, const String& Path) : Props(P) {
+            if (Props) Props->BasePath = Path;
         }
-        Stream->SetPosition(0);
+        ~TBasePath() {
+            if (Props) Props->BasePath.clear();
+        }
+    } basePath(readerProps, BasePath);
+    try {
+        Source.SetPosition(0);
         switch (Format) {
-            case rvsfText: return LoadTextFileFromStream(Edit, Stream, Encoding, &LineBreak);
-            case rvsfHTML: return Edit.LoadHTMLFromStream(Stream, String(), 0);
-            case rvsfRTF: {
-                std::string start(64, '\0');
-                start.resize(size_t(std::max<Integer>(0, Stream->Read(start.data(), Integer(start.size())))));
-                Stream->SetPosition(0);
-                if (!DocHasRTFHeader(start)) {
+            case rvsfText:
+                // Binary bytes are never shown as text (and so never written back as text).
+                if (!IsTextContent(Bytes)) {
+                    Reason = u"not a text file (it holds binary data)";
+                    return false;
+                }
+                return LoadTextFileFromStream(Edit, &Source, Encoding, &LineBreak);
+            case rvsfHTML: return Edit.LoadHTMLFromStream(&Source, BasePath, 0);
+            case rvsfRTF:
+                if (!DocHasRTFHeader(Bytes.substr(0, 64))) {
                     Reason = u"not an RTF file";
                     return false;
                 }
-                return Edit.LoadRTFFromStream(Stream);
-            }
-            case rvsfRVF: return Edit.LoadRVFFromStream(Stream);
+                if (readerProps) readerProps->RTFErrorCode = rtf_ec_OK;
+                return Edit.LoadRTFFromStream(&Source);
+            case rvsfRVF: return Edit.LoadRVFFromStream(&Source);
             case rvsfDocX:
                 if (readerProps) readerProps->DocXErrorCode = rvdocxreOK;
-                return Edit.LoadDocXFromStream(Stream);
-            case rvsfMarkdown: return Edit.LoadMarkdownFromStream(Stream, String(), 65001);
+                return Edit.LoadDocXFromStream(&Source);
+            case rvsfMarkdown: return Edit.LoadMarkdownFromStream(&Source, BasePath, 65001);
             default: return false;
         }
     } catch (...) {
@@ -172,34 +227,18 @@ bool DocRead(TRodoVudaEdit& Edit, TRVSaveFormat Format, const String& FileName, 
     }
 }
 
-// Why a document in Format did not open, in the user's words: an empty file says so; else the
-// reason a check before the reader gave (Reason), else the reader's results (the DOCX reader's
-// error code, part and line; a ZIP archive it cannot unpack is a damaged DOCX file, anything
-// else no DOCX file at all).
-String DocLoadFailureReason(TRVSaveFormat Format, const TRVCustomRTFReaderProperties* Props, const String& FileName,
-    rtl::TStream* Stream, const String& Reason) {
-    std::string start;
-    Int64 size = -1;
-    try {
-        if (Stream) {
-            size = Stream->Size();
-            start.resize(4);
-            Stream->SetPosition(0);
-            start.resize(size_t(std::max<Integer>(0, Stream->Read(start.data(), Integer(start.size())))));
-            Stream->SetPosition(0);
-        } else {
-            size = DocFileSize(FileName);
-            start = DocFileStart(FileName, 4);
-        }
-    } catch (...) {
-        rtl::InputFailureOnly();
-    }
-    if (size == 0) return u"the file is empty";
+// Why the document Bytes in Format did not open, in the user's words: an empty file says so;
+// else the reason a check before the reader gave (Reason), else the reader's results (the DOCX
+// reader's error code, part and line; a ZIP archive it cannot unpack is a damaged DOCX file,
+// anything else no DOCX file at all).
+String DocLoadFailureReason(TRVSaveFormat Format, const TRVCustomRTFReaderProperties* Props, std::string_view Bytes,
+    const String& Reason) {
+    if (Bytes.empty()) return u"the file is empty";
     if (!Reason.empty()) return Reason;
     switch (Format) {
         case rvsfDocX:
             if (Props && Props->DocXErrorCode == rvdocxreUnpack)
-                return start == std::string("PK\x03\x04", 4) ? u"the file is damaged" : u"not a DOCX file";
+                return Bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4) ? u"the file is damaged" : u"not a DOCX file";
             if (Props && Props->DocXErrorCode == rvdocxreDocument) {
                 String where = Props->DocXErrorPart;
                 if (!where.empty() && Props->DocXErrorLine > 0) where += u", line " + rtl::IntToStr(Props->DocXErrorLine);
@@ -212,6 +251,42 @@ String DocLoadFailureReason(TRVSaveFormat Format, const TRVCustomRTFReaderProper
         default: return u"the file cannot be read";
     }
 }
+
+// A document of its own with the window's reader settings: an editor over a style sheet of its
+// own in the window's units, with header and footer documents of its own, so that the readers
+// fill what they fill in the window.
+struct TDocStaging {
+    TRVStyle Style;
+    std::unique_ptr<TRodoVuda> HeadersFooters[6];
+    TRodoVudaEdit Edit;
+    explicit TDocStaging(TRodoVudaEdit& Window, const TRVStyle& WindowStyle) {
+        Style.ConvertToDifferentUnits(WindowStyle.Units());
+        DocResetStyles(Style);
+        Edit.SetStyle(&Style);
+        Edit.SetRVFOptions(Window.RVFOptions());
+        Edit.SetRTFOptions(Window.RTFOptions());
+        Edit.SetUseStyleTemplates(Window.UseStyleTemplates());
+        if (Edit.RTFReadProperties() && Window.RTFReadProperties())
+            Edit.RTFReadProperties()->Assign(Window.RTFReadProperties());
+        for (TRVHFType t : {rvhftNormal, rvhftFirstPage, rvhftEvenPages})
+            for (bool header : {true, false}) {
+                auto& doc = HeadersFooters[t * 2 + (header ? 0 : 1)];
+                doc = std::make_unique<TRodoVuda>();
+                doc->SetStyle(&Style);
+                doc->SetUseStyleTemplates(Window.UseStyleTemplates());
+                if (header)
+                    Edit.SetHeader(doc->RVData.get(), t);
+                else
+                    Edit.SetFooter(doc->RVData.get(), t);
+            }
+    }
+    ~TDocStaging() {
+        for (TRVHFType t : {rvhftNormal, rvhftFirstPage, rvhftEvenPages}) {
+            Edit.SetHeader(nullptr, t);
+            Edit.SetFooter(nullptr, t);
+        }
+    }
+};
 
 }  // namespace
 
@@ -275,12 +350,6 @@ void TForm1::DosyaAc(const String& FileName) {
 }
 
 void TForm1::OpenDocumentFile(const String& FileName) {
-    // A file that cannot be read at all is named before anything is read.
-    const String problem = DocFileOpenProblem(FileName);
-    if (!problem.empty()) {
-        ShowError(u"Cannot open " + rtl::ExtractFileName(FileName) + u": " + problem + u".");
-        return;
-    }
     LoadDocumentFrom(FileName, rtl::ExtractFileName(FileName), nullptr);
 }
 
@@ -312,57 +381,101 @@ void TForm1::LoadDocument(rtl::TStream* Stream) { LoadDocumentFrom(FFileName, FD
 
 bool TForm1::LoadDocumentFrom(const String& FileName, const String& DisplayName, rtl::TStream* Stream) {
     const TRVSaveFormat format = Stream ? GetFormatByMimeType(FMimeType) : GetFormatByExtension(FileName);
+    // The document's bytes are read once; both readings below take them from memory, so the file
+    // changing meanwhile changes nothing.
+    std::string bytes;
+    if (Stream) {
+        try {
+            Stream->SetPosition(0);
+            bytes = Stream->ReadRemainingBytes();
+        } catch (...) {
+            rtl::InputFailureOnly();
+            ShowError(u"Cannot open " + DisplayName + u": the document cannot be read.");
+            return false;
+        }
+    } else {
+        String problem;
+        // A file that cannot be read at all is named before anything is read.
+        if (!DocReadFile(FileName, bytes, problem)) {
+            ShowError(u"Cannot open " + DisplayName + u": " + problem + u".");
+            return false;
+        }
+    }
+    TDocBytesStream source(bytes);
+    const String basePath = Stream ? String() : rtl::ExtractFilePath(FileName);
     TTextEncoding encoding = teANSI;
     TTextLineBreak lineBreak = tlbLF;
     String reason;
-    bool ok = false;
-    {
-        // The file is read first into a document of its own, so that one that does not open
-        // leaves the window's document, name, format, caption, "Modified" and undo history as
-        // they were. The reader settings are the editor's, so what opens here opens there.
-        TRVStyle style;
-        style.ConvertToDifferentUnits(FStyle->Units());
-        DocResetStyles(style);
-        TRodoVudaEdit probe;
-        probe.SetStyle(&style);
-        probe.SetRVFOptions(FEditor->RVFOptions());
-        probe.SetRTFOptions(FEditor->RTFOptions());
-        probe.SetUseStyleTemplates(FEditor->UseStyleTemplates());
-        if (probe.RTFReadProperties() && FEditor->RTFReadProperties())
-            probe.RTFReadProperties()->Assign(FEditor->RTFReadProperties());
-        ok = DocRead(probe, format, FileName, Stream, encoding, lineBreak, reason);
-        if (!ok) reason = DocLoadFailureReason(format, probe.RTFReadProperties(), FileName, Stream, reason);
-    }
-    if (!ok) {
+    auto failureMessage = [&](const TRVCustomRTFReaderProperties* Props) {
+        reason = DocLoadFailureReason(format, Props, bytes, reason);
         String message = u"Cannot open " + DisplayName;
         if (!reason.empty()) message += u": " + reason + u".";
         if (!CanLoadFormat(format)) message += u"\n" + FormatMissingMessage(format, true);
-        ShowError(message);
-        return false;
+        return message;
+    };
+    // Whether the window holds just what New leaves: no file, the new document's name, format and
+    // text settings, an empty and unmodified document without undo or redo, the reset style sheet
+    // at the caret, the default page, margins and background, no headers or footers.
+    auto holdsNewDocument = [this] {
+        if (!FFileName.empty() || !FURL.empty() || !FMimeType.empty() || FDisplayName != u"Unnamed.rvf" ||
+            FFileFormat != rvsfRVF || FTextEncoding != teANSI || FTextLineBreak != tlbLF ||
+            FAppTitle != u"Unnamed - " + AppBaseCaption)
+            return false;
+        TRodoVudaEdit& e = *FEditor;
+        if (e.Modified() || e.UndoAction() != rvutNone || e.RedoAction() != rvutNone || e.UseStyleTemplates()) return false;
+        if (e.ItemCount() > 1 || (e.ItemCount() == 1 && (e.GetItemStyle(0) != 0 || !e.GetItemText(0).empty())))
+            return false;
+        if (FStyle->TextStyles()->Count() != 1 || FStyle->ParaStyles()->Count() != 1 || FStyle->ListStyles()->Count() != 0 ||
+            e.CurTextStyleNo() != 0 || e.CurParaStyleNo() != 0)
+            return false;
+        const TRVDocParameters* params = e.RVData->GetDocParameters(false);
+        if (params && !params->AreAllValuesDefault()) return false;
+        if (e.LeftMargin() != 5 || e.RightMargin() != 5 || e.TopMargin() != 5 || e.BottomMargin() != 5 ||
+            e.BackgroundBitmap() || e.BackgroundStyle() != bsNoBitmap)
+            return false;
+        for (TRVHFType t : {rvhftNormal, rvhftFirstPage, rvhftEvenPages})
+            for (bool header : {true, false})
+                if (const TCustomRodoVuda* doc = HeaderFooterDocument(header, t); doc && doc->ItemCount() > 0) return false;
+        return true;
+    };
+    // A window that holds a new document gets exactly that back from New when the reading fails:
+    // the document is read straight into it. Any other is read into a document of its own first,
+    // with the window's reader settings and headers and footers, so that one that does not open
+    // leaves the window's document, name, format, caption, "Modified" and undo history as they
+    // were; only then is it read into the window, from the same bytes with the same settings.
+    if (!holdsNewDocument()) {
+        TDocStaging staging(*FEditor, *FStyle);
+        if (!DocRead(staging.Edit, format, bytes, source, basePath, encoding, lineBreak, reason)) {
+            ShowError(failureMessage(staging.Edit.RTFReadProperties()));
+            return false;
+        }
+        reason.clear();
     }
 
     FEditor->SetModified(false);
     ResetDocument();
     // Pictures the document refers to by web address are downloaded only while it is read.
     FDownloader->BeginDocument();
+    bool ok = false;
     {
         struct TOpening {
             bool& Flag;
             explicit TOpening(bool& F) : Flag(F) { Flag = true; }
             ~TOpening() { Flag = false; }
         } opening(FOpeningFile);
-        ok = DocRead(*FEditor, format, FileName, Stream, encoding, lineBreak, reason);
+        ok = DocRead(*FEditor, format, bytes, source, basePath, encoding, lineBreak, reason);
     }
-    FEditor->Format();
     if (!ok) {
-        // Read a moment ago, the file no longer opens (it changed meanwhile): what is left is not
-        // this file's document, so a later Save asks for a name instead of writing over it.
-        ShowError(u"Cannot open " + DisplayName + u": " +
-                  DocLoadFailureReason(format, FEditor->RTFReadProperties(), FileName, Stream, reason) + u".");
+        // The window held a new document (or, against all odds, the same bytes did not open
+        // twice): it becomes one again, and a later Save asks for a name instead of writing over
+        // the file that failed.
+        const String message = failureMessage(FEditor->RTFReadProperties());
         FEditor->SetModified(false);
         New();
+        ShowError(message);
         return false;
     }
+    FEditor->Format();
     FFileName = FileName;
     FDisplayName = DisplayName;
     FFileFormat = format;
@@ -396,13 +509,16 @@ void TForm1::Save(const TProceedProc& Then) {
 
 String TForm1::SaveFailureMessage(const String& FileName, const String& DisplayName, TRVSaveFormat Format) {
     String message = u"Cannot save " + DisplayName;
-    const String problem = FileName.empty() ? String() : DocFileSaveProblem(FileName);
+    // The writer's own record of the step that failed (SaveDocument starts it clean).
+    const String problem = FileName.empty() ? String() : DocSaveFailureReason(rtl::LastFileWriteFailure());
     if (!problem.empty()) message += u": " + problem + u".";
     if (!CanSaveFormat(Format)) message += u"\n" + FormatMissingMessage(Format, false);
     return message;
 }
 
 bool TForm1::SaveDocument() {
+    // A save that fails before it writes a file is not explained by an earlier write.
+    rtl::ClearLastFileWriteFailure();
     try {
         switch (FFileFormat) {
             case rvsfText: {

@@ -311,9 +311,10 @@ private:
     void ShowCurrentFont();
     void ShowError(const String& Message);
     // Reads the document of FileName (or of Stream, by the MIME type) as the window's document,
-    // named DisplayName. One that does not open leaves the window as it was, an error saying why.
+    // named DisplayName; the file's bytes are read once. One that does not open leaves the window
+    // as it was, an error saying why.
     bool LoadDocumentFrom(const String& FileName, const String& DisplayName, rtl::TStream* Stream);
-    // "Cannot save NAME", with why when the file's folder tells it.
+    // "Cannot save NAME", with why: the system's answer to the step of the write that failed.
     String SaveFailureMessage(const String& FileName, const String& DisplayName, TRVSaveFormat Format);
     // Gives the keyboard focus back to the editor (after a box or popup of the window had it).
     void FocusEditor();

@@ -6,14 +6,17 @@
 // least the window can do). The command line is read at once instead of after the window's
 // 100 ms timer, so that the figure is the work, not the wait. One window per iteration. The same
 // two measures are taken for the DOCX files of about 300 pages that three other programs wrote
-// (tests/data/e2e/long).
+// (tests/data/e2e/long). The counter read_x is how many times the file's size the process read
+// while the window opened it (/proc/self/io): 1 when the file is read once.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "EditorBenchUtil.h"
 #include "app/AppTestUtil.h"
@@ -33,6 +36,21 @@ public:
         return false;
     }
 };
+
+// The bytes the process has read through read calls so far (rchar of /proc/self/io).
+double BytesReadSoFar() {
+    std::ifstream f("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (f >> key >> value)
+        if (key == "rchar:") return double(value);
+    return 0;
+}
+
+double FileSize(const String& Path) {
+    std::ifstream f(U8(Path), std::ios::binary | std::ios::ate);
+    return f ? double(f.tellg()) : 0;
+}
 
 // The generated document of about Pages pages written once as a DOCX file.
 struct TDocxFile {
@@ -73,7 +91,9 @@ String PeerDocx(benchmark::State& state) {
 // loaded (no document when path is empty).
 void OpenWindow(benchmark::State& state, const String& path) {
     const bool WithFile = !path.empty();
+    const double size = WithFile ? FileSize(path) : 0;
     Integer items = 0;
+    double readTimes = 0;
     for (auto _ : state) {
         TWindowFixture w;
         TPaintSeen paint;
@@ -81,7 +101,9 @@ void OpenWindow(benchmark::State& state, const String& path) {
         fmx::ControlWidget(&form.Editor())->installEventFilter(&paint);
         form.resize(1000, 750);
         form.show();
+        const double before = BytesReadSoFar();
         form.TimerParamTimer();
+        if (size > 0) readTimes = (BytesReadSoFar() - before) / size;
         while (!paint.Seen) QApplication::processEvents(QEventLoop::AllEvents, 5);
         items = form.Editor().ItemCount();
         state.PauseTiming();
@@ -94,6 +116,7 @@ void OpenWindow(benchmark::State& state, const String& path) {
         state.ResumeTiming();
     }
     state.counters["items"] = items;
+    if (WithFile) state.counters["read_x"] = readTimes;
 }
 
 void BM_WindowFirstPaintEmpty(benchmark::State& state) { OpenWindow(state, String()); }

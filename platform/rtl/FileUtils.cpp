@@ -112,45 +112,131 @@ bool RenameFile(const String& OldName, const String& NewName) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+namespace {
+
+thread_local TFileWriteFailure tlsLastWriteFailure;
+thread_local TFileWriteStep tlsSimulatedStep = TFileWriteStep::None;
+thread_local int tlsSimulatedError = 0;
+
+// The record of one write: the thread's last failure starts clean, a failed step is noted with
+// the system's error, and a simulated failure, when one is due, is taken for this write.
+class TWriteRecord {
+public:
+    TWriteRecord() : FSimStep(tlsSimulatedStep), FSimError(tlsSimulatedError) {
+        tlsLastWriteFailure = TFileWriteFailure();
+        tlsSimulatedStep = TFileWriteStep::None;
+        tlsSimulatedError = 0;
+    }
+    void SetTarget(const std::string& Path) { tlsLastWriteFailure.Target = UTF8DecodeLenient(Path); }
+    // Notes that Step failed with Error; false, the write's answer.
+    bool Fail(TFileWriteStep Step, int Error) {
+        tlsLastWriteFailure.Step = Step;
+        tlsLastWriteFailure.Error = Error;
+        return false;
+    }
+    // Whether a simulated failure is due at Step; errno is its error then.
+    bool Simulated(TFileWriteStep Step) const {
+        if (FSimStep != Step) return false;
+        errno = FSimError;
+        return true;
+    }
+
+private:
+    TFileWriteStep FSimStep;
+    int FSimError;
+};
+
+// The system's error of a write that wrote nothing (the disk took no byte) or failed.
+int WriteError(ssize_t Written) { return Written < 0 ? errno : ENOSPC; }
+
+// A name beside Path for the new file: Path + ".<pid>.<counter>.<random>.tmp".
+std::string NewFileNameBeside(const std::string& Path) {
+    static std::atomic<unsigned> counter{0};
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%d.%u.%u.tmp", int(::getpid()), counter.fetch_add(1),
+                  unsigned(std::random_device{}()));
+    return Path + suffix;
+}
+
+// Writes Bytes into the new file fd, gives it Mode when KeepMode, flushes and closes it (fd is
+// closed in every case). The step that failed, with its error in Error, or None.
+TFileWriteStep WriteNewFile(const TWriteRecord& Rec, int fd, std::string_view Bytes, bool KeepMode, mode_t Mode,
+    int& Error) {
+    TFileWriteStep failed = TFileWriteStep::None;
+    auto fail = [&](TFileWriteStep Step, int E) {
+        failed = Step;
+        Error = E;
+    };
+    if (Rec.Simulated(TFileWriteStep::Write)) fail(TFileWriteStep::Write, errno);
+    for (size_t done = 0; failed == TFileWriteStep::None && done < Bytes.size();) {
+        const ssize_t w = ::write(fd, Bytes.data() + done, Bytes.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) fail(TFileWriteStep::Write, WriteError(w));
+        else done += size_t(w);
+    }
+    if (failed == TFileWriteStep::None && KeepMode && ::fchmod(fd, Mode & 07777) != 0)
+        fail(TFileWriteStep::Write, errno);
+    if (failed == TFileWriteStep::None && (Rec.Simulated(TFileWriteStep::Flush) || ::fsync(fd) != 0))
+        fail(TFileWriteStep::Flush, errno);
+    // A file system may report a failed write only when the file is closed.
+    if (::close(fd) != 0 && failed == TFileWriteStep::None) fail(TFileWriteStep::Flush, errno);
+    return failed;
+}
+
+// WriteNewFile for the new file fd at Tmp, then Tmp renamed to Path; on failure the new file is
+// removed and the failed step noted.
+bool FinishNewFile(TWriteRecord& Rec, int fd, const std::string& Tmp, const std::string& Path, std::string_view Bytes,
+    bool KeepMode, mode_t Mode) {
+    int error = 0;
+    TFileWriteStep failed = WriteNewFile(Rec, fd, Bytes, KeepMode, Mode, error);
+    if (failed == TFileWriteStep::None &&
+        (Rec.Simulated(TFileWriteStep::Rename) || ::rename(Tmp.c_str(), Path.c_str()) != 0)) {
+        failed = TFileWriteStep::Rename;
+        error = errno;
+    }
+    if (failed == TFileWriteStep::None) return true;
+    ::unlink(Tmp.c_str());
+    return Rec.Fail(failed, error);
+}
+
+// The error of a target that exists and is not a regular file.
+int NotRegularError(const struct stat& St) { return S_ISDIR(St.st_mode) ? EISDIR : ENODEV; }
+
+}  // namespace
+
+TFileWriteFailure LastFileWriteFailure() { return tlsLastWriteFailure; }
+
+void ClearLastFileWriteFailure() { tlsLastWriteFailure = TFileWriteFailure(); }
+
+void SimulateFileWriteFailure(TFileWriteStep Step, int Error) {
+    tlsSimulatedStep = Step;
+    tlsSimulatedError = Step == TFileWriteStep::None ? 0 : Error;
+}
+
 bool WriteFileSafely(const String& FileName, std::string_view Bytes) {
+    TWriteRecord rec;
     std::string path;
-    if (!SysPath(FileName, path)) return false;
+    if (!SysPath(FileName, path)) return rec.Fail(TFileWriteStep::Target, EINVAL);
     if (char* real = ::realpath(path.c_str(), nullptr)) {
         path = real;
         std::free(real);
     }
+    rec.SetTarget(path);
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return false;
+    if (exists && !S_ISREG(st.st_mode)) return rec.Fail(TFileWriteStep::Target, NotRegularError(st));
     // Created with 0666 so that the kernel applies the umask; an existing file's mode is copied
     // afterwards. (mkstemp would give 0600, and reading the umask is not thread-safe.)
-    static std::atomic<unsigned> counter{0};
     std::string tmp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".%d.%u.%u.tmp", int(::getpid()), counter.fetch_add(1),
-                      unsigned(std::random_device{}()));
-        tmp = path + suffix;
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+        tmp = NewFileNameBeside(path);
+        fd = rec.Simulated(TFileWriteStep::Create) ? -1
+                                                   : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return rec.Fail(TFileWriteStep::Create, errno);
     }
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < Bytes.size();) {
-        const ssize_t w = ::write(fd, Bytes.data() + done, Bytes.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) ok = false;
-        else done += size_t(w);
-    }
-    if (ok && exists) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    if (fd < 0) return rec.Fail(TFileWriteStep::Create, EEXIST);
+    return FinishNewFile(rec, fd, tmp, path, Bytes, exists, st.st_mode);
 }
 
 bool FileEntryExists(const String& FileName) {
@@ -168,55 +254,39 @@ bool FileIsWritableRegular(const String& FileName) {
     return (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
-namespace {
-bool WriteAll(int fd, std::string_view Bytes) {
-    for (size_t done = 0; done < Bytes.size();) {
-        const ssize_t w = ::write(fd, Bytes.data() + done, Bytes.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += size_t(w);
-    }
-    return true;
-}
-}  // namespace
-
 bool WriteFileNoFollow(const String& FileName, std::string_view Bytes, bool Overwrite) {
+    TWriteRecord rec;
     std::string path;
-    if (!SysPath(FileName, path)) return false;
+    if (!SysPath(FileName, path)) return rec.Fail(TFileWriteStep::Target, EINVAL);
+    rec.SetTarget(path);
     if (!Overwrite) {
         // O_EXCL with O_CREAT fails on any existing entry, a symbolic link included.
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) return false;
-        bool ok = WriteAll(fd, Bytes) && ::fsync(fd) == 0;
-        ok = (::close(fd) == 0) && ok;
-        if (!ok) ::unlink(path.c_str());
-        return ok;
+        const int fd = rec.Simulated(TFileWriteStep::Create)
+                           ? -1
+                           : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) return rec.Fail(TFileWriteStep::Create, errno);
+        // The file is its own new file: written, flushed and closed, it is in place already.
+        int error = 0;
+        const TFileWriteStep failed = WriteNewFile(rec, fd, Bytes, false, 0, error);
+        if (failed == TFileWriteStep::None) return true;
+        ::unlink(path.c_str());
+        return rec.Fail(failed, error);
     }
     struct stat st {};
     const bool exists = ::lstat(path.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return false;
-    static std::atomic<unsigned> counter{0};
+    if (exists && !S_ISREG(st.st_mode)) return rec.Fail(TFileWriteStep::Target, NotRegularError(st));
     std::string tmp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".%d.%u.%u.tmp", int(::getpid()), counter.fetch_add(1),
-                      unsigned(std::random_device{}()));
-        tmp = path + suffix;
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+        tmp = NewFileNameBeside(path);
+        fd = rec.Simulated(TFileWriteStep::Create)
+                 ? -1
+                 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return rec.Fail(TFileWriteStep::Create, errno);
     }
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, Bytes);
-    if (ok && exists) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    if (fd < 0) return rec.Fail(TFileWriteStep::Create, EEXIST);
     // rename replaces the entry itself: a link that appeared meanwhile is replaced, not followed.
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return FinishNewFile(rec, fd, tmp, path, Bytes, exists, st.st_mode);
 }
 
 String GetTempFileName(const String& Dir, const String& Prefix) {

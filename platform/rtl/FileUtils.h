@@ -46,8 +46,42 @@ String GetTempFileName(const String& Dir, const String& Prefix);
 // link, so the link stays), are flushed to disk, and the new file is renamed over the old one.
 // The file keeps the permissions of the file it replaces; a new file gets the usual ones (0666
 // less the umask). False when anything fails; the previous file is then untouched and no
-// temporary file is left behind.
+// temporary file is left behind, and LastFileWriteFailure tells which step failed and why.
 bool WriteFileSafely(const String& FileName, std::string_view Bytes);
+
+// The steps of a file write, as LastFileWriteFailure names the one that failed.
+enum class TFileWriteStep {
+    None,    // nothing failed
+    Target,  // the name given: not one that can be written (a folder, a device, an embedded NUL)
+    Create,  // making the new file (beside the target, or the target itself)
+    Write,   // writing its bytes and permissions
+    Flush,   // flushing them to the disk and closing the file
+    Rename,  // putting the new file in the target's place
+};
+
+// How the last file write of a thread failed: the step, the system's error of that step (errno;
+// EISDIR for a target that is a folder, ENODEV for one that is no regular file, EINVAL for a
+// name that names no file) and the file the write was aimed at, as the system reached it (a
+// symbolic link resolved to the file it points to).
+struct TFileWriteFailure {
+    TFileWriteStep Step = TFileWriteStep::None;
+    int Error = 0;
+    String Target;
+};
+
+// The failure of the calling thread's last WriteFileSafely or WriteFileNoFollow; Step is None
+// when that write succeeded (or none was made). A failed save can say why from it, with the
+// system's own answer of the step that failed.
+TFileWriteFailure LastFileWriteFailure();
+// Forgets the calling thread's last failure (a caller about to save, so that a save that fails
+// before it writes anything is not explained by an older write).
+void ClearLastFileWriteFailure();
+
+// For tests of what callers do with a failure no test can bring about on demand (a disk that
+// fails to flush): the calling thread's next WriteFileSafely or WriteFileNoFollow fails at Step
+// as if the system had answered Error there, cleaning up as after a real failure. Step None
+// cancels it.
+void SimulateFileWriteFailure(TFileWriteStep Step, int Error);
 
 // True when a folder entry of that name exists, of any kind; a symbolic link is not followed
 // (a dangling link exists too).

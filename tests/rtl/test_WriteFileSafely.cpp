@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -82,4 +84,86 @@ TEST_F(WriteFileSafelyTest, FailureKeepsThePreviousFile) {
         EXPECT_EQ(ReadFile(target), "previous");
     }
     EXPECT_EQ(EntryCount(), 1u);
+}
+
+// A failed write records the step that failed and the system's own error for it, aimed at the
+// file as the system reached it (a link's target); nothing is left beside the file, the previous
+// file stays, and a write that succeeds clears the record. A simulated failure (for steps no test
+// can make fail on demand) is taken by the next write only.
+TEST_F(WriteFileSafelyTest, FailureRecordsTheStepAndTheSystemsAnswer) {
+    ASSERT_EQ(::mkdir(ToUTF8(dir + u"/sub").c_str(), 0700), 0);
+    const String real = dir + u"/sub/real.txt", link = dir + u"/link.txt", plain = dir + u"/plain.txt";
+    ASSERT_TRUE(WriteFileSafely(real, "previous"));
+    ASSERT_TRUE(WriteFileSafely(plain, "plain"));
+    ASSERT_EQ(::symlink(ToUTF8(real).c_str(), ToUTF8(link).c_str()), 0);
+    char* resolved = ::realpath(ToUTF8(real).c_str(), nullptr);
+    ASSERT_NE(resolved, nullptr);
+    const String realPath = S(resolved);
+    std::free(resolved);
+    const struct {
+        const char* What;
+        String Target;
+        TFileWriteStep Simulate;
+        int SimulatedError;
+        TFileWriteStep Step;
+        int Error;
+        String Recorded;  // the file the failure names
+    } cases[] = {
+        {"a folder", dir, TFileWriteStep::None, 0, TFileWriteStep::Target, EISDIR, String()},
+        {"a device", u"/dev/null", TFileWriteStep::None, 0, TFileWriteStep::Target, ENODEV, u"/dev/null"},
+        {"an embedded NUL", dir + String(u"/a\0b", 4), TFileWriteStep::None, 0, TFileWriteStep::Target, EINVAL, String()},
+        {"no such folder", dir + u"/missing/a.txt", TFileWriteStep::None, 0, TFileWriteStep::Create, ENOENT,
+            dir + u"/missing/a.txt"},
+        {"a file on the way", plain + u"/a.txt", TFileWriteStep::None, 0, TFileWriteStep::Create, ENOTDIR,
+            plain + u"/a.txt"},
+        {"creating", real, TFileWriteStep::Create, EACCES, TFileWriteStep::Create, EACCES, realPath},
+        {"writing", real, TFileWriteStep::Write, ENOSPC, TFileWriteStep::Write, ENOSPC, realPath},
+        {"flushing", real, TFileWriteStep::Flush, EIO, TFileWriteStep::Flush, EIO, realPath},
+        {"renaming", real, TFileWriteStep::Rename, EBUSY, TFileWriteStep::Rename, EBUSY, realPath},
+        {"through a link", link, TFileWriteStep::Write, EDQUOT, TFileWriteStep::Write, EDQUOT, realPath},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        SimulateFileWriteFailure(c.Simulate, c.SimulatedError);
+        EXPECT_FALSE(WriteFileSafely(c.Target, "new"));
+        const TFileWriteFailure f = LastFileWriteFailure();
+        EXPECT_EQ(int(f.Step), int(c.Step));
+        EXPECT_EQ(f.Error, c.Error) << std::strerror(f.Error);
+        if (!c.Recorded.empty()) EXPECT_EQ(ToUTF8(f.Target), ToUTF8(c.Recorded));
+        EXPECT_EQ(ReadFile(real), "previous");
+        EXPECT_EQ(EntryCount(), 3u);  // sub, link.txt, plain.txt and nothing else
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ToUTF8(dir + u"/sub")), {}), 1);
+    }
+    // The simulated failure was taken; the next write works and clears the record.
+    EXPECT_TRUE(WriteFileSafely(link, "new"));
+    EXPECT_EQ(int(LastFileWriteFailure().Step), int(TFileWriteStep::None));
+    EXPECT_EQ(ReadFile(real), "new");
+    EXPECT_FALSE(WriteFileSafely(dir + u"/missing/a.txt", "x"));
+    ClearLastFileWriteFailure();
+    EXPECT_EQ(int(LastFileWriteFailure().Step), int(TFileWriteStep::None));
+}
+
+// WriteFileNoFollow records its failures the same way, in both of its modes.
+TEST_F(WriteFileSafelyTest, NoFollowFailureRecordsTheStep) {
+    const String file = dir + u"/img.png";
+    ASSERT_TRUE(WriteFileNoFollow(file, "old", false));
+    EXPECT_FALSE(WriteFileNoFollow(file, "x", false));  // exists: no new file is made over it
+    EXPECT_EQ(int(LastFileWriteFailure().Step), int(TFileWriteStep::Create));
+    EXPECT_EQ(LastFileWriteFailure().Error, EEXIST);
+    SimulateFileWriteFailure(TFileWriteStep::Flush, EIO);
+    EXPECT_FALSE(WriteFileNoFollow(dir + u"/new.png", "x", false));
+    EXPECT_EQ(int(LastFileWriteFailure().Step), int(TFileWriteStep::Flush));
+    EXPECT_EQ(LastFileWriteFailure().Error, EIO);
+    EXPECT_FALSE(std::filesystem::exists(ToUTF8(dir + u"/new.png")));
+    SimulateFileWriteFailure(TFileWriteStep::Rename, EBUSY);
+    EXPECT_FALSE(WriteFileNoFollow(file, "new", true));
+    EXPECT_EQ(int(LastFileWriteFailure().Step), int(TFileWriteStep::Rename));
+    EXPECT_EQ(LastFileWriteFailure().Error, EBUSY);
+    EXPECT_EQ(ReadFile(file), "old");
+    EXPECT_EQ(EntryCount(), 1u);
+    EXPECT_FALSE(WriteFileNoFollow(dir, "x", true));
+    EXPECT_EQ(int(LastFileWriteFailure().Step), int(TFileWriteStep::Target));
+    EXPECT_EQ(LastFileWriteFailure().Error, EISDIR);
+    EXPECT_TRUE(WriteFileNoFollow(file, "new", true));
+    EXPECT_EQ(int(LastFileWriteFailure().Step), int(TFileWriteStep::None));
 }
