@@ -449,6 +449,20 @@ std::string RtfListRefBefore(const std::string& Rtf, const std::string& Text) {
     return Rtf.substr(ls, end - ls);
 }
 
+// The list text group ("{\\listtext...}") of the paragraph that holds the first occurrence of Text.
+std::string RtfListTextBefore(const std::string& Rtf, const std::string& Text) {
+    const size_t at = Rtf.find(Text);
+    const size_t open = at == std::string::npos ? at : Rtf.rfind("{\\listtext", at);
+    if (open == std::string::npos) return {};
+    return Rtf.substr(open, Rtf.find('}', open) + 1 - open);
+}
+
+size_t RtfCountOf(const std::string& S, const std::string& Part) {
+    size_t n = 0;
+    for (size_t p = S.find(Part); p != std::string::npos; p = S.find(Part, p + 1)) ++n;
+    return n;
+}
+
 }  // namespace
 
 // A restart that no later marker of its list lies above is a list of its own (LibreOffice passes
@@ -504,6 +518,31 @@ TEST_F(RTFWrite, RestartOfAnInnerLevelStaysAnOverride) {
     bool ok = false;
     RtfDump(rtf, &ok);
     EXPECT_TRUE(ok);
+}
+
+// A level whose marker shows nothing (an empty pattern) is followed by nothing, in the list table
+// ("\\levelfollow2") and in the paragraph's list text (no "\\tab"): readers put a tab after an
+// empty number as after any other, which moved the text to the next tab stop.
+TEST_F(RTFWrite, LevelsThatShowNothingHaveNothingAfterThem) {
+    TRVListInfo* empty = style->ListStyles()->Add();
+    for (TRVListType t : {rvlstDecimal, rvlstBullet}) {
+        TRVListLevel* L = empty->Levels()->Add();
+        L->SetListType(t);
+        L->SetFormatString(u"");
+    }
+    Item(2, 0, u"heading");
+    Item(2, 1, u"subheading");
+    Item(1, 0, u"numbered");
+    const std::string rtf = Save();
+    const size_t third = rtf.find("{\\list\\", rtf.find("{\\list\\", rtf.find("{\\list\\") + 1) + 1);
+    ASSERT_NE(third, std::string::npos) << rtf;
+    const std::string list2 = rtf.substr(third, rtf.find("\\listid", third) - third);
+    EXPECT_EQ(RtfCountOf(list2, "\\levelfollow2{\\leveltext\\'00;}"), 9u) << list2;
+    // The other lists keep the tab.
+    EXPECT_EQ(RtfCountOf(rtf, "\\levelfollow"), 9u) << rtf;
+    EXPECT_EQ(RtfListTextBefore(rtf, "heading"), "{\\listtext\\pard\\plain\\fs16\\cf0 }");
+    EXPECT_EQ(RtfListTextBefore(rtf, "subheading"), "{\\listtext\\pard\\plain\\fs16\\cf0 }");
+    EXPECT_EQ(RtfListTextBefore(rtf, "numbered"), "{\\listtext\\pard\\plain\\fs16\\cf0 1.\\tab}");
 }
 
 TEST_F(RTFWrite, HyperlinksShareOneFieldPerTarget) {

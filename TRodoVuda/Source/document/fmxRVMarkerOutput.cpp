@@ -85,7 +85,8 @@ void TRVMarkerItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, In
     // Without duplicated 8-bit forms the text is written as Unicode only where the code page
     // has no byte for a character; the writer's routine always gives one fallback byte.
     out += RVMakeRTFText(text, style->DefCodePage());
-    out += "\\tab}";
+    // As in the list table: nothing follows a level that shows nothing.
+    out += text.empty() && L->HasEmptyText() ? "}" : "\\tab}";
     if (overrides && ListNo >= 0 && ListNo < l1->Count() && ListNo < l2->Count()) {
         Integer number;
         if (Reset && IsCountingType(L->ListType())) {

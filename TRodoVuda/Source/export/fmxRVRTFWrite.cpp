@@ -860,6 +860,9 @@ void TCustomRVData::SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables*
             if (nfc != 23) lv += "\\levelstartat" + RVIntToStrA(k == RestartLevel ? RestartAt : L->StartFrom());
             if (L->Options().Contains(rvloLegalStyleNumbering)) lv += "\\levellegal1";
             if (!L->Options().Contains(rvloLevelReset)) lv += "\\levelnorestart1";
+            // A level that shows nothing is followed by nothing: readers put a tab after an empty
+            // number too, which moves the text to the next tab stop.
+            if (L->HasEmptyText()) lv += "\\levelfollow2";
             lv += LevelTexts(L, defCP, duplicate);
             W(lv);
             if (L->UsesFont()) RVWriteRTFMarkerFont(Stream, L->Font(), RTFTables, style);
