@@ -465,9 +465,9 @@ size_t RtfCountOf(const std::string& S, const std::string& Part) {
 
 }  // namespace
 
-// A restart that no later marker of its list lies above is a list of its own (LibreOffice passes
-// over the start of an override): a copy of the list whose level starts at the marker's number,
-// with a plain override; the markers after it refer to that override too.
+// A restart is a list of its own (LibreOffice passes over the start of an override): a copy of
+// the list whose level starts at the marker's number, with a plain override; the markers after it
+// refer to that override too.
 TEST_F(RTFWrite, RestartedNumberingGetsAListOfItsOwn) {
     Item(1, 0, u"one");
     Item(1, 0, u"two");
@@ -495,26 +495,36 @@ TEST_F(RTFWrite, RestartedNumberingGetsAListOfItsOwn) {
     EXPECT_TRUE(ok);
 }
 
-// A restart of an inner level followed by a marker of an outer level stays an override of its
-// list, which keeps the outer level's counting.
-TEST_F(RTFWrite, RestartOfAnInnerLevelStaysAnOverride) {
+// A restart of an inner level followed by a marker of an outer level is a list of its own too;
+// the outer marker goes back to the list's own override, which keeps the outer level's counting
+// ("two" is the second item there), and the levels of the restart's list above the restarted one
+// start at the numbers the document shows there.
+TEST_F(RTFWrite, RestartOfAnInnerLevelReturnsToItsListAbove) {
     TRVListInfo* two = style->ListStyles()->Add();
     for (Integer k = 0; k < 2; ++k) {
         TRVListLevel* L = two->Levels()->Add();
         L->SetListType(rvlstDecimal);
-        L->SetFormatString(k == 0 ? u"%0:s." : u"%1:s.");
+        L->SetFormatString(k == 0 ? u"%0:s." : u"%0:s.%1:s");
     }
     Item(2, 0, u"one");
+    Item(2, 0, u"next");
     Item(2, 1, u"inner");
     Item(2, 1, u"again", true, 1);
-    Item(2, 0, u"two");
+    Item(2, 1, u"more");
+    Item(2, 0, u"three");
     const std::string rtf = Save();
-    // Lists 0 and 1 have overrides 1 and 2, list 2 overrides 3 and 4.
-    EXPECT_NE(rtf.find("\\listoverridecount2{\\lfolevel}{\\lfolevel\\listoverridestartat\\levelstartat1}\\ls4}"),
-        std::string::npos)
-        << rtf;
+    EXPECT_EQ(rtf.find("\\listoverridestartat"), std::string::npos) << rtf;
+    // Lists 0 and 1 have overrides 1 and 2, list 2 overrides 3 and 4 (the restart's own list:
+    // level 0 starts at 2, "next", level 1 at the restart's 1).
+    const size_t own = rtf.find("{\\list\\", rtf.find("{\\list\\", rtf.find("{\\list\\", rtf.find("{\\list\\") + 1) + 1) + 1);
+    ASSERT_NE(own, std::string::npos) << rtf;
+    const std::string ownList = rtf.substr(own, rtf.find("\\listid", own) - own);
+    EXPECT_NE(ownList.find("\\levelstartat2{"), std::string::npos) << ownList;
+    EXPECT_NE(ownList.find("\\levelstartat1{\\leveltext\\'03\\'00.\\'01;}"), std::string::npos) << ownList;
+    EXPECT_EQ(RtfListRefBefore(rtf, "inner"), "\\ls3\\ilvl1");
     EXPECT_EQ(RtfListRefBefore(rtf, "again"), "\\ls4\\ilvl1");
-    EXPECT_EQ(RtfListRefBefore(rtf, "two"), "\\ls4\\ilvl0");
+    EXPECT_EQ(RtfListRefBefore(rtf, "more"), "\\ls4\\ilvl1");
+    EXPECT_EQ(RtfListRefBefore(rtf, "three"), "\\ls3\\ilvl0");
     bool ok = false;
     RtfDump(rtf, &ok);
     EXPECT_TRUE(ok);
