@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "document/fmxRVCustomRTFReadProps.h"
 #include "document/fmxRVMarker.h"
 #include "fmx/Canvas.h"
 #include "layout/fmxRVRVData.h"
@@ -298,7 +299,8 @@ TEST_F(WritersOutside, UnnumberedOutlineHeadingsStayInPlace) {
         TRVStyle style;
         TRodoVuda viewer;
         viewer.SetStyle(&style);
-        // As the application saves: with the page set-up.
+        // As the application opens and saves: with the page set-up.
+        viewer.RTFReadProperties()->SetReadDocParameters(true);
         viewer.SetRTFOptions(viewer.RTFOptions() + TRVRTFOptions{rvrtfSaveDocParameters, rvrtfSaveHeaderFooter});
         ASSERT_TRUE(rtf ? viewer.LoadRTF(rtl::S(source.string())) : viewer.LoadDocX(rtl::S(source.string())));
         WrFormat(viewer);
@@ -334,13 +336,11 @@ TEST_F(WritersOutside, UnnumberedOutlineHeadingsStayInPlace) {
             SCOPED_TRACE(ours.extension().string());
             const std::vector<TWrWord> words = WrWords(pdf(ours));
             ASSERT_FALSE(words.empty());
-            // Measured from the body text: the page's margins are not what this is about.
-            const double ourBody = WrLeftOf(words, "Body");
+            EXPECT_NEAR(WrLeftOf(words, "Body"), body, 1.0) << "the page's margin";
             for (const char* heading : {"Introduction", "Background", "Conclusion"}) {
                 const double want = WrLeftOf(theirs, heading), got = WrLeftOf(words, heading);
                 ASSERT_GE(want, 0) << heading;
-                ASSERT_GE(got, 0) << heading;
-                EXPECT_NEAR(got - ourBody, want - body, 1.0) << heading;
+                EXPECT_NEAR(got, want, 1.0) << heading;
             }
         }
     }
@@ -458,9 +458,11 @@ TEST_F(WritersOutside, TableWithoutWidthsFitsThePage) {
         "right.", "Omega"};
     std::vector<fs::path> saved;
     std::vector<std::string> fixedWidths;  // of the table 900 pixels wide, as written before
-    for (int window : {1380, 800}) {
+    // Style sheets in pixels and, as the application's, in twips.
+    for (const auto& [window, twips] : {std::pair{1380, true}, std::pair{800, false}}) {
         SCOPED_TRACE(window);
         TRVStyle style;
+        if (twips) style.ConvertToDifferentUnits(rvstuTwips);
         TRodoVuda viewer;
         viewer.SetStyle(&style);
         viewer.SetRTFOptions(viewer.RTFOptions() + TRVRTFOptions{rvrtfSaveDocParameters, rvrtfSaveHeaderFooter});
@@ -474,10 +476,10 @@ TEST_F(WritersOutside, TableWithoutWidthsFitsThePage) {
         ASSERT_TRUE(viewer.SaveDocX(rtl::S(saved.back().string()), false));
         // The width written for each row, beside the table's own width (900 pixels or none).
         const std::string rtf = WrReadFile(saved[saved.size() - 2]);
-        const std::regex row(R"(\\trowd[^\n]*?\\trwWidth([0-9]+)[^\n]*?\\rodovudatbw([0-9]+))");
+        const std::regex row(R"(\\trowd[^\n]*?\\trwWidth([0-9]+)[^\n]*?\\rodovudatbw(?:tw)?([0-9]+))");
         size_t rows = 0;
         for (auto it = std::sregex_iterator(rtf.begin(), rtf.end(), row); it != std::sregex_iterator(); ++it, ++rows) {
-            if ((*it)[2] == "900") fixedWidths.push_back((*it)[1]);
+            if ((*it)[2] != "0") fixedWidths.push_back((*it)[1]);
             else EXPECT_LE(std::stoi((*it)[1]), 8306) << rtf;
         }
         EXPECT_EQ(rows, 7u) << rtf;
