@@ -412,6 +412,40 @@ TEST_F(DocxWrite, LevelTextsTakeTheDocxPlaceholders) {
     }
 }
 
+// A level whose marker shows nothing (an empty pattern) is followed by nothing: readers put a tab
+// after an empty number as after any other, which moved the text to the next tab stop. Levels
+// that show something keep the tab.
+TEST_F(DocxWrite, LevelsThatShowNothingHaveNothingAfterThem) {
+    struct Case {
+        TRVListType Type;
+        const char16_t* Pattern;
+        bool Nothing;
+    };
+    const Case cases[] = {
+        {rvlstDecimal, u"", true},
+        {rvlstBullet, u"", true},
+        {rvlstDecimal, u"%0:s.", false},
+        {rvlstBullet, u"\u2022", false},
+    };
+    TRVListInfo* list = style->ListStyles()->Add();
+    for (const Case& c : cases) {
+        TRVListLevel* l = list->Levels()->Add();
+        l->SetListType(c.Type);
+        l->SetFormatString(c.Pattern);
+    }
+    ListItem(0, 0, false, 1, u"x");
+    const TDocxPackageDump p = UnpackDocx(Save());
+    const pugi::xml_document n = ParseDocxPart(p, "word/numbering.xml");
+    pugi::xpath_node_set lvls = n.select_nodes("//w:abstractNum/w:lvl");
+    ASSERT_EQ(lvls.size(), 9u);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        pugi::xml_node lvl = lvls[i].node();
+        EXPECT_STREQ(lvl.child("w:suff").attribute("w:val").value(), cases[i].Nothing ? "nothing" : "") << i;
+        // The schema's order: the suffix before the level text.
+        if (cases[i].Nothing) EXPECT_EQ(lvl.child("w:suff").next_sibling(), lvl.child("w:lvlText")) << i;
+    }
+}
+
 // Without style templates a heading paragraph names the heading style of its outline level, and
 // styles.xml declares exactly the heading styles of the style sheet's levels, each with its level.
 TEST_F(DocxWrite, HeadingsNameHeadingStylesWithoutTemplates) {

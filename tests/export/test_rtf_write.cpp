@@ -449,11 +449,25 @@ std::string RtfListRefBefore(const std::string& Rtf, const std::string& Text) {
     return Rtf.substr(ls, end - ls);
 }
 
+// The list text group ("{\\listtext...}") of the paragraph that holds the first occurrence of Text.
+std::string RtfListTextBefore(const std::string& Rtf, const std::string& Text) {
+    const size_t at = Rtf.find(Text);
+    const size_t open = at == std::string::npos ? at : Rtf.rfind("{\\listtext", at);
+    if (open == std::string::npos) return {};
+    return Rtf.substr(open, Rtf.find('}', open) + 1 - open);
+}
+
+size_t RtfCountOf(const std::string& S, const std::string& Part) {
+    size_t n = 0;
+    for (size_t p = S.find(Part); p != std::string::npos; p = S.find(Part, p + 1)) ++n;
+    return n;
+}
+
 }  // namespace
 
-// A restart that no later marker of its list lies above is a list of its own (LibreOffice passes
-// over the start of an override): a copy of the list whose level starts at the marker's number,
-// with a plain override; the markers after it refer to that override too.
+// A restart is a list of its own (LibreOffice passes over the start of an override): a copy of
+// the list whose level starts at the marker's number, with a plain override; the markers after it
+// refer to that override too.
 TEST_F(RTFWrite, RestartedNumberingGetsAListOfItsOwn) {
     Item(1, 0, u"one");
     Item(1, 0, u"two");
@@ -481,29 +495,64 @@ TEST_F(RTFWrite, RestartedNumberingGetsAListOfItsOwn) {
     EXPECT_TRUE(ok);
 }
 
-// A restart of an inner level followed by a marker of an outer level stays an override of its
-// list, which keeps the outer level's counting.
-TEST_F(RTFWrite, RestartOfAnInnerLevelStaysAnOverride) {
+// A restart of an inner level followed by a marker of an outer level is a list of its own too;
+// the outer marker goes back to the list's own override, which keeps the outer level's counting
+// ("two" is the second item there), and the levels of the restart's list above the restarted one
+// start at the numbers the document shows there.
+TEST_F(RTFWrite, RestartOfAnInnerLevelReturnsToItsListAbove) {
     TRVListInfo* two = style->ListStyles()->Add();
     for (Integer k = 0; k < 2; ++k) {
         TRVListLevel* L = two->Levels()->Add();
         L->SetListType(rvlstDecimal);
-        L->SetFormatString(k == 0 ? u"%0:s." : u"%1:s.");
+        L->SetFormatString(k == 0 ? u"%0:s." : u"%0:s.%1:s");
     }
     Item(2, 0, u"one");
+    Item(2, 0, u"next");
     Item(2, 1, u"inner");
     Item(2, 1, u"again", true, 1);
-    Item(2, 0, u"two");
+    Item(2, 1, u"more");
+    Item(2, 0, u"three");
     const std::string rtf = Save();
-    // Lists 0 and 1 have overrides 1 and 2, list 2 overrides 3 and 4.
-    EXPECT_NE(rtf.find("\\listoverridecount2{\\lfolevel}{\\lfolevel\\listoverridestartat\\levelstartat1}\\ls4}"),
-        std::string::npos)
-        << rtf;
+    EXPECT_EQ(rtf.find("\\listoverridestartat"), std::string::npos) << rtf;
+    // Lists 0 and 1 have overrides 1 and 2, list 2 overrides 3 and 4 (the restart's own list:
+    // level 0 starts at 2, "next", level 1 at the restart's 1).
+    const size_t own = rtf.find("{\\list\\", rtf.find("{\\list\\", rtf.find("{\\list\\", rtf.find("{\\list\\") + 1) + 1) + 1);
+    ASSERT_NE(own, std::string::npos) << rtf;
+    const std::string ownList = rtf.substr(own, rtf.find("\\listid", own) - own);
+    EXPECT_NE(ownList.find("\\levelstartat2{"), std::string::npos) << ownList;
+    EXPECT_NE(ownList.find("\\levelstartat1{\\leveltext\\'03\\'00.\\'01;}"), std::string::npos) << ownList;
+    EXPECT_EQ(RtfListRefBefore(rtf, "inner"), "\\ls3\\ilvl1");
     EXPECT_EQ(RtfListRefBefore(rtf, "again"), "\\ls4\\ilvl1");
-    EXPECT_EQ(RtfListRefBefore(rtf, "two"), "\\ls4\\ilvl0");
+    EXPECT_EQ(RtfListRefBefore(rtf, "more"), "\\ls4\\ilvl1");
+    EXPECT_EQ(RtfListRefBefore(rtf, "three"), "\\ls3\\ilvl0");
     bool ok = false;
     RtfDump(rtf, &ok);
     EXPECT_TRUE(ok);
+}
+
+// A level whose marker shows nothing (an empty pattern) is followed by nothing, in the list table
+// ("\\levelfollow2") and in the paragraph's list text (no "\\tab"): readers put a tab after an
+// empty number as after any other, which moved the text to the next tab stop.
+TEST_F(RTFWrite, LevelsThatShowNothingHaveNothingAfterThem) {
+    TRVListInfo* empty = style->ListStyles()->Add();
+    for (TRVListType t : {rvlstDecimal, rvlstBullet}) {
+        TRVListLevel* L = empty->Levels()->Add();
+        L->SetListType(t);
+        L->SetFormatString(u"");
+    }
+    Item(2, 0, u"heading");
+    Item(2, 1, u"subheading");
+    Item(1, 0, u"numbered");
+    const std::string rtf = Save();
+    const size_t third = rtf.find("{\\list\\", rtf.find("{\\list\\", rtf.find("{\\list\\") + 1) + 1);
+    ASSERT_NE(third, std::string::npos) << rtf;
+    const std::string list2 = rtf.substr(third, rtf.find("\\listid", third) - third);
+    EXPECT_EQ(RtfCountOf(list2, "\\levelfollow2{\\leveltext\\'00;}"), 9u) << list2;
+    // The other lists keep the tab.
+    EXPECT_EQ(RtfCountOf(rtf, "\\levelfollow"), 9u) << rtf;
+    EXPECT_EQ(RtfListTextBefore(rtf, "heading"), "{\\listtext\\pard\\plain\\fs16\\cf0 }");
+    EXPECT_EQ(RtfListTextBefore(rtf, "subheading"), "{\\listtext\\pard\\plain\\fs16\\cf0 }");
+    EXPECT_EQ(RtfListTextBefore(rtf, "numbered"), "{\\listtext\\pard\\plain\\fs16\\cf0 1.\\tab}");
 }
 
 TEST_F(RTFWrite, HyperlinksShareOneFieldPerTarget) {

@@ -334,16 +334,17 @@ INSTANTIATE_TEST_SUITE_P(Files, RTFObjectsFiles,
             "text s1 p1 cont \" and a picture \"\n"
             "item -3 p1 cont pic png 2x2 size=3x3\n"
             "text s1 p1 cont \" end.\"\n",
+            // LibreOffice's outline list: levels without a number (\levelnfc255) show nothing.
             "list 0\n"
-            "  0 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%s\" font=Times New Roman start=1\n"
-            "  1 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%1:s\" font=Times New Roman start=1\n"
-            "  2 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%2:s\" font=Times New Roman start=1\n"
-            "  3 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%3:s\" font=Times New Roman start=1\n"
-            "  4 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%4:s\" font=Times New Roman start=1\n"
-            "  5 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%5:s\" font=Times New Roman start=1\n"
-            "  6 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%6:s\" font=Times New Roman start=1\n"
-            "  7 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%7:s\" font=Times New Roman start=1\n"
-            "  8 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%8:s\" font=Times New Roman start=1\n"
+            "  0 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
+            "  1 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
+            "  2 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
+            "  3 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
+            "  4 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
+            "  5 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
+            "  6 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
+            "  7 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
+            "  8 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
             "list 1\n"
             "  0 type=3 li=48 fi=0 mi=24 al=0 fmt=\"%s.\" font=Times New Roman start=1\n"
             "  1 type=3 li=72 fi=0 mi=48 al=0 fmt=\"%1:s.\" font=Times New Roman start=1\n"
@@ -799,6 +800,35 @@ TEST_F(RTFObjectsImport, ListTabAfterTheMarkerGivesTheTextStart) {
         EXPECT_EQ(level->LeftIndent(), Style->TwipsToUnits(680)) << c.Name;
         EXPECT_EQ(level->MarkerIndent(), Style->TwipsToUnits(340)) << c.Name;
         EXPECT_EQ(level->LeftIndent() + level->FirstIndent(), Style->TwipsToUnits(c.TextStartTw)) << c.Name;
+    }
+}
+
+// A level of the number format 255 has no number: its marker shows only the literal characters
+// of its level text (LibreOffice's outline list writes its levels so, with the level's own
+// placeholder in the text or none). It was read as a decimal level, so headings on that list
+// showed numbers that the file does not show.
+TEST_F(RTFObjectsImport, LevelsWithoutANumberShowOnlyTheirText) {
+    struct Case {
+        const char* Text;    // \leveltext
+        const char* Marker;  // what the marker shows
+    } cases[] = {{"\\'01\\'00", ""}, {"\\'00", ""}, {"\\'02\\'00.", "."}};
+    for (const Case& c : cases) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        ASSERT_TRUE(Load(std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list{\\listlevel\\levelnfc255"
+                                     "\\levelstartat1\\levelfollow2{\\leveltext ") +
+                         c.Text + ";}{\\levelnumbers;}\\fi0\\li0}\\listid1}}{\\*\\listoverridetable{\\listoverride"
+                                  "\\listid1\\listoverridecount0\\ls1}}\\pard\\ls1\\ilvl0 Heading\\par}"))
+            << c.Text;
+        ASSERT_EQ(Style->ListStyles()->Count(), 1) << c.Text;
+        TRVListLevel* level = Style->ListStyles()->Items(0)->Levels()->Items(0);
+        EXPECT_EQ(static_cast<int>(level->ListType()), static_cast<int>(rvlstBullet)) << c.Text;
+        EXPECT_EQ(rtl::ToUTF8(level->FormatString()), c.Marker) << c.Text;
+        auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Doc->GetItem(0));
+        ASSERT_NE(marker, nullptr) << c.Text;
+        EXPECT_EQ(rtl::ToUTF8(marker->DisplayString), c.Marker) << c.Text;
     }
 }
 

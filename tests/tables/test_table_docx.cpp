@@ -101,18 +101,24 @@ void RunDocxTblCases(TableExportTest& F, rvtest::TRVTestFormattedData& Doc, cons
 TEST_F(TableDocXOut, DefaultTableGolden) {
     TRVTableItemInfo* t = Lettered(2, 2);
     const std::string s = DocxTableXml(t);
-    // Laid out at 600 pixels (never shown): the table is 600 pixels wide = 9000 twips.
-    TRVTableItemFormattingInfo* fmt = t->GetFormattingInfo();
+    // Laid out at 600 pixels (never shown): the table is 600 pixels wide, 9000 twips, more than
+    // the page's text (A4 less margins of 1.25 inches: 8306 twips), so it is written with a
+    // layout at that width.
+    EXPECT_NEAR(t->GetFormattingInfo()->FWidth, 600, 0.001);
+    TRVTableItemFormattingInfo page(false);
+    ASSERT_TRUE(t->FormatWidthsForExport(&page, 8306 * 96 / 1440.0f));
+    TRVTableItemFormattingInfo* fmt = &page;
     ASSERT_EQ(fmt->ColWidths.Count(), 2);
-    EXPECT_NEAR(fmt->FWidth, 600, 0.001);
-    // Each column: its laid-out width + 2 paddings + the spacing, plus half the spacing at the
-    // table's edges (2 px = 30 twips, half 15).
-    const Integer col0 = RVUnitsToTwips(rvuPixels, 96, fmt->ColWidths[0]) + 30 + 30 + 15;
-    const Integer col1 = RVUnitsToTwips(rvuPixels, 96, fmt->ColWidths[1]) + 30 + 30 + 15;
+    EXPECT_NEAR(fmt->FWidth, 8306 * 96 / 1440.0f, 0.001);
+    // Each column: its laid-out width (in the style sheet's units: whole pixels) + 2 paddings + the
+    // spacing, plus half the spacing at the table's edges (2 px = 30 twips, half 15).
+    TRVStyle* style = Doc.GetRVStyle();
+    const Integer col0 = style->GetAsTwips(style->PixelsToUnits(fmt->ColWidths[0], 96)) + 30 + 30 + 15;
+    const Integer col1 = style->GetAsTwips(style->PixelsToUnits(fmt->ColWidths[1], 96)) + 30 + 30 + 15;
     const std::string cell = "<w:tc><w:tcPr><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFFFF\"/></w:tcPr>";
     auto para = [](const char* Text) { return std::string("<w:p><w:r><w:t>") + Text + "</w:t></w:r></w:p>"; };
     EXPECT_EQ(s,
-        "<w:tbl><w:tblPr><w:tblW w:w=\"9000\" w:type=\"dxa\"/><w:tblLayout w:type=\"fixed\"/>"
+        "<w:tbl><w:tblPr><w:tblW w:w=\"8306\" w:type=\"dxa\"/><w:tblLayout w:type=\"fixed\"/>"
         "<w:tblCellMar><w:top w:w=\"15\" w:type=\"dxa\"/><w:left w:w=\"15\" w:type=\"dxa\"/>"
         "<w:bottom w:w=\"15\" w:type=\"dxa\"/><w:right w:w=\"15\" w:type=\"dxa\"/></w:tblCellMar>"
         "<w:tblCellSpacing w:w=\"15\" w:type=\"dxa\"/>"
@@ -121,8 +127,8 @@ TEST_F(TableDocXOut, DefaultTableGolden) {
             "\"/></w:tblGrid>"
         "<w:tr>" + cell + para("A") + "</w:tc>" + cell + para("B") + "</w:tc></w:tr>"
         "<w:tr>" + cell + para("C") + "</w:tc>" + cell + para("D") + "</w:tc></w:tr></w:tbl>");
-    // The grid covers the table: 600 px less the outer border spacing the layout adds.
-    EXPECT_NEAR(col0 + col1, 9000, 120);
+    // The grid covers the table: its width less the outer border spacing the layout adds.
+    EXPECT_NEAR(col0 + col1, 8306, 120);
 }
 
 TEST_F(TableDocXOut, NoRowsOrNoColumnsWriteNothing) {

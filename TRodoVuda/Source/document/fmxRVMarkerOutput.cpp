@@ -2,6 +2,8 @@
 // elements, li CSS and markers written as text, and the plain-text prefix.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
@@ -85,17 +87,28 @@ void TRVMarkerItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, In
     // Without duplicated 8-bit forms the text is written as Unicode only where the code page
     // has no byte for a character; the writer's routine always gives one fallback byte.
     out += RVMakeRTFText(text, style->DefCodePage());
-    out += "\\tab}";
+    // As in the list table: nothing follows a level that shows nothing.
+    out += text.empty() && L->HasEmptyText() ? "}" : "\\tab}";
     if (overrides && ListNo >= 0 && ListNo < l1->Count() && ListNo < l2->Count()) {
+        // Each restart is a list of its own (SaveRTFListTable97). The markers after a restart at
+        // its level or deeper go on counting in it; one above its level returns to the list the
+        // restart interrupted, where the levels above count on.
+        auto& open = SavingData->ListRestarts;
+        if (open.size() <= static_cast<size_t>(ListNo)) open.resize(static_cast<size_t>(ListNo) + 1);
+        std::vector<std::pair<Integer, Integer>>& stack = open[static_cast<size_t>(ListNo)];
+        // Before the list's first restart its counter is its own override's number.
+        if (stack.empty()) stack.emplace_back(-1, l1->Get(ListNo));
         Integer number;
         if (Reset && IsCountingType(L->ListType())) {
             number = l1->Get(ListNo) + 1;
             l1->Put(ListNo, number);
-            // The markers after a restart go on counting from it (SaveRTFListTable97).
-            l2->Put(ListNo, number);
+            while (stack.size() > 1 && stack.back().first >= Level) stack.pop_back();
+            stack.emplace_back(Level, number);
         } else {
-            number = l2->Get(ListNo);
+            while (stack.size() > 1 && stack.back().first > Level) stack.pop_back();
+            number = stack.back().second;
         }
+        l2->Put(ListNo, number);
         out += "\\ls" + RVIntToStrA(number) + "\\ilvl" + RVIntToStrA(Level) + " ";
     }
     RVWriteAnsiString(Stream, out);

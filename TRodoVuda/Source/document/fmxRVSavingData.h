@@ -414,6 +414,10 @@ public:
     // last override number used by restarting markers, and the number of the others.
     TRVIntegerList* ListOverrideOffsetsList1 = nullptr;
     TRVIntegerList* ListOverrideOffsetsList2 = nullptr;
+    // Per list style, the lists its markers count in at the point being written: the level of
+    // each open restart with its override number, innermost last, above the list's own override
+    // (level -1). A marker above a restart's level closes it. Cleared by the top-level writer.
+    std::vector<std::vector<std::pair<Integer, Integer>>> ListRestarts;
     // Set by an item that asks for a page break before the next paragraph.
     bool SavePageBreakBeforePara = false;
     // The bookmark names of the save, shared by bookmarks and the links to them (not owned;

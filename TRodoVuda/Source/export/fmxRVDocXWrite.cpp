@@ -275,8 +275,11 @@ void TCustomRVData::SaveOOXMLListTable(rtl::TStream* Stream, TRVDocXSavingData* 
                 s = "<w:lvl w:ilvl=\"" + RVIntToStrA(v) + "\"><w:numFmt w:val=\"bullet\"/><w:lvlPicBulletId w:val=\"" +
                     RVIntToStrA(std::max(picNo, 0)) + "\"/><w:lvlText w:val=\"*\"/><w:lvlJc w:val=\"" + jc + "\"/>";
             } else {
-                s = "<w:lvl w:ilvl=\"" + RVIntToStrA(v) + "\"><w:numFmt w:val=\"" + NumFmt(L->ListType()) +
-                    "\"/><w:lvlText w:val=\"" + LevelText(L) + "\"/><w:lvlJc w:val=\"" + jc + "\"/>";
+                // A level that shows nothing is followed by nothing: readers put a tab after an
+                // empty number too, which moves the text to the next tab stop.
+                s = "<w:lvl w:ilvl=\"" + RVIntToStrA(v) + "\"><w:numFmt w:val=\"" + NumFmt(L->ListType()) + "\"/>" +
+                    (L->HasEmptyText() ? "<w:suff w:val=\"nothing\"/>" : "") + "<w:lvlText w:val=\"" + LevelText(L) +
+                    "\"/><w:lvlJc w:val=\"" + jc + "\"/>";
                 if (L->HasNumbering()) s += RVGetOOXMLIntValTag("start", L->StartFrom());
                 if (L->Options().Contains(rvloLegalStyleNumbering)) s += RVGetOOXMLOnOffTag("isLgl", true);
                 if (!L->Options().Contains(rvloLevelReset)) s += RVGetOOXMLIntValTag("lvlRestart", 0);

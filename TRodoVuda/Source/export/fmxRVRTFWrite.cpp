@@ -1,7 +1,6 @@
 // The RTF writer of the document container: a complete document with its header tables, or the
 // text of a note, text box, header or footer written into an RTF stream already begun.
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <vector>
 #include <memory>
@@ -638,40 +637,60 @@ TRVAnsiString LevelTexts(const TRVListLevel* L, TRVCodePage DefCP, bool Duplicat
     return "{\\leveltext\\'00;}{\\levelnumbers;}";
 }
 
-// A restarting marker of one list and whether its restart may be written as a list of its own.
+// A restarting marker of one list, written as a list of its own.
 struct TRTFListRestart {
     TRVMarkerItemInfo* Marker;
-    bool OwnList;
+    // The numbers the document shows for the levels above the marker's (entry k for level k).
+    std::vector<Integer> Upper;
 };
+
+// The numbers that a marker of D shows for the levels above its own, as its text is made
+// (TRVMarkerItemInfo::CalcDisplayString): the counter of its nearest ancestor on each level, the
+// start of the level where it has none.
+std::vector<Integer> UpperLevelNumbers(TRVMarkerItemInfo* M, TCustomRVData* D, TRVStyle* Style) {
+    const Integer level = std::min(M->Level, RVMaxMarkerLevel);
+    std::vector<Integer> r(static_cast<size_t>(std::max(level, 0)));
+    for (Integer k = 0; k < level; ++k) {
+        const TRVListLevel* L = M->GetListLevel(Style, k);
+        r[static_cast<size_t>(k)] = L ? L->StartFrom() : 1;
+    }
+    TRVMarkerList* list = D->GetMarkers(false);
+    if (!list || level <= 0) return r;
+    TRVMarkerItemInfo* current = M;
+    TRVMarkerList* curList = list;
+    Integer curIndex = M->GetIndexInList(list);
+    // Each ancestor has a smaller level than the one before it.
+    for (Integer guard = 0; guard <= RVMaxMarkerLevel && curIndex >= 0; ++guard) {
+        TRVMarkerList* parentList = nullptr;
+        Integer parentIndex = -1;
+        if (!curList->FindParentMarker(curIndex, current, parentList, parentIndex)) break;
+        TRVMarkerItemInfo* parent = parentList->GetItem(parentIndex);
+        if (!parent || parent->Level < 0 || parent->Level >= current->Level) break;
+        if (parent->Level < level) r[static_cast<size_t>(parent->Level)] = parent->Counter;
+        current = parent;
+        curList = parentList;
+        curIndex = parentIndex;
+    }
+    return r;
+}
 
 // The restarting markers of list ListNo in D (and the documents inside its items), in the order
 // they are written. Only counting levels take an override: a restarting marker of such a level
-// refers to the next override of its list (TRVMarkerItemInfo::SaveRTF). MinLevelAfter is the
-// lowest level of the list's markers met after the last restart so far (the largest Integer
-// before any).
-void CollectRestarts(TCustomRVData* D, Integer ListNo, TRVStyle* Style, std::vector<TRTFListRestart>& Out,
-    Integer& MinLevelAfter) {
+// refers to the next override of its list (TRVMarkerItemInfo::SaveRTF).
+void CollectRestarts(TCustomRVData* D, Integer ListNo, TRVStyle* Style, std::vector<TRTFListRestart>& Out) {
     for (Integer i = 0; i < D->ItemCount(); ++i) {
         TCustomRVItemInfo* item = D->GetItem(i);
         if (item->StyleNo == rvsListMarker) {
             auto* m = dynamic_cast<TRVMarkerItemInfo*>(item);
-            if (m && m->ListNo == ListNo && m->Level >= 0) {
-                const TRVListLevel* L = m->Reset ? m->GetLevelInfo(Style) : nullptr;
-                if (L && L->HasVariableWidth()) {
-                    // The restart before this one numbers the markers up to here by itself when
-                    // none of them lies above its level.
-                    if (!Out.empty()) Out.back().OwnList = MinLevelAfter >= Out.back().Marker->Level;
-                    Out.push_back({m, false});
-                    MinLevelAfter = std::numeric_limits<Integer>::max();
-                } else {
-                    MinLevelAfter = std::min(MinLevelAfter, m->Level);
-                }
+            if (m && m->ListNo == ListNo && m->Level >= 0 && m->Reset) {
+                const TRVListLevel* L = m->GetLevelInfo(Style);
+                if (L && L->HasVariableWidth()) Out.push_back({m, UpperLevelNumbers(m, D, Style)});
             }
         }
         Integer state = 0;
         for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst, nullptr); sub;
              sub = item->GetSubRVData(state, rvdNext, sub))
-            CollectRestarts(sub->GetRVData(), ListNo, Style, Out, MinLevelAfter);
+            CollectRestarts(sub->GetRVData(), ListNo, Style, Out);
     }
 }
 
@@ -821,18 +840,15 @@ void TCustomRVData::SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables*
     auto tw = [style](Int64 v) -> Int64 {
         return style->GetAsTwips(static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)));
     };
-    // The restarts of each list, found before the tables are written: a restart that may be a
-    // list of its own gets one.
+    // The restarts of each list, found before the tables are written: each gets a list of its own.
     TCustomRVData* parts[] = {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter, this};
     std::vector<std::vector<TRTFListRestart>> restarts(static_cast<size_t>(style->ListStyles()->Count()));
     for (Integer l = 0; l < style->ListStyles()->Count(); ++l) {
         if (!ListOverrideOffsetsList || l >= ListOverrideOffsetsList->Count() || ListOverrideOffsetsList->Get(l) <= 1)
             continue;
         std::vector<TRTFListRestart>& r = restarts[static_cast<size_t>(l)];
-        Integer minLevelAfter = std::numeric_limits<Integer>::max();
         for (TCustomRVData* part : parts)
-            if (part && part->ItemCount() > 0) CollectRestarts(part, l, style, r, minLevelAfter);
-        if (!r.empty()) r.back().OwnList = minLevelAfter >= r.back().Marker->Level;
+            if (part && part->ItemCount() > 0) CollectRestarts(part, l, style, r);
     }
     auto newId = [&](std::set<Integer>& Used, const std::set<Integer>& Other) {
         Integer id;
@@ -841,8 +857,9 @@ void TCustomRVData::SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables*
         Used.insert(id);
         return id;
     };
-    // One list: its levels (level RestartLevel starting at RestartAt) and its identifier.
-    auto writeList = [&](Integer l, Integer RestartLevel, Integer RestartAt) {
+    // One list: its levels (level RestartLevel starting at RestartAt, the levels above it at
+    // Upper) and its identifier.
+    auto writeList = [&](Integer l, Integer RestartLevel, Integer RestartAt, const std::vector<Integer>* Upper) {
         TRVListInfo* list = style->ListStyles()->GetItem(l);
         TRVAnsiString s = "{\\list\\listtemplateid" + RVIntToStrA(newId(templateIds, listIds));
         const Integer count = list->Levels()->Count();
@@ -857,9 +874,16 @@ void TCustomRVData::SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables*
             TRVAnsiString lv = "{\\listlevel\\levelnfc" + RVIntToStrA(nfc) + "\\leveljc" + RVIntToStrA(jc) + "\\li" +
                                RVIntToStrA(tw(L->LeftIndent())) + "\\fi" + RVIntToStrA(tw(Int64(L->MarkerIndent()) - L->LeftIndent())) +
                                "\\jclisttab\\tx" + RVIntToStrA(tw(Int64(L->FirstIndent()) + L->LeftIndent()));
-            if (nfc != 23) lv += "\\levelstartat" + RVIntToStrA(k == RestartLevel ? RestartAt : L->StartFrom());
+            Integer startAt = L->StartFrom();
+            if (k == RestartLevel) startAt = RestartAt;
+            else if (Upper && k < RestartLevel && k < static_cast<Integer>(Upper->size()))
+                startAt = (*Upper)[static_cast<size_t>(k)];
+            if (nfc != 23) lv += "\\levelstartat" + RVIntToStrA(startAt);
             if (L->Options().Contains(rvloLegalStyleNumbering)) lv += "\\levellegal1";
             if (!L->Options().Contains(rvloLevelReset)) lv += "\\levelnorestart1";
+            // A level that shows nothing is followed by nothing: readers put a tab after an empty
+            // number too, which moves the text to the next tab stop.
+            if (L->HasEmptyText()) lv += "\\levelfollow2";
             lv += LevelTexts(L, defCP, duplicate);
             W(lv);
             if (L->UsesFont()) RVWriteRTFMarkerFont(Stream, L->Font(), RTFTables, style);
@@ -871,15 +895,17 @@ void TCustomRVData::SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables*
         return listId;
     };
     W("{\\*\\listtable");
-    for (Integer l = 0; l < style->ListStyles()->Count(); ++l) ids.push_back(writeList(l, -1, 0));
-    // A restart that no later marker of its list lies above (until the next restart) is a list
-    // of its own: readers number it from its start, while LibreOffice passes over the start of
-    // an override ("\listoverridestartat"). The markers after it refer to it and go on counting
-    // in it.
+    for (Integer l = 0; l < style->ListStyles()->Count(); ++l) ids.push_back(writeList(l, -1, 0, nullptr));
+    // Each restart is a list of its own: readers number it from its start, while LibreOffice
+    // passes over the start of an override ("\listoverridestartat"). The markers after it at its
+    // level or deeper refer to it and go on counting in it; a marker above its level goes back to
+    // the list it interrupted (TRVMarkerItemInfo::SaveRTF). Its levels above the restarted one
+    // start at the numbers the document shows there: no paragraph of that list counts on them,
+    // so a number that shows them ("2.1") keeps them.
     std::vector<std::vector<Integer>> ownIds(restarts.size());
     for (size_t l = 0; l < restarts.size(); ++l)
         for (const TRTFListRestart& r : restarts[l])
-            ownIds[l].push_back(r.OwnList ? writeList(static_cast<Integer>(l), r.Marker->Level, r.Marker->StartFrom) : 0);
+            ownIds[l].push_back(writeList(static_cast<Integer>(l), r.Marker->Level, r.Marker->StartFrom, &r.Upper));
     W("}\r\n{\\*\\listoverridetable\r\n");
     Integer number = 1;
     std::vector<Integer> written;
@@ -888,20 +914,9 @@ void TCustomRVData::SaveRTFListTable97(rtl::TStream* Stream, TCustomRVRTFTables*
         W("{\\listoverride\\listid" + listId + "\\listoverridecount0\\ls" + RVIntToStrA(number) + "}\r\n");
         ++number;
         written.push_back(1);
-        const std::vector<TRTFListRestart>& r = restarts[static_cast<size_t>(l)];
-        for (size_t k = 0; k < r.size(); ++k) {
-            const TRVMarkerItemInfo* m = r[k].Marker;
-            TRVAnsiString s;
-            if (r[k].OwnList) {
-                s = "{\\listoverride\\listid" + RVIntToStrA(ownIds[static_cast<size_t>(l)][k]) + "\\listoverridecount0";
-            } else {
-                // A later marker lies above the restart's level: an override of the list keeps
-                // the counting of the levels above it.
-                s = "{\\listoverride\\listid" + listId + "\\listoverridecount" + RVIntToStrA(Int64(m->Level) + 1);
-                for (Integer j = 0; j < m->Level; ++j) s += "{\\lfolevel}";
-                s += "{\\lfolevel\\listoverridestartat\\levelstartat" + RVIntToStrA(m->StartFrom) + "}";
-            }
-            W(s + "\\ls" + RVIntToStrA(number) + "}\r\n");
+        const std::vector<Integer>& own = ownIds[static_cast<size_t>(l)];
+        for (Integer id : own) {
+            W("{\\listoverride\\listid" + RVIntToStrA(id) + "\\listoverridecount0\\ls" + RVIntToStrA(number) + "}\r\n");
             ++number;
             ++written.back();
         }
@@ -1134,6 +1149,7 @@ bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, In
             SD->StyleToFont = nullptr;
             SD->ListOverrideOffsetsList1 = nullptr;
             SD->ListOverrideOffsetsList2 = nullptr;
+            SD->ListRestarts.clear();
             if (OwnNames) SD->BookmarkNames = nullptr;
         }
     } restore{SavingData};
@@ -1168,6 +1184,7 @@ bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, In
             SavingData->StyleToFont = styleToFont.get();
             SavingData->ListOverrideOffsetsList1 = list1.get();
             SavingData->ListOverrideOffsetsList2 = list2.get();
+            SavingData->ListRestarts.clear();
             // A save of its own names its bookmarks afresh; a save that hands its names in
             // (a package that writes several parts) keeps them.
             if (!SavingData->BookmarkNames) {

@@ -3327,6 +3327,9 @@ TRVRTFErrorCode TRVRTFReader::ApplyListLevelPropChange(Integer PropCode, Integer
         case 4: T = rtf_pn_LowerLetter; break;
         case 22: T = rtf_pn_DecimalLeadingZero; break;
         case 23: T = rtf_pn_Bullet; break;
+        // No number: the level shows only the literal characters of its text (the builder
+        // leaves out the placeholders of a bullet), as a DOCX level of the format "none".
+        case 255: T = rtf_pn_Bullet; break;
         default: T = rtf_pn_Decimal; break;
         }
         L->SetListType(T);

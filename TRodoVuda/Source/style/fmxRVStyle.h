@@ -1146,6 +1146,13 @@ public:
     bool UsesFont() const;
     bool HasNumbering() const { return FListType >= rvlstDecimal && FListType <= rvlstImageListCounter; }
     bool HasVariableWidth() const { return FListType >= rvlstDecimal && FListType <= rvlstLowerGreek; }
+    // The level's marker is text (no picture or image) and its pattern is empty: it shows
+    // nothing, so nothing (no tab either) may follow it in other programs.
+    bool HasEmptyText() const {
+        if (FListType == rvlstPicture || FListType == rvlstImageList || FListType == rvlstImageListCounter)
+            return false;
+        return (FListType == rvlstUnicodeBullet ? FFormatStringW : FFormatString).empty();
+    }
     bool IsSimpleEqual(const TRVListLevel* Value, bool IgnoreStartFrom) const;
     // Similarity of two levels (5000 for the same type, 100 for each other equal property).
     Integer SimilarityValue(const TRVListLevel* Value) const;

@@ -996,6 +996,14 @@ public:
         TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) override;
     // Lays the table out when it has no layout yet (see above).
     void EnsureLayoutForSaving(TCustomRVData* ARVData);
+    // The column widths and starts of a layout at DocWidth into AFmt (FWidth, ColWidths,
+    // ColStarts), without formatting the cells or changing the table's own layout: the layout
+    // written for a table whose own one does not fit where other programs place it. False when
+    // there is nothing to lay out.
+    bool FormatWidthsForExport(TRVTableItemFormattingInfo* AFmt, TRVCoord DocWidth);
+    // The width of a cell spanning Span columns from Col in AFmt (made by FormatWidthsForExport):
+    // its content width, or with its padding when WithPadding.
+    TRVCoord GetExportSpanWidth(const TRVTableItemFormattingInfo* AFmt, Integer Col, Integer Span, bool WithPadding);
     // DOCX: one w:tbl with its properties, grid, rows and cells; merged cells as w:gridSpan and
     // w:vMerge; every cell's document through the DOCX body writer (nested tables included).
     void SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,

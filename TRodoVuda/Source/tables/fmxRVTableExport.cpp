@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVFMisc.h"
 #include "document/fmxRVNote.h"
 #include "document/fmxRVBack.h"
+#include "document/fmxRVDocParams.h"
 #include "style/fmxRVHtmlSave.h"
 #include "style/fmxRVOOXMLFuncs.h"
 #include "style/fmxRVRTFSave.h"
@@ -498,13 +502,94 @@ TRVUnicodeString MarkdownOf(TRVTableItemInfo* T, TRVMarkdownSavingData* SD, cons
     return s;
 }
 
+// ---------------------------------------------------------------- widths for RTF and DOCX
+
+// Other programs take the widths written for a table as they are. A table without a width of
+// its own takes the width of the window it is shown in, which may be wider than the page; such a
+// table is written with a layout at the width it gets where it stands on the page, as the print
+// layout lays it out. Tables inside its cells are written at the widths of those cells in that
+// layout: the cells being written, with their content widths, while their table is written.
+thread_local std::vector<std::pair<const TCustomRVData*, TRVCoord>> ExportCellWidths;
+
+class TExportCellScope {
+public:
+    TExportCellScope(const TCustomRVData* Cell, TRVCoord Width, bool Active) : FActive(Active && Cell) {
+        if (FActive) ExportCellWidths.emplace_back(Cell, Width);
+    }
+    ~TExportCellScope() {
+        if (FActive) ExportCellWidths.pop_back();
+    }
+    TExportCellScope(const TExportCellScope&) = delete;
+    TExportCellScope& operator=(const TExportCellScope&) = delete;
+
+private:
+    bool FActive;
+};
+
+// The width of the page's text in pixels at PPI: from the page set-up of D's root document, or
+// the default page (the one the RTF writer declares for a document without a set-up).
+TRVCoord PageTextWidthPx(TCustomRVData* D, TRVStyle* Style, float PPI) {
+    TCustomRVData* root = D ? D->GetAbsoluteRootData() : nullptr;
+    TRVDocParameters* own = root ? root->GetDocParameters(false) : nullptr;
+    const TRVDocParameters defaults(Style);
+    const TRVDocParameters* p = own ? own : &defaults;
+    const Integer tw = p->ToTwips(p->PageWidth) - p->ToTwips(p->LeftMargin) - p->ToTwips(p->RightMargin);
+    return static_cast<TRVCoord>(std::max(tw, 0)) * PPI / 1440;
+}
+
+// The layout a table is written with: its own, or one made for the export.
+struct TTableExportLayout {
+    TRVTableItemInfo* T = nullptr;
+    TRVTableItemFormattingInfo* Fmt = nullptr;
+    std::unique_ptr<TRVTableItemFormattingInfo> Made;
+    // The width of Cell (at column Col), its padding included, in pixels.
+    TRVCoord CellWidth(TRVTableCellData* Cell, Integer Col) const {
+        return Made ? T->GetExportSpanWidth(Made.get(), Col, Cell->ColSpan(), true) : Cell->Width();
+    }
+    // The content width of Cell in the layout made for the export (0 without one).
+    TRVCoord CellContentWidth(TRVTableCellData* Cell, Integer Col) const {
+        return Made ? T->GetExportSpanWidth(Made.get(), Col, Cell->ColSpan(), false) : 0;
+    }
+};
+
+// The layout for writing T, held by D: a table with a width of its own (or columns that all
+// have one) keeps its layout; another one is laid out anew at the width it has where it stands
+// (the page's text width less its paragraph's indents, or the width its cell gets in the layout
+// written for the table around it) when its own layout is wider than that.
+void MakeExportLayout(TRVTableItemInfo* T, TCustomRVData* D, TTableExportLayout& L) {
+    L.T = T;
+    L.Fmt = T->GetFormattingInfo();
+    if (T->BestWidth() != 0 || T->AllColumnsHaveBestWidths() || T->RowCount() == 0 || T->ColCount() == 0) return;
+    TRVStyle* style = T->GetRVStyle();
+    TCustomRVData* main = T->Rows()->MainRVData();
+    const float ppi = main ? main->GetPixelsPerInch() : 96.0f;
+    TRVCoord width = -1;
+    for (auto it = ExportCellWidths.rbegin(); it != ExportCellWidths.rend(); ++it)
+        if (it->first == D) {
+            width = it->second;
+            break;
+        }
+    if (width < 0) width = PageTextWidthPx(D, style, ppi);
+    if (style && T->ParaNo >= 0 && T->ParaNo < style->ParaStyles()->Count()) {
+        const TParaInfo* p = style->ParaStyles()->GetItem(T->ParaNo);
+        width -= style->GetAsPixels(p->FirstIndent() + p->LeftIndent() + p->RightIndent(), ppi, 1);
+    }
+    width = std::max<TRVCoord>(width, 1);
+    if (!L.Fmt || L.Fmt->FWidth <= width + 0.5f) return;
+    auto made = std::make_unique<TRVTableItemFormattingInfo>(false);
+    if (!T->FormatWidthsForExport(made.get(), width)) return;
+    L.Made = std::move(made);
+    L.Fmt = L.Made.get();
+}
+
 // ---------------------------------------------------------------- RTF
 
 class TTableRTFWriter {
 public:
     TTableRTFWriter(TRVTableItemInfo* ATable, TCustomRVData* AData, rtl::TStream* AStream, TRVRTFSavingData* ASD,
-        Integer ALevel)
-        : T(ATable), D(AData), S(AStream), SD(ASD), Style(ATable->GetRVStyle()), Level(ALevel), Nested(ALevel > 0) {
+        Integer ALevel, const TTableExportLayout& ALayout)
+        : T(ATable), D(AData), S(AStream), SD(ASD), Style(ATable->GetRVStyle()), Level(ALevel), Nested(ALevel > 0),
+          Layout(ALayout) {
         TCustomRVData* main = T->Rows()->MainRVData();
         PPI = main ? main->GetPixelsPerInch() : 96.0f;
         if (Style && T->ParaNo >= 0 && T->ParaNo < Style->ParaStyles()->Count()) {
@@ -547,6 +632,7 @@ private:
     TRVStyle* Style;
     Integer Level;
     bool Nested;
+    const TTableExportLayout& Layout;
     float PPI = 96.0f;
     Integer Indent = 0;
     TRVAlignment Align = rvaLeft;
@@ -627,7 +713,7 @@ TRVAnsiString TTableRTFWriter::RowDefinition(Integer R) {
         r += "\\trftsWidth1\\trautofit1";
     else
         r += "\\trftsWidth3\\trwWidth" +
-             RVIntToStrA(RVUnitsToTwips(rvuPixels, PPI, T->GetFormattingInfo()->FWidth) - 2 * Tw(cb) - spacingFold);
+             RVIntToStrA(RVUnitsToTwips(rvuPixels, PPI, Layout.Fmt->FWidth) - 2 * Tw(cb) - spacingFold);
     if (!T->PrintOptions().Contains(rvtoRowsSplit)) r += "\\trkeep\\trkeepfollow";
     else if (T->Rows()->Get(R)->KeepTogether()) r += "\\trkeep";
     if (!Nested && R == last) r += "\\lastrow";
@@ -640,7 +726,7 @@ TRVAnsiString TTableRTFWriter::RowDefinition(Integer R) {
         if (i >= 0) r += "\\trcbpat" + RVIntToStrA(i);
     }
     r += Extra(rv_rtfs_RowProps, R, -1);
-    TRVTableItemFormattingInfo* fmt = T->GetFormattingInfo();
+    TRVTableItemFormattingInfo* fmt = Layout.Fmt;
     for (Integer c = 0; c < T->ColCount(); ++c) {
         Integer mRow = -1, mCol = -1;
         TRVTableCellData* m = T->Rows()->GetMainCell(R, c, mRow, mCol);
@@ -653,7 +739,7 @@ TRVAnsiString TTableRTFWriter::RowDefinition(Integer R) {
             if (cw > 0 && T->Options().Contains(rvtoRTFSaveCellPixelBestWidth))
                 r += "\\clftsWidth3\\clwWidth" + RVIntToStrA(Tw(2 * (hp + cb) + cw + std::min<TRVStyleLength>(hs, 0)));
             else if (cw > 0)
-                r += "\\clftsWidth3\\clwWidth" + RVIntToStrA(RVUnitsToTwips(rvuPixels, PPI, cell->Width()) +
+                r += "\\clftsWidth3\\clwWidth" + RVIntToStrA(RVUnitsToTwips(rvuPixels, PPI, Layout.CellWidth(cell, c)) +
                                                      Tw(2 * cb + std::min<TRVStyleLength>(hs, 0)));
             else if (cw < 0)
                 r += "\\clftsWidth2\\clwWidth" + RVIntToStrA(Int64(-Int64(cw)) * 50);
@@ -706,8 +792,9 @@ Integer EighthsOfEMU(Int64 EMU) {
 class TTableDocXWriter {
 public:
     TTableDocXWriter(TRVTableItemInfo* ATable, TCustomRVData* AData, rtl::TStream* AStream, TRVDocXSavingData* ASD,
-        bool AHiddenParent)
-        : T(ATable), D(AData), S(AStream), SD(ASD), Style(ATable->GetRVStyle()), HiddenParent(AHiddenParent) {
+        bool AHiddenParent, const TTableExportLayout& ALayout)
+        : T(ATable), D(AData), S(AStream), SD(ASD), Style(ATable->GetRVStyle()), HiddenParent(AHiddenParent),
+          Layout(ALayout) {
         TCustomRVData* main = T->Rows()->MainRVData();
         PPI = main ? main->GetPixelsPerInch() : 96.0f;
         if (Style && T->ParaNo >= 0 && T->ParaNo < Style->ParaStyles()->Count()) Para = Style->ParaStyles()->GetItem(T->ParaNo);
@@ -740,6 +827,7 @@ private:
     TRVDocXSavingData* SD;
     TRVStyle* Style;
     bool HiddenParent;
+    const TTableExportLayout& Layout;
     float PPI = 96.0f;
     TParaInfo* Para = nullptr;
     bool SP = false;        // cells stand apart (w:tblCellSpacing)
@@ -863,7 +951,7 @@ TRVAnsiString TTableDocXWriter::TableProps() {
     if (bw == 0 && autofit)
         r += "<w:tblW w:w=\"0\" w:type=\"auto\"/>";
     else if (bw == 0)
-        r += "<w:tblW w:w=\"" + RVIntToStrA(RVUnitsToTwips(rvuPixels, PPI, T->GetFormattingInfo()->FWidth)) + "\" w:type=\"dxa\"/>";
+        r += "<w:tblW w:w=\"" + RVIntToStrA(RVUnitsToTwips(rvuPixels, PPI, Layout.Fmt->FWidth)) + "\" w:type=\"dxa\"/>";
     else if (bw < 0)
         r += "<w:tblW w:w=\"" + RVIntToStrA(-Int64(bw) * 50) + "\" w:type=\"pct\"/>";
     else
@@ -892,7 +980,7 @@ TRVAnsiString TTableDocXWriter::TableProps() {
 }
 
 TRVAnsiString TTableDocXWriter::Grid() {
-    TRVTableItemFormattingInfo* fmt = T->GetFormattingInfo();
+    TRVTableItemFormattingInfo* fmt = Layout.Fmt;
     const Integer cols = T->ColCount();
     const TRVStyleLength hs = T->CellHSpacing();
     TRVAnsiString r = "<w:tblGrid>";
@@ -936,7 +1024,7 @@ TRVAnsiString TTableDocXWriter::CellProps(Integer R, Integer C, Integer MRow, TR
     } else if (bw > 0) {
         Int64 w = T->Options().Contains(rvtoRTFSaveCellPixelBestWidth)
                       ? Int64(Tw(2 * (hp + cb) + bw))
-                      : Int64(RVUnitsToTwips(rvuPixels, PPI, M->Width())) + 2 * Int64(Tw(cb));
+                      : Int64(RVUnitsToTwips(rvuPixels, PPI, Layout.CellWidth(M, C))) + 2 * Int64(Tw(cb));
         if (hs < 0) w += Tw(hs);
         r += "<w:tcW w:w=\"" + RVIntToStrA(w) + "\" w:type=\"dxa\"/>";
     }
@@ -975,6 +1063,7 @@ void TTableDocXWriter::Run() {
                 TCustomRVData* doc = m->GetRVData();
                 if (doc && doc->ItemCount() > 0) {
                     if (breakBefore) SD->SavePageBreakBeforePara = true;
+                    TExportCellScope scope(doc, Layout.CellContentWidth(m, c), Layout.Made != nullptr);
                     doc->SaveOOXMLDocumentToStream(S, u"", false, false, true, hidden, 0, nullptr, SD);
                     SD->SavePageBreakBeforePara = false;
                 } else {
@@ -1113,7 +1202,9 @@ void TRVTableItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Int
     EnsureLayoutForSaving(ARVData);
     TRVRTFSavingData local;
     if (!SavingData) SavingData = &local;
-    TTableRTFWriter w(this, ARVData, Stream, SavingData, ALevel);
+    TTableExportLayout layout;
+    MakeExportLayout(this, ARVData, layout);
+    TTableRTFWriter w(this, ARVData, Stream, SavingData, ALevel, layout);
     const bool nested = ALevel > 0;
     const bool hidden = Hidden || HiddenParent;
     for (Integer r = 0; r < RowCount(); ++r) {
@@ -1130,6 +1221,7 @@ void TRVTableItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Int
             RVWriteAnsiString(Stream, "{");
             if (TRVTableCellData* cell = row->Get(c)) {
                 if (c == 0 && r > HeadingRowCount() && row->PageBreakBefore()) SavingData->SavePageBreakBeforePara = true;
+                TExportCellScope scope(cell->GetRVData(), layout.CellContentWidth(cell, c), layout.Made != nullptr);
                 cell->GetRVData()->SaveRTFToStream(Stream, false, ALevel + 1, 0, nullptr, SavingData,
                     static_cast<TRVRTFDocType>(DocType), true, hidden);
                 SavingData->SavePageBreakBeforePara = false;
@@ -1151,5 +1243,7 @@ void TRVTableItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, I
     (void)ItemNo;
     if (!Stream || !ARVData || !SavingData || RowCount() == 0 || ColCount() == 0) return;
     EnsureLayoutForSaving(ARVData);
-    TTableDocXWriter(this, ARVData, Stream, SavingData, HiddenParent).Run();
+    TTableExportLayout layout;
+    MakeExportLayout(this, ARVData, layout);
+    TTableDocXWriter(this, ARVData, Stream, SavingData, HiddenParent, layout).Run();
 }

@@ -967,6 +967,29 @@ private:
 
 }  // namespace
 
+bool TRVTableItemInfo::FormatWidthsForExport(TRVTableItemFormattingInfo* AFmt, TRVCoord DocWidth) {
+    TRVStyle* style = GetRVStyle();
+    TRVGraphicInterface* gi = style ? style->GraphicInterface() : nullptr;
+    const TRVCoord mlw = gi ? gi->MinLineWidth(nullptr) : FMinLineWidth;
+    AFmt->QuickClear();
+    AFmt->FWidth = 0;
+    if (!FormatTableWidths(AFmt, nullptr, DocWidth, TRVDocWidthChangeStates(), mlw)) return false;
+    const TTableMetrics k = GetMetrics(this, mlw);
+    SpreadLineStarts(AFmt->ColStarts, AFmt->ColWidths, std::min(ColCount(), AFmt->ColWidths.Count()),
+        k.bw + k.bs + k.cb, 2 * k.hp + 2 * k.cb + k.hs);
+    return true;
+}
+
+TRVCoord TRVTableItemInfo::GetExportSpanWidth(const TRVTableItemFormattingInfo* AFmt, Integer Col, Integer Span,
+    bool WithPadding) {
+    TRVStyle* style = GetRVStyle();
+    TRVGraphicInterface* gi = style ? style->GraphicInterface() : nullptr;
+    const TTableMetrics k = GetMetrics(this, gi ? gi->MinLineWidth(nullptr) : FMinLineWidth);
+    const TRVCoord w = SpannedExtent(AFmt->ColWidths, Col, Span, AFmt->ColWidths.Count(), k.hp,
+        2 * k.hp + 2 * k.cb + k.hs);
+    return WithPadding ? w : w - 2 * k.hp;
+}
+
 bool TRVTableRow::HasCellEndingInSpan(Integer ARow, Integer FirstRow, Integer RowSpan) const {
     if (ARow < FirstRow) return false;
     for (Integer i = 0; i < Count(); ++i) {
