@@ -555,10 +555,15 @@ void TForm1::FormCreate() {
     setCentralWidget(client);
     fmx::HostControlInWidget(FEditor.get(), FEditorHost);
     FEditor->OnChange = [this](rtl::TObject*) { EditorChanged(); };
-    FEditor->OnDropFile = [this](TCustomRodoVudaEdit*, const TRVUnicodeString& File, bool& DoDefault) {
-        // A dropped file is opened as the document, after the editor has finished the drop.
+    // Dropped files are opened as the document, after the editor has finished the drop. Only a
+    // drop raises OnDropFiles; a file list on the clipboard goes to the editor's own paste, which
+    // inserts its pictures (and asks OnDropFile about each file, so that event must not open it).
+    FEditor->OnDropFiles = [this](TCustomRodoVudaEdit*, rtl::TStringList* Files, TRVDropFileAction&, bool& DoDefault) {
         DoDefault = false;
-        QTimer::singleShot(0, this, [this, File] { DosyaAc(File); });
+        for (Integer i = 0; i < Files->Count(); ++i) {
+            const String file = Files->Strings(i);
+            QTimer::singleShot(0, this, [this, file] { DosyaAc(file); });
+        }
     };
 
     CreateActions();

@@ -263,7 +263,11 @@ void TerminateHyperlinkAtCaret(TCustomRodoVudaEdit* Edit, bool Force, const TRVL
 }
 
 bool PasteTextWithURLDetection(TCustomRodoVudaEdit* Edit, const TRVLinkStyleCallback& Callback) {
-    if (!Edit || !Edit->Style() || !RVClipboardHasTextW() || RVClipboardHasRVF() || RVClipboardHasRTF()) return false;
+    // RVF, RTF and a file list come before plain text in the editor's own paste (a file
+    // manager's copy carries the files' names as text too): those are left to it.
+    if (!Edit || !Edit->Style() || !RVClipboardHasTextW() || RVClipboardHasRVF() || RVClipboardHasRTF() ||
+        RVClipboardHasFiles())
+        return false;
     TRVUnicodeString text;
     if (!RVGetClipboardStringW(text, rvcbfTextW)) return false;
     TCustomRodoVudaEdit* e = Edit->TopLevelEditor();

@@ -51,5 +51,6 @@ void DetectURLBeforeCaret(TCustomRodoVudaEdit* Edit, bool SetTags, const TRVLink
 // style becomes the plain version of the link's style.
 void TerminateHyperlinkAtCaret(TCustomRodoVudaEdit* Edit, bool Force, const TRVLinkStyleCallback& Callback);
 // Pastes the clipboard's Unicode text with its addresses made links, as one undoable insertion;
-// only when the clipboard holds neither RVF nor RTF. True when it pasted.
+// only when the clipboard holds neither RVF, RTF nor a file list (the editor's paste takes
+// those first). True when it pasted.
 bool PasteTextWithURLDetection(TCustomRodoVudaEdit* Edit, const TRVLinkStyleCallback& Callback);

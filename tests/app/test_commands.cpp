@@ -25,6 +25,7 @@
 #include "printing/fmxRVPrintPreview.h"
 #include "style/fmxRVStyle.h"
 #include "support/RVTestOutside.h"
+#include "support/RVTestPictureFiles.h"
 
 using namespace apptest;
 
@@ -231,6 +232,53 @@ TEST(AppCommands, InsertPictureScaledToTheEditor) {
     form.Action("actInsertImage")->trigger();
     EXPECT_EQ(fx.Dialogs->PictureAsked, 5);
     EXPECT_EQ(fx.Dialogs->Errors.size(), 2u);
+}
+
+// A picture file that cannot be read (damaged: its start, then noise; cut off; empty; no
+// picture at all) gives "Cannot open image file" and inserts nothing; the good ones go in at
+// their size.
+TEST(AppCommands, InsertPictureRefusesWhatCannotBeShown) {
+    TWindowFixture fx;
+    TForm1& form = fx.Make();
+    form.Editor().SetBounds(0, 0, 800, 300);
+    fx.Type("Pictures: ");
+    const std::string png = rvtest::GreenPictureBytes("PNG", 80, 60), jpg = rvtest::GreenPictureBytes("JPEG", 80, 60),
+                      svg = rvtest::GreenSvgText(80, 60);
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        bool Inserted;
+    } cases[] = {
+        {"damaged.png", rvtest::DamagedPicture(png), false},
+        {"damaged.jpg", rvtest::DamagedPicture(jpg), false},
+        {"damaged.svg", rvtest::DamagedPicture(svg), false},
+        {"cut.png", png.substr(0, png.size() / 2), false},
+        {"empty.png", "", false},
+        {"notes.png", "These are notes, not a picture.", false},
+        {"good.png", png, true},
+        {"good.jpg", jpg, true},
+        {"good.svg", svg, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const String path = fx.Folders.Path(c.Name);
+        WriteBytes(path, c.Bytes);
+        const Integer items = form.Editor().ItemCount();
+        fx.Dialogs->Errors.clear();
+        fx.Dialogs->PictureAnswers = {path};
+        form.Action("actInsertImage")->trigger();
+        if (c.Inserted) {
+            EXPECT_TRUE(fx.Dialogs->Errors.empty());
+            ASSERT_EQ(form.Editor().ItemCount(), items + 1);
+            TRVGraphicItemInfo* pic = CmdLastPicture(form);
+            ASSERT_NE(pic, nullptr);
+            EXPECT_EQ(pic->Image()->Width(), 80);
+            EXPECT_EQ(pic->Image()->Height(), 60);
+        } else {
+            EXPECT_EQ(fx.Dialogs->Errors, std::vector<std::string>{"Cannot open image file"});
+            EXPECT_EQ(form.Editor().ItemCount(), items);
+        }
+    }
 }
 
 TEST(AppCommands, PrintThroughTheDialog) {

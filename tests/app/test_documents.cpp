@@ -15,6 +15,7 @@
 #include "AppTestUtil.h"
 #include "document/fmxRVDocParams.h"
 #include "fmx/ControlsQt.h"
+#include "fmx/DragDrop.h"
 #include "foundation/fmxRVZip.h"
 
 using namespace apptest;
@@ -414,7 +415,8 @@ TEST(AppDocuments, ModifiedLabel) {
 }
 
 // A file dropped onto the editor opens as the document (after the save question) instead of
-// being inserted into it.
+// being inserted into it. The drop comes as the platform delivers it: a drag over the editor,
+// then the drop.
 TEST(AppDocuments, DroppedFileOpens) {
     TWindowFixture w;
     TForm1& form = w.Make();
@@ -422,7 +424,13 @@ TEST(AppDocuments, DroppedFileOpens) {
     WriteBytes(file, "dropped text");
     w.Type("typed");
     w.Dialogs->ConfirmAnswers.push_back(mrNo);
-    EXPECT_TRUE(form.Editor().InsertDroppedFile(file));
+    form.Editor().SetBounds(0, 0, 400, 300);
+    fmx::TDragObject drop;
+    drop.Files = {file};
+    fmx::TDragOperation op = fmx::TDragOperation::None;
+    form.Editor().DragOver(drop, fmx::TPointF{20, 20}, op);
+    EXPECT_EQ(op, fmx::TDragOperation::Copy);
+    form.Editor().DragDrop(drop, fmx::TPointF{20, 20});
     EXPECT_EQ(DocText(form.Editor()), "typed");  // nothing inserted
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(w.Dialogs->Questions.size(), 1u);

@@ -9,6 +9,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "test_editor_paste_fixture.h"
 #include "support/RVTestFailureMode.h"
+#include "support/RVTestPictureFiles.h"
 #include "import_word/fmxRVRTFReadProps.h"
 #include "support/RVTestWordImport.h"
 
@@ -430,6 +431,31 @@ TEST_F(EditorPaste, TextFilesByTheirEncoding) {
         EXPECT_TRUE(ed->InsertTextFileAutoEncoding(File("f.txt", r.Bytes)));
         EXPECT_EQ(ed->RVData->GetItemText(0), r.Text);
     }
+}
+
+// A picture file that cannot be decoded (its start, then noise) is no picture: a pasted list
+// skips it, a dropped one is not inserted (no kind of the table takes ".png"); a good picture
+// beside it still goes in.
+TEST_F(EditorPaste, DamagedPictureFilesAreNoPictures) {
+    const std::string png = rvtest::GreenPictureBytes("PNG", 40, 30), jpg = rvtest::GreenPictureBytes("JPEG", 40, 30);
+    const String damagedPng = File("d.png", rvtest::DamagedPicture(png));
+    const String damagedJpg = File("d.jpg", rvtest::DamagedPicture(jpg));
+    const String damagedSvg = File("d.svg", rvtest::DamagedPicture(rvtest::GreenSvgText(40, 30)));
+    const String good = File("g.png", png);
+    for (const String& f : {damagedPng, damagedJpg, damagedSvg}) {
+        SCOPED_TRACE(rtl::ToUTF8(f));
+        EXPECT_FALSE(E->InsertDroppedFile(f));
+        fmx::TClipboardContent c;
+        c.Set("text/uri-list", UriList({f}));
+        PutClipboard(c);
+        EXPECT_FALSE(E->PasteGraphicFiles(false, false));
+        EXPECT_EQ(Text(E), "ab");
+    }
+    fmx::TClipboardContent c;
+    c.Set("text/uri-list", UriList({damagedPng, good, damagedSvg}));
+    PutClipboard(c);
+    EXPECT_TRUE(E->PasteGraphicFiles(false, false));
+    EXPECT_EQ(Text(E), "ab#");
 }
 
 TEST_F(EditorPaste, NamesThatAreNoRegularFilesAreNeverOpened) {

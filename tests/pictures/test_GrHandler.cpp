@@ -8,6 +8,7 @@
 #include "foundation/fmxRVClasses.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
+#include "support/RVTestPictureFiles.h"
 
 namespace {
 
@@ -419,4 +420,49 @@ TEST_F(GrHandler, OversizedPictureLoadsAsThePlaceholder) {
     rtl::TMemoryStream out;
     g->SaveToStream(&out, false);
     EXPECT_EQ(std::string(static_cast<const char*>(out.Memory()), size_t(out.Size())), bytes);
+}
+
+// A picture file is read to be shown: a damaged PNG or JPEG (its start, then noise), an SVG whose
+// text breaks off, an empty file and a file that is no picture give no picture; the good files
+// load at their size. The same damaged bytes inside a document still load as the placeholder
+// that keeps them (a document loses nothing it carried).
+TEST_F(GrHandler, LoadFromFileGivesOnlyPicturesThatCanBeShown) {
+    QTemporaryDir dir;
+    const std::string png = rvtest::GreenPictureBytes("PNG", 80, 60), jpg = rvtest::GreenPictureBytes("JPEG", 80, 60),
+                      svg = rvtest::GreenSvgText(80, 60);
+    ASSERT_GT(png.size(), 300u);
+    ASSERT_GT(jpg.size(), 300u);
+    ASSERT_GT(svg.size(), 200u);
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        bool Picture;
+    } cases[] = {
+        {"good.png", png, true},
+        {"good.jpg", jpg, true},
+        {"good.svg", svg, true},
+        {"damaged.png", rvtest::DamagedPicture(png), false},
+        {"damaged.jpg", rvtest::DamagedPicture(jpg), false},
+        {"damaged.svg", rvtest::DamagedPicture(svg), false},
+        {"empty.png", "", false},
+        {"letter.png", "Dear reader,\nthis file holds a letter, not a picture.\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = dir.filePath(QString::fromLatin1(c.Name));
+        {
+            std::ofstream f(path.toStdString(), std::ios::binary);
+            f << c.Bytes;
+        }
+        std::unique_ptr<TRVGraphicFM> g = h->LoadFromFile(rtl::S(path.toStdString()));
+        EXPECT_EQ(g != nullptr, c.Picture);
+        if (g) {
+            EXPECT_EQ(g->Width(), 80);
+            EXPECT_EQ(g->Height(), 60);
+        }
+    }
+    rtl::TBytesStream inDocument(rvtest::DamagedPicture(png));
+    std::unique_ptr<TRVGraphicFM> kept = h->LoadFromStream(&inDocument);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Width(), RVPlaceholderPictureSize);
 }

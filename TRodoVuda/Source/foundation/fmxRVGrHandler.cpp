@@ -135,7 +135,12 @@ std::unique_ptr<TRVGraphicFM> TRVGraphicHandler::LoadFromFile(const String& File
     if (FileName.empty()) return nullptr;
     try {
         rtl::TFileStream f(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
-        return LoadFromStream(&f);
+        std::unique_ptr<TRVGraphicFM> g = LoadFromStream(&f);
+        // A picture file is read to be shown (inserted, pasted or dropped): data that cannot be
+        // decoded here (a damaged file) is no picture. A document's own pictures come through
+        // LoadFromStream, which keeps such data so that the document writes it back.
+        if (g && g->Undecodable()) return nullptr;
+        return g;
     } catch (...) {
         rtl::InputFailureOnly();
         return nullptr;

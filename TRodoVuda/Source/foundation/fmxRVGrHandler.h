@@ -31,11 +31,13 @@ public:
     virtual bool IsResizeable2(TRVGraphicClass) const { return true; }
     virtual bool IsHTMLGraphic(const TRVGraphicFM* Graphic) const;
     virtual TRVGraphicClass GetGraphicClass(const String& AClassName) const;
-    // A picture of the file's detected format, or null (empty name, unreadable file, any error).
+    // A picture of the file's detected format, or null (empty name, unreadable file, data that
+    // cannot be decoded here such as a damaged picture, any error).
     virtual std::unique_ptr<TRVGraphicFM> LoadFromFile(const String& FileName);
     // A picture of the stream's detected format (unrecognised data still goes to the raster
     // decoders; a legacy 8-byte header before a bitmap is skipped when its length matches), or
-    // null for an empty result or any error, with the stream's position restored.
+    // null for an empty result or any error, with the stream's position restored. Bytes of a
+    // known format that no decoder reads give a picture that keeps them (Undecodable).
     virtual std::unique_ptr<TRVGraphicFM> LoadFromStream(rtl::TStream* Stream);
     virtual void PrepareGraphic(TRVGraphicFM*) {}
     virtual void AfterImportGraphic(TRVGraphicFM*) {}

@@ -409,6 +409,8 @@ void TRVSvgImageSkiaFM::SetOnChange(const TNotifyEvent& Handler) {
 
 bool TRVSvgImageSkiaFM::Empty() const { return !FSvg || FSvg->IsEmpty(); }
 
+bool TRVSvgImageSkiaFM::Undecodable() const { return FSvg && !FSvg->IsEmpty() && !FSvg->IsValid(); }
+
 void TRVSvgImageSkiaFM::SaveToStream(rtl::TStream* Stream, bool) {
     if (!FSvg) return;
     Stream->WriteBytes(rtl::UTF8Encode(FSvg->Source()));

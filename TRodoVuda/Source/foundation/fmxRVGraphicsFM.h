@@ -83,6 +83,10 @@ public:
     // Creates (or overwrites) the file and calls SaveToStream(file, false).
     virtual void SaveToFile(const String& FileName);
     virtual bool Empty() const = 0;
+    // True when the picture holds data that cannot be shown here: bytes of a picture format that
+    // no decoder reads (kept so that a document writes them back; a crossed box is drawn in their
+    // place), or SVG text that does not parse.
+    virtual bool Undecodable() const { return false; }
     virtual bool Equals(const TRVGraphicFM* Graphic) const = 0;
     virtual TRVGraphicType GetWritableGraphicType() const { return GetWritableGraphicTypeFor(FGraphicType); }
     virtual void Draw(fmx::TCanvas* Canvas, const fmx::TRectF& DstRect, float AOpacity, bool HighSpeed) = 0;
@@ -131,6 +135,7 @@ public:
     void LoadFromFile(const String& FileName, bool AllowChangingGraphicType) override;
     void SaveToStream(rtl::TStream* Stream, bool AllowFormatFallback) override;
     bool Empty() const override;
+    bool Undecodable() const override { return ShowsPlaceholder(); }
     bool Equals(const TRVGraphicFM* Graphic) const override;
     TRVGraphicType GetWritableGraphicType() const override;
     void Draw(fmx::TCanvas* Canvas, const fmx::TRectF& DstRect, float AOpacity, bool HighSpeed) override;
@@ -191,6 +196,8 @@ public:
     void LoadFromStream(rtl::TStream* Stream, bool AllowChangingGraphicType) override;
     void SaveToStream(rtl::TStream* Stream, bool AllowFormatFallback) override;
     bool Empty() const override;
+    // A source text that does not parse as SVG.
+    bool Undecodable() const override;
     // Equal to another SVG picture with the same source text; an empty SVG equals only an
     // empty SVG.
     bool Equals(const TRVGraphicFM* Graphic) const override;

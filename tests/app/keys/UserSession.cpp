@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QStandardPaths>
@@ -135,6 +137,84 @@ TSaved ReadSaved(const QString& File) {
     }
     if (open) s.Paras.push_back(para);
     return s;
+}
+
+TSavedDocument ReadSavedDocument(const QString& File) {
+    TSavedDocument s;
+    TRVStyle style;
+    rvtest::TRVTestRootData doc(&style);
+    TRVRTFReaderProperties props(&doc);
+    doc.RTFProperties = &props;
+    const String name = rtl::FromQString(File);
+    const bool docx = File.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive);
+    if (!(docx ? doc.LoadDocX(name) : doc.LoadRTF(name))) return s;
+    s.Read = true;
+    s.Text = DataText(&doc);
+    for (Integer i = 0; i < doc.ItemCount(); ++i)
+        if (doc.GetItemStyle(i) == rvsPicture || doc.GetItemStyle(i) == rvsHotPicture) ++s.Pictures;
+    return s;
+}
+
+QStringList VisibleWindows(qint64 Pid) {
+    const QString ids = Xdotool(
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(Pid)});
+    return ids.isEmpty() ? QStringList() : ids.split(QLatin1Char('\n'));
+}
+
+bool WaitForWindowCount(qint64 Pid, int Count, int TimeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        if (VisibleWindows(Pid).size() == Count) return true;
+        Sleep(200);
+    } while (clock.elapsed() < TimeoutMs);
+    return false;
+}
+
+QPoint FindLabel(const QRect& Area, const QString& Label, QRgb Background) {
+    const QRgb bar = Background;
+    const QFont font = QGuiApplication::font();
+    const QFontMetrics metrics(font);
+    QImage drawn(metrics.horizontalAdvance(Label) + 4, metrics.height() + 4, QImage::Format_RGB32);
+    drawn.fill(bar);
+    {
+        QPainter p(&drawn);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(2, 2 + metrics.ascent(), Label);
+    }
+    // The template is the ink's box.
+    const QRect ink = [&] {
+        int l = drawn.width(), t = drawn.height(), r = -1, b = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixel(x, y) != bar) {
+                    l = std::min(l, x), r = std::max(r, x);
+                    t = std::min(t, y), b = std::max(b, y);
+                }
+        return r < 0 ? QRect() : QRect(QPoint(l, t), QPoint(r, b));
+    }();
+    if (ink.isEmpty()) return {};
+    const QImage tmpl = drawn.copy(ink);
+    const QImage screen = Screen();
+    const QRect area = Area.intersected(screen.rect());
+    auto grey = [](QRgb p) { return (qRed(p) + qGreen(p) + qBlue(p)) / 3; };
+    long best = -1;
+    QPoint at;
+    for (int y = area.top(); y + tmpl.height() <= area.bottom() + 1; ++y)
+        for (int x = area.left(); x + tmpl.width() <= area.right() + 1; ++x) {
+            long diff = 0;
+            for (int ty = 0; ty < tmpl.height() && (best < 0 || diff < best); ++ty)
+                for (int tx = 0; tx < tmpl.width(); ++tx)
+                    diff += std::abs(grey(screen.pixel(x + tx, y + ty)) - grey(tmpl.pixel(tx, ty)));
+            if (best < 0 || diff < best) {
+                best = diff;
+                at = QPoint(x + tmpl.width() / 2, y + tmpl.height() / 2);
+            }
+        }
+    // A close match differs by little more than the edges of anti-aliased strokes.
+    const long pixels = long(tmpl.width()) * tmpl.height();
+    return best >= 0 && best <= pixels * 12 ? at : QPoint();
 }
 
 TProgram::TProgram(const QString& Fixture) : FDir(QDir::currentPath() + QStringLiteral("/app_user-XXXXXX")) {

@@ -60,6 +60,27 @@ struct TSaved {
 };
 TSaved ReadSaved(const QString& File);
 
+// A saved document of a format the engine reads, chosen by its extension (".docx", ".rtf"): the
+// text of its paragraphs ("|" between them) and the number of its pictures.
+struct TSavedDocument {
+    bool Read = false;
+    std::string Text;
+    int Pictures = 0;
+};
+TSavedDocument ReadSavedDocument(const QString& File);
+
+// The ids of the visible windows of a process (its main window, and a dialog or message box it
+// shows).
+QStringList VisibleWindows(qint64 Pid);
+// Waits until the process shows Count visible windows; false when it does not within TimeoutMs.
+bool WaitForWindowCount(qint64 Pid, int Count, int TimeoutMs);
+
+// The centre of where Label is drawn inside Area of the screen, as the window draws the caption
+// of a tool button or a menu item: the application's font, black on Background (the tool bar's
+// grey by default; menus are white). Found by matching that drawing against the screen; a null
+// point when nothing matches closely.
+QPoint FindLabel(const QRect& Area, const QString& Label, QRgb Background = qRgb(245, 245, 245));
+
 // One run of the program over a copy of a fixture, in a temporary folder of its own under the
 // current folder. The program runs from a hard link there, since it keeps its settings next to
 // itself.
