@@ -87,9 +87,10 @@ QStringList QtFilters(const String& Filter = DocumentFilter) {
 // manager places or animates it, or weighs whether to give it the focus, as after the spelling
 // dialog closed with no window of the program active. Input that came in meanwhile went to the
 // blocked window and was lost, with no box to be seen. So the box is shown, raised and made
-// active, and until the window system reports it exposed and active (2 seconds at most) only
-// the window system's other events run: keys and clicks wait, and then go where the box
-// being active sends them. It is painted at once.
+// active, and until the window system reports it exposed (2 seconds at most) and then active
+// (a quarter of a second more at most: a window manager may keep the focus elsewhere, and a box
+// on the screen must not look frozen) only the window system's other events run: keys and
+// clicks wait, and then go where the box being active sends them. It is painted at once.
 QMessageBox::StandardButton ExecBox(QWidget* Parent, QMessageBox::Icon Icon, const String& Text,
     QMessageBox::StandardButtons Buttons, QMessageBox::StandardButton Default = QMessageBox::NoButton) {
     QMessageBox box(Icon, QApplication::applicationDisplayName(), rtl::ToQString(Text), Buttons,
@@ -99,16 +100,16 @@ QMessageBox::StandardButton ExecBox(QWidget* Parent, QMessageBox::Icon Icon, con
     box.show();
     box.raise();
     box.activateWindow();
-    QElapsedTimer clock;
-    clock.start();
-    auto onScreen = [&box] {
-        const QWindow* w = box.windowHandle();
-        return w && w->isExposed() && box.isActiveWindow();
+    auto waitFor = [&box](auto Done, qint64 Ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (box.isVisible() && !Done() && clock.elapsed() < Ms) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (!Done()) QThread::msleep(5);
+        }
     };
-    while (box.isVisible() && !onScreen() && clock.elapsed() < 2000) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (!onScreen()) QThread::msleep(5);
-    }
+    waitFor([&box] { return box.windowHandle() && box.windowHandle()->isExposed(); }, 2000);
+    waitFor([&box] { return box.isActiveWindow(); }, 250);
     if (!box.isVisible()) return QMessageBox::NoButton;
     box.repaint();
     box.exec();
