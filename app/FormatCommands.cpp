@@ -2,7 +2,9 @@
 // its formatting commands (style conversions of the selection), the colour popup, the font, size
 // and zoom boxes, and the status bar with the tool buttons that follow the caret.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -148,6 +150,9 @@ void TForm1::InitFormatting() {
     connect(FZoomBox, &QComboBox::textActivated, this,
         [this, guarded](const QString& Text) { guarded([&] { cmbZoomChange(rtl::FromQString(Text)); })(); });
     rveSelect();
+    // The keys of the window's commands, whatever editor has the focus (the cell editors are
+    // made and destroyed as cells are entered and left): see eventFilter.
+    qApp->installEventFilter(this);
     // Above the editor's own items (whose spelling suggestions go on top): Add to Dictionary
     // and Ignore All, then Remove Hyperlink; each group shown only where it applies.
     if (fmx::TPopupMenu* menu = e->InternalPopupMenu()) {
@@ -295,6 +300,31 @@ Integer TForm1::GetLinkStyleNo(Integer StyleNo, bool MakeLink) {
         }
     }
     return FStyle->FindTextStyle(&f);
+}
+
+QAction* TForm1::ActionOfKey(const QKeyEvent& Event) const {
+    const QKeyCombination key(Event.modifiers() & ~Qt::KeypadModifier, Qt::Key(Event.key()));
+    for (const auto& [name, action] : FActions)
+        for (const QKeySequence& shortcut : action->shortcuts())
+            if (shortcut.count() == 1 && shortcut[0] == key) return action;
+    return nullptr;
+}
+
+bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
+    const QEvent::Type type = Event->type();
+    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && Watched->isWidgetType() && FEditorHost &&
+        FEditorHost->isAncestorOf(static_cast<QWidget*>(Watched)) && ActionOfKey(*static_cast<QKeyEvent*>(Event))) {
+        // The editor does not claim the key (Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+Delete are keys
+        // of its own): the window's shortcut runs the command. A key press of it reaches the
+        // editor only while the command is off: it does nothing then, as the menu item does
+        // (Ctrl+Delete deletes no word, Ctrl+Z does not beep).
+        if (type == QEvent::ShortcutOverride)
+            Event->ignore();
+        else
+            Event->accept();
+        return true;
+    }
+    return QMainWindow::eventFilter(Watched, Event);
 }
 
 void TForm1::rveKeyDown(Word& Key, char16_t& KeyChar) {

@@ -7,6 +7,9 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWindow>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QPrintDialog>
@@ -78,15 +81,50 @@ QStringList QtFilters(const String& Filter = DocumentFilter) {
     return r;
 }
 
+// A message box over Parent's window, shown modally. It takes input only once it is on the
+// screen: Qt makes a modal window block the others the moment it is shown, while the window
+// system shows it (maps, exposes and activates it) only some time later: longer when a window
+// manager places or animates it, or weighs whether to give it the focus, as after the spelling
+// dialog closed with no window of the program active. Input that came in meanwhile went to the
+// blocked window and was lost, with no box to be seen. So the box is shown, raised and made
+// active, and until the window system reports it exposed (2 seconds at most) and then active
+// (a quarter of a second more at most: a window manager may keep the focus elsewhere, and a box
+// on the screen must not look frozen) only the window system's other events run: keys and
+// clicks wait, and then go where the box being active sends them. It is painted at once.
+QMessageBox::StandardButton ExecBox(QWidget* Parent, QMessageBox::Icon Icon, const String& Text,
+    QMessageBox::StandardButtons Buttons, QMessageBox::StandardButton Default = QMessageBox::NoButton) {
+    QMessageBox box(Icon, QApplication::applicationDisplayName(), rtl::ToQString(Text), Buttons,
+        Parent ? Parent->window() : nullptr);
+    if (Default != QMessageBox::NoButton) box.setDefaultButton(Default);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    box.raise();
+    box.activateWindow();
+    auto waitFor = [&box](auto Done, qint64 Ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (box.isVisible() && !Done() && clock.elapsed() < Ms) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (!Done()) QThread::msleep(5);
+        }
+    };
+    waitFor([&box] { return box.windowHandle() && box.windowHandle()->isExposed(); }, 2000);
+    waitFor([&box] { return box.isActiveWindow(); }, 250);
+    if (!box.isVisible()) return QMessageBox::NoButton;
+    box.repaint();
+    box.exec();
+    return box.standardButton(box.clickedButton());
+}
+
 class TQtAppDialogs : public IAppDialogs {
 public:
     int Confirm(QWidget* Parent, const String& Question) override {
-        const auto answer = QMessageBox::question(Parent, QApplication::applicationDisplayName(), rtl::ToQString(Question),
+        const auto answer = ExecBox(Parent, QMessageBox::Question, Question,
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         return answer == QMessageBox::Yes ? mrYes : answer == QMessageBox::No ? mrNo : mrCancel;
     }
     void Error(QWidget* Parent, const String& Message) override {
-        QMessageBox::critical(Parent, QApplication::applicationDisplayName(), rtl::ToQString(Message));
+        ExecBox(Parent, QMessageBox::Critical, Message, QMessageBox::Ok);
     }
     bool OpenFile(QWidget* Parent, String& FileName) override {
         QFileDialog dlg(Parent);
@@ -124,10 +162,10 @@ public:
     }
     bool ChooseColor(QWidget* Parent, const String& Title, TRVColor Current, TRVColor& Chosen) override;
     void Message(QWidget* Parent, const String& Text) override {
-        QMessageBox::information(Parent, QApplication::applicationDisplayName(), rtl::ToQString(Text));
+        ExecBox(Parent, QMessageBox::Information, Text, QMessageBox::Ok);
     }
     void Information(QWidget* Parent, const String& Text) override {
-        QMessageBox::information(Parent, QApplication::applicationDisplayName(), rtl::ToQString(Text));
+        ExecBox(Parent, QMessageBox::Information, Text, QMessageBox::Ok);
     }
     bool OpenPicture(QWidget* Parent, String& FileName) override {
         QFileDialog dlg(Parent);

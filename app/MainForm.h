@@ -17,6 +17,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -292,6 +293,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    // The keys the window's commands show are the commands' own inside the editor and its cell
+    // editors: such a key runs the command, as its menu item or tool button does, and nothing
+    // else (the editor's own handling of the same key never runs); while the command is off, the
+    // key does nothing.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void FormCreate();
@@ -330,6 +336,8 @@ private:
     // The editor, whose context menu asks the window before it shows (PopupMenu1Popup).
     std::unique_ptr<TRodoVudaEdit> CreateEditor();
     void BindAction(const char* Name, std::function<void()> Handler);
+    // The window's action whose keys include the key of Event (the keypad's modifier aside).
+    QAction* ActionOfKey(const QKeyEvent& Event) const;
     void ApplyTextConversion(TEditCommand Command);
     void ApplyParaConversion(TEditCommand Command);
     // The one-level list style of the tool bar's Bullets or Numbering button.

@@ -85,11 +85,20 @@ public:
     QLabel *lblTxt, *lblCmb;
 };
 
+// The window the dialogs belong to: the active one when the check starts (the main window).
+// They stay on top of it and are centred on it, and when one closes the window manager hands
+// the focus back to it, so that what the program shows next (the box that ends the check) comes
+// up for an active window.
+QWidget* SpellDialogOwner() {
+    QWidget* w = QApplication::activeWindow();
+    return w && !(w->windowType() == Qt::Popup) ? w->window() : nullptr;
+}
+
 // ---------------------------------------------------------------- classic dialog
 
 class TClassicDialog : public TSpellDialogBase {
 public:
-    TClassicDialog() : TSpellDialogBase(nullptr) {
+    TClassicDialog() : TSpellDialogBase(SpellDialogOwner()) {
         setFixedSize(475, 301);
         txtWrongWord = new QLineEdit(this);
         txtWrongWord->setObjectName(QStringLiteral("txtWrongWord"));
@@ -145,7 +154,7 @@ protected:
 
 class TWordDialog : public TSpellDialogBase {
 public:
-    TWordDialog() : TSpellDialogBase(nullptr) {
+    TWordDialog() : TSpellDialogBase(SpellDialogOwner()) {
         setFixedSize(484, 403);
         btnUndoEdit = new QPushButton(QStringLiteral("&Undo Edit"));
         btnUndoEdit->setObjectName(QStringLiteral("btnUndoEdit"));

@@ -353,7 +353,9 @@ TEST(AppDocuments, CommandLine) {
     EXPECT_TRUE(w.Dialogs->Errors.empty());
 }
 
-// Inside the window the editor keeps the keys it handles; the window's shortcuts keep theirs.
+// Inside the window the editor keeps the keys it handles, except those the window's commands
+// show (Undo, Redo, Cut, Copy, Paste, Delete): those are the commands' own, so that the key does
+// what the menu item does.
 TEST(AppDocuments, EditorKeepsItsShortcuts) {
     TWindowFixture w;
     TForm1& form = w.Make();
@@ -365,11 +367,12 @@ TEST(AppDocuments, EditorKeepsItsShortcuts) {
         const char* Text;
         bool Editor;
     } cases[] = {
-        {Qt::Key_Z, Qt::ControlModifier, "\x1a", true},
-        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a", true},
-        {Qt::Key_X, Qt::ControlModifier, "\x18", true},
-        {Qt::Key_C, Qt::ControlModifier, "\x03", true},
-        {Qt::Key_V, Qt::ControlModifier, "\x16", true},
+        {Qt::Key_Z, Qt::ControlModifier, "\x1a", false},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a", false},
+        {Qt::Key_X, Qt::ControlModifier, "\x18", false},
+        {Qt::Key_C, Qt::ControlModifier, "\x03", false},
+        {Qt::Key_V, Qt::ControlModifier, "\x16", false},
+        {Qt::Key_Delete, Qt::ControlModifier, "", false},
         {Qt::Key_Insert, Qt::ControlModifier, "", true},
         {Qt::Key_Insert, Qt::ShiftModifier, "", true},
         {Qt::Key_Delete, Qt::ShiftModifier, "", true},

@@ -204,6 +204,26 @@ TEST(AppWindowUser, MenuShortcutsWork) {
     EXPECT_FALSE(form.isVisible());
 }
 
+// A key of a command that is off does nothing, as its menu item: Ctrl+Delete with nothing
+// selected ("Delete" is off) deletes no word; with a selection it deletes the selection, once.
+TEST(AppWindowUser, KeyOfACommandThatIsOffDoesNothing) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    QWidget* editor = WuShowAndFocus(form);
+    QTest::keyClicks(editor, QStringLiteral("ab cd"));
+    QTest::keyClick(editor, Qt::Key_Home);
+    ASSERT_FALSE(form.Action("actDelete")->isEnabled());
+    QTest::keyClick(editor, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(DocText(form.Editor()), "ab cd");
+    QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_TRUE(form.Action("actDelete")->isEnabled());
+    int triggered = 0;
+    QObject::connect(form.Action("actDelete"), &QAction::triggered, [&] { ++triggered; });
+    QTest::keyClick(editor, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(DocText(form.Editor()), "b cd");
+    EXPECT_EQ(triggered, 1);
+}
+
 // After a file opens, the font, size, bold and alignment controls show the caret's text (a
 // 16-point bold centred Calibri heading written by LibreOffice), not the defaults.
 TEST(AppWindowUser, BoxesFollowTheCaretAfterOpen) {

@@ -477,6 +477,44 @@ TEST_F(EditorKeysTest, CtrlMakesHyperlinksLiveUntilItIsReleased) {
     EXPECT_FALSE(live());
 }
 
+// A Ctrl shortcut of the window (Ctrl+B) sets the style of the text typed next while Ctrl is
+// held; releasing Ctrl afterwards, or saving, leaves that style as it is: the caret has not
+// moved. With hyperlinks made live by Ctrl and without.
+TEST_F(EditorKeysTest, CtrlReleaseAndSavingKeepTheStyleOfTheTextTypedNext) {
+    E->OnStyleConversion = [](TCustomRodoVudaEdit*, Integer StyleNo, Integer UserData, bool, Integer& NewStyleNo) {
+        NewStyleNo = StyleNo == 0 ? UserData : StyleNo;
+    };
+    const struct {
+        const char* Name;
+        bool CtrlJumps;
+        bool Save;
+    } cases[] = {{"Ctrl released, live links", true, false}, {"Ctrl released, no live links", false, false},
+        {"saved as RTF while Ctrl is held", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        D()->Clear();
+        E->SetEditorOptions(c.CtrlJumps ? TRVEditorOptions{rvoCtrlJumps} : TRVEditorOptions{});
+        Build({u"ab"});
+        CaretAt(0, 3);
+        ASSERT_EQ(E->CurTextStyleNo(), 0);
+        Key(fmx::vkControl, 0, kCtrl);
+        // What the window's Ctrl+B does with nothing selected: the style for typing becomes 1.
+        E->ApplyStyleConversion(1, true);
+        ASSERT_EQ(E->CurTextStyleNo(), 1);
+        if (c.Save) {
+            rtl::TMemoryStream s;
+            EXPECT_TRUE(E->SaveRTFToStream(&s, false));
+            EXPECT_EQ(E->CurTextStyleNo(), 1);
+        }
+        Word k = fmx::vkControl;
+        char16_t ch = 0;
+        E->KeyUp(k, ch, kNone);
+        EXPECT_EQ(E->CurTextStyleNo(), 1);
+        Type(u'c');
+        EXPECT_EQ(Doc(), "ab/0/0 c/1/0[S]");
+    }
+}
+
 // Esc while a picture is being resized with the mouse ends the resize and does nothing else:
 // the selection stays, and the release that follows resizes nothing.
 TEST_F(EditorKeysTest, EscDuringAResizeCancelsIt) {

@@ -396,7 +396,10 @@ void TRVEditRVData::ClearJumpsInfo() {
     root->SetFlags(flags);
     root->State.Include(rvstJumpsJustBuilt);
     State.Exclude(rvstDrawHover);
-    ChangeCaret(false, false, false, true);
+    // The caret is drawn again (a link at it is no longer hovered), but it has not moved: the
+    // style of the text typed next stays as it was. Ctrl+B with nothing selected sets it just
+    // before its Ctrl is released (which clears the list), and saving clears it too.
+    ChangeCaret(false, false, true, true);
     Invalidate();
 }
 

@@ -94,11 +94,14 @@ void TCustomRodoVudaEdit::KeyDown(Word& Key, char16_t& KeyChar, fmx::TShiftState
 
 void TCustomRodoVudaEdit::KeyUp(Word& Key, char16_t& KeyChar, fmx::TShiftState Shift) {
     if (Key == fmx::vkControl) {
-        // Hyperlinks that were live while Ctrl was held become text again.
+        // Hyperlinks that were live while Ctrl was held become text again. The caret stays
+        // where it is, and so does the style of the text typed next: a Ctrl shortcut may just
+        // have set it (bold, italic, underline with nothing selected), and its Ctrl is released
+        // only after it.
         TRVEditRVData* data = EditRVData();
         data->ClearJumpsInfo();
         GenerateMouseMove();
-        data->ChangeCaret(false, false, false, true);
+        data->ChangeCaret(false, false, true, true);
     }
     if (OnKeyUp) OnKeyUp(this, Key, KeyChar, Shift);
     TCustomRodoVuda::KeyUp(Key, KeyChar, Shift);

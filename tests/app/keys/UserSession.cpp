@@ -5,9 +5,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QStandardPaths>
@@ -139,6 +139,67 @@ TSaved ReadSaved(const QString& File) {
     return s;
 }
 
+namespace {
+
+// The runs of items From to To - 1 of D with their looks (TSavedRuns).
+std::string RunsOf(TCustomRVData* D, TRVStyle& Style, Integer From, Integer To) {
+    std::string r, look;
+    for (Integer i = From; i < To; ++i) {
+        const Integer no = D->GetItemStyle(i);
+        if (no < 0 || no >= Style.TextStyles()->Count()) continue;
+        const std::string text = U8(D->GetItemText(i));
+        if (text.empty()) continue;
+        const fmx::TFontStyles f = Style.TextStyles()->GetItem(no)->Style();
+        std::string now;
+        if (f.Contains(fmx::fsBold)) now += "b";
+        if (f.Contains(fmx::fsItalic)) now += "i";
+        if (f.Contains(fmx::fsUnderline)) now += "u";
+        if (f.Contains(fmx::fsStrikeOut)) now += "s";
+        if (now != look) r += "{" + now + "}";
+        look = now;
+        r += text;
+    }
+    return r;
+}
+
+}  // namespace
+
+TSavedRuns ReadSavedRuns(const QString& File) {
+    TSavedRuns s;
+    TRVStyle style;
+    rvtest::TRVTestRootData doc(&style);
+    TRVRTFReaderProperties props(&doc);
+    doc.RTFProperties = &props;
+    if (!doc.LoadDocX(rtl::FromQString(File))) return s;
+    s.Read = true;
+    bool tableSeen = false;
+    Integer paraStart = -1;
+    auto closePara = [&](Integer End) {
+        if (paraStart >= 0) s.Paras.push_back(RunsOf(&doc, style, paraStart, End));
+        paraStart = -1;
+    };
+    for (Integer i = 0; i < doc.ItemCount(); ++i) {
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(doc.GetItem(i)); t && !tableSeen) {
+            closePara(i);
+            tableSeen = true;
+            s.Cells.assign(static_cast<size_t>(t->RowCount()), std::vector<std::string>(static_cast<size_t>(t->ColCount())));
+            for (Integer r = 0; r < t->RowCount(); ++r)
+                for (Integer c = 0; c < t->ColCount(); ++c)
+                    if (TRVTableCellData* cell = t->Cells(r, c)) {
+                        TCustomRVData* data = cell->GetRVData();
+                        s.Cells[size_t(r)][size_t(c)] = RunsOf(data, style, 0, data->ItemCount());
+                    }
+            continue;
+        }
+        if (doc.IsParaStart(i)) {
+            closePara(i);
+            paraStart = i;
+        }
+    }
+    closePara(doc.ItemCount());
+    return s;
+}
+
 TSavedDocument ReadSavedDocument(const QString& File) {
     TSavedDocument s;
     TRVStyle style;
@@ -266,6 +327,28 @@ bool TProgram::Save() {
         Sleep(100);
     }
     return false;
+}
+
+bool TProgram::SaveBy(const std::function<void()>& Do) {
+    const QDateTime before = QFileInfo(File).lastModified();
+    const qint64 sizeBefore = QFileInfo(File).size();
+    Do();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        const QFileInfo now(File);
+        if (now.lastModified() != before || now.size() != sizeBefore) {
+            Sleep(500);  // the rest of the writing
+            return true;
+        }
+        Sleep(100);
+    }
+    return false;
+}
+
+bool TProgram::ExitBy(const std::function<void()>& Do) {
+    Do();
+    return FProcess.waitForFinished(30000) && FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == 0;
 }
 
 bool TProgram::Exit() {

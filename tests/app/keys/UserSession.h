@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,17 @@ struct TSaved {
 };
 TSaved ReadSaved(const QString& File);
 
+// A saved DOCX with the look of its text: each paragraph outside the first table and each cell of
+// that table as its runs, where a run whose look differs from the run before starts with its
+// look in braces: "{b}" bold, "{i}" italic, "{u}" underlined, "{s}" struck out, "{}" plain again
+// (colours, fonts and sizes are not shown). "plain {b}bold {}plain".
+struct TSavedRuns {
+    bool Read = false;
+    std::vector<std::string> Paras;
+    std::vector<std::vector<std::string>> Cells;
+};
+TSavedRuns ReadSavedRuns(const QString& File);
+
 // A saved document of a format the engine reads, chosen by its extension (".docx", ".rtf"): the
 // text of its paragraphs ("|" between them) and the number of its pictures.
 struct TSavedDocument {
@@ -95,6 +107,10 @@ public:
     bool Save();
     // Closes the window with its Exit key and waits for the program to end with exit code 0.
     bool Exit();
+    // Saves by Do (a key, a menu command) and waits until the file was written.
+    bool SaveBy(const std::function<void()>& Do);
+    // Closes the window by Do and waits for the program to end with exit code 0.
+    bool ExitBy(const std::function<void()>& Do);
     QRect WindowGeometry();
     QString WindowId() const { return FWindow; }
     qint64 ProcessId() const { return FProcess.processId(); }
