@@ -951,12 +951,13 @@ TEST(CellEditorRendered, TheOpenEditorShowsTheCellExactlyAsItWas) {
         for (int x = 0; x < closed.width(); ++x)
             if (closed.pixel(x, y) != open.pixel(x, y)) ++differing;
     EXPECT_EQ(differing, 0);
-    // The editor control lies over the cell: its bounds are the cell's place in the document.
+    // The editor control lies over the cell: its bounds are the cell's place in the document,
+    // its corner on the nearest whole pixel.
     TRVCoord l = 0, top = 0;
     t->GetItemCoords(l, top);
     TRVTableCellData* cell = t->Cells(1, 1);
-    EXPECT_FLOAT_EQ(e->Left(), l + cell->Left());
-    EXPECT_FLOAT_EQ(e->Top(), top + cell->Top());
+    EXPECT_EQ(e->Left(), std::round(l + cell->Left()));
+    EXPECT_EQ(e->Top(), std::round(top + cell->Top()));
     EXPECT_FLOAT_EQ(e->Width(), cell->Width());
     // The coloured cell is painted under the editor's text.
     const QRgb under = open.pixel(static_cast<int>(e->Left() + 2), static_cast<int>(e->Top() + 2));
@@ -1268,6 +1269,78 @@ TEST_F(CellEditing, TheEditorsClicksAndPressesReachTheDocumentsControlAfterTheEv
     t->DestroyInplace();
     ASSERT_TRUE(PumpMessages());
     EXPECT_EQ(clicks, 2);
+}
+
+// The lines of a formatted document: the draw items that start one.
+Integer LineCountOf(TCustomRVFormattedData* Doc) {
+    Integer n = 0;
+    for (Integer i = 0; i < Doc->DrawItems->Count(); ++i)
+        if (Doc->DrawItems->Get(i)->FromNewLine) ++n;
+    return n;
+}
+
+// At every zoom of the document the editor lies over its cell: as wide as the cell (its margins,
+// whole standard pixels, are the paddings at the document's resolution), its corner on the whole
+// pixel nearest to the cell's, and its text wraps as the cell's did.
+TEST_F(CellEditing, AtAZoomTheEditorLiesOverItsCellAndWrapsItsTextAsTheCell) {
+    TRVTableItemInfo* t = MakeTable(1, 2, "ab");
+    t->SetCellPadding(4);
+    TRVTableCellData* cell = t->Cells(0, 0);
+    cell->Clear();
+    cell->AddNL(u"some words that wrap over several lines of the cell and then some more words", 0, 0);
+    for (float zoom : {50.f, 75.f, 100.f, 150.f, 200.f}) {
+        SCOPED_TRACE("zoom " + std::to_string(int(zoom)));
+        E->SetZoomPercent(zoom);
+        Format();
+        const Integer lines = LineCountOf(cell);
+        ASSERT_GT(lines, 1);
+        t->EditCell(0, 0);
+        TRVTableInplaceEdit* e = Cell();
+        ASSERT_NE(e, nullptr);
+        TRVCoord l = 0, top = 0;
+        t->GetItemCoords(l, top);
+        EXPECT_NEAR(e->Width(), cell->Width(), 0.01);
+        EXPECT_LE(std::fabs(e->Left() - (l + cell->Left())), 0.5f);
+        EXPECT_EQ(e->Left(), std::round(e->Left()));
+        EXPECT_LE(std::fabs(e->Top() - (top + cell->Top() + cell->GetExtraVOffs())), 0.5f);
+        EXPECT_EQ(LineCountOf(e->EditRVData()), lines);
+        t->DestroyInplace();
+    }
+}
+
+// A click into a cell at a zoom opens the editor with the caret where it was clicked, never a
+// selection: the press is handed to the editor at the place where the release reaches it (the
+// document's point in the editor's coordinates), wherever in the text the click lands.
+TEST_F(CellEditing, AClickIntoACellAtAZoomLeavesACaretAndNoSelection) {
+    TRVTableItemInfo* t = MakeTable(1, 2, "ab");
+    t->SetCellPadding(4);
+    TRVTableCellData* cell = t->Cells(0, 0);
+    cell->Clear();
+    cell->AddNL(u"Green words here", 0, 0);
+    fmx::TShiftState left{fmx::ssLeft};
+    for (float zoom : {50.f, 75.f, 150.f, 200.f}) {
+        SCOPED_TRACE("zoom " + std::to_string(int(zoom)));
+        E->SetZoomPercent(zoom);
+        Format();
+        const Integer no = t->GetMyItemNo();
+        TRVCoord cx = 0, cy = 0;
+        D()->GetItemClientCoords(no, cx, cy);
+        const TRVCoord y = cell->Top() + cell->Height() / 2;
+        // Over the text, right of the padding (a press left of a line selects the line).
+        const TRVCoord from = cell->Left() + 4 * zoom / 100 + 1;
+        std::string selected;
+        for (TRVCoord x = from; x < cell->Left() + cell->Width() / 2; x += 0.5f) {
+            t->MouseDown(fmx::mbLeft, static_cast<Integer>(left.ToMask()), x, y, no, D());
+            TRVTableInplaceEdit* e = Cell();
+            ASSERT_NE(e, nullptr);
+            const fmx::TPointF at = e->ScreenToLocal(E->LocalToScreen(fmx::TPointF{cx + x, cy + y}));
+            e->MouseUp(fmx::mbLeft, {}, at.X, at.Y);
+            if (e->EditRVData()->SelectionExists(false, false)) selected += std::to_string(x) + " ";
+            ASSERT_TRUE(PumpMessages());
+            t->DestroyInplace();
+        }
+        EXPECT_EQ(selected, "") << "clicks at these places left a selection";
+    }
 }
 
 }  // namespace
