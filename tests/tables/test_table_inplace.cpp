@@ -1343,4 +1343,60 @@ TEST_F(CellEditing, AClickIntoACellAtAZoomLeavesACaretAndNoSelection) {
     }
 }
 
+// Text selected in a cell by a drag, then a drag from the paragraph above the table to the one
+// below it (the document's selection takes over), then a click after the table: the cell shows
+// no selection any more, nor after the table is cut and brought back by Undo; the document is
+// painted as before it all began.
+TEST_F(CellEditing, TheDocumentsSelectionTakesACellsSelectionAway) {
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    TRVTableCellData* cell = t->Cells(1, 0);
+    cell->Clear();
+    cell->AddNL(u"Row2 red", 0, 0);
+    Format();
+    auto* gi = dynamic_cast<TRVTestGraphicInterface*>(Style->GraphicInterface());
+    ASSERT_TRUE(gi);
+    const std::string unselected = PaintedCalls(*E, *gi);
+    const Integer no = t->GetMyItemNo();
+    TRVCoord cx = 0, cy = 0;
+    D()->GetItemClientCoords(no, cx, cy);
+    fmx::TShiftState left{fmx::ssLeft};
+    // The drag in the cell.
+    const TRVCoord y = cell->Top() + cell->Height() / 2;
+    E->MouseDown(fmx::mbLeft, left, cx + cell->Left() + 6, cy + y);
+    TRVTableInplaceEdit* e = Cell();
+    ASSERT_NE(e, nullptr);
+    const fmx::TPointF to = e->ScreenToLocal(E->LocalToScreen(fmx::TPointF{cx + cell->Left() + cell->Width() - 3, cy + y}));
+    e->MouseMove(left, to.X, to.Y);
+    e->MouseUp(fmx::mbLeft, {}, to.X, to.Y);
+    ASSERT_TRUE(PumpMessages());
+    ASSERT_TRUE(Cell() && Cell()->EditRVData()->SelectionExists(false, false));
+    // The drag from "x" above the table to "y" below it, then a click after "y".
+    TRVCoord ax = 0, ay = 0, bx = 0, by = 0;
+    D()->GetItemClientCoords(0, ax, ay);
+    D()->GetItemClientCoords(2, bx, by);
+    E->MouseDown(fmx::mbLeft, left, ax + 1, ay + 2);
+    E->MouseMove(left, bx + 1, by + 2);
+    E->MouseUp(fmx::mbLeft, {}, bx + 1, by + 2);
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_EQ(Edited(), "-");
+    EXPECT_FALSE(cell->SelectionExists(false, false));
+    E->MouseDown(fmx::mbLeft, left, bx + 30, by + 2);
+    E->MouseUp(fmx::mbLeft, {}, bx + 30, by + 2);
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_FALSE(cell->SelectionExists(false, false));
+    EXPECT_EQ(PaintedCalls(*E, *gi), unselected);
+    // Cut with the paragraphs around it and brought back.
+    D()->SetSelectionBounds(0, 1, 2, 1);
+    E->CutDef();
+    ASSERT_EQ(D()->ItemCount(), 1);
+    E->Undo();
+    ASSERT_TRUE(PumpMessages());
+    ASSERT_EQ(D()->ItemCount(), 3);
+    E->MouseDown(fmx::mbLeft, left, bx + 30, by + 2);
+    E->MouseUp(fmx::mbLeft, {}, bx + 30, by + 2);
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_FALSE(cell->SelectionExists(false, false));
+    EXPECT_EQ(PaintedCalls(*E, *gi), unselected);
+}
+
 }  // namespace

@@ -314,9 +314,17 @@ void TRVTableItemInfo::KeepInplaceChosen(TRVTableInplaceEdit* Editor) {
 }
 
 void TRVTableItemInfo::DestroyInplace(bool UnassignChosen) {
+    const bool letGo = FInplaceClosePending;
     FInplaceClosePending = false;
     TRVTableInplaceEdit* editor = InplaceOf(this);
     if (!editor || editor->FDestroying) return;
+    // A close that waited (CleanUpChosen): the document let the cell go and deselected it, but
+    // the deselection of the editor's document did not reach it while the editor had to stay
+    // (the cell's own deselection holds that document). Dropped now, the editor's selection does
+    // not go back into the cell, where no one would take it away: a cell that is not the chosen
+    // one would show it until the next click into the table.
+    if (letGo)
+        if (TRVEditRVData* own = editor->EditRVData()) own->Deselect(nullptr, false);
     auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
     if (UnassignChosen) {
         if (doc) doc->UnassignChosenRVData(editor->FCell);
