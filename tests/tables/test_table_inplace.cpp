@@ -951,12 +951,13 @@ TEST(CellEditorRendered, TheOpenEditorShowsTheCellExactlyAsItWas) {
         for (int x = 0; x < closed.width(); ++x)
             if (closed.pixel(x, y) != open.pixel(x, y)) ++differing;
     EXPECT_EQ(differing, 0);
-    // The editor control lies over the cell: its bounds are the cell's place in the document.
+    // The editor control lies over the cell: its bounds are the cell's place in the document,
+    // its corner on the nearest whole pixel.
     TRVCoord l = 0, top = 0;
     t->GetItemCoords(l, top);
     TRVTableCellData* cell = t->Cells(1, 1);
-    EXPECT_FLOAT_EQ(e->Left(), l + cell->Left());
-    EXPECT_FLOAT_EQ(e->Top(), top + cell->Top());
+    EXPECT_EQ(e->Left(), std::round(l + cell->Left()));
+    EXPECT_EQ(e->Top(), std::round(top + cell->Top()));
     EXPECT_FLOAT_EQ(e->Width(), cell->Width());
     // The coloured cell is painted under the editor's text.
     const QRgb under = open.pixel(static_cast<int>(e->Left() + 2), static_cast<int>(e->Top() + 2));
@@ -1268,6 +1269,134 @@ TEST_F(CellEditing, TheEditorsClicksAndPressesReachTheDocumentsControlAfterTheEv
     t->DestroyInplace();
     ASSERT_TRUE(PumpMessages());
     EXPECT_EQ(clicks, 2);
+}
+
+// The lines of a formatted document: the draw items that start one.
+Integer LineCountOf(TCustomRVFormattedData* Doc) {
+    Integer n = 0;
+    for (Integer i = 0; i < Doc->DrawItems->Count(); ++i)
+        if (Doc->DrawItems->Get(i)->FromNewLine) ++n;
+    return n;
+}
+
+// At every zoom of the document the editor lies over its cell: as wide as the cell (its margins,
+// whole standard pixels, are the paddings at the document's resolution), its corner on the whole
+// pixel nearest to the cell's, and its text wraps as the cell's did.
+TEST_F(CellEditing, AtAZoomTheEditorLiesOverItsCellAndWrapsItsTextAsTheCell) {
+    TRVTableItemInfo* t = MakeTable(1, 2, "ab");
+    t->SetCellPadding(4);
+    TRVTableCellData* cell = t->Cells(0, 0);
+    cell->Clear();
+    cell->AddNL(u"some words that wrap over several lines of the cell and then some more words", 0, 0);
+    for (float zoom : {50.f, 75.f, 100.f, 150.f, 200.f}) {
+        SCOPED_TRACE("zoom " + std::to_string(int(zoom)));
+        E->SetZoomPercent(zoom);
+        Format();
+        const Integer lines = LineCountOf(cell);
+        ASSERT_GT(lines, 1);
+        t->EditCell(0, 0);
+        TRVTableInplaceEdit* e = Cell();
+        ASSERT_NE(e, nullptr);
+        TRVCoord l = 0, top = 0;
+        t->GetItemCoords(l, top);
+        EXPECT_NEAR(e->Width(), cell->Width(), 0.01);
+        EXPECT_LE(std::fabs(e->Left() - (l + cell->Left())), 0.5f);
+        EXPECT_EQ(e->Left(), std::round(e->Left()));
+        EXPECT_LE(std::fabs(e->Top() - (top + cell->Top() + cell->GetExtraVOffs())), 0.5f);
+        EXPECT_EQ(LineCountOf(e->EditRVData()), lines);
+        t->DestroyInplace();
+    }
+}
+
+// A click into a cell at a zoom opens the editor with the caret where it was clicked, never a
+// selection: the press is handed to the editor at the place where the release reaches it (the
+// document's point in the editor's coordinates), wherever in the text the click lands.
+TEST_F(CellEditing, AClickIntoACellAtAZoomLeavesACaretAndNoSelection) {
+    TRVTableItemInfo* t = MakeTable(1, 2, "ab");
+    t->SetCellPadding(4);
+    TRVTableCellData* cell = t->Cells(0, 0);
+    cell->Clear();
+    cell->AddNL(u"Green words here", 0, 0);
+    fmx::TShiftState left{fmx::ssLeft};
+    for (float zoom : {50.f, 75.f, 150.f, 200.f}) {
+        SCOPED_TRACE("zoom " + std::to_string(int(zoom)));
+        E->SetZoomPercent(zoom);
+        Format();
+        const Integer no = t->GetMyItemNo();
+        TRVCoord cx = 0, cy = 0;
+        D()->GetItemClientCoords(no, cx, cy);
+        const TRVCoord y = cell->Top() + cell->Height() / 2;
+        // Over the text, right of the padding (a press left of a line selects the line).
+        const TRVCoord from = cell->Left() + 4 * zoom / 100 + 1;
+        std::string selected;
+        for (TRVCoord x = from; x < cell->Left() + cell->Width() / 2; x += 0.5f) {
+            t->MouseDown(fmx::mbLeft, static_cast<Integer>(left.ToMask()), x, y, no, D());
+            TRVTableInplaceEdit* e = Cell();
+            ASSERT_NE(e, nullptr);
+            const fmx::TPointF at = e->ScreenToLocal(E->LocalToScreen(fmx::TPointF{cx + x, cy + y}));
+            e->MouseUp(fmx::mbLeft, {}, at.X, at.Y);
+            if (e->EditRVData()->SelectionExists(false, false)) selected += std::to_string(x) + " ";
+            ASSERT_TRUE(PumpMessages());
+            t->DestroyInplace();
+        }
+        EXPECT_EQ(selected, "") << "clicks at these places left a selection";
+    }
+}
+
+// Text selected in a cell by a drag, then a drag from the paragraph above the table to the one
+// below it (the document's selection takes over), then a click after the table: the cell shows
+// no selection any more, nor after the table is cut and brought back by Undo; the document is
+// painted as before it all began.
+TEST_F(CellEditing, TheDocumentsSelectionTakesACellsSelectionAway) {
+    TRVTableItemInfo* t = MakeTable(2, 2, "abcd");
+    TRVTableCellData* cell = t->Cells(1, 0);
+    cell->Clear();
+    cell->AddNL(u"Row2 red", 0, 0);
+    Format();
+    auto* gi = dynamic_cast<TRVTestGraphicInterface*>(Style->GraphicInterface());
+    ASSERT_TRUE(gi);
+    const std::string unselected = PaintedCalls(*E, *gi);
+    const Integer no = t->GetMyItemNo();
+    TRVCoord cx = 0, cy = 0;
+    D()->GetItemClientCoords(no, cx, cy);
+    fmx::TShiftState left{fmx::ssLeft};
+    // The drag in the cell.
+    const TRVCoord y = cell->Top() + cell->Height() / 2;
+    E->MouseDown(fmx::mbLeft, left, cx + cell->Left() + 6, cy + y);
+    TRVTableInplaceEdit* e = Cell();
+    ASSERT_NE(e, nullptr);
+    const fmx::TPointF to = e->ScreenToLocal(E->LocalToScreen(fmx::TPointF{cx + cell->Left() + cell->Width() - 3, cy + y}));
+    e->MouseMove(left, to.X, to.Y);
+    e->MouseUp(fmx::mbLeft, {}, to.X, to.Y);
+    ASSERT_TRUE(PumpMessages());
+    ASSERT_TRUE(Cell() && Cell()->EditRVData()->SelectionExists(false, false));
+    // The drag from "x" above the table to "y" below it, then a click after "y".
+    TRVCoord ax = 0, ay = 0, bx = 0, by = 0;
+    D()->GetItemClientCoords(0, ax, ay);
+    D()->GetItemClientCoords(2, bx, by);
+    E->MouseDown(fmx::mbLeft, left, ax + 1, ay + 2);
+    E->MouseMove(left, bx + 1, by + 2);
+    E->MouseUp(fmx::mbLeft, {}, bx + 1, by + 2);
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_EQ(Edited(), "-");
+    EXPECT_FALSE(cell->SelectionExists(false, false));
+    E->MouseDown(fmx::mbLeft, left, bx + 30, by + 2);
+    E->MouseUp(fmx::mbLeft, {}, bx + 30, by + 2);
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_FALSE(cell->SelectionExists(false, false));
+    EXPECT_EQ(PaintedCalls(*E, *gi), unselected);
+    // Cut with the paragraphs around it and brought back.
+    D()->SetSelectionBounds(0, 1, 2, 1);
+    E->CutDef();
+    ASSERT_EQ(D()->ItemCount(), 1);
+    E->Undo();
+    ASSERT_TRUE(PumpMessages());
+    ASSERT_EQ(D()->ItemCount(), 3);
+    E->MouseDown(fmx::mbLeft, left, bx + 30, by + 2);
+    E->MouseUp(fmx::mbLeft, {}, bx + 30, by + 2);
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_FALSE(cell->SelectionExists(false, false));
+    EXPECT_EQ(PaintedCalls(*E, *gi), unselected);
 }
 
 }  // namespace

@@ -1252,8 +1252,11 @@ public:
     // The editor's change handler: relays the change; when the editor's content changed size,
     // the table is laid out again around it (the whole document when its minimum width moves).
     void InplaceChanged(TCustomRodoVudaEdit* Sender, bool ClearRedo);
-    // The editor laid over its cell (ExtraVOffs < 0: the cell's own).
+    // The editor laid over its cell (ExtraVOffs < 0: the cell's own), on whole pixels.
     void PlaceInplaceEditor(TRVCoord ExtraVOffs = -1);
+    // The table's top-left corner in the coordinates of the cell editor's parent control (the
+    // editor's place there less its cell's place in the table).
+    void GetInplaceTableOrigin(TRVCoord& X, TRVCoord& Y);
     // The document forgot the chosen cell: the cell drops its selection and the cell editor
     // closes (it must not outlive the document's knowledge of it).
     void CleanUpChosen() override;

@@ -281,6 +281,8 @@ TRVTableInplaceEdit::TRVTableInplaceEdit() : TCustomRodoVudaEdit(TRodoVudaRVData
         queue->RegisterMessageHandler(this, WM_RVINPLACESELGETOUT, [this](TRVMessage& M) { WMInplaceSelGetOut(M); });
         queue->RegisterMessageHandler(this, WM_RVINPLACECLOSE, [this](TRVMessage& M) { WMInplaceClose(M); });
     }
+    // No style of a text area: its window fills itself with no paper of its own (Paint).
+    SetStyleLookup(u"");
     SetNoVScroll(true);
     SetNoHScroll(true);
     // No scroll bars either: a bar shown inside the cell would narrow the editor's viewport
@@ -320,6 +322,16 @@ bool TRVTableInplaceEdit::DocParametersAssigned() const {
 
 void TRVTableInplaceEdit::ForceRealignContent() {
     if (fmx::TScrollContent* content = Content()) content->SetBounds(0, 0, Width(), Height());
+}
+
+// The table paints the cell's background and borders under the editor (the cell's own document
+// is empty while the editor holds its items); the editor's document draws no background either
+// (TRVTableInplaceRVData::DrawBackground). Filling the control with its colour would hide the
+// pixels of the borders that its window covers: it lies on whole pixels and is as wide as the
+// cell's content and its own whole-pixel margins, so its edges need not fall on the cell's.
+void TRVTableInplaceEdit::Paint() {
+    TRVEditRVData* d = EditRVData();
+    if (!Style() || (d && d->State.Contains(rvstCompletelySelected))) TCustomRodoVudaEdit::Paint();
 }
 
 void TRVTableInplaceEdit::RefreshWithInplace(bool Repaint) {
@@ -377,7 +389,11 @@ bool TRVTableInplaceEdit::resized() {
 TRVCoord TRVTableInplaceEdit::WidthForCell() const {
     if (!FCell) return Width();
     if (FCell->IsVerticalText()) return FCell->Width();
-    return FCell->GetWidth() + static_cast<TRVCoord>(LeftMargin() + RightMargin());
+    // The margins are standard pixels; the cell's width is in the document's pixels, which are
+    // not standard ones at a zoom other than 100 %.
+    TRVTableInplaceRVData* d = InplaceRVData();
+    if (!d) return FCell->GetWidth() + static_cast<TRVCoord>(LeftMargin() + RightMargin());
+    return FCell->GetWidth() + d->MarginPixels(LeftMargin()) + d->MarginPixels(RightMargin());
 }
 
 TCustomRodoVudaEdit* TRVTableInplaceEdit::ParentEditor() const {

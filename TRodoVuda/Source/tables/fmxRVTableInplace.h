@@ -119,9 +119,11 @@ public:
     TRVCoord GetTransformedDItemTop(Integer DrawItemNo) override;
     TRVCoord GetTransformedDItemObjectTop(Integer DrawItemNo) override;
 
-private:
-    // A margin (standard pixels) in this document's pixels.
+    // A margin (standard pixels) in this document's pixels: at the document's resolution, which
+    // the zoom of the document it lies in sets.
     TRVCoord MarginPixels(Integer Margin);
+
+private:
     // The table's cell paddings in this document's pixels.
     void PaddingPixels(TRVCoord& H, TRVCoord& V);
 };
@@ -148,8 +150,9 @@ public:
     // Reports and clears the flag set when the document area was resized.
     bool resized();
     // The editor's width over its cell: the cell's content width and the editor's margins
-    // (whole pixels), so that the text wraps at the width it has in the cell also when the
-    // paddings are fractions of a pixel. A cell of vertical text: the cell's width.
+    // (whole standard pixels, in the document's pixels at its zoom), so that the text wraps at
+    // the width it has in the cell also when the paddings are fractions of a pixel. A cell of
+    // vertical text: the cell's width.
     TRVCoord WidthForCell() const;
     // The nearest editor control up the parent chain (the editor of the table's document).
     TCustomRodoVudaEdit* ParentEditor() const;
@@ -198,6 +201,9 @@ public:
     // The parent shows through a cell without an opaque background: only then does the editor
     // repaint when its parent is refreshed with it (after scrolling, for one).
     bool IsTransparent() override { return FTransparent; }
+    // No background of its own (the table paints the cell's under the editor), except the
+    // selection colour of a completely selected editor (SelectCompletely).
+    void Paint() override;
     // The reader settings and the document parameters are those of the control showing the
     // table's document (the editor has no document property of its own).
     TRVCustomRTFReaderProperties* RTFReadProperties() override;

@@ -211,20 +211,33 @@ void TRVTableItemInfo::InstallInplaceForwarders(TRVTableInplaceEdit* Editor) {
     };
 }
 
+void TRVTableItemInfo::GetInplaceTableOrigin(TRVCoord& X, TRVCoord& Y) {
+    X = Y = 0;
+    auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
+    if (!doc) return;
+    TRVCoord ox = 0, oy = 0;
+    doc->GetOriginForInsertedControls(ox, oy);
+    TRVCoord l = 0, t = 0;
+    GetItemCoords(l, t);
+    X = l + ox;
+    Y = t + oy + doc->GetRVDataExtraVOffs();
+}
+
 void TRVTableItemInfo::PlaceInplaceEditor(TRVCoord ExtraVOffs) {
     TRVTableInplaceEdit* editor = InplaceOf(this);
     auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
     if (!editor || !doc || !editor->FCell) return;
     TRVTableCellData* cell = editor->FCell;
     if (ExtraVOffs < 0) ExtraVOffs = cell->GetExtraVOffs();
-    TRVCoord ox = 0, oy = 0;
-    doc->GetOriginForInsertedControls(ox, oy);
-    TRVCoord l = 0, t = 0;
-    GetItemCoords(l, t);
+    TRVCoord x = 0, y = 0;
+    GetInplaceTableOrigin(x, y);
     // Centred over the cell: the editor's whole-pixel margins stand where the cell's paddings are.
+    // Its corner goes to a whole pixel, where the control's window lies (a place between pixels
+    // would be rounded there): the press that opens it (ClickIntoCell) is handed over in the
+    // coordinates in which the release will reach it.
     const TRVCoord w = editor->WidthForCell();
-    editor->SetBounds(l + ox + cell->Left() + (cell->Width() - w) / 2,
-        t + oy + cell->Top() + ExtraVOffs + doc->GetRVDataExtraVOffs(), w, cell->Height() - ExtraVOffs);
+    editor->SetBounds(std::round(x + cell->Left() + (cell->Width() - w) / 2),
+        std::round(y + cell->Top() + ExtraVOffs), w, cell->Height() - ExtraVOffs);
 }
 
 void TRVTableItemInfo::EditCell_(Integer Row, Integer Col, bool Unquestioning) {
@@ -301,9 +314,17 @@ void TRVTableItemInfo::KeepInplaceChosen(TRVTableInplaceEdit* Editor) {
 }
 
 void TRVTableItemInfo::DestroyInplace(bool UnassignChosen) {
+    const bool letGo = FInplaceClosePending;
     FInplaceClosePending = false;
     TRVTableInplaceEdit* editor = InplaceOf(this);
     if (!editor || editor->FDestroying) return;
+    // A close that waited (CleanUpChosen): the document let the cell go and deselected it, but
+    // the deselection of the editor's document did not reach it while the editor had to stay
+    // (the cell's own deselection holds that document). Dropped now, the editor's selection does
+    // not go back into the cell, where no one would take it away: a cell that is not the chosen
+    // one would show it until the next click into the table.
+    if (letGo)
+        if (TRVEditRVData* own = editor->EditRVData()) own->Deselect(nullptr, false);
     auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
     if (UnassignChosen) {
         if (doc) doc->UnassignChosenRVData(editor->FCell);

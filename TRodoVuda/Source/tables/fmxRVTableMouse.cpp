@@ -440,10 +440,13 @@ bool TRVTableItemInfo::ClickIntoCell(fmx::TMouseButton Button, fmx::TShiftState 
     editor->CaptureMouseInput();
     TRVEditRVData* ed = editor->EditRVData();
     const Integer textStyle = ed->CurTextStyleNo(), paraStyle = ed->CurParaStyleNo();
-    // The press in the editor's client coordinates: the editor lies over the cell, below the
-    // offset that the cell's vertical alignment gives its content.
-    TRVTableCellData* cell = editor->FCell;
-    const float ex = X - cell->Left(), ey = Y - cell->Top() - cell->GetExtraVOffs();
+    // The press in the editor's client coordinates, from where the editor lies (centred over
+    // the cell, below the offset that the cell's vertical alignment gives its content, on whole
+    // pixels: PlaceInplaceEditor). The release reaches the editor there: a press taken at
+    // another place would select the text between the two points.
+    TRVCoord tx = 0, ty = 0;
+    GetInplaceTableOrigin(tx, ty);
+    const float ex = X - (editor->Left() - tx), ey = Y - (editor->Top() - ty);
     editor->MouseDown(Button, Shift, ex, ey);
     // The application's style controls follow the newly entered cell.
     if (!wasEdited && edits() == editor) {

@@ -65,6 +65,22 @@ void Click(QPoint At, int Button) {
     Sleep(200);
 }
 
+void Drag(QPoint From, QPoint To) {
+    Xdotool({QStringLiteral("mousemove"), QString::number(From.x()), QString::number(From.y())});
+    Sleep(150);
+    Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    Sleep(150);
+    constexpr int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = From + (To - From) * i / steps;
+        Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+        Sleep(50);
+    }
+    Sleep(150);
+    Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    Sleep(300);
+}
+
 QImage Screen() {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32) : QImage();

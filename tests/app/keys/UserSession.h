@@ -36,6 +36,9 @@ void Keys(const QStringList& Keys);
 void Type(const char* Text);
 // A move of the pointer to the point and a click of the button there.
 void Click(QPoint At, int Button = 1);
+// A drag with the left button held, at a hand's speed: pressed at From, moved to To in steps
+// over about half a second, released there.
+void Drag(QPoint From, QPoint To);
 
 // The whole screen as the X server shows it.
 QImage Screen();
