@@ -518,6 +518,9 @@ public:
         BorderSpacingFlag = T->BorderVSpacing() > 0;
     }
     TRVAnsiString RowDefinition(Integer R);
+    // The width in twips of the text of the cell whose top-left corner is in column Col and
+    // that spans ColSpan columns (its laid-out columns, without padding); 0 when not laid out.
+    Int64 CellTextWidthTw(Integer Col, Integer ColSpan) const;
 
 private:
     Integer Tw(TRVStyleLength V) const { return Style ? Style->GetAsTwips(V) : V; }
@@ -588,6 +591,15 @@ TRVAnsiString TTableRTFWriter::BorderWords(const char* P, TRVTableBorderStyle St
         r += TRVAnsiString("\\") + P + "brdrb" + BorderSpec(wb, St, second);
     }
     return r;
+}
+
+Int64 TTableRTFWriter::CellTextWidthTw(Integer Col, Integer ColSpan) const {
+    TRVTableItemFormattingInfo* fmt = T->GetFormattingInfo();
+    const Integer e = std::min(Col + ColSpan - 1, T->ColCount() - 1);
+    if (!fmt || Col < 0 || e < Col || e >= fmt->ColWidths.Count() || e >= fmt->ColStarts.Count()) return 0;
+    const TRVCoord px = fmt->ColStarts[e] - fmt->ColStarts[Col] + fmt->ColWidths[e];
+    const TRVStyleLength units = Style ? Style->PixelsToUnits(px, PPI) : static_cast<TRVStyleLength>(px);
+    return std::max<Int64>(0, Tw(units));
 }
 
 TRVAnsiString TTableRTFWriter::RowDefinition(Integer R) {
@@ -1130,8 +1142,12 @@ void TRVTableItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Int
             RVWriteAnsiString(Stream, "{");
             if (TRVTableCellData* cell = row->Get(c)) {
                 if (c == 0 && r > HeadingRowCount() && row->PageBreakBefore()) SavingData->SavePageBreakBeforePara = true;
+                // Pictures floating in the cell are placed against the cell's edges.
+                const Int64 columnWidth = SavingData->ColumnWidthTw;
+                SavingData->ColumnWidthTw = w.CellTextWidthTw(c, cell->ColSpan());
                 cell->GetRVData()->SaveRTFToStream(Stream, false, ALevel + 1, 0, nullptr, SavingData,
                     static_cast<TRVRTFDocType>(DocType), true, hidden);
+                SavingData->ColumnWidthTw = columnWidth;
                 SavingData->SavePageBreakBeforePara = false;
             }
             RVWriteAnsiString(Stream, nested ? "\\nestcell}" : "\\cell}");
