@@ -830,29 +830,45 @@ TEST_F(Pictures, RTFFloatingPictureIsAShapeAtItsSide) {
     TRVGraphicItemInfo* p = Add(LoadPicture("tiny.png"), rvvaRight);
     p->OuterHSpacing = 2;
     p->OuterVSpacing = 1;
+    // The column the document is written in: 6 inches.
     TRVRTFSavingData sd;
+    sd.ColumnWidthTw = 8640;
     rtl::TBytesStream right;
     p->SaveRTF(&right, doc.get(), 0, 0, &sd, 0, false);
     const std::string hex = RVEncodeBytesToHex(Fixture("tiny.png"));
-    auto shape = [&](const char* Posh) {
-        return std::string("{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright90\\shpbottom60\\shpbxcolumn\\shpbxignore"
-                           "\\shpbypara\\shpbyignore\\shpwr2\\shpwrk0{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn posh}{\\sv ") +
+    const std::string pict = "{\\pict\\picwgoal90\\pichgoal60\\pngblip\\picw6\\pich4 " + hex + "}";
+    // The rectangle against the side of the column, the picture as the shape's picture and once
+    // more as its result.
+    auto shape = [&](const char* Posh, const char* Left, const char* Right) {
+        return std::string("{\\shp{\\*\\shpinst\\shpleft") + Left + "\\shptop0\\shpright" + Right +
+               "\\shpbottom60\\shpbxcolumn\\shpbxignore"
+               "\\shpbypara\\shpbyignore\\shpwr2\\shpwrk0{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn posh}{\\sv " +
                Posh +
                "}}{\\sp{\\sn posrelh}{\\sv 2}}{\\sp{\\sn posrelv}{\\sv 2}}{\\sp{\\sn dxWrapDistLeft}{\\sv 19050}}"
                "{\\sp{\\sn dyWrapDistTop}{\\sv 9525}}{\\sp{\\sn dxWrapDistRight}{\\sv 19050}}"
-               "{\\sp{\\sn dyWrapDistBottom}{\\sv 9525}}{\\sp{\\sn pib}{\\sv {\\pict\\picwgoal90\\pichgoal60\\pngblip"
-               "\\picw6\\pich4 " + hex + "}}}}}";
+               "{\\sp{\\sn dyWrapDistBottom}{\\sv 9525}}{\\sp{\\sn pib}{\\sv " + pict + "}}}{\\shprslt " + pict + "}}";
     };
-    EXPECT_EQ(right.Bytes(), shape("3"));
+    EXPECT_EQ(right.Bytes(), shape("3", "8550", "8640"));
     p->VAlign = rvvaLeft;
     rtl::TBytesStream left;
     p->SaveRTF(&left, doc.get(), 0, 0, &sd, 0, false);
-    EXPECT_EQ(left.Bytes(), shape("1"));
+    EXPECT_EQ(left.Bytes(), shape("1", "0", "90"));
     // A hidden floating picture: the shape inside the hidden group.
     p->Hidden = true;
     rtl::TBytesStream hidden;
     p->SaveRTF(&hidden, doc.get(), 0, 0, &sd, 0, false);
-    EXPECT_EQ(hidden.Bytes(), "{\\v" + shape("1") + "}");
+    EXPECT_EQ(hidden.Bytes(), "{\\v" + shape("1", "0", "90") + "}");
+    p->Hidden = false;
+    // In a text box the column is not known: a right float stands at the left edge, as without a
+    // column.
+    p->VAlign = rvvaRight;
+    rtl::TBytesStream box;
+    p->SaveRTF(&box, doc.get(), 0, 0, &sd, rvrtfdtTextBox, false);
+    EXPECT_EQ(box.Bytes(), shape("3", "0", "90"));
+    sd.ColumnWidthTw = 0;
+    rtl::TBytesStream unknown;
+    p->SaveRTF(&unknown, doc.get(), 0, 0, &sd, 0, false);
+    EXPECT_EQ(unknown.Bytes(), shape("3", "0", "90"));
 }
 
 TEST_F(Pictures, RenderedSvgAndThumbnail) {

@@ -753,7 +753,7 @@ TRVRawByteString TRVGraphicItemInfo::GetAdditionalOOXMLRunProperties(TCustomRVDa
 
 void TRVGraphicItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
     TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
-    (void)ALevel; (void)DocType;
+    (void)ALevel;
     TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
     if (!style) return;
     TTemporaryGraphic gr(GraphicHolder.get());
@@ -770,25 +770,36 @@ void TRVGraphicItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, I
     TRVDataRootProperties* props = RootPropsOf(ARVData);
     // A picture floating at a side of the text is a shape aligned to that side of the column,
     // with the text wrapped around it, the spacing around it and the picture as its picture
-    // property; programs that read shapes place it there, and this program's reader floats it.
+    // property. Its rectangle stands against that side of the column the document is written in
+    // (programs that read shapes place them by their rectangles; the column of a text box is not
+    // known, and a picture there stands at its left edge), and the picture once more as the
+    // shape's result, for readers that know no shapes. This program's reader floats it.
     const bool floating = VAlign == rvvaLeft || VAlign == rvvaRight;
+    const TRVRTFOptions options = props ? props->RTFOptions : TRVRTFOptions{rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng};
     if (floating) {
         Int64 w = 0, h = 0;
         RVGetRTFPictureGoalSize(style, gr.Get(), ImageWidth, ImageHeight, FAnimator, w, h);
         auto prop = [](const char* Name, Int64 Value) {
             return "{\\sp{\\sn " + TRVAnsiString(Name) + "}{\\sv " + RVIntToStrA(Value) + "}}";
         };
+        const bool inBox = DocType == rvrtfdtTextBox || DocType == rvrtfdtSidenote;
+        const Int64 column = SavingData && !inBox ? SavingData->ColumnWidthTw : 0;
+        const Int64 left = VAlign == rvvaRight && column > w ? column - w : 0;
         const Int64 hSpacing = style->GetAsEMU(OuterHSpacing), vSpacing = style->GetAsEMU(OuterVSpacing);
-        RVWriteAnsiString(Stream, "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright" + RVIntToStrA(w) + "\\shpbottom" +
-                                      RVIntToStrA(h) + "\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr2\\shpwrk0" +
+        RVWriteAnsiString(Stream, "{\\shp{\\*\\shpinst\\shpleft" + RVIntToStrA(left) + "\\shptop0\\shpright" +
+                                      RVIntToStrA(left + w) + "\\shpbottom" + RVIntToStrA(h) +
+                                      "\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr2\\shpwrk0" +
                                       prop("shapeType", 75) + prop("posh", VAlign == rvvaLeft ? 1 : 3) +
                                       prop("posrelh", 2) + prop("posrelv", 2) + prop("dxWrapDistLeft", hSpacing) +
                                       prop("dyWrapDistTop", vSpacing) + prop("dxWrapDistRight", hSpacing) +
                                       prop("dyWrapDistBottom", vSpacing) + "{\\sp{\\sn pib}{\\sv ");
     }
-    RVWriteRTFPicture(Stream, style, gr.Get(), ImageWidth, ImageHeight,
-        props ? props->RTFOptions : TRVRTFOptions{rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng}, FAnimator, hasId, id);
-    if (floating) RVWriteAnsiString(Stream, "}}}}");
+    RVWriteRTFPicture(Stream, style, gr.Get(), ImageWidth, ImageHeight, options, FAnimator, hasId, id);
+    if (floating) {
+        RVWriteAnsiString(Stream, "}}}{\\shprslt ");
+        RVWriteRTFPicture(Stream, style, gr.Get(), ImageWidth, ImageHeight, options, FAnimator, hasId, id);
+        RVWriteAnsiString(Stream, "}}");
+    }
     if (border) RVWriteAnsiString(Stream, "}");
     if (hidden) RVWriteAnsiString(Stream, "}");
 }

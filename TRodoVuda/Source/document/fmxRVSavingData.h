@@ -423,6 +423,11 @@ public:
     // The bookmark names of the save, shared by bookmarks and the links to them (not owned;
     // the top-level writer creates it, a call without one uses a map of its own).
     TRVBookmarkNameMap* BookmarkNames = nullptr;
+    // The width in twips of the text column that the document being written stands in, as the
+    // file describes it (the page's width less its margins; the text of a cell while a table
+    // cell is written); 0 when not known. A picture floating at the right is a shape whose
+    // rectangle ends at the column's right edge.
+    Int64 ColumnWidthTw = 0;
 };
 
 // A "{\pict" group: goal size in twips (Width and Height in style units when positive, else the

@@ -1043,6 +1043,19 @@ void FindNotes(TCustomRVData* D, bool& HasEndnote, bool& HasFootnote) {
     }
 }
 
+// The width in twips of the page's text column as the header describes the page (readers take
+// the page's width as written, whatever its orientation says): the document's page less its
+// margins with rvrtfSaveDocParameters (A4 with margins of 1800 when the document has no
+// parameters), else the format's default page (12240 less two margins of 1800), which readers
+// assume.
+Int64 RTFColumnWidthTw(TCustomRVData* D, TRVRTFOptions Options) {
+    if (!Options.Contains(rvrtfSaveDocParameters)) return 12240 - 2 * 1800;
+    const TRVDocParameters* params = D->GetDocParameters(false);
+    if (!params) return 11906 - 2 * 1800;
+    return Int64(params->ToTwips(params->PageWidth)) - params->ToTwips(params->LeftMargin) -
+           params->ToTwips(params->RightMargin);
+}
+
 void WriteHeader(TRTFWriter& w, TRVColor Color, const TRVIntegerList* TemplateFonts, TCustomRVData* const (&Parts)[6]) {
     TCustomRVData* D = w.D;
     TRVStyle* style = w.Style;
@@ -1143,8 +1156,10 @@ bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, In
         TRVRTFSavingData* SD;
         bool Active = false;
         bool OwnNames = false;
+        Int64 ColumnWidthTw = 0;
         ~TRestore() {
             if (!Active) return;
+            SD->ColumnWidthTw = ColumnWidthTw;
             SD->RTFTables = nullptr;
             SD->StyleToFont = nullptr;
             SD->ListOverrideOffsetsList1 = nullptr;
@@ -1201,6 +1216,8 @@ bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, In
                 if (part) FillRTFTablesAndNames(part, tables.get(), list1.get(), *SavingData->BookmarkNames);
             FillRTFTablesAndNames(this, tables.get(), list1.get(), *SavingData->BookmarkNames);
             if (Color != 0xFFFFFFFFu) tables->AddColor(Color);
+            restore.ColumnWidthTw = SavingData->ColumnWidthTw;
+            SavingData->ColumnWidthTw = std::max<Int64>(0, RTFColumnWidthTw(this, w.Options));
             WriteHeader(w, Color, templateFonts.get(), parts);
             templateFonts.reset();
         }

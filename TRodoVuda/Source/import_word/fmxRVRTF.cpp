@@ -445,6 +445,7 @@ void TRVRTFReader::Clear() {
     FBin = 0;
     FHexDigits = 0;
     FCurrentNestingLevel = 0;
+    FRootCellIndex = 0;
     FForceEvenEmptyNewLine = false;
     FShpPictInserted = false;
     FObjectInserted = false;
@@ -2646,6 +2647,7 @@ void TRVRTFReader::UpdateTableNesting(bool AllowClose) {
     L = std::min(L, MaxTableNesting);
     Integer Level = FCurrentNestingLevel;
     if (Level < L) {
+        if (Level == 0) FRootCellIndex = 0;
         for (; Level < L; ++Level) DoTable(rvf_tbl_TableStart, false);
     } else if (!PP->NoTableEv() && AllowClose && L < Level) {
         while (Level > L) {
@@ -2679,13 +2681,17 @@ TRVRTFErrorCode TRVRTFReader::DoCellEnd(bool ForRootTable) {
     if (ec != rtf_ec_OK) return ec;
     FPosition = rtf_ts_NewPara;
     UpdateTableNesting(false);
+    if (ForRootTable && FRootCellIndex < INT32_MAX) ++FRootCellIndex;
     DoTable(rvf_tbl_CellEnd, ForRootTable);
     return rtf_ec_OK;
 }
 
 TRVRTFErrorCode TRVRTFReader::DoRowEnd(bool ForRootTable) {
     CurRowProps()->Finalize();
-    if (ForRootTable) FCurrentNestingLevel = 1;
+    if (ForRootTable) {
+        FCurrentNestingLevel = 1;
+        FRootCellIndex = 0;
+    }
     UpdateTableNesting(true);
     FText.clear();  // text between the last cell and the row end is not reported
     FTextW.clear();
@@ -3120,34 +3126,71 @@ void TRVRTFReader::ApplyShapeToPicture(TRVRTFPicture* Picture) {
     Picture->SetAlignH(ShapeAlignment());
 }
 
-// A shape aligned to the left or right side of the text ("posh" 1 or 3) floats at that side;
-// other alignments (centre, inside, outside) stay in the line, as in a DOCX file. A shape placed
-// at an absolute position floats at the side of the text column it touches (LibreOffice writes
-// its pictures aligned to a side so, with no "posh"); in a table cell, in a section of several
-// columns, or placed from the page, it stays in the line.
-TRVRTFPictureAlign TRVRTFReader::ShapeAlignment() {
-    switch (FShape.PosH) {
-    case 0: break;
-    case 1: return rtf_pa_Left;
-    case 3: return rtf_pa_Right;
-    default: return rtf_pa_Inline;
-    }
-    // "posrelh" stands before \shpbx...; with neither the shape is placed from the column.
-    const Integer Rel = FShape.PosRelH >= 0 ? FShape.PosRelH : FShape.RelH >= 0 ? FShape.RelH : 2;
-    if ((Rel != 0 && Rel != 2) || FCurrentNestingLevel > 0 || FRTFState->FInNote) return rtf_pa_Inline;
+// The text column a shape's picture floats in, in twips from the page's left edge, and the page's
+// left margin. The section's column is its page width less its margins (the width as the file
+// gives it, whatever its orientation says, as the program that wrote the shape measured it); in a
+// cell of the outermost table it is the cell's text: the cell's boundaries in the row's
+// definition (with the cells merged into it) less the row's padding. False where no column is
+// known: in a note, a nested table, a section of several columns, a cell beyond its row's
+// definition.
+bool TRVRTFReader::ShapeColumn(Int64& ColumnLeft, Int64& ColumnRight, Int64& MarginLeft) {
+    if (FRTFState->FInNote) return false;
     const TRVRTFSectionProperties* Sect = CurSectProps();
     const TRVRTFDocProperties* Doc = DocProps();
-    if (Sect->ColumnCount() > 1) return rtf_pa_Inline;
+    if (Sect->ColumnCount() > 1) return false;
     const Int64 Paper = Sect->PaperWidthTw() >= 0 ? Sect->PaperWidthTw() : Doc->PaperWidthTw();
     const Int64 Left = Sect->LeftMarginTw() >= 0 ? Sect->LeftMarginTw() : Doc->LeftMarginTw();
     const Int64 Right = Sect->RightMarginTw() >= 0 ? Sect->RightMarginTw() : Doc->RightMarginTw();
-    const Int64 TextWidth = Paper - Left - Right;
-    // A point either way: programs round positions and sizes differently.
+    MarginLeft = Left;
+    ColumnLeft = Left;
+    ColumnRight = Paper - Right;
+    const TRVRTFParaProperties* PP = CurParaProps();
+    const Integer Level = PP->InTable() ? std::max(PP->NestingLevel(), 0) : 0;
+    if (Level > 1) return false;
+    if (Level == 1) {
+        const TRVRTFRowProperties* RP = CurRowProps();
+        const TRVRTFCellPropsList* Cells = RP->CellProps();
+        const Integer k = FRootCellIndex;
+        if (!Cells || k >= Cells->Count()) return false;
+        Integer Last = k;
+        while (Last + 1 < Cells->Count() && Cells->Items(Last + 1)->HMerge() == rtf_cm_Merged) ++Last;
+        const Int64 CellLeft = k == 0 ? RP->LeftTw() : Cells->Items(k - 1)->RightBoundaryTw();
+        const Int64 CellRight = Cells->Items(Last)->RightBoundaryTw();
+        auto Padding = [RP](TRVRTFSide Side) -> Int64 {
+            return RP->GetUsePadding(Side) ? RP->GetPaddingTw(Side) : RP->GapHTw();
+        };
+        ColumnLeft = Left + CellLeft + Padding(rtf_side_Left);
+        ColumnRight = Left + CellRight - Padding(rtf_side_Right);
+    }
+    return ColumnRight > ColumnLeft;
+}
+
+// A shape aligned to the left or right side ("posh" 1 or 3) floats at that side, a centred one
+// ("posh" 2) at the left. Any other shape is placed by its rectangle, measured from the page
+// ("posrelh" 1, \shpbxpage), the margin (0, \shpbxmargin), or the column or the character (2
+// and 3; "posrelh" stands before \shpbx..., and with neither the shape is placed from the
+// column): it floats at the side of its text column that the rectangle, kept within the column,
+// is nearer to, at the left when it stands in the middle. A character's position is not known
+// while reading: it is taken as the column's left edge, which is where a picture anchored to a
+// paragraph is measured from, and how LibreOffice reads such a shape back. Where no column is
+// known (ShapeColumn), or the shape has no rectangle, the picture stays in the line.
+TRVRTFPictureAlign TRVRTFReader::ShapeAlignment() {
+    switch (FShape.PosH) {
+    case 1:
+    case 2: return rtf_pa_Left;
+    case 3: return rtf_pa_Right;
+    default: break;
+    }
+    if (FShape.Right <= FShape.Left) return rtf_pa_Inline;
+    Int64 ColumnLeft = 0, ColumnRight = 0, MarginLeft = 0;
+    if (!ShapeColumn(ColumnLeft, ColumnRight, MarginLeft)) return rtf_pa_Inline;
+    const Integer Rel = FShape.PosRelH >= 0 ? FShape.PosRelH : FShape.RelH >= 0 ? FShape.RelH : 2;
+    const Int64 Origin = Rel == 1 ? 0 : Rel == 0 ? MarginLeft : ColumnLeft;
+    const Int64 L = std::clamp(Origin + FShape.Left, ColumnLeft, ColumnRight);
+    const Int64 R = std::clamp(Origin + FShape.Right, ColumnLeft, ColumnRight);
+    // A point either way counts as the middle: programs round positions and sizes differently.
     constexpr Int64 Tolerance = 20;
-    if (FShape.Right <= FShape.Left || TextWidth <= 0) return rtf_pa_Inline;
-    if (std::abs(Int64(FShape.Left)) <= Tolerance) return rtf_pa_Left;
-    if (std::abs(Int64(FShape.Right) - TextWidth) <= Tolerance) return rtf_pa_Right;
-    return rtf_pa_Inline;
+    return (ColumnRight - R) + Tolerance < (L - ColumnLeft) ? rtf_pa_Right : rtf_pa_Left;
 }
 
 // A shape whose picture property held no picture (a text box, a line, another drawing) is not

@@ -333,6 +333,7 @@ private:
     void ApplyShapeProperty(const String& Name, const TRVUnicodeString& Value);
     void ApplyShapeToPicture(TRVRTFPicture* Picture);
     TRVRTFPictureAlign ShapeAlignment();
+    bool ShapeColumn(Int64& ColumnLeft, Int64& ColumnRight, Int64& MarginLeft);
     void EndShape();
 
     // ---- numbering and lists
@@ -402,6 +403,9 @@ private:
     bool FSpltPgPar = false;
     Integer FSkipNext = 0;
     Integer FCurrentNestingLevel = 0;
+    // The cells ended so far in the current row of the outermost table (\cell, not \nestcell):
+    // the index of the cell being read there.
+    Integer FRootCellIndex = 0;
     TRVRTFHighlightConvert FConvertHighlight = rtf_hl_FixedColors;
     Integer FCurPNSecLvl = 0;
     bool FShpPictInserted = false;

@@ -603,6 +603,9 @@ public:
         BorderSpacingFlag = T->BorderVSpacing() > 0;
     }
     TRVAnsiString RowDefinition(Integer R);
+    // The width in twips of the text of the cell whose top-left corner is in column Col and
+    // that spans ColSpan columns (its laid-out columns, without padding); 0 when not laid out.
+    Int64 CellTextWidthTw(Integer Col, Integer ColSpan) const;
 
 private:
     Integer Tw(TRVStyleLength V) const { return Style ? Style->GetAsTwips(V) : V; }
@@ -674,6 +677,16 @@ TRVAnsiString TTableRTFWriter::BorderWords(const char* P, TRVTableBorderStyle St
         r += TRVAnsiString("\\") + P + "brdrb" + BorderSpec(wb, St, second);
     }
     return r;
+}
+
+Int64 TTableRTFWriter::CellTextWidthTw(Integer Col, Integer ColSpan) const {
+    // The layout written for the table (one made at the page's width when the window's was wider).
+    TRVTableItemFormattingInfo* fmt = Layout.Made ? Layout.Made.get() : T->GetFormattingInfo();
+    const Integer e = std::min(Col + ColSpan - 1, T->ColCount() - 1);
+    if (!fmt || Col < 0 || e < Col || e >= fmt->ColWidths.Count() || e >= fmt->ColStarts.Count()) return 0;
+    const TRVCoord px = fmt->ColStarts[e] - fmt->ColStarts[Col] + fmt->ColWidths[e];
+    const TRVStyleLength units = Style ? Style->PixelsToUnits(px, PPI) : static_cast<TRVStyleLength>(px);
+    return std::max<Int64>(0, Tw(units));
 }
 
 TRVAnsiString TTableRTFWriter::RowDefinition(Integer R) {
@@ -1222,8 +1235,12 @@ void TRVTableItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Int
             if (TRVTableCellData* cell = row->Get(c)) {
                 if (c == 0 && r > HeadingRowCount() && row->PageBreakBefore()) SavingData->SavePageBreakBeforePara = true;
                 TExportCellScope scope(cell->GetRVData(), layout.CellContentWidth(cell, c), layout.Made != nullptr);
+                // Pictures floating in the cell are placed against the cell's edges.
+                const Int64 columnWidth = SavingData->ColumnWidthTw;
+                SavingData->ColumnWidthTw = w.CellTextWidthTw(c, cell->ColSpan());
                 cell->GetRVData()->SaveRTFToStream(Stream, false, ALevel + 1, 0, nullptr, SavingData,
                     static_cast<TRVRTFDocType>(DocType), true, hidden);
+                SavingData->ColumnWidthTw = columnWidth;
                 SavingData->SavePageBreakBeforePara = false;
             }
             RVWriteAnsiString(Stream, nested ? "\\nestcell}" : "\\cell}");
