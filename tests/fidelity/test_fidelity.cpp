@@ -225,13 +225,15 @@ TEST_F(PageFidelity, PagesAsLibreOfficeDrawsThem) {
 }
 
 // The long files that "scripts/gen_fidelity_corpus --long DIR" makes (about 300 pages, not kept
-// in the repository): measured only when RV_FIDELITY_LONG names DIR, otherwise skipped. Prints
-// our page count beside LibreOffice's and the difference in per cent (aim: within 3 %).
+// in the repository; long-mixed has footnotes, nested lists, pipe tables and words of several
+// languages): measured only when RV_FIDELITY_LONG names DIR, otherwise skipped. Prints our page
+// count beside LibreOffice's and the difference in per cent (aim: within 1 %).
 TEST_F(PageFidelity, LongFileWhenAsked) {
     const char* dir = std::getenv("RV_FIDELITY_LONG");
     if (!dir || !*dir) GTEST_SKIP() << "RV_FIDELITY_LONG does not name the folder of the long files";
     if (FidelityRun("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    for (const char* name : {"long.docx", "long.rtf", "pandoc-long.docx", "long-notes.docx", "long-notes.rtf"}) {
+    for (const char* name : {"long.docx", "long.rtf", "pandoc-long.docx", "long-notes.docx", "long-notes.rtf",
+                             "long-mixed.docx", "long-mixed.rtf"}) {
         const std::string f = std::string(dir) + "/" + name;
         const std::string theirsText = ReadFile(f + ".pages");
         if (theirsText.empty()) continue;
