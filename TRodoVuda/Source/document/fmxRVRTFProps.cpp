@@ -1095,6 +1095,7 @@ void TCustomRVMSWordReader::Clear() {
     FDocProps->Reset();
     FWidowOrphanControl = false;
     FWarnings = TRVRTFWarnings();
+    FLastLetterScript = 0;
 }
 
 bool TCustomRVMSWordReader::IsMarkerValid(const TRVRTFMarkerProperties* Marker) {
@@ -1197,6 +1198,8 @@ void TCustomRVMSWordReader::ReportTextByScript(const TRVUnicodeString& Text, TRV
 }
 
 void TCustomRVMSWordReader::NoteAnsiTextScript(const TRVAnsiString& Text, TRVRTFPosition Position) {
+    // 8-bit text holds no complex-script letter: after a letter of another script nothing changes.
+    if (Position != rtf_ts_NewPara && FLastLetterScript == 1) return;
     if (Position == rtf_ts_NewPara) FLastLetterScript = 0;
     for (size_t i = Text.size(); i-- > 0;) {
         const unsigned char c = static_cast<unsigned char>(Text[i]);

@@ -423,6 +423,7 @@ void TRVRTFReader::Clear() {
     FFontTable->Clear();
     FFontIndexByNumber.clear();
     FStyleIndexByNumber.clear();
+    FStylesHaveCSFont = false;
     FListOverrideByNumber.clear();
     FColorTable->Clear();
     FSaveList.clear();
@@ -1066,6 +1067,7 @@ TRVRTFErrorCode TRVRTFReader::ChangeDest(Integer DestCode, Integer /*Value*/) {
         State->rds = rdsStyleSheet;
         StyleSheet()->Clear();
         FStyleIndexByNumber.clear();
+        FStylesHaveCSFont = false;
         break;
     case idestInfo: State->rds = rdsInfo; break;
     case idestAuthor:
@@ -1643,7 +1645,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyPropChange(Integer PropCode, Integer Value) {
         // Without style templates the style sheet is read for the complex-script fonts of its
         // paragraph styles only: paragraphs do not refer to its entries.
         Integer Index = StyleEntryOf(Value);
-        if (Index >= 0) TakeStyleComplexScriptFont(Index);
+        if (Index >= 0 && FStylesHaveCSFont) TakeStyleComplexScriptFont(Index);
         if (!OnStyleSheet) Index = -1;
         PP->SetStyleSheetIndex(Index);
         if (Index >= 0) PP->SetOutlineLevel(RVRTFStyleSheet()->Items(Index)->ParaProps()->OutlineLevel());
@@ -2426,6 +2428,11 @@ TRVRTFErrorCode TRVRTFReader::EndGroupAction(TRTFrds Dest, TRVRTFReaderState* Ou
             Entry->SetNextIndex(StyleEntryOf(Entry->FNextNumber));
         }
         Sheet->Adjust();
+        FStylesHaveCSFont = false;
+        for (Integer i = 0; i < Sheet->Count() && !FStylesHaveCSFont; ++i) {
+            const TRVRTFCharProperties* C = Sheet->Items(i)->CharProps();
+            FStylesHaveCSFont = !C->FontNameCS().empty() || C->SizeDoubleCS() > 0;
+        }
         if (OnStyleSheet) OnStyleSheet(this);
         return rtf_ec_OK;
     }

@@ -394,6 +394,7 @@ private:
     std::unique_ptr<TRVRTFMarkerProperties> FMarkerProps;
     std::unordered_map<Integer, Integer> FFontIndexByNumber;           // first font with a number
     std::unordered_map<Integer, std::vector<Integer>> FStyleIndexByNumber;  // entries by number, ascending
+    bool FStylesHaveCSFont = false;  // a style of the style sheet gives a complex-script font or size
     std::unordered_map<Integer, Integer> FListById;                     // first list with an id
     std::unordered_map<Integer, Integer> FListOverrideByNumber;         // first override with a number
 
