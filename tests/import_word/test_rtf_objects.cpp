@@ -334,15 +334,15 @@ INSTANTIATE_TEST_SUITE_P(Files, RTFObjectsFiles,
             "item -3 p1 cont pic png 2x2 size=3x3\n"
             "text s1 p1 cont \" end.\"\n",
             "list 0\n"
-            "  0 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%s\" font=Times New Roman start=1\n"
-            "  1 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%1:s\" font=Times New Roman start=1\n"
-            "  2 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%2:s\" font=Times New Roman start=1\n"
-            "  3 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%3:s\" font=Times New Roman start=1\n"
-            "  4 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%4:s\" font=Times New Roman start=1\n"
-            "  5 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%5:s\" font=Times New Roman start=1\n"
-            "  6 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%6:s\" font=Times New Roman start=1\n"
-            "  7 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%7:s\" font=Times New Roman start=1\n"
-            "  8 type=3 li=0 fi=0 mi=0 al=0 fmt=\"%8:s\" font=Times New Roman start=1\n"
+            "  0 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
+            "  1 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
+            "  2 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
+            "  3 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
+            "  4 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
+            "  5 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
+            "  6 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
+            "  7 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
+            "  8 type=0 li=0 fi=0 mi=0 al=0 fmt=\"\" font=Times New Roman\n"
             "list 1\n"
             "  0 type=3 li=48 fi=0 mi=24 al=0 fmt=\"%s.\" font=Times New Roman start=1\n"
             "  1 type=3 li=72 fi=0 mi=48 al=0 fmt=\"%1:s.\" font=Times New Roman start=1\n"
@@ -769,6 +769,27 @@ TEST_F(RTFObjectsImport, ListTabAfterTheMarkerGivesTheTextStart) {
         EXPECT_EQ(level->LeftIndent(), Style->TwipsToUnits(680)) << c.Name;
         EXPECT_EQ(level->MarkerIndent(), Style->TwipsToUnits(340)) << c.Name;
         EXPECT_EQ(level->LeftIndent() + level->FirstIndent(), Style->TwipsToUnits(c.TextStartTw)) << c.Name;
+    }
+}
+
+// A level whose number format is none (\\levelnfc255, as LibreOffice writes the outline levels of
+// its headings, with a level text of the level's number only) shows no number: its marker is
+// empty; a decimal level with the same level text shows the number.
+TEST_F(RTFObjectsImport, ALevelWithoutANumberShowsNoNumber) {
+    for (const char* nfc : {"255", "0"}) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        ASSERT_TRUE(Load(std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list{\\listlevel\\levelnfc") + nfc +
+                         "\\levelstartat1\\levelfollow0{\\leveltext \\'01\\'00;}{\\levelnumbers\\'01;}\\fi0\\li0}\\listid1}}"
+                         "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+                         "\\pard\\ls1\\ilvl0 {\\listtext\\tab}Chapter\\par}"))
+            << nfc;
+        ASSERT_EQ(Style->ListStyles()->Count(), 1) << nfc;
+        TRVListLevel* level = Style->ListStyles()->Items(0)->Levels()->Items(0);
+        EXPECT_EQ(rtl::ToUTF8(level->FormatString()), std::string(nfc) == "255" ? "" : "%s") << nfc;
+        EXPECT_EQ(level->HasNumbering(), std::string(nfc) != "255") << nfc;
     }
 }
 

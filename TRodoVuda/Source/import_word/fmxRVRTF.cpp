@@ -3386,6 +3386,9 @@ TRVRTFErrorCode TRVRTFReader::ApplyListLevelPropChange(Integer PropCode, Integer
         case 4: T = rtf_pn_LowerLetter; break;
         case 22: T = rtf_pn_DecimalLeadingZero; break;
         case 23: T = rtf_pn_Bullet; break;
+        // No number (LibreOffice's outline levels of its headings): a marker that shows only
+        // the level text's literal characters, as a bullet does.
+        case 255: T = rtf_pn_Bullet; break;
         default: T = rtf_pn_Decimal; break;
         }
         L->SetListType(T);
