@@ -41,13 +41,13 @@ using namespace e2etest;
 // - abiword/tables.docx: LibreOffice drops the text of table cells (122 of 234 words).
 const char* const kFidelityLeftOut[] = {"abiword/lists.rtf", "abiword/tables.docx", nullptr};
 
-// What is reached today less one file (16 of 16, 23 of 26, 0.946 measured; a file of two pages
+// What is reached today less one file (16 of 16, 24 of 26, 0.960 measured; a file of two pages
 // that lost half its words would cost 0.008); the aims are 0.90, 0.85 and 0.97. The files with
 // footnotes on most pages pull the figures down (pandoc's and AbiWord's notes). Raise them as the
 // pages come closer.
 constexpr double kFloorPagesLibreOffice = 0.93;
-constexpr double kFloorPagesOthers = 0.84;
-constexpr double kFloorMeanSimilarity = 0.938;
+constexpr double kFloorPagesOthers = 0.88;
+constexpr double kFloorMeanSimilarity = 0.952;
 
 std::string FidelityRun(const std::string& Cmd) {
     std::string out;
