@@ -41,13 +41,13 @@ using namespace e2etest;
 // - abiword/tables.docx: LibreOffice drops the text of table cells (122 of 234 words).
 const char* const kFidelityLeftOut[] = {"abiword/lists.rtf", "abiword/tables.docx", nullptr};
 
-// What is reached today less one file (16 of 16, 23 of 26, 0.946 measured; a file of two pages
+// What is reached today less one file (16 of 16, 24 of 26, 0.960 measured; a file of two pages
 // that lost half its words would cost 0.008); the aims are 0.90, 0.85 and 0.97. The files with
 // footnotes on most pages pull the figures down (pandoc's and AbiWord's notes). Raise them as the
 // pages come closer.
 constexpr double kFloorPagesLibreOffice = 0.93;
-constexpr double kFloorPagesOthers = 0.84;
-constexpr double kFloorMeanSimilarity = 0.938;
+constexpr double kFloorPagesOthers = 0.88;
+constexpr double kFloorMeanSimilarity = 0.952;
 
 std::string FidelityRun(const std::string& Cmd) {
     std::string out;
@@ -225,13 +225,15 @@ TEST_F(PageFidelity, PagesAsLibreOfficeDrawsThem) {
 }
 
 // The long files that "scripts/gen_fidelity_corpus --long DIR" makes (about 300 pages, not kept
-// in the repository): measured only when RV_FIDELITY_LONG names DIR, otherwise skipped. Prints
-// our page count beside LibreOffice's and the difference in per cent (aim: within 3 %).
+// in the repository; long-mixed has footnotes, nested lists, pipe tables and words of several
+// languages): measured only when RV_FIDELITY_LONG names DIR, otherwise skipped. Prints our page
+// count beside LibreOffice's and the difference in per cent (aim: within 1 %).
 TEST_F(PageFidelity, LongFileWhenAsked) {
     const char* dir = std::getenv("RV_FIDELITY_LONG");
     if (!dir || !*dir) GTEST_SKIP() << "RV_FIDELITY_LONG does not name the folder of the long files";
     if (FidelityRun("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    for (const char* name : {"long.docx", "long.rtf", "pandoc-long.docx", "long-notes.docx", "long-notes.rtf"}) {
+    for (const char* name : {"long.docx", "long.rtf", "pandoc-long.docx", "long-notes.docx", "long-notes.rtf",
+                             "long-mixed.docx", "long-mixed.rtf"}) {
         const std::string f = std::string(dir) + "/" + name;
         const std::string theirsText = ReadFile(f + ".pages");
         if (theirsText.empty()) continue;

@@ -810,7 +810,8 @@ TEST_F(DocxImport, ComplexScriptLettersTakeTheComplexScriptSize) {
 // written by LibreOffice from source_rtl_runs.fodt: Latin text in DejaVu Sans 11 points, complex
 // script in DejaVu Serif 16 points; the run "123" after the Hebrew words was then marked w:rtl
 // by hand, as Word marks the digits of right-to-left text). A w:rtl run takes the complex-script
-// size and font throughout, a run without it keeps the Latin ones.
+// size and font throughout; the digits of a run without it go with the Arabic letter before them,
+// across the runs, as LibreOffice shows them (in DejaVu Serif, 16 points).
 TEST_F(DocxImport, RightToLeftRunsTakeTheComplexScriptSizeAndFont) {
     ASSERT_TRUE(Load(docxtest::ReadBytes(docxtest::FixtureDir("real/libreoffice_rtl_runs.docx"))));
     std::string runs;
@@ -825,5 +826,5 @@ TEST_F(DocxImport, RightToLeftRunsTakeTheComplexScriptSizeAndFont) {
         "Latin words@11 DejaVu Sans\n"
         "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D 123@16 DejaVu Serif\n"
         "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 @16 DejaVu Serif\n"
-        "456@11 DejaVu Sans\n");
+        "456@16 DejaVu Serif\n");
 }

@@ -416,6 +416,49 @@ TEST_F(RTFImport, SymbolFontsKeepTheirFontWhenNotConverted) {
     EXPECT_EQ(DumpTextStyles(Style.get()), "t0 Arial 20\nt1 Arial 24\nt2 Symbol 24 cs=2\nt3 Wingdings 24 cs=2\n");
 }
 
+// Letters of complex scripts (Hebrew, Arabic, Devanagari, ...) take the associated font and size
+// that \rtlch gives (\af, \afs), in the run or else in the paragraph's style and the styles it
+// is based on (LibreOffice names them in its Normal style only); spaces and punctuation go with
+// the letter before them. After \ltrch, \af (with \hich or \dbch) is another script's font.
+TEST_F(RTFImport, ComplexScriptLettersTakeTheAssociatedFont) {
+    const std::string head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}{\\f1 Tahoma;}{\\f2 Arial;}}"
+                             "{\\stylesheet{\\s0\\rtlch\\af1\\afs28 \\ltrch\\f0\\fs24 Normal;}"
+                             "{\\s35\\sbasedon0 Text Body;}}";
+    const std::string bet = "\\u1489?\\u1497?\\u1514?";  // Hebrew
+    const struct {
+        const char* Name;
+        std::string Body;
+        std::string Expect;
+    } cases[] = {
+        {"from the style's base", "\\pard\\plain\\s35 abc " + bet + ". def\\par",
+            "text s1 p0 para \"abc \"\ntext s2 p0 cont \"\xD7\x91\xD7\x99\xD7\xAA. \"\ntext s1 p0 cont \"def\"\n--\n"
+            "t0 Arial 20\nt1 Times New Roman 24\nt2 Tahoma 28\n"},
+        {"the run's own", "\\pard\\plain\\s35 {\\rtlch\\af2\\afs22 \\ltrch\\f0 x " + bet + "}\\par",
+            "text s1 p0 para \"x \"\ntext s2 p0 cont \"\xD7\x91\xD7\x99\xD7\xAA\"\n--\n"
+            "t0 Arial 20\nt1 Times New Roman 24\nt2 Arial 22\n"},
+        {"no style, no associated font", "\\pard\\plain abc " + bet + "\\par",
+            "text s1 p0 para \"abc \xD7\x91\xD7\x99\xD7\xAA\"\n--\nt0 Arial 20\nt1 Times New Roman 24\n"},
+        {"\\af after \\ltrch", "\\pard\\plain {\\ltrch\\hich\\af2\\dbch\\af2 abc " + bet + "}\\par",
+            "text s1 p0 para \"abc \xD7\x91\xD7\x99\xD7\xAA\"\n--\nt0 Arial 20\nt1 Times New Roman 24\n"},
+    };
+    for (const auto& c : cases) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        ASSERT_TRUE(Load(head + c.Body + "}")) << c.Name;
+        EXPECT_EQ(DumpDocument(Doc.get()) + "--\n" + DumpTextStyles(Style.get()), c.Expect) << c.Name;
+    }
+    // LibreOffice's file: the Arabic of its table cells takes Normal's complex-script font.
+    Props.reset();
+    Doc.reset();
+    Style.reset();
+    SetUp();
+    ASSERT_TRUE(Load(ReadFixture("import/libreoffice_pages.rtf")));
+    const std::string styles = DumpTextStyles(Style.get());
+    EXPECT_NE(styles.find("Lohit Devanagari 24"), std::string::npos) << styles;
+}
+
 TEST_F(RTFImport, SmallCharacterSpacingVanishesInAPixelSheet) {
     ASSERT_TRUE(Load("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 a{\\expndtw5 b}{\\expndtw-6 c}{\\expndtw7 d}\\par}"));
     EXPECT_EQ(DumpDocument(Doc.get()), "text s1 p0 para \"abc\"\ntext s2 p0 cont \"d\"\n");

@@ -832,6 +832,27 @@ TEST_F(RTFObjectsImport, LevelsWithoutANumberShowOnlyTheirText) {
     }
 }
 
+// A level whose number format is none (\\levelnfc255, as LibreOffice writes the outline levels of
+// its headings, with a level text of the level's number only) shows no number: its marker is
+// empty; a decimal level with the same level text shows the number.
+TEST_F(RTFObjectsImport, ALevelWithoutANumberShowsNoNumber) {
+    for (const char* nfc : {"255", "0"}) {
+        Props.reset();
+        Doc.reset();
+        Style.reset();
+        SetUp();
+        ASSERT_TRUE(Load(std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list{\\listlevel\\levelnfc") + nfc +
+                         "\\levelstartat1\\levelfollow0{\\leveltext \\'01\\'00;}{\\levelnumbers\\'01;}\\fi0\\li0}\\listid1}}"
+                         "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+                         "\\pard\\ls1\\ilvl0 {\\listtext\\tab}Chapter\\par}"))
+            << nfc;
+        ASSERT_EQ(Style->ListStyles()->Count(), 1) << nfc;
+        TRVListLevel* level = Style->ListStyles()->Items(0)->Levels()->Items(0);
+        EXPECT_EQ(rtl::ToUTF8(level->FormatString()), std::string(nfc) == "255" ? "" : "%s") << nfc;
+        EXPECT_EQ(level->HasNumbering(), std::string(nfc) != "255") << nfc;
+    }
+}
+
 // With ReadDocParameters the document gets the file's page size and margins: the section's own
 // (\pgwsxn, \marglsxn, ...) where it gives them, else the document's.
 TEST_F(RTFObjectsImport, PageSizeAndMarginsOfTheSectionStandBeforeTheDocuments) {

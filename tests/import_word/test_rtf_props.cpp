@@ -227,11 +227,19 @@ TEST(RTFProperties, StyleSheet) {
     EXPECT_TRUE(Sheet->Items(1)->CharProps()->StyleNormal().Contains(fmx::fsBold));
     EXPECT_EQ(Sheet->Items(1)->CharProps()->SizeDoubleNormal(), 32);
     EXPECT_EQ(Sheet->Items(1)->ParaProps()->OutlineLevel(), 1);
-    // Without OnStyleSheet the style sheet is skipped.
+    // Without OnStyleSheet the style sheet is read too (paragraphs take the complex-script font
+    // of their style from it), but paragraphs and runs do not refer to its entries.
     Reader.OnStyleSheet = nullptr;
-    rtl::TBytesStream Again(Rtf);
+    Integer ParaEntry = 0, CharEntry = 0;
+    Reader.OnNewText = [&](TCustomRVMSWordReader*, const TRVAnsiString&, TRVRTFPosition) {
+        ParaEntry = Reader.CurParaProps()->StyleSheetIndex();
+        CharEntry = Reader.CurCharProps()->StyleSheetIndex();
+    };
+    rtl::TBytesStream Again(Rtf.substr(0, Rtf.size() - 1) + "\\par\\pard\\s1{\\cs11 text}\\par}");
     ASSERT_TRUE(Reader.ReadFromStream(&Again));
-    EXPECT_EQ(Reader.StyleSheet()->Count(), 0);
+    EXPECT_EQ(Reader.StyleSheet()->Count(), 5);
+    EXPECT_EQ(ParaEntry, -1);
+    EXPECT_EQ(CharEntry, -1);
 }
 
 TEST(RTFProperties, InformationAndBookmarks) {

@@ -17,9 +17,9 @@ TEST(RTFKeywordTable, KindsAndSize) {
     EXPECT_EQ(Kinds[rtf_kwd_Char], 9);
     EXPECT_EQ(Kinds[rtf_kwd_WideChar], 17);
     EXPECT_EQ(Kinds[rtf_kwd_Dest], 68);
-    EXPECT_EQ(Kinds[rtf_kwd_Prop], 368);
+    EXPECT_EQ(Kinds[rtf_kwd_Prop], 371);
     EXPECT_EQ(Kinds[rtf_kwd_Spec], 3);
-    EXPECT_EQ(Distinct.size(), 464u);  // "pnuld" twice
+    EXPECT_EQ(Distinct.size(), 467u);  // "pnuld" twice
 }
 
 TEST(RTFKeywordTable, SortedByBytesAndEveryKeywordFound) {

@@ -91,6 +91,65 @@ TEST_F(PrintCompTest, ALastLineFitsWithoutItsSpaceAfter) {
         "page 2: di 27 y=972 h=468\n");
 }
 
+// A note that no longer fits whole below its reference's line prints the lines that fit there
+// and the rest at the top of the next page's notes, as LibreOffice and Word continue notes: the
+// line stays (lines of 16, a page of 971.8 with the band of 8.27 above its notes; the 56th line
+// ends at 896 and has a note of five lines, 80: four lines fit below it, 64, the fifth goes on).
+// Without a line after the reference (the document's end), or when not even the note's first
+// line fits, the line moves on with its note.
+TEST_F(PrintCompTest, AFootnoteThatNoLongerFitsGoesOnToTheNextPage) {
+    AddLines(56);
+    auto* n = AddNote<TRVFootnoteItemInfo>(5);
+    AddLines(40);
+    EXPECT_EQ(Format(), 2);
+    EXPECT_EQ(rvtest::DumpPages(P->Data()),
+        "page 1: di 0 y=0 h=896 notes=1 lastnote=64\n"
+        "page 2: di 57 y=896 h=640 continued=64\n");
+    TRVFootnotePtblRVData* d = P->rv()->GetFootnoteRVData(n);
+    ASSERT_NE(d, nullptr);
+    // Page 1: its four lines end at the top of the bottom margin (1047.41); page 2: the fifth
+    // line above it, with the separator above it.
+    EXPECT_EQ(Num(d->Top), "983.4094");
+    EXPECT_EQ(Num(P->Data()->Pages->Items(1)->ContinuedTop), "1031.4094");
+    auto notes = [](const std::string& Log) {
+        Integer k = 0;
+        for (size_t at = Log.find("\"n\""); at != std::string::npos; at = Log.find("\"n\"", at + 1)) ++k;
+        return k;
+    };
+    const std::string page1 = Draw(1), page2 = Draw(2);
+    EXPECT_EQ(notes(page1), 4);
+    EXPECT_EQ(notes(page2), 1);
+    EXPECT_NE(page2.find("TextOutWithDX 75.59055,1031.4094 \"n\""), std::string::npos) << page2;
+    EXPECT_EQ(Fills(page2), "FillRect 79.723885,1026.7761,281.59686,1027.7761 brush=FF808080\n");
+
+    // The reference on the document's last line: the line goes on with its note.
+    P.reset();
+    Src->Clear();
+    P = std::make_unique<TRVPrint>();
+    P->VirtualPrinter.Active = true;
+    P->VirtualPrinter.Canvas = ScratchCanvas.get();
+    AddLines(56);
+    AddNote<TRVFootnoteItemInfo>(5);
+    EXPECT_EQ(Format(), 2);
+    EXPECT_EQ(rvtest::DumpPages(P->Data()),
+        "page 1: di 0 y=0 h=880\n"
+        "page 2: di 55 y=880 h=16 notes=1\n");
+
+    // Not even the first line of the note fits (the 60th line ends at 960): the line goes on.
+    P.reset();
+    Src->Clear();
+    P = std::make_unique<TRVPrint>();
+    P->VirtualPrinter.Active = true;
+    P->VirtualPrinter.Canvas = ScratchCanvas.get();
+    AddLines(60);
+    AddNote<TRVFootnoteItemInfo>(5);
+    AddLines(10);
+    EXPECT_EQ(Format(), 2);
+    EXPECT_EQ(rvtest::DumpPages(P->Data()),
+        "page 1: di 0 y=0 h=944\n"
+        "page 2: di 59 y=944 h=176 notes=1\n");
+}
+
 TEST_F(PrintCompTest, FootnoteTallerThanItsRoomStartsBelowTheText) {
     AddLines(1);
     auto* n = AddNote<TRVFootnoteItemInfo>(70);

@@ -162,6 +162,8 @@ std::string DumpPages(TCustomMultiPagePtblRVData* Doc) {
         if (page->StartPart != 0) s += " y2=" + RVTestNum(page->StartY2);
         s += " h=" + RVTestNum(page->DocumentHeight);
         if (page->FootnoteRVDataList) s += " notes=" + std::to_string(page->FootnoteRVDataList->Count());
+        if (page->LastNotePart > 0) s += " lastnote=" + RVTestNum(page->LastNotePart);
+        if (page->ContinuedNote) s += " continued=" + RVTestNum(page->ContinuedFrom);
         s += "\n";
     }
     return s;

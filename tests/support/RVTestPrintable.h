@@ -4,6 +4,7 @@
 //
 // The page dump has one line per page:
 //     page <n>: di <StartDrawItemNo>[ part <StartPart>] y=<StartY>[ y2=<StartY2>] h=<DocumentHeight>[ notes=<count>]
+//         [ lastnote=<LastNotePart>][ continued=<ContinuedFrom>]
 // Numbers are written shortest (10, 12.5). Example:
 //     page 1: di 0 y=0 h=1000
 //     page 2: di 10 y=1000 h=300

@@ -1,8 +1,10 @@
 #include "document/fmxRVRTFProps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
@@ -1093,6 +1095,7 @@ void TCustomRVMSWordReader::Clear() {
     FDocProps->Reset();
     FWidowOrphanControl = false;
     FWarnings = TRVRTFWarnings();
+    FLastLetterScript = 0;
 }
 
 bool TCustomRVMSWordReader::IsMarkerValid(const TRVRTFMarkerProperties* Marker) {
@@ -1103,6 +1106,108 @@ void TCustomRVMSWordReader::GetFontFromCharProps(const TRVRTFCharProperties* ACh
                                                  Byte& Charset) {
     FontName = ACharProps ? ACharProps->FontName() : String();
     Charset = 1;
+}
+
+// ---------------------------------------------------------------- text by script
+
+namespace {
+
+// Which properties a character takes: the complex-script ones for the letters of complex
+// scripts, the others for the letters of every other script; spaces, digits, punctuation and
+// marks (Neutral) take the kind of the letter before them.
+enum class TRVCharScriptKind { Neutral, Other, Complex };
+
+TRVCharScriptKind CharScriptKind(char16_t C) {
+    if (C < 0x80)
+        return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') ? TRVCharScriptKind::Other
+                                                                    : TRVCharScriptKind::Neutral;
+    if (C < 0xC0 || (C >= 0x0300 && C <= 0x036F) || (C >= 0x2000 && C <= 0x2BFF) || (C >= 0xFE00 && C <= 0xFE0F))
+        return TRVCharScriptKind::Neutral;
+    // Hebrew, Arabic, Syriac, Thaana, NKo and their extensions; the scripts of India; Thai, Lao,
+    // Tibetan, Myanmar, Khmer; the Hebrew and Arabic presentation forms.
+    if ((C >= 0x0590 && C <= 0x08FF) || (C >= 0x0900 && C <= 0x0DFF) || (C >= 0x0E00 && C <= 0x109F) ||
+        (C >= 0x1780 && C <= 0x17FF) || (C >= 0xFB1D && C <= 0xFDFF) || (C >= 0xFE70 && C <= 0xFEFF))
+        return TRVCharScriptKind::Complex;
+    return TRVCharScriptKind::Other;
+}
+
+// The kind of the last letter of Text (1 other, 2 complex), or Before when it has none.
+int LastLetterScript(const TRVUnicodeString& Text, int Before) {
+    for (size_t i = Text.size(); i-- > 0;) {
+        const TRVCharScriptKind k = CharScriptKind(Text[i]);
+        if (k != TRVCharScriptKind::Neutral) return k == TRVCharScriptKind::Complex ? 2 : 1;
+    }
+    return Before;
+}
+
+}  // namespace
+
+void TCustomRVMSWordReader::ReportTextByScript(const TRVUnicodeString& Text, TRVRTFPosition& Position,
+    bool AllComplex, bool Split, Integer SizeCSDefault) {
+    if (!OnNewUnicodeText) return;
+    if (Position == rtf_ts_NewPara) FLastLetterScript = 0;
+    TRVRTFCharProperties* chars = CurCharProps();
+    const Integer sizeCS = chars->SizeDoubleCS();
+    auto report = [&](const TRVUnicodeString& Part, bool Complex) {
+        const bool wasCS = chars->IsCS();
+        chars->SetIsCS(Complex);
+        if (Complex && sizeCS <= 0 && SizeCSDefault > 0) chars->SetSizeDoubleCS(SizeCSDefault);
+        OnNewUnicodeText(this, Part, Position);
+        chars->SetIsCS(wasCS);
+        chars->SetSizeDoubleCS(sizeCS);
+        Position = rtf_ts_ContinuePara;
+    };
+    const int before = FLastLetterScript;
+    FLastLetterScript = LastLetterScript(Text, before);
+    if (AllComplex) {
+        report(Text, true);
+        return;
+    }
+    // Most texts hold no letter of a complex script, or nothing would change for them: they are
+    // reported whole, with nothing allocated for them.
+    if (!Split || (before != 2 && std::none_of(Text.begin(), Text.end(), [](char16_t C) {
+            return CharScriptKind(C) == TRVCharScriptKind::Complex;
+        }))) {
+        OnNewUnicodeText(this, Text, Position);
+        Position = rtf_ts_ContinuePara;
+        return;
+    }
+    std::vector<bool> complex(Text.size(), false);
+    {
+        // The kind of each character: letters their own, the others the kind of the letter
+        // before them in the paragraph, or of the first letter after them when none came before.
+        int last = before;
+        size_t firstLetter = Text.size();
+        for (size_t i = 0; i < Text.size(); ++i) {
+            const TRVCharScriptKind k = CharScriptKind(Text[i]);
+            if (k != TRVCharScriptKind::Neutral) {
+                last = k == TRVCharScriptKind::Complex ? 2 : 1;
+                if (firstLetter == Text.size()) firstLetter = i;
+            }
+            complex[i] = last == 2;
+        }
+        if (before == 0 && firstLetter < Text.size())
+            for (size_t i = 0; i < firstLetter; ++i) complex[i] = complex[firstLetter];
+    }
+    size_t start = 0;
+    for (size_t i = 1; i <= Text.size(); ++i) {
+        if (i < Text.size() && complex[i] == complex[start]) continue;
+        report(Text.substr(start, i - start), complex[start]);
+        start = i;
+    }
+}
+
+void TCustomRVMSWordReader::NoteAnsiTextScript(const TRVAnsiString& Text, TRVRTFPosition Position) {
+    // 8-bit text holds no complex-script letter: after a letter of another script nothing changes.
+    if (Position != rtf_ts_NewPara && FLastLetterScript == 1) return;
+    if (Position == rtf_ts_NewPara) FLastLetterScript = 0;
+    for (size_t i = Text.size(); i-- > 0;) {
+        const unsigned char c = static_cast<unsigned char>(Text[i]);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0xC0) {
+            FLastLetterScript = 1;
+            return;
+        }
+    }
 }
 
 bool TCustomRVMSWordReader::ProcessField(TRVRTFPosition& Position) {

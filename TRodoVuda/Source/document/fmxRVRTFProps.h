@@ -1437,6 +1437,22 @@ protected:
     // when AllowFile (regular files only, at most RVMaxIncludePictureFileSize bytes). A picture of
     // 0 x 0 pixels is dropped.
     std::unique_ptr<TRVGraphicFM> LoadIncludedPicture(const String& FileName, bool AllowFile, bool& Invalid);
+    // Reports Text through OnNewUnicodeText (nothing without it) with the current character
+    // properties and sets Position to rtf_ts_ContinuePara. With Split, the letters of complex
+    // scripts (Hebrew, Arabic, Syriac, Thaana, the scripts of India, Thai, Lao, Tibetan,
+    // Myanmar, Khmer) are reported apart from the others with IsCS set, so that they take the
+    // complex-script font, size and styles; spaces, digits, punctuation and marks go with the
+    // letter before them in the paragraph, also across runs (with the first letter after them
+    // when none came before), as the programs that write these files show them. AllComplex:
+    // the whole text is complex-script. SizeCSDefault: the size of complex-script text that has
+    // none of its own (0: the size of the other text).
+    void ReportTextByScript(const TRVUnicodeString& Text, TRVRTFPosition& Position, bool AllComplex, bool Split,
+        Integer SizeCSDefault);
+    // Notes the letters of 8-bit text reported by other means (as letters of other scripts),
+    // so that the spaces and punctuation after it do not go with a letter before it.
+    void NoteAnsiTextScript(const TRVAnsiString& Text, TRVRTFPosition Position);
+    // True when the last letter reported in the current paragraph is of a complex script.
+    bool FollowsComplexScript() const { return FLastLetterScript == 2; }
 
     bool FSkipHiddenText = false;
     String FBasePath;
@@ -1448,4 +1464,7 @@ protected:
     bool FWidowOrphanControl = false;
     bool FEndingCell = false;
     TRVRTFWarnings FWarnings;
+    // The kind of the last letter reported in the current paragraph (ReportTextByScript): 0
+    // none yet, 1 another script, 2 a complex script.
+    int FLastLetterScript = 0;
 };

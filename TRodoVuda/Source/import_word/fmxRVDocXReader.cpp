@@ -1159,84 +1159,17 @@ bool TRVDocXReader::ReadHeaderFooter(const TRVXMLDocumentRef& Doc) {
 
 // ---------------------------------------------------------------- content
 
-namespace {
-
-// How a character takes the run's properties: the complex-script ones (w:szCs, w:bCs, w:iCs,
-// the w:cs font) for the letters of complex scripts, the others for the letters of every other
-// script; spaces, digits, punctuation and marks take the kind of the letter before them (of the
-// letter after them at the start of the text).
-enum class TDocXCharScript { Neutral, Other, Complex };
-
-TDocXCharScript DocXCharScript(char16_t C) {
-    if (C < 0x80) return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') ? TDocXCharScript::Other
-                                                                              : TDocXCharScript::Neutral;
-    if (C < 0xC0 || (C >= 0x0300 && C <= 0x036F) || (C >= 0x2000 && C <= 0x2BFF) || (C >= 0xFE00 && C <= 0xFE0F))
-        return TDocXCharScript::Neutral;
-    // Hebrew, Arabic, Syriac, Thaana, NKo and their extensions; the scripts of India; Thai, Lao,
-    // Tibetan, Myanmar, Khmer; the Hebrew and Arabic presentation forms.
-    if ((C >= 0x0590 && C <= 0x08FF) || (C >= 0x0900 && C <= 0x0DFF) || (C >= 0x0E00 && C <= 0x109F) ||
-        (C >= 0x1780 && C <= 0x17FF) || (C >= 0xFB1D && C <= 0xFDFF) || (C >= 0xFE70 && C <= 0xFEFF))
-        return TDocXCharScript::Complex;
-    return TDocXCharScript::Other;
-}
-
-}  // namespace
-
 void TRVDocXReader::NewText(const TRVUnicodeString& Text, TRVRTFPosition& Position) {
     if (!OnNewUnicodeText) {
         Position = rtf_ts_ContinuePara;
         return;
     }
-    TRVRTFCharProperties* chars = FCurCharProperties.get();
-    // Complex-script text is 10 points where no w:szCs gives its size (w:sz is not its size).
-    const Integer sizeCS = chars->SizeDoubleCS();
-    auto report = [&](const TRVUnicodeString& Part, bool Complex) {
-        const bool wasCS = chars->IsCS();
-        chars->SetIsCS(Complex);
-        if (Complex && sizeCS <= 0) chars->SetSizeDoubleCS(20);
-        OnNewUnicodeText(this, Part, Position);
-        chars->SetIsCS(wasCS);
-        chars->SetSizeDoubleCS(sizeCS);
-        Position = rtf_ts_ContinuePara;
-    };
     // A run marked complex-script (w:cs) or right to left (w:rtl, ReadRunProperties) is
     // complex-script throughout; in any other run the letters of complex scripts (Hebrew,
     // Arabic, ...) are reported apart with the complex-script properties, as the programs that
     // write these files show them. (A direction alone, as w:bdo gives it, changes no formatting.)
-    if (chars->IsCS()) {
-        report(Text, true);
-        return;
-    }
-    // Most texts hold no letter of a complex script: they are reported whole, with nothing
-    // allocated for them.
-    if (std::none_of(Text.begin(), Text.end(),
-            [](char16_t C) { return DocXCharScript(C) == TDocXCharScript::Complex; })) {
-        OnNewUnicodeText(this, Text, Position);
-        Position = rtf_ts_ContinuePara;
-        return;
-    }
-    std::vector<bool> complex(Text.size(), false);
-    {
-        // The kind of each character: strong letters their own, the others the kind before them.
-        TDocXCharScript last = TDocXCharScript::Neutral;
-        size_t firstStrong = Text.size();
-        for (size_t i = 0; i < Text.size(); ++i) {
-            const TDocXCharScript k = DocXCharScript(Text[i]);
-            if (k != TDocXCharScript::Neutral) {
-                last = k;
-                if (firstStrong == Text.size()) firstStrong = i;
-            }
-            complex[i] = last == TDocXCharScript::Complex;
-        }
-        if (firstStrong < Text.size())
-            for (size_t i = 0; i < firstStrong; ++i) complex[i] = complex[firstStrong];
-    }
-    size_t start = 0;
-    for (size_t i = 1; i <= Text.size(); ++i) {
-        if (i < Text.size() && complex[i] == complex[start]) continue;
-        report(Text.substr(start, i - start), complex[start]);
-        start = i;
-    }
+    // Complex-script text is 10 points where no w:szCs gives its size (w:sz is not its size).
+    ReportTextByScript(Text, Position, FCurCharProperties->IsCS(), true, 20);
 }
 
 void TRVDocXReader::ReadBlockContent(const TRVXMLNode& Container, bool TopLevel) {

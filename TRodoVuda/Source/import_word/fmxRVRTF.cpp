@@ -72,7 +72,7 @@ static const TRVRTFsymbol RTFSymbols[RVRTFSymbolCount] = {
     // specials (3)
     SP("bin", ipfnBin), SP("'", ipfnHex), SP("*", ipfnSkipDest),
 
-    // ---- properties (368)
+    // ---- properties (371)
     // character formatting
     PC("protect", 1, ipropProtect), FC("unprotect", 0, ipropProtect),
     PC("b", 1, ipropBold), PC("i", 1, ipropItalic), PC("strike", 1, ipropStrike),
@@ -91,7 +91,8 @@ static const TRVRTFsymbol RTFSymbols[RVRTFSymbolCount] = {
     PC("scaps", 1, ipropSmallCaps), PC("expnd", 0, ipropCharSpacingQuarter),
     PC("fs", 24, ipropFontSize), PC("cf", 0, ipropColor), PC("chcbpat", 0, ipropCharBackColor),
     PC("highlight", 0, ipropHighlight), PC("lang", 0, ipropLanguage),
-    PN("deflang", 0, ipropDefLanguage), PC("f", 0, ipropFontNum), PN("af", 0, ipropAssocFont),
+    PN("deflang", 0, ipropDefLanguage), PC("f", 0, ipropFontNum), PC("af", 0, ipropAssocFont),
+    PC("afs", 24, ipropAssocFontSize), PC("ab", 1, ipropAssocBold), PC("ai", 1, ipropAssocItalic),
     PN("deff", 0, ipropDefFont), PN("v", 1, ipropHidden), PN("deleted", 1, ipropDeleted), PC("plain", 0, ipropPlain),
     PC("cs", 0, ipropCharStyle), PN("u", 0, ipropUnicode), PN("uc", 1, ipropUnicodeSkip),
     // paragraph formatting
@@ -422,6 +423,7 @@ void TRVRTFReader::Clear() {
     FFontTable->Clear();
     FFontIndexByNumber.clear();
     FStyleIndexByNumber.clear();
+    FStylesHaveCSFont = false;
     FListOverrideByNumber.clear();
     FColorTable->Clear();
     FSaveList.clear();
@@ -1061,13 +1063,12 @@ TRVRTFErrorCode TRVRTFReader::ChangeDest(Integer DestCode, Integer /*Value*/) {
         FColorTable->Add();
         break;
     case idestStyleSheet:
-        if (OnStyleSheet) {
-            State->rds = rdsStyleSheet;
-            StyleSheet()->Clear();
-            FStyleIndexByNumber.clear();
-        } else {
-            State->rds = rdsSkip;
-        }
+        // Read also without style templates: paragraphs take the complex-script font of their
+        // style from it (TakeStyleComplexScriptFont).
+        State->rds = rdsStyleSheet;
+        StyleSheet()->Clear();
+        FStyleIndexByNumber.clear();
+        FStylesHaveCSFont = false;
         break;
     case idestInfo: State->rds = rdsInfo; break;
     case idestAuthor:
@@ -1569,7 +1570,24 @@ TRVRTFErrorCode TRVRTFReader::ApplyPropChange(Integer PropCode, Integer Value) {
     case ipropLanguage: CP->SetLanguage(static_cast<Cardinal>(Value)); break;
     case ipropDefLanguage: State->SetDefLanguage(static_cast<Cardinal>(Value)); break;
     case ipropFontNum: return ApplyFontNumber(Value);
-    case ipropAssocFont: break;
+    // The font, size and bold or italic of complex-script text (Hebrew, Arabic, the scripts of
+    // India, ...) are the associated ones given after \rtlch; after \ltrch (with \loch, \hich
+    // or \dbch) they are those of other scripts, which \f, \fs, \b and \i give.
+    case ipropAssocFont:
+        if (CP->BiDiMode() == rtf_bidi_RTL) {
+            const Integer Index = FontIndexOf(Value, State->DefFontNumber);
+            if (Index >= 0 && Index < FFontTable->Count()) CP->SetFontNameCS(FFontTable->Items(Index)->Name());
+        }
+        break;
+    case ipropAssocFontSize:
+        if (CP->BiDiMode() == rtf_bidi_RTL) CP->SetSizeDoubleCS(Value);
+        break;
+    case ipropAssocBold:
+        if (CP->BiDiMode() == rtf_bidi_RTL) CP->ChangeFontStyleCS(fmx::fsBold, Value != 0);
+        break;
+    case ipropAssocItalic:
+        if (CP->BiDiMode() == rtf_bidi_RTL) CP->ChangeFontStyleCS(fmx::fsItalic, Value != 0);
+        break;
     case ipropDefFont:
         if (rds == rdsNorm || rds == rdsFldInst || rds == rdsFldTextFromResult) State->DefFontNumber = Value;
         break;
@@ -1587,7 +1605,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyPropChange(Integer PropCode, Integer Value) {
     case ipropPard:
     case ipropSectd:
     case ipropTrowd: return ParseSpecialProperty(PropCode);
-    case ipropCharStyle: CP->SetStyleSheetIndex(StyleEntryOf(Value)); break;
+    case ipropCharStyle: CP->SetStyleSheetIndex(OnStyleSheet ? StyleEntryOf(Value) : -1); break;
     case ipropUnicode: return ParseUnicodeChar(Value);
     case ipropUnicodeSkip: CP->FSkipAnsiCount = Value; break;
     // ---- paragraph properties
@@ -1625,7 +1643,11 @@ TRVRTFErrorCode TRVRTFReader::ApplyPropChange(Integer PropCode, Integer Value) {
     case ipropTabLeader:
     case ipropListTab: ApplyTab(PropCode, Value); break;
     case ipropParaStyle: {
+        // Without style templates the style sheet is read for the complex-script fonts of its
+        // paragraph styles only: paragraphs do not refer to its entries.
         Integer Index = StyleEntryOf(Value);
+        if (Index >= 0 && FStylesHaveCSFont) TakeStyleComplexScriptFont(Index);
+        if (!OnStyleSheet) Index = -1;
         PP->SetStyleSheetIndex(Index);
         if (Index >= 0) PP->SetOutlineLevel(RVRTFStyleSheet()->Items(Index)->ParaProps()->OutlineLevel());
         break;
@@ -1793,6 +1815,25 @@ TRVRTFErrorCode TRVRTFReader::ParseSpecialProperty(Integer PropCode) {
     case ipropSectd: State->SectProps()->Reset(); return rtf_ec_OK;
     case ipropTrowd: State->RowProps()->Reset(); return rtf_ec_OK;
     default: return rtf_ec_BadTable;
+    }
+}
+
+// A paragraph's complex-script text that names no font or size of its own takes those of the
+// paragraph's style (or of the style it is based on, and so on): writers that put the
+// associated font in the styles only (LibreOffice's paragraphs name it in their Normal style)
+// show their Hebrew, Arabic or Devanagari text in it, with its line height.
+void TRVRTFReader::TakeStyleComplexScriptFont(Integer StyleIndex) {
+    TRVRTFCharProperties* CP = FRTFState->CharProps();
+    if (!CP->FontNameCS().empty() && CP->SizeDoubleCS() > 0) return;
+    TRVRTFStyleSheet* Sheet = RVRTFStyleSheet();
+    // The chain of based-on styles is walked a bounded number of steps (a file may make a loop).
+    for (Integer Step = 0; Step < 32 && StyleIndex >= 0 && StyleIndex < Sheet->Count(); ++Step) {
+        TRVRTFStyleSheetEntry* Entry = Sheet->Items(StyleIndex);
+        const TRVRTFCharProperties* S = Entry->CharProps();
+        if (CP->FontNameCS().empty() && !S->FontNameCS().empty()) CP->SetFontNameCS(S->FontNameCS());
+        if (CP->SizeDoubleCS() <= 0 && S->SizeDoubleCS() > 0) CP->SetSizeDoubleCS(S->SizeDoubleCS());
+        if (!CP->FontNameCS().empty() && CP->SizeDoubleCS() > 0) return;
+        StyleIndex = Entry->BasedOnIndex();
     }
 }
 
@@ -2208,8 +2249,20 @@ TRVRTFErrorCode TRVRTFReader::DoNewText(TRVRTFPosition Pos, TRVRTFPosition& NewP
     TRVRTFErrorCode ec = rtf_ec_OK;
     try {
         CurParaProps()->Finalize();
+        // Complex-script letters take the associated font and size (\af, \afs) where the run or
+        // its paragraph's style gives them.
+        const TRVRTFCharProperties* CP = CurCharProps();
+        const bool Split = !CP->FontNameCS().empty() || CP->SizeDoubleCS() > 0 || !CP->StyleCSDefined().Empty();
+        if (OnNewUnicodeText && FTextW.empty() && Split && !FText.empty() && Pos != rtf_ts_NewPara &&
+            FollowsComplexScript() &&
+            std::all_of(FText.begin(), FText.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; })) {
+            // Plain ASCII after a complex-script letter: its leading spaces and punctuation go with
+            // that letter, so it is reported as Unicode text.
+            FTextW.assign(FText.begin(), FText.end());
+            FText.clear();
+        }
         if (OnNewUnicodeText && !FTextW.empty()) {
-            OnNewUnicodeText(this, FTextW, Pos);
+            ReportTextByScript(FTextW, Pos, false, Split, 0);
         } else if (OnNewText) {
             Integer FontIndex = CurCharProps()->FontIndex();
             if (!FText.empty() && FontIndex >= 0 && FontIndex < FFontTable->Count()) {
@@ -2217,6 +2270,7 @@ TRVRTFErrorCode TRVRTFReader::DoNewText(TRVRTFPosition Pos, TRVRTFPosition& NewP
                 if (Charset == 254) RVConvertAnsiByTable(FText, RVConvertPC437ToAnsiA);
                 else if (Charset == 77) RVConvertAnsiByTable(FText, RVConvertMacToAnsiA);
             }
+            NoteAnsiTextScript(FText, Pos);
             if (!FText.empty() || Pos != rtf_ts_ContinuePara) OnNewText(this, FText, Pos);
         }
     } catch (...) {
@@ -2375,6 +2429,11 @@ TRVRTFErrorCode TRVRTFReader::EndGroupAction(TRTFrds Dest, TRVRTFReaderState* Ou
             Entry->SetNextIndex(StyleEntryOf(Entry->FNextNumber));
         }
         Sheet->Adjust();
+        FStylesHaveCSFont = false;
+        for (Integer i = 0; i < Sheet->Count() && !FStylesHaveCSFont; ++i) {
+            const TRVRTFCharProperties* C = Sheet->Items(i)->CharProps();
+            FStylesHaveCSFont = !C->FontNameCS().empty() || C->SizeDoubleCS() > 0;
+        }
         if (OnStyleSheet) OnStyleSheet(this);
         return rtf_ec_OK;
     }

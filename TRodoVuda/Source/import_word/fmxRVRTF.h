@@ -45,7 +45,8 @@ enum TRVRTFPropCode {
     ipropProtect, ipropBold, ipropItalic, ipropStrike, ipropUnderline, ipropUnderlineType,
     ipropUnderlineColor, ipropCharBiDi, ipropCharScaleX, ipropCharSpacing, ipropSScript, ipropUp,
     ipropDown, ipropAllCaps, ipropSmallCaps, ipropCharSpacingQuarter, ipropFontSize, ipropColor, ipropCharBackColor, ipropHighlight,
-    ipropLanguage, ipropDefLanguage, ipropFontNum, ipropAssocFont, ipropDefFont, ipropHidden, ipropDeleted,
+    ipropLanguage, ipropDefLanguage, ipropFontNum, ipropAssocFont, ipropAssocFontSize, ipropAssocBold,
+    ipropAssocItalic, ipropDefFont, ipropHidden, ipropDeleted,
     ipropPlain, ipropCharStyle, ipropUnicode, ipropUnicodeSkip,
     // paragraph properties
     ipropLineSpacing, ipropLineSpacingMulti, ipropPageBreakBefore, ipropLeftIndent,
@@ -123,7 +124,7 @@ struct TRVRTFsymbol {
     TRVRTFKeywordAffect AffectTo;
 };
 
-inline constexpr Integer RVRTFSymbolCount = 465;
+inline constexpr Integer RVRTFSymbolCount = 468;
 
 // Sorts the table by keyword (byte order) and indexes it by keyword the first time it is
 // called; safe from any thread.
@@ -274,6 +275,7 @@ private:
     TRVRTFErrorCode ApplyStyleSheetEntryProp(Integer PropCode, Integer Value, bool& Done);
     TRVRTFErrorCode ParseSpecialProperty(Integer PropCode);
     TRVRTFErrorCode ApplyFontNumber(Integer Number);
+    void TakeStyleComplexScriptFont(Integer StyleIndex);
     void ApplyBorderType(Integer Value);
     void ApplyBorderValue(Integer PropCode, Integer Value);
     void ApplyTab(Integer PropCode, Integer Value);
@@ -393,6 +395,7 @@ private:
     std::unique_ptr<TRVRTFMarkerProperties> FMarkerProps;
     std::unordered_map<Integer, Integer> FFontIndexByNumber;           // first font with a number
     std::unordered_map<Integer, std::vector<Integer>> FStyleIndexByNumber;  // entries by number, ascending
+    bool FStylesHaveCSFont = false;  // a style of the style sheet gives a complex-script font or size
     std::unordered_map<Integer, Integer> FListById;                     // first list with an id
     std::unordered_map<Integer, Integer> FListOverrideByNumber;         // first override with a number
 

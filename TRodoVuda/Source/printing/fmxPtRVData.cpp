@@ -64,7 +64,22 @@ void RVReleaseListedFootnote(TRVNoteListOwner& List, const TRVFootnoteItemInfo* 
     }
 }
 
+bool TRVPageInfo::HasNotes() const {
+    return ContinuedNote || (FootnoteRVDataList && FootnoteRVDataList->Count() > 0 && FootnoteRVDataList->Get(0));
+}
+
+TRVCoord TRVPageInfo::NotesTop() const {
+    if (ContinuedNote) return ContinuedTop;
+    if (FootnoteRVDataList && FootnoteRVDataList->Count() > 0 && FootnoteRVDataList->Get(0))
+        return FootnoteRVDataList->Get(0)->Top;
+    return 0;
+}
+
 void TRVPageInfo::Assign(const TRVPageInfo& Source) {
+    ContinuedNote = Source.ContinuedNote;
+    ContinuedFrom = Source.ContinuedFrom;
+    ContinuedTop = Source.ContinuedTop;
+    LastNotePart = Source.LastNotePart;
     StartY = Source.StartY;
     StartY2 = Source.StartY2;
     DocumentHeight = Source.DocumentHeight;

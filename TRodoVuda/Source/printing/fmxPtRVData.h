@@ -97,7 +97,21 @@ public:
     std::unique_ptr<TRVFootnoteRefList> FootnoteRVDataList;
     // The sidenotes and text boxes placed on the page (null when none); owned, never copied.
     std::unique_ptr<TRVSidenoteList> Sidenotes;
-    // Copies the six numbers and makes a new footnote list holding the same documents.
+    // A footnote that goes on from the page before, where its first lines are printed: its
+    // document (null when none), the height of it printed there (its lines above go there) and
+    // the top of the rest on this page, above the page's own footnotes.
+    TRVFootnotePtblRVData* ContinuedNote = nullptr;
+    TRVCoord ContinuedFrom = 0;
+    TRVCoord ContinuedTop = 0;
+    // The height of the page's last footnote printed on this page when it goes on to the next
+    // one (its first lines); 0 when every footnote of the page is printed whole.
+    TRVCoord LastNotePart = 0;
+    // Whether the page prints footnotes (its own or the rest of one from the page before), and
+    // the top of the first of them (the continued one first; 0 when none).
+    bool HasNotes() const;
+    TRVCoord NotesTop() const;
+    // Copies the numbers and the continued note, and makes a new footnote list holding the same
+    // documents.
     void Assign(const TRVPageInfo& Source);
 };
 
@@ -249,6 +263,8 @@ public:
     virtual TRVFootnotePtblRVData* GetFootnoteRVData(TCustomRVItemInfo* Footnote) { (void)Footnote; return nullptr; }
     // The height of the separator line above the footnotes of a page.
     virtual TRVCoord GetNoteSeparatorHeight() { return 0; }
+    // The space after the notes' last paragraphs that is not kept below a page's last note.
+    virtual TRVCoord GetNoteTrailingSpace() { return 0; }
     // Whether this is the main document of a print job (only it records footnotes on pages).
     virtual bool IsMainPrintableDocument() { return false; }
     // A document paginated page by page by an item of another document (a table cell) leaves
@@ -323,11 +339,27 @@ protected:
     // FinishPage at the bottom of draw item k (ContentBottom), noting the space after it.
     void FinishPageAfter(Integer PageNo, Integer k, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth);
     void RecordFootnotes(Integer PageNo, TRVNoteListOwner& FootnoteRVDataList);
+    // Whether the footnote referenced by draw item DItemNo, whose whole text no longer fits, may
+    // print its first lines on this page and the rest on the next one (as LibreOffice and Word
+    // continue notes): Room is the height left for it; Part answers the height of its lines
+    // that fit, Cut the top of the first line that goes on and CutItem its first draw item.
+    // Never for a note followed by another reference on the same line, nor on the document's
+    // last line.
+    bool CanContinueFootnote(Integer DItemNo, TRVFootnotePtblRVData* Note, TRVCoord Room, TRVCoord& Part,
+        TRVCoord& Cut, Integer& CutItem);
     TRVPageInfo* AddPage(Integer StartDrawItemNo, TRVCoord AStartY, Integer AStartPart);
     // The page-break search: decides the first draw item of the next page (see the unit README).
     bool PageBreakSearch(bool Flag, bool Flag2, bool UseBottom, Integer& i, Integer PageNo, TRVCoord& StartAt,
         TRVCoord& StartY, TRVCoord MaxHeight, bool& Splitting, TRVNoteListOwner& FootnoteRVDataList,
         TRVCoord& MaxHeightVar, bool FootnotesChangeHeight, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth);
+
+    // A footnote whose first lines end the page being paginated (kept when the page records it
+    // with its reference), and a footnote that goes on to the next page to be paginated.
+    TRVFootnotePtblRVData* FSplitNote = nullptr;
+    TRVCoord FSplitNotePart = 0, FSplitNoteCut = 0;
+    Integer FSplitNoteCutItem = 0;
+    TRVFootnotePtblRVData* FPendingNote = nullptr;
+    TRVCoord FPendingNoteFrom = 0;
 };
 
 
@@ -671,11 +703,18 @@ public:
     // What the first footnote of a page takes from its text besides its own height: the band
     // above the notes, less the space after the last note, which is not kept.
     TRVCoord GetNoteSeparatorHeight() override { return Print.NoteSeparatorHeight - Print.NoteTrailingSpace; }
+    TRVCoord GetNoteTrailingSpace() override { return Print.NoteTrailingSpace; }
     // Stacks the page's footnotes upwards from the top of its bottom margin, the last lowest
-    // (its space after, NoteTrailingSpace, reaching into the margin).
+    // (its space after, NoteTrailingSpace, reaching into the margin; the first lines of a note
+    // that goes on to the next page end at the top of the margin), and the rest of a note from
+    // the page before above them (ContinuedTop).
     void CalcFootnotesCoords(TRVFootnoteRefList* References, Integer PageNo) override;
     // The grey bar above notes that start at Y (a third of the text width unless FullSize).
     void DrawNoteSeparatorAbove(Integer PageNo, TRVCoord Y, TRVFMXCanvas* Canvas, bool FullSize);
+    // Draws Note at Top: the lines of its page NotePage (1: all of a note printed whole, or
+    // the first lines of one that goes on; 2: the rest of it).
+    void DrawNotePart(TRVFootnotePtblRVData* Note, TRVFMXCanvas* Canvas, Integer PageNo, TRVCoord Top,
+        Integer NotePage, bool Printing, bool Preview, bool Correction);
     // The page's boxes below the text.
     void DoPagePrepaint(TRVFMXCanvas* Canvas, Integer PageNo, bool Printing, bool Preview, bool Correction,
         bool PageInRange) override;

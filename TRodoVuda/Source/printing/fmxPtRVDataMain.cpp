@@ -129,19 +129,45 @@ bool TCustomMainPtblRVData::ItemInPrintableRange(TCustomRVData* RVData, Integer 
 }
 
 void TCustomMainPtblRVData::CalcFootnotesCoords(TRVFootnoteRefList* References, Integer PageNo) {
-    if (!References) return;
-    References->Sort();
+    TRVPageInfo* page = Pages && PageNo >= 1 && PageNo <= Pages->Count() ? Pages->Items(PageNo - 1) : nullptr;
+    if (!References && !(page && page->ContinuedNote)) return;
     TRVCoord bottom = GetPageHeight() - GetTmpMForPage(PageNo).Bottom + Print.NoteTrailingSpace;
     const TRVCoord left = GetPrintableAreaLeft(PageNo) +
                           RVScreenToDeviceX(PrnSad, static_cast<TRVCoord>(TCustomMultiPagePtblRVData::GetLeftMargin()));
-    for (Integer i = References->Count() - 1; i >= 0; --i) {
-        TRVFootnotePtblRVData* note = References->Get(i);
-        if (!note) continue;
-        bottom -= note->DocumentHeight;
-        note->Top = bottom;
-        note->Left = left;
-        note->IndexOnPage = i + 1;
+    if (References) {
+        References->Sort();
+        for (Integer i = References->Count() - 1; i >= 0; --i) {
+            TRVFootnotePtblRVData* note = References->Get(i);
+            if (!note) continue;
+            // The first lines of a note that goes on to the next page end at the bottom of the
+            // text area.
+            if (page && page->LastNotePart > 0 && i == References->Count() - 1)
+                bottom -= Print.NoteTrailingSpace + page->LastNotePart;
+            else
+                bottom -= note->DocumentHeight;
+            note->Top = bottom;
+            note->Left = left;
+            note->IndexOnPage = i + 1;
+        }
     }
+    // The rest of a note from the page before, above the page's own notes.
+    if (page && page->ContinuedNote) {
+        bottom -= page->ContinuedNote->DocumentHeight - page->ContinuedFrom;
+        page->ContinuedTop = bottom;
+    }
+}
+
+void TCustomMainPtblRVData::DrawNotePart(TRVFootnotePtblRVData* Note, TRVFMXCanvas* Canvas, Integer PageNo,
+    TRVCoord Top, Integer NotePage, bool Printing, bool Preview, bool Correction) {
+    const TRVCoord top = Note->Top;
+    Note->Top = Top;
+    try {
+        Note->DrawPage(NotePage, PageNo, Canvas, Printing, Preview, Correction);
+    } catch (...) {
+        Note->Top = top;
+        throw;
+    }
+    Note->Top = top;
 }
 
 void TCustomMainPtblRVData::DrawNoteSeparatorAbove(Integer PageNo, TRVCoord Y, TRVFMXCanvas* Canvas, bool FullSize) {
@@ -186,9 +212,17 @@ void TCustomMainPtblRVData::DoPagePostpaint(TRVFMXCanvas* Canvas, Integer PageNo
             return ItemInPrintableRange(ref == this ? static_cast<TCustomRVData*>(this) : ref,
                 ref->DrawItems->Get(d)->ItemNo);
         };
+        // (A note that goes on to the next page prints its first lines only: its page 1.)
         for (Integer i = 0; i < notes->Count(); ++i)
             if (printed(notes->Get(i))) notes->Get(i)->DrawPage(1, PageNo, Canvas, Printing, Preview, Correction);
-        if (notes->Count() > 0 && printed(notes->Get(0))) DrawNoteSeparatorAbove(PageNo, notes->Get(0)->Top, Canvas, false);
+        if (notes->Count() > 0 && printed(notes->Get(0)) && !Pages->Items(PageNo - 1)->ContinuedNote)
+            DrawNoteSeparatorAbove(PageNo, notes->Get(0)->Top, Canvas, false);
+    }
+    // The rest of a note from the page before: its lines below the part printed there.
+    TRVPageInfo* page = Pages->Items(PageNo - 1);
+    if (TRVFootnotePtblRVData* n = page->ContinuedNote; n && n->Pages && n->Pages->Count() == 2) {
+        DrawNotePart(n, Canvas, PageNo, page->ContinuedTop, 2, Printing, Preview, Correction);
+        DrawNoteSeparatorAbove(PageNo, page->ContinuedTop, Canvas, false);
     }
     RVDrawSidenotes(this, Canvas, PageNo, false, false, Printing, Preview, Correction, PageNo);
 }

@@ -89,15 +89,76 @@ void TCustomMultiPagePtblRVData::FinishPageAfter(Integer PageNo, Integer k, cons
 
 // Footnotes are recorded on pages of the main document only; elsewhere the list is dropped.
 void TCustomMultiPagePtblRVData::RecordFootnotes(Integer PageNo, TRVNoteListOwner& FootnoteRVDataList) {
-    if (!FootnoteRVDataList) return;
-    if (!IgnoreFootnotes() && IsMainPrintableDocument()) {
+    // A note cut at the end of this page goes on to the next one only when its reference stayed
+    // on the page (the page-break search may have moved the reference's line on).
+    TRVFootnotePtblRVData* split = FSplitNote;
+    FSplitNote = nullptr;
+    const bool main = !IgnoreFootnotes() && IsMainPrintableDocument();
+    if (!FootnoteRVDataList) {
+        // A page that prints only the rest of a note from the page before.
+        if (main && Pages->Items(PageNo - 1)->ContinuedNote) CalcFootnotesCoords(nullptr, PageNo);
+        return;
+    }
+    if (main) {
         TRVPageInfo* page = Pages->Items(PageNo - 1);
         page->FootnoteRVDataList = FootnoteRVDataList.Release<TRVFootnoteRefList>();
+        // A note printed whole has no pages; one that goes on has two: its lines that stay and
+        // the lines from the cut on (drawn as its pages 1 and 2).
+        for (Integer k = 0; k < page->FootnoteRVDataList->Count(); ++k)
+            if (TRVFootnotePtblRVData* n = page->FootnoteRVDataList->Get(k); n && n != split) n->Pages.reset();
+        if (split && page->FootnoteRVDataList->IndexOf(split) >= 0) {
+            page->LastNotePart = FSplitNotePart;
+            FPendingNote = split;
+            FPendingNoteFrom = FSplitNoteCut;
+            split->Pages = std::make_unique<TRVPageCollection>();
+            TRVPageInfo* first = split->Pages->Add();
+            first->DocumentHeight = FSplitNotePart;
+            TRVPageInfo* rest = split->Pages->Add();
+            rest->StartDrawItemNo = FSplitNoteCutItem;
+            rest->StartY = FSplitNoteCut;
+            rest->DocumentHeight = split->DocumentHeight - FSplitNoteCut;
+        } else if (split) {
+            split->Pages.reset();
+        }
         CalcFootnotesCoords(page->FootnoteRVDataList.get(), PageNo);
     } else if (!PassesFootnotesToCaller()) {
         FootnoteRVDataList.Reset();
     }
     // Otherwise the list is the page's list of the caller's document: it stays there.
+}
+
+bool TCustomMultiPagePtblRVData::CanContinueFootnote(Integer DItemNo, TRVFootnotePtblRVData* Note, TRVCoord Room,
+    TRVCoord& Part, TRVCoord& Cut, Integer& CutItem) {
+    const Integer count = DrawItems->Count();
+    // No other reference later on the line, and a line after it (a note's rest needs a page
+    // that has text).
+    Integer j = DItemNo + 1;
+    for (; j < count && !DrawItems->Get(j)->FromNewLine; ++j)
+        if (dynamic_cast<TRVFootnoteItemInfo*>(GetItem(DrawItems->Get(j)->ItemNo))) return false;
+    if (j >= count || !Note || !Note->DrawItems) return false;
+    // The note's lines, top and bottom: the lines that fit stay, the first that does not goes on.
+    TRVDrawLines* lines = Note->DrawItems.get();
+    const Integer n = lines->Count();
+    Part = Cut = 0;
+    for (Integer k = 0; k < n;) {
+        TRVCoord top = lines->Get(k)->Top - lines->Get(k)->GetExtraSpaceAbove(), bottom = top;
+        Integer e = k;
+        do {
+            const TRVDrawLineInfo* d = lines->Get(e);
+            top = std::min(top, d->Top - d->GetExtraSpaceAbove());
+            bottom = std::max(bottom, d->Top + d->Height + d->GetExtraSpaceBelow());
+            ++e;
+        } while (e < n && !lines->Get(e)->FromNewLine);
+        if (RVCoordGreater(bottom, Room)) {
+            if (Part <= 0) return false;  // not even its first line fits
+            Cut = top;
+            CutItem = k;
+            return true;
+        }
+        Part = bottom;
+        k = e;
+    }
+    return false;  // the whole note fits
 }
 
 // ---------------------------------------------------------------- the page-break search
@@ -269,6 +330,18 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
     const Integer pageNo = Pages->Count();
     auto pageRec = [&]() { return Pages->Items(pageNo - 1); };
     const Integer pageStart = pageRec()->StartDrawItemNo;
+    // The rest of a note whose first lines ended the page before comes first in this page's
+    // note area: its room and the band above the notes are reserved at once.
+    bool noteBandReserved = false;
+    if (FPendingNote) {
+        if (FootnotesChangeHeight && IsMainPrintableDocument() && !IgnoreFootnotes()) {
+            pageRec()->ContinuedNote = FPendingNote;
+            pageRec()->ContinuedFrom = FPendingNoteFrom;
+            MaxHeight -= FPendingNote->DocumentHeight - FPendingNoteFrom + GetNoteSeparatorHeight();
+            noteBandReserved = true;
+        }
+        FPendingNote = nullptr;
+    }
     auto search = [&](bool Flag, bool Flag2, bool UseBottom) {
         return PageBreakSearch(Flag, Flag2, UseBottom, i, pageNo, StartAt, StartY, MaxHeight, Splitting,
             FootnoteRVDataList, MaxHeight, FootnotesChangeHeight, sad, MinLineWidth);
@@ -365,8 +438,25 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                     bool made = false;
                     TRVFootnoteRefList* refs = FootnoteRVDataList.Make<TRVFootnoteRefList>(&made);
                     // The separator above the notes is reserved once per page.
-                    if (made && FootnotesChangeHeight) MaxHeight -= GetNoteSeparatorHeight();
+                    if (made && FootnotesChangeHeight && !noteBandReserved) MaxHeight -= GetNoteSeparatorHeight();
                     refs->Add(n);
+                    // A note that no longer fits whole prints its first lines here when they fit
+                    // below its reference's line, and the rest on the next page: the line stays
+                    // and the page ends with it (instead of the line and the note moving on).
+                    const TRVCoord bottom = StartY + MaxHeight - StartAt;
+                    TRVCoord part = 0, cut = 0;
+                    Integer cutItem = 0;
+                    if (FootnotesChangeHeight && IsMainPrintableDocument() && !FSplitNote &&
+                        RVCoordGreater(textBottom, bottom) && i != pageStart &&
+                        CanContinueFootnote(i, n, bottom - textBottom + n->DocumentHeight - GetNoteTrailingSpace(),
+                            part, cut, cutItem)) {
+                        // The part ends at the bottom of the text area: no space after it.
+                        MaxHeight += n->DocumentHeight - part - GetNoteTrailingSpace();
+                        FSplitNote = n;
+                        FSplitNotePart = part;
+                        FSplitNoteCut = cut;
+                        FSplitNoteCutItem = cutItem;
+                    }
                 }
             }
             if (m) m->AddAllFootnotes(FootnoteRVDataList, MaxHeight, FootnotesChangeHeight);
@@ -397,6 +487,7 @@ Integer TCustomMultiPagePtblRVData::Paginate(TRVCoord PageHeight, TRVCoord MinLi
 Integer TCustomMultiPagePtblRVData::PaginateAll(const std::function<TRVCoord()>& PageHeight,
     TRVPrintingStep FirstStep, bool ReportFinished, TRVCoord MinLineWidth) {
     Pages->Clear();
+    FSplitNote = FPendingNote = nullptr;
     const Integer count = DrawItems->Count();
     for (Integer j = 0; j < count; ++j)
         if (TRVMultiDrawItemInfo* m = AsMulti(DrawItems->Get(j))) m->PartsList.clear();

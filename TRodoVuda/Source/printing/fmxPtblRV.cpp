@@ -424,12 +424,13 @@ void TCustomRVPrint::AdjustFootnotesOnPages() {
     for (Integer p = 1; p <= d->Pages->Count(); ++p) {
         TRVPageInfo* page = d->Pages->Items(p - 1);
         TRVFootnoteRefList* list = page->FootnoteRVDataList.get();
-        if (!list || list->Count() == 0 || !list->Get(0)) continue;
+        if (!page->HasNotes()) continue;
+        const TRVCoord top = page->NotesTop();
         const TRVCoord limit = d->GetTmpMForPage(p).Top + d->TmpTMPix + page->DocumentHeight - page->SpaceAfterText +
                                FRV->FNoteSeparatorHeight;
-        const TRVCoord top = list->Get(0)->Top;
         if (top >= limit) continue;
-        for (Integer k = 0; k < list->Count(); ++k)
+        if (page->ContinuedNote) page->ContinuedTop += limit - top;
+        for (Integer k = 0; list && k < list->Count(); ++k)
             if (TRVFootnotePtblRVData* n = list->Get(k)) n->Top += limit - top;
     }
 }
@@ -450,11 +451,10 @@ Integer TCustomRVPrint::FormatEndnotes(TRVFMXCanvas* Canvas) {
     };
     const TRVCoord contentH = contentHeight(lastPage);
     TRVCoord limit = contentH;
-    const bool hasFootnotes = rec->FootnoteRVDataList && rec->FootnoteRVDataList->Count() > 0 &&
-                              rec->FootnoteRVDataList->Get(0);
+    const bool hasFootnotes = rec->HasNotes();
     if (hasFootnotes) {
         const fmx::TRectF m = d->GetTmpMForPage(lastPage);
-        limit = rec->FootnoteRVDataList->Get(0)->Top - sepH - m.Top - (d->TmpTMPix + d->TmpBMPix);
+        limit = rec->NotesTop() - sepH - m.Top - (d->TmpTMPix + d->TmpBMPix);
     }
     const bool allowHidden = FRV->Options().Contains(rvoShowHiddenText);
     TRVEndnoteItemInfo* first = (IgnoreEndnotes() || !src) ? nullptr : RVGetFirstEndnote(src, allowHidden);
