@@ -7,9 +7,7 @@
 #include <string_view>
 #include <system_error>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "MainForm.h"
 #include "PictureDownload.h"
@@ -43,81 +41,24 @@ String DocSystemMessage(int Error) {
 // one checked: what is checked (a regular file, not too large) is what is read, and the file is
 // read once. False with Reason, in the user's words, when it cannot be read.
 bool DocReadFile(const String& FileName, std::string& Bytes, String& Reason) {
-    Bytes.clear();
-    const std::string path = rtl::UTF8Encode(FileName);
-    if (path.empty() || path.find('\0') != std::string::npos) {
-        Reason = u"no such file";
-        return false;
+    rtl::TFileReadFailure failure;
+    if (rtl::ReadRegularFile(FileName, kMaxDocumentFileSize, Bytes, &failure)) return true;
+    switch (failure.Problem) {
+        case rtl::TFileReadProblem::Folder: Reason = u"it is a folder"; break;
+        case rtl::TFileReadProblem::NotAFile: Reason = u"it is not a file"; break;
+        case rtl::TFileReadProblem::TooLarge: Reason = u"the file is too large"; break;
+        default:
+            switch (failure.Error) {
+                case EACCES:
+                case EPERM: Reason = u"permission denied"; break;
+                case ENAMETOOLONG: Reason = u"the name is too long"; break;
+                case ENOENT:
+                case ENOTDIR:
+                case ELOOP: Reason = u"no such file"; break;
+                default: Reason = DocSystemMessage(failure.Error); break;
+            }
     }
-    auto openProblem = [](int Error) -> String {
-        switch (Error) {
-            case EACCES:
-            case EPERM: return u"permission denied";
-            case ENAMETOOLONG: return u"the name is too long";
-            case ENOENT:
-            case ENOTDIR:
-            case ELOOP: return u"no such file";
-            default: return DocSystemMessage(Error);
-        }
-    };
-    auto kindProblem = [](const struct stat& St) -> String {
-        if (S_ISDIR(St.st_mode)) return u"it is a folder";
-        if (!S_ISREG(St.st_mode)) return u"it is not a file";
-        if (St.st_size > kMaxDocumentFileSize) return u"the file is too large";
-        return {};
-    };
-    // A device or FIFO is refused before it is opened (opening one may block or act).
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        Reason = openProblem(errno);
-        return false;
-    }
-    if (!(Reason = kindProblem(st)).empty()) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        Reason = openProblem(errno);
-        return false;
-    }
-    struct TCloser {
-        int Fd;
-        ~TCloser() { ::close(Fd); }
-    } closer{fd};
-    // What was opened decides: the name may lead elsewhere by now.
-    if (::fstat(fd, &st) != 0) {
-        Reason = DocSystemMessage(errno);
-        return false;
-    }
-    if (!(Reason = kindProblem(st)).empty()) return false;
-    auto readFailed = [&](const String& Why) {
-        Bytes.clear();
-        Reason = Why;
-        return false;
-    };
-    try {
-        Bytes.resize(size_t(st.st_size));
-        size_t done = 0;
-        while (done < Bytes.size()) {
-            const ssize_t n = ::read(fd, Bytes.data() + done, Bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return readFailed(DocSystemMessage(errno));
-            if (n == 0) break;  // it shrank meanwhile: what is there
-            done += size_t(n);
-        }
-        Bytes.resize(done);
-        // It grew meanwhile: the rest too, up to the limit.
-        char more[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, more, sizeof more);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return readFailed(DocSystemMessage(errno));
-            if (n == 0) break;
-            if (Int64(Bytes.size()) + n > kMaxDocumentFileSize) return readFailed(u"the file is too large");
-            Bytes.append(more, size_t(n));
-        }
-    } catch (const std::bad_alloc&) {
-        return readFailed(u"the file is too large");
-    }
-    return true;
+    return false;
 }
 
 // A read-only stream over bytes that stay where they are.

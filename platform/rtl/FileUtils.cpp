@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -301,34 +302,61 @@ String GetTempFileName(const String& Dir, const String& Prefix) {
     return S(std::string_view(buf.data(), templ.size()));
 }
 
-bool ReadRegularFile(const String& FileName, Int64 MaxSize, std::string& Bytes) {
+bool ReadRegularFile(const String& FileName, Int64 MaxSize, std::string& Bytes, TFileReadFailure* Failure) {
     Bytes.clear();
+    if (Failure) *Failure = {};
+    auto fail = [&](TFileReadProblem Problem, int Error) {
+        Bytes.clear();
+        if (Failure) *Failure = {Problem, Error};
+        return false;
+    };
+    auto kind = [MaxSize](const struct stat& St) {
+        if (S_ISDIR(St.st_mode)) return TFileReadProblem::Folder;
+        if (!S_ISREG(St.st_mode)) return TFileReadProblem::NotAFile;
+        if (St.st_size < 0 || St.st_size > MaxSize) return TFileReadProblem::TooLarge;
+        return TFileReadProblem::None;
+    };
     std::string path;
-    if (!SysPath(FileName, path)) return false;
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = false;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && st.st_size <= MaxSize) {
-        try {
-            Bytes.resize(static_cast<size_t>(st.st_size));
-            size_t done = 0;
-            ok = true;
-            while (done < Bytes.size()) {
-                ssize_t n = ::read(fd, Bytes.data() + done, Bytes.size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;  // the file shrank while being read: keep what was there
-                done += static_cast<size_t>(n);
-            }
-            Bytes.resize(done);
-        } catch (const std::bad_alloc&) {
-            ok = false;
+    if (!SysPath(FileName, path)) return fail(TFileReadProblem::System, ENOENT);
+    // A device or FIFO is refused before it is opened (opening one may block or act).
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fail(TFileReadProblem::System, errno);
+    if (const TFileReadProblem k = kind(st); k != TFileReadProblem::None) return fail(k, 0);
+    // O_NONBLOCK: a FIFO put in the file's place meanwhile would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(TFileReadProblem::System, errno);
+    struct TCloser {
+        int Fd;
+        ~TCloser() { ::close(Fd); }
+    } closer{fd};
+    // What was opened decides: the name may lead elsewhere by now.
+    if (::fstat(fd, &st) != 0) return fail(TFileReadProblem::System, errno);
+    if (const TFileReadProblem k = kind(st); k != TFileReadProblem::None) return fail(k, 0);
+    try {
+        Bytes.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < Bytes.size()) {
+            const ssize_t n = ::read(fd, Bytes.data() + done, Bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return fail(TFileReadProblem::System, errno);
+            if (n == 0) break;  // the file shrank while being read: keep what was there
+            done += static_cast<size_t>(n);
         }
+        Bytes.resize(done);
+        // It grew meanwhile: the rest too, up to the limit.
+        char more[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, more, sizeof more);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return fail(TFileReadProblem::System, errno);
+            if (n == 0) break;
+            if (Int64(Bytes.size()) + n > MaxSize) return fail(TFileReadProblem::TooLarge, 0);
+            Bytes.append(more, static_cast<size_t>(n));
+        }
+    } catch (const std::bad_alloc&) {
+        return fail(TFileReadProblem::TooLarge, 0);
     }
-    ::close(fd);
-    if (!ok) Bytes.clear();
-    return ok;
+    return true;
 }
 
 }  // namespace rtl

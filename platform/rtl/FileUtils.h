@@ -96,10 +96,26 @@ bool FileIsWritableRegular(const String& FileName);
 // partial file is left behind.
 bool WriteFileNoFollow(const String& FileName, std::string_view Bytes, bool Overwrite);
 
+// What kept ReadRegularFile from reading a file.
+enum class TFileReadProblem {
+    None,      // nothing: it was read
+    System,    // the system refused a step (Error: errno; ENOENT for a name that names no file)
+    Folder,    // the name is a folder
+    NotAFile,  // a device, FIFO or socket
+    TooLarge,  // more than the bytes allowed, or more than memory holds
+};
+struct TFileReadFailure {
+    TFileReadProblem Problem = TFileReadProblem::None;
+    int Error = 0;
+};
+
 // Reads the whole content of a regular file of at most MaxSize bytes into Bytes. Anything else
-// (missing file, folder, device, FIFO, socket, a larger file, a read error) gives false at once:
-// the file is opened without blocking and checked after opening, so a FIFO or a device put in
-// place of a file can neither hang the caller nor feed it endless data.
-bool ReadRegularFile(const String& FileName, Int64 MaxSize, std::string& Bytes);
+// (missing file, folder, device, FIFO, socket, a larger file, a read error) gives false at once,
+// with Failure (when given) saying why: the name is checked before opening, so a device or FIFO
+// is never opened, and what was opened (without blocking) is checked again, so one put in place
+// of the file meanwhile can neither hang the caller nor feed it endless data. A file that
+// shrinks while it is read gives what is there, one that grows is read to its end (up to
+// MaxSize).
+bool ReadRegularFile(const String& FileName, Int64 MaxSize, std::string& Bytes, TFileReadFailure* Failure = nullptr);
 
 }  // namespace rtl

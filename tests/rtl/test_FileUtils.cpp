@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 #include "rtl/Classes.h"
 #include "rtl/FileUtils.h"
@@ -146,4 +148,36 @@ TEST_F(FileUtilsTest, TempFileNamesAreUniqueAndCreated) {
     EXPECT_EQ(ExtractFileName(t1).substr(0, 2), u"rv");
     EXPECT_EQ(ReadFile(t1), "");
     EXPECT_EQ(GetTempFileName(dir + u"/missing", u"rv"), u"");
+}
+
+// Why a regular file could not be read, for each kind of name: what the window's open names to
+// the user.
+TEST_F(FileUtilsTest, ReadRegularFileSaysWhyItCouldNotRead) {
+    WriteFile(dir + u"/doc", "12345");
+    ASSERT_EQ(::mkfifo(ToUTF8(dir + u"/pipe").c_str(), 0600), 0);
+    struct {
+        String Name;
+        Int64 MaxSize;
+        TFileReadProblem Problem;
+        int Error;
+    } const cases[] = {
+        {dir + u"/doc", 5, TFileReadProblem::None, 0},
+        {dir + u"/doc", 4, TFileReadProblem::TooLarge, 0},
+        {dir, 1 << 20, TFileReadProblem::Folder, 0},
+        {dir + u"/pipe", 1 << 20, TFileReadProblem::NotAFile, 0},
+        {u"/dev/zero", 1 << 20, TFileReadProblem::NotAFile, 0},
+        {dir + u"/missing", 1 << 20, TFileReadProblem::System, ENOENT},
+        {dir + u"/doc/below", 1 << 20, TFileReadProblem::System, ENOTDIR},
+        {dir + u"/doc" + String(1, u'\0'), 1 << 20, TFileReadProblem::System, ENOENT},
+        {u"", 1 << 20, TFileReadProblem::System, ENOENT},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = "old";
+        TFileReadFailure failure{TFileReadProblem::System, -1};
+        const bool ok = ReadRegularFile(c.Name, c.MaxSize, bytes, &failure);
+        EXPECT_EQ(ok, c.Problem == TFileReadProblem::None) << ToUTF8(c.Name);
+        EXPECT_EQ(bytes, ok ? "12345" : "") << ToUTF8(c.Name);
+        EXPECT_EQ(static_cast<int>(failure.Problem), static_cast<int>(c.Problem)) << ToUTF8(c.Name);
+        EXPECT_EQ(failure.Error, c.Error) << ToUTF8(c.Name);
+    }
 }
