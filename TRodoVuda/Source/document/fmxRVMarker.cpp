@@ -188,36 +188,19 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
     }
     // One number text per level, indexed by the level number in the pattern ("%1:s" is level 1).
     // Only the levels up to this marker's can be filled; the others stay empty.
-    std::vector<String> A(static_cast<size_t>(std::clamp(Level, 0, RVMaxMarkerLevel)) + 1);
-    TRVMarkerItemInfo* current = this;
-    TRVMarkerList* curList = List;
-    Integer curIndex = Index;
-    // Levels outside 0..255 have no slot: the marker's own level is taken at most as the last.
-    const Integer myLevel = std::min(Level, RVMaxMarkerLevel);
-    bool legal = V->Options().Contains(rvloLegalStyleNumbering);
-    // Each parent has a smaller level than its child, so the walk ends after at most 256 steps.
-    for (Integer guard = 0; guard <= RVMaxMarkerLevel + 1; ++guard) {
-        const Integer n = std::clamp(current->Level, 0, myLevel);
-        TRVListLevel* cl = current->GetLevelInfo(ARVStyle);
-        TRVListType t = cl ? cl->ListType() : rvlstDecimal;
-        if (n < myLevel && legal && IsAlphaOrRoman(t)) t = rvlstDecimal;
-        A[static_cast<size_t>(n)] = RVGetMarkerNumberText(current->Counter, t);
-        if (n == 0) break;
-        TRVMarkerList* parentList = nullptr;
-        Integer parentIndex = -1;
-        bool found = curList && curIndex >= 0 && curList->FindParentMarker(curIndex, current, parentList, parentIndex);
-        TRVMarkerItemInfo* parent = found ? parentList->GetItem(parentIndex) : nullptr;
-        // A parent without a level (negative) ends the chain like no parent.
-        if (parent && parent->Level < 0) parent = nullptr;
-        const Integer p = parent ? std::min(parent->Level, n - 1) : -1;
-        for (Integer k = n - 1; k >= p + 1; --k) {
-            TRVListLevel* lk = GetListLevel(ARVStyle, k);
-            A[static_cast<size_t>(k)] = lk ? RVGetMarkerNumberText(lk->StartFrom(), lk->ListType()) : String();
+    const std::vector<TLevelNumber> numbers = LevelNumbers(ARVStyle, List, Index);
+    std::vector<String> A(numbers.size());
+    const Integer myLevel = Integer(numbers.size()) - 1;
+    const bool legal = V->Options().Contains(rvloLegalStyleNumbering);
+    for (Integer n = 0; n <= myLevel; ++n) {
+        const TLevelNumber& v = numbers[static_cast<size_t>(n)];
+        if (!v.Ancestor) {
+            A[static_cast<size_t>(n)] = v.Level ? RVGetMarkerNumberText(v.Number, v.Level->ListType()) : String();
+            continue;
         }
-        if (!parent) break;
-        current = parent;
-        curList = parentList;
-        curIndex = parentIndex;
+        TRVListType t = v.Level ? v.Level->ListType() : rvlstDecimal;
+        if (n < myLevel && legal && IsAlphaOrRoman(t)) t = rvlstDecimal;
+        A[static_cast<size_t>(n)] = RVGetMarkerNumberText(v.Number, t);
     }
     // Most patterns only place the level texts: they are filled in directly.
     if (FormatPlainStrings(V->FormatString(), A, RVMaxMarkerLevel + 1, DisplayString)) return;
@@ -235,6 +218,38 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
     } catch (const rtl::EConvertError&) {
         DisplayString = u"?";
     }
+}
+
+std::vector<TRVMarkerItemInfo::TLevelNumber> TRVMarkerItemInfo::LevelNumbers(TRVStyle* ARVStyle, TRVMarkerList* List,
+    Integer Index) {
+    // Levels outside 0..255 have no slot: the marker's own level is taken at most as the last.
+    const Integer myLevel = std::clamp(Level, 0, RVMaxMarkerLevel);
+    std::vector<TLevelNumber> r(static_cast<size_t>(myLevel) + 1);
+    TRVMarkerItemInfo* current = this;
+    TRVMarkerList* curList = List;
+    Integer curIndex = Index;
+    // Each parent has a smaller level than its child, so the walk ends after at most 256 steps.
+    for (Integer guard = 0; guard <= RVMaxMarkerLevel + 1; ++guard) {
+        const Integer n = std::clamp(current->Level, 0, myLevel);
+        r[static_cast<size_t>(n)] = {current->Counter, current->GetLevelInfo(ARVStyle), true};
+        if (n == 0) break;
+        TRVMarkerList* parentList = nullptr;
+        Integer parentIndex = -1;
+        bool found = curList && curIndex >= 0 && curList->FindParentMarker(curIndex, current, parentList, parentIndex);
+        TRVMarkerItemInfo* parent = found ? parentList->GetItem(parentIndex) : nullptr;
+        // A parent without a level (negative) ends the chain like no parent.
+        if (parent && parent->Level < 0) parent = nullptr;
+        const Integer p = parent ? std::min(parent->Level, n - 1) : -1;
+        for (Integer k = n - 1; k >= p + 1; --k) {
+            TRVListLevel* lk = GetListLevel(ARVStyle, k);
+            r[static_cast<size_t>(k)] = {lk ? lk->StartFrom() : 0, lk, false};
+        }
+        if (!parent) break;
+        current = parent;
+        curList = parentList;
+        curIndex = parentIndex;
+    }
+    return r;
 }
 
 void TRVMarkerItemInfo::Assign(const rtl::TPersistent* Source) {

@@ -66,6 +66,17 @@ public:
     // Sets DisplayString from the counters of this marker and its parents; Index is the
     // marker's position in List.
     void CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* List, Integer Index);
+    // The number that each level from 0 to this marker's own (at most RVMaxMarkerLevel) shows in
+    // its text, entry k for level k: the counter of its nearest ancestor of that level (its own
+    // for its level), with that marker's level for the number's type (Ancestor true), or the
+    // level's start where no ancestor is of that level, with this list's level k (Ancestor
+    // false). Index is the marker's position in List (or -1: no ancestors).
+    struct TLevelNumber {
+        Integer Number = 0;
+        TRVListLevel* Level = nullptr;
+        bool Ancestor = false;
+    };
+    std::vector<TLevelNumber> LevelNumbers(TRVStyle* ARVStyle, TRVMarkerList* List, Integer Index);
 
     // ---- item answers
     void Assign(const rtl::TPersistent* Source) override;

@@ -645,32 +645,15 @@ struct TRTFListRestart {
 };
 
 // The numbers that a marker of D shows for the levels above its own, as its text is made
-// (TRVMarkerItemInfo::CalcDisplayString): the counter of its nearest ancestor on each level, the
+// (TRVMarkerItemInfo::LevelNumbers): the counter of its nearest ancestor on each level, the
 // start of the level where it has none.
 std::vector<Integer> UpperLevelNumbers(TRVMarkerItemInfo* M, TCustomRVData* D, TRVStyle* Style) {
-    const Integer level = std::min(M->Level, RVMaxMarkerLevel);
-    std::vector<Integer> r(static_cast<size_t>(std::max(level, 0)));
-    for (Integer k = 0; k < level; ++k) {
-        const TRVListLevel* L = M->GetListLevel(Style, k);
-        r[static_cast<size_t>(k)] = L ? L->StartFrom() : 1;
-    }
     TRVMarkerList* list = D->GetMarkers(false);
-    if (!list || level <= 0) return r;
-    TRVMarkerItemInfo* current = M;
-    TRVMarkerList* curList = list;
-    Integer curIndex = M->GetIndexInList(list);
-    // Each ancestor has a smaller level than the one before it.
-    for (Integer guard = 0; guard <= RVMaxMarkerLevel && curIndex >= 0; ++guard) {
-        TRVMarkerList* parentList = nullptr;
-        Integer parentIndex = -1;
-        if (!curList->FindParentMarker(curIndex, current, parentList, parentIndex)) break;
-        TRVMarkerItemInfo* parent = parentList->GetItem(parentIndex);
-        if (!parent || parent->Level < 0 || parent->Level >= current->Level) break;
-        if (parent->Level < level) r[static_cast<size_t>(parent->Level)] = parent->Counter;
-        current = parent;
-        curList = parentList;
-        curIndex = parentIndex;
-    }
+    const std::vector<TRVMarkerItemInfo::TLevelNumber> numbers =
+        M->LevelNumbers(Style, list, list ? M->GetIndexInList(list) : -1);
+    std::vector<Integer> r;
+    for (size_t k = 0; k + 1 < numbers.size(); ++k)
+        r.push_back(numbers[k].Ancestor || numbers[k].Level ? numbers[k].Number : 1);
     return r;
 }
 
