@@ -39,6 +39,33 @@ bool PdfTextToolsPresent() {
     return PdfTextToolOutput("for t in pdftotext qpdf; do command -v $t; done | wc -l").find('2') == 0;
 }
 
+// Writes the bytes of the closed document Doc to Path.
+bool WritePdf(const fmx::TPdfDocument& Doc, const QString& Path) {
+    QFile f(Path);
+    return f.open(QIODevice::WriteOnly) && f.write(Doc.Bytes().data(), qint64(Doc.Bytes().size())) == qint64(Doc.Bytes().size());
+}
+
+// The text pdftotext copies from the PDF file Path (pages end with a form feed).
+QString PdfToText(const QString& Path) {
+    return QString::fromStdString(PdfTextToolOutput("pdftotext -enc UTF-8 '" + Path.toStdString() + "' -"));
+}
+
+// The font and text of one case of the copied-text tests, and its direction.
+struct TFontText {
+    const char16_t* Family;
+    std::u16string Text;
+    bool RightToLeft;
+};
+
+// The first family of Cases that is not installed; empty when all are.
+template <std::size_t N>
+std::string MissingFamily(const TFontText (&Cases)[N]) {
+    const QStringList families = QFontDatabase::families();
+    for (const TFontText& c : Cases)
+        if (!families.contains(QString::fromStdU16String(c.Family))) return QString::fromStdU16String(c.Family).toStdString();
+    return {};
+}
+
 // One line of each text, drawn by the layout on a page of a PDF in memory, written to Path.
 std::string PdfOfLines(const std::vector<std::pair<String, bool>>& Lines, const QString& Path) {
     auto doc = fmx::TPdfDocument::CreateInMemory(nullptr);
@@ -56,9 +83,7 @@ std::string PdfOfLines(const std::vector<std::pair<String, bool>>& Lines, const 
     }
     doc->EndPage();
     EXPECT_TRUE(doc->Close());
-    QFile f(Path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(doc->Bytes().data(), qint64(doc->Bytes().size()));
+    EXPECT_TRUE(WritePdf(*doc, Path));
     return doc->Bytes();
 }
 
@@ -93,7 +118,7 @@ TEST(PdfText, ArabicAndLigaturesExtractAsTheirOwnCharacters) {
     const String arabic = u"\u0627\u0644\u0644\u063A\u0629 \u0627\u0644\u0639\u0631\u0628\u064A\u0629 \u0644\u0627 \u0645\u0643\u062A\u0628\u0629";
     PdfOfLines({{arabic, true}, {u"office affine waffle", false}}, path);
     const std::string file = path.toStdString();
-    const QString text = QString::fromStdString(PdfTextToolOutput("pdftotext -enc UTF-8 '" + file + "' -"));
+    const QString text = PdfToText(path);
     EXPECT_FALSE(HasPresentationForm(text.toStdU16String())) << text.toStdString();
     // The lam-alef ligature reads as lam, alef (its letters are mapped in the order they are
     // drawn, which poppler reverses with the rest of the right-to-left line).
@@ -112,12 +137,7 @@ TEST(PdfText, ArabicAndLigaturesExtractAsTheirOwnCharacters) {
 // of single letters (Amiri's) included, right-to-left words in their logical order.
 TEST(PdfText, EveryGlyphCopiesAsItsCharacters) {
     if (!rvtest::RequireProgram("pdftotext")) GTEST_SKIP() << "pdftotext (scripts/packages.txt) is not installed";
-    struct TCase {
-        const char16_t* Family;
-        std::u16string Text;
-        bool RightToLeft;
-    };
-    const TCase cases[] = {
+    const TFontText cases[] = {
         {u"Carlito", u"Selection Section", false},
         {u"Carlito", u"office affine ffi fitting attitude", false},
         {u"Liberation Sans", u"office affine waffle fluff", false},
@@ -132,12 +152,10 @@ TEST(PdfText, EveryGlyphCopiesAsItsCharacters) {
         {u"Amiri", u"\u0644\u0645 \u062A\u0645 \u0644\u0645\u062D\u0645\u062F \u0643\u0645\u0627 \u0641\u064A", true},
         {u"Amiri", u"\u0628\u0633\u0645 \u0627\u0644\u0644\u0647 \u0627\u0644\u0631\u062D\u0645\u0646 \u0627\u0644\u0631\u062D\u064A\u0645", true},
     };
-    const QStringList families = QFontDatabase::families();
-    for (const TCase& c : cases)
-        if (!families.contains(QString::fromStdU16String(c.Family)))
-            GTEST_SKIP() << rvtest::MissingProgram("the font " + QString::fromStdU16String(c.Family).toStdString());
+    if (const std::string family = MissingFamily(cases); !family.empty())
+        GTEST_SKIP() << rvtest::MissingProgram("the font " + family);
     auto doc = fmx::TPdfDocument::CreateInMemory(nullptr);
-    for (const TCase& c : cases) {
+    for (const TFontText& c : cases) {
         fmx::TCanvas* canvas = doc->BeginPage(500, 100);
         ASSERT_NE(canvas, nullptr);
         fmx::TTextLayout l;
@@ -152,14 +170,10 @@ TEST(PdfText, EveryGlyphCopiesAsItsCharacters) {
     ASSERT_TRUE(doc->Close());
     QTemporaryDir dir;
     const QString path = dir.filePath("glyphs.pdf");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(doc->Bytes().data(), qint64(doc->Bytes().size()));
-    }
+    ASSERT_TRUE(WritePdf(*doc, path));
     // Each page's text, without the direction marks pdftotext puts around a right-to-left line
     // and without the line's end.
-    const QString all = QString::fromStdString(PdfTextToolOutput("pdftotext -enc UTF-8 '" + path.toStdString() + "' -"));
+    const QString all = PdfToText(path);
     QStringList pages = all.split(QChar(u'\f'));
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         QString page = k < std::size_t(pages.size()) ? pages[qsizetype(k)] : QString();
@@ -193,12 +207,8 @@ TEST(PdfText, GlyphsAfterTextQtLaysOutCopyAsTheirCharacters) {
     ASSERT_TRUE(doc->Close());
     QTemporaryDir dir;
     const QString path = dir.filePath("mixed.pdf");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(doc->Bytes().data(), qint64(doc->Bytes().size()));
-    }
-    const QString all = QString::fromStdString(PdfTextToolOutput("pdftotext -enc UTF-8 '" + path.toStdString() + "' -"));
+    ASSERT_TRUE(WritePdf(*doc, path));
+    const QString all = PdfToText(path);
     const QStringList pages = all.split(QChar(u'\f'));
     ASSERT_GE(pages.size(), 2) << all.toStdString();
     EXPECT_TRUE(pages[0].contains("Selection") && pages[0].contains("Section") && pages[0].contains("quiz"))
@@ -296,11 +306,7 @@ TEST(PdfText, FastCompressedStreamsStayValid) {
         doc->EndPage();
     }
     ASSERT_TRUE(doc->Close());
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(doc->Bytes().data(), qint64(doc->Bytes().size()));
-    }
+    ASSERT_TRUE(WritePdf(*doc, path));
     const std::string file = path.toStdString();
     // The Flate streams start with the zlib header of the fastest level (78 01), none with the
     // default level's (78 9C).
@@ -355,12 +361,7 @@ TEST(PdfText, FastCompressedStreamsStayValid) {
 // (a glyph that the font's character map reaches copies as that character wherever it stands).
 TEST(PdfText, InvisibleCharactersNeverJoinAnotherGlyphsText) {
     if (!rvtest::RequireProgram("pdftotext")) GTEST_SKIP() << "pdftotext (scripts/packages.txt) is not installed";
-    struct TCase {
-        const char16_t* Family;
-        std::u16string Text;
-        bool RightToLeft;
-    };
-    const TCase cases[] = {
+    const TFontText cases[] = {
         {u"Carlito", u"hy\u00ADphen yes yak", false},
         {u"Carlito", u"ab\u200Ecd bead", false},
         {u"Carlito", u"zw\u200Dj jet", false},
@@ -401,17 +402,15 @@ TEST(PdfText, InvisibleCharactersNeverJoinAnotherGlyphsText) {
         {u"DejaVu Sans", u"\u0642\u0644\u0645 \u0645\u0639 \u0645\u064A\u0631 \u0645\u064A\u200C\u0631 \u0642\u0644\u0645\u200D", true},
         {u"DejaVu Sans", u"\u0644\u0627 \u0633\u0644\u0627\u0645 \u0639\u0644\u0645 \u0639\u0644\u061C\u0645 \u0644\uFEFF\u0627", true},
     };
-    const QStringList families = QFontDatabase::families();
-    for (const TCase& c : cases)
-        if (!families.contains(QString::fromStdU16String(c.Family)))
-            GTEST_SKIP() << rvtest::MissingProgram("the font " + QString::fromStdU16String(c.Family).toStdString());
+    if (const std::string family = MissingFamily(cases); !family.empty())
+        GTEST_SKIP() << rvtest::MissingProgram("the font " + family);
     const auto invisible = [](char16_t u) {
         return u == 0x00AD || u == 0x200E || u == 0x200F || u == 0x200D || u == 0x200C || u == 0x2060 || u == 0xFEFF ||
                u == 0x061C;
     };
     QTemporaryDir dir;
     for (std::size_t k = 0; k < std::size(cases); ++k) {
-        const TCase& c = cases[k];
+        const TFontText& c = cases[k];
         // The text, then the same letters without the invisible characters on a line below.
         std::u16string plain = c.Text;
         plain.erase(std::remove_if(plain.begin(), plain.end(), invisible), plain.end());
@@ -430,12 +429,8 @@ TEST(PdfText, InvisibleCharactersNeverJoinAnotherGlyphsText) {
         doc->EndPage();
         ASSERT_TRUE(doc->Close());
         const QString path = dir.filePath(QString("invisible%1.pdf").arg(k));
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(doc->Bytes().data(), qint64(doc->Bytes().size()));
-        }
-        QString text = QString::fromStdString(PdfTextToolOutput("pdftotext -enc UTF-8 '" + path.toStdString() + "' -"));
+        ASSERT_TRUE(WritePdf(*doc, path));
+        QString text = PdfToText(path);
         // pdftotext puts an embedding around a right-to-left line.
         text.remove(QChar(0x202B)).remove(QChar(0x202A)).remove(QChar(0x202C));
         // A letter and its combining mark may be drawn as the one glyph of the letter with the

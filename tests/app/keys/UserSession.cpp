@@ -125,13 +125,29 @@ std::string DataText(TCustomRVData* D) {
     return r;
 }
 
+namespace {
+
+// A saved document read through the engine, as the program reads it.
+struct TSavedFile {
+    TRVStyle Style;
+    rvtest::TRVTestRootData Doc{&Style};
+    TRVRTFReaderProperties Props{&Doc};
+    bool Read = false;
+    // A ".docx" file as DOCX, any other as RTF.
+    explicit TSavedFile(const QString& File) {
+        Doc.RTFProperties = &Props;
+        const String name = rtl::FromQString(File);
+        Read = File.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive) ? Doc.LoadDocX(name) : Doc.LoadRTF(name);
+    }
+};
+
+}  // namespace
+
 TSaved ReadSaved(const QString& File) {
     TSaved s;
-    TRVStyle style;
-    rvtest::TRVTestRootData doc(&style);
-    TRVRTFReaderProperties props(&doc);
-    doc.RTFProperties = &props;
-    if (!doc.LoadDocX(rtl::FromQString(File))) return s;
+    TSavedFile saved(File);
+    rvtest::TRVTestRootData& doc = saved.Doc;
+    if (!saved.Read) return s;
     s.Read = true;
     std::string para;
     bool open = false, tableSeen = false;
@@ -182,11 +198,10 @@ std::string RunsOf(TCustomRVData* D, TRVStyle& Style, Integer From, Integer To) 
 
 TSavedRuns ReadSavedRuns(const QString& File) {
     TSavedRuns s;
-    TRVStyle style;
-    rvtest::TRVTestRootData doc(&style);
-    TRVRTFReaderProperties props(&doc);
-    doc.RTFProperties = &props;
-    if (!doc.LoadDocX(rtl::FromQString(File))) return s;
+    TSavedFile saved(File);
+    rvtest::TRVTestRootData& doc = saved.Doc;
+    TRVStyle& style = saved.Style;
+    if (!saved.Read) return s;
     s.Read = true;
     bool tableSeen = false;
     Integer paraStart = -1;
@@ -218,13 +233,9 @@ TSavedRuns ReadSavedRuns(const QString& File) {
 
 TSavedDocument ReadSavedDocument(const QString& File) {
     TSavedDocument s;
-    TRVStyle style;
-    rvtest::TRVTestRootData doc(&style);
-    TRVRTFReaderProperties props(&doc);
-    doc.RTFProperties = &props;
-    const String name = rtl::FromQString(File);
-    const bool docx = File.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive);
-    if (!(docx ? doc.LoadDocX(name) : doc.LoadRTF(name))) return s;
+    TSavedFile saved(File);
+    rvtest::TRVTestRootData& doc = saved.Doc;
+    if (!saved.Read) return s;
     s.Read = true;
     s.Text = DataText(&doc);
     for (Integer i = 0; i < doc.ItemCount(); ++i)
@@ -318,9 +329,8 @@ bool TProgram::Start(bool (*ReadyInk)(QRgb)) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 60000 && FWindow.isEmpty()) {
-        const QString ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-            QString::number(FProcess.processId())});
-        if (!ids.isEmpty()) FWindow = ids.split(QLatin1Char('\n')).last();
+        const QStringList ids = VisibleWindows(FProcess.processId());
+        if (!ids.isEmpty()) FWindow = ids.last();
         else Sleep(200);
     }
     if (FWindow.isEmpty()) return false;
@@ -329,20 +339,7 @@ bool TProgram::Start(bool (*ReadyInk)(QRgb)) {
 }
 
 bool TProgram::Save() {
-    const QDateTime before = QFileInfo(File).lastModified();
-    const qint64 sizeBefore = QFileInfo(File).size();
-    Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000) {
-        const QFileInfo now(File);
-        if (now.lastModified() != before || now.size() != sizeBefore) {
-            Sleep(500);  // the rest of the writing
-            return true;
-        }
-        Sleep(100);
-    }
-    return false;
+    return SaveBy([] { Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}); });
 }
 
 bool TProgram::SaveBy(const std::function<void()>& Do) {
@@ -368,8 +365,7 @@ bool TProgram::ExitBy(const std::function<void()>& Do) {
 }
 
 bool TProgram::Exit() {
-    Xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
-    return FProcess.waitForFinished(30000) && FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == 0;
+    return ExitBy([] { Xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}); });
 }
 
 QRect TProgram::WindowGeometry() {
