@@ -27,8 +27,10 @@ TEST(FmxGestureQt, QtGesturesMapToPanAndLongTapWithFlags) {
         {Qt::PanGesture, Qt::GestureUpdated, true, 260, {}},
         {Qt::PanGesture, Qt::GestureFinished, true, 260, {gfEnd}},
         {Qt::PanGesture, Qt::GestureCanceled, true, 260, {gfEnd}},
-        {Qt::TapAndHoldGesture, Qt::GestureStarted, true, 264, {gfBegin}},
-        {Qt::TapAndHoldGesture, Qt::GestureFinished, true, 264, {gfEnd}},
+        // Qt's own tap-and-hold also starts from a mouse press: it is no long tap (the long tap
+        // is TouchLongTapGesture, which needs a widget application: tests/widgets).
+        {Qt::TapAndHoldGesture, Qt::GestureStarted, false, 0, {}},
+        {Qt::TapAndHoldGesture, Qt::GestureFinished, false, 0, {}},
         {Qt::PanGesture, Qt::NoGesture, false, 0, {}},
         {Qt::PinchGesture, Qt::GestureStarted, false, 0, {}},
         {Qt::SwipeGesture, Qt::GestureFinished, false, 0, {}},
