@@ -65,6 +65,41 @@ TEST_F(EditorDrop, ASelectionDraggedInsideTheEditorIsMovedAndStaysSelected) {
     EXPECT_TRUE(NoDropState(ed));
 }
 
+TEST_F(EditorDrop, AMovedSelectionIsOneUndoStep) {
+    // Moved forward and backward, taken as RVF and as text: one Undo gives back the text as it
+    // was, one Redo moves it again, and the steps before the move stay apart from it.
+    struct {
+        Integer From, To, DropAt;
+        bool AsText;
+        const char* Moved;
+    } cases[] = {
+        {1, 3, 6, false, "cdeabf"},
+        {4, 6, 2, false, "adebcf"},
+        {1, 3, 6, true, "cdeabf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Moved) + (c.AsText ? " as text" : ""));
+        TRodoVudaEdit* ed = MakeEditor();
+        Build(ed, "abcdef/0/0");
+        if (c.AsText) ed->SetAcceptDragDropFormats(TRVDragDropFormats{rvddUnicodeText});
+        Caret(ed, 0, 7);
+        ed->InsertText(u"g");  // a step before the move
+        Select(ed, 0, c.From, 0, c.To);
+        fmx::TDragObject d;
+        d.Source = ed;
+        d.Text = u"??";
+        EXPECT_EQ(DragTo(ed, d, At(c.DropAt)), std::string("move"));
+        EXPECT_EQ(Text(ed), std::string(c.Moved) + "g");
+        ed->Undo();
+        EXPECT_EQ(Text(ed), "abcdefg");
+        ed->Redo();
+        EXPECT_EQ(Text(ed), std::string(c.Moved) + "g");
+        ed->Undo();
+        ed->Undo();
+        EXPECT_EQ(Text(ed), "abcdef");
+    }
+}
+
 TEST_F(EditorDrop, ASelectionDroppedOnItselfChangesNothing) {
     Build("abcdef/0/0");
     const std::string rvf = Rvf(E);

@@ -146,6 +146,25 @@ void InsertFromEditor(TCustomRodoVudaEdit* Editor, TCustomRodoVudaEdit* Source, 
     auto* dropData = info ? dynamic_cast<TCustomRVFormattedData*>(info->RVData) : nullptr;
     // A selection dropped on itself (borders included) is left alone.
     if (!dropData || dropData->Item_InsideSelection(info->ItemNo, info->ItemOffs, true)) return;
+    // A move inside the document deletes the dragged selection and inserts it at the drop point:
+    // one undo step when both are in the document that is being edited (the selection's editor
+    // stays the drop point's). Between a cell and its table's document each editor keeps its
+    // own step (the cell editor that holds one end is closed or opened by the drop).
+    TCustomRodoVudaEdit* group = nullptr;
+    if (SameRootDocument(Source, Editor)) {
+        TCustomRodoVudaEdit* top = Editor->TopLevelEditor();
+        if (top && top->RVData && top->RVData->GetSourceRVData() == info->RVData->GetSourceRVData()) group = top;
+    }
+    if (group) {
+        group->BeginUndoGroup(rvutInsert);
+        group->SetUndoGroupMode(true);
+    }
+    struct TGroupEnd {
+        TCustomRodoVudaEdit* Group;
+        ~TGroupEnd() {
+            if (Group) Group->SetUndoGroupMode(false);
+        }
+    } groupEnd{group};
     switch (format) {
         case 0:
         case 1: {
