@@ -72,17 +72,20 @@ protected:
         return fmx::ControlWidget(&Edit)->mapTo(&Window, QPoint(qRound(c.X), qRound(c.Y)));
     }
     QWindow* Win() { return Window.windowHandle(); }
-    // A left press at From held HoldMs still, then moved to To in steps and released there.
+    // A left press at From held HoldMs still, then moved to To in steps and released there; the
+    // events go to the widget under From (the pressed widget keeps the mouse), as Qt sends them.
     void MouseDrag(QPoint From, int HoldMs, QPoint To) {
-        QTest::mouseMove(Win(), From);
-        QTest::mousePress(Win(), Qt::LeftButton, {}, From);
+        QWidget* w = Window.childAt(From);
+        ASSERT_NE(w, nullptr);
+        auto local = [&](QPoint P) { return w->mapFrom(&Window, P); };
+        QTest::mousePress(w, Qt::LeftButton, {}, local(From));
         QTest::qWait(HoldMs);
         constexpr int steps = 8;
         for (int i = 1; i <= steps; ++i) {
-            QTest::mouseMove(Win(), From + (To - From) * i / steps);
+            QTest::mouseMove(w, local(From + (To - From) * i / steps));
             QTest::qWait(20);
         }
-        QTest::mouseRelease(Win(), Qt::LeftButton, {}, To);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, local(To));
         QApplication::processEvents();
     }
     std::string SelText() { return rtl::UTF8Encode(Edit.GetSelTextW()); }
@@ -124,6 +127,7 @@ TEST(LongTapGesture, TheTouchLongTapMapsToTheFrameworksLongTap) {
 
 TEST_F(LongTapWindow, AFingerHeldStillIsALongTap) {
     Touch = QTest::createTouchDevice();
+    Touch->setParent(&Window);  // freed with the window
     Last = At(14);  // inside "gamma"
     QTest::touchEvent(Win(), Touch).press(0, Last);
     QTest::qWait(1000);
