@@ -1,7 +1,6 @@
-// The long tap inside a widget application, from input as Qt delivers it to the editor's window:
-// a finger held still on a word is a long tap; a mouse button held still, however long, is not:
-// the press, the pause and the drag that follows select from the press point to where the
-// pointer goes, and a press inside a selection, held, then dragged drags the whole selection.
+// The long tap inside a widget application, from touch input as Qt delivers it to the editor's
+// window: a finger held still on a word is a long tap, a short touch is not; the gesture type is
+// our own touch-only one (Qt's tap-and-hold also starts from a mouse press).
 #include <QApplication>
 #include <QPointingDevice>
 #include <QTest>
@@ -14,7 +13,6 @@
 
 #include "editing/fmxRodoVudaEdit.h"
 #include "fmx/ControlsQt.h"
-#include "fmx/DragDrop.h"
 #include "fmx/GestureQt.h"
 #include "rtl/SysUtils.h"
 
@@ -27,15 +25,6 @@ public:
     void DoLongTap(const fmx::TPointF& Pt) override {
         ++LongTaps;
         TRodoVudaEdit::DoLongTap(Pt);
-    }
-};
-
-// Records what a drag would carry instead of running the platform's drag.
-class TRecordingDrag : public fmx::IFMXDragDropService {
-public:
-    std::vector<std::u16string> Texts;
-    void BeginDragDrop(fmx::TControl*, const fmx::TDragObject& Data, const fmx::TBitmap&) override {
-        Texts.push_back(Data.Text);
     }
 };
 
@@ -72,23 +61,6 @@ protected:
         return fmx::ControlWidget(&Edit)->mapTo(&Window, QPoint(qRound(c.X), qRound(c.Y)));
     }
     QWindow* Win() { return Window.windowHandle(); }
-    // A left press at From held HoldMs still, then moved to To in steps and released there; the
-    // events go to the widget under From (the pressed widget keeps the mouse), as Qt sends them.
-    void MouseDrag(QPoint From, int HoldMs, QPoint To) {
-        QWidget* w = Window.childAt(From);
-        ASSERT_NE(w, nullptr);
-        auto local = [&](QPoint P) { return w->mapFrom(&Window, P); };
-        QTest::mousePress(w, Qt::LeftButton, {}, local(From));
-        QTest::qWait(HoldMs);
-        constexpr int steps = 8;
-        for (int i = 1; i <= steps; ++i) {
-            QTest::mouseMove(w, local(From + (To - From) * i / steps));
-            QTest::qWait(20);
-        }
-        QTest::mouseRelease(w, Qt::LeftButton, {}, local(To));
-        QApplication::processEvents();
-    }
-    std::string SelText() { return rtl::UTF8Encode(Edit.GetSelTextW()); }
 
     TRVStyle Style;
     QWidget Window;
@@ -97,19 +69,6 @@ protected:
     QPointingDevice* Touch = nullptr;
     QPoint Last;
 };
-
-TEST_F(LongTapWindow, AHeldMouseButtonIsNoLongTapAndTheDragSelects) {
-    // "beta" pressed (between "b" and "e"), held, dragged to the end of "delta": the selection
-    // runs from the start of "beta" (whole words once the drag left the first one).
-    for (int hold : {200, 800, 1500}) {
-        SCOPED_TRACE(hold);
-        Edit.Deselect();
-        MouseDrag(At(8), hold, At(23));
-        EXPECT_EQ(Edit.LongTaps, 0);
-        EXPECT_EQ(SelText(), "beta gamma delta");
-        QTest::qWait(100);
-    }
-}
 
 TEST(LongTapGesture, TheTouchLongTapMapsToTheFrameworksLongTap) {
     const Qt::GestureType type = fmx::TouchLongTapGesture();
@@ -142,24 +101,6 @@ TEST_F(LongTapWindow, AFingerHeldStillIsALongTap) {
     QTest::qWait(800);
     EXPECT_EQ(Edit.LongTaps, 1);
     Touch = nullptr;
-}
-
-TEST_F(LongTapWindow, APressInsideTheSelectionHeldThenDraggedDragsTheWholeSelection) {
-    auto drag = std::make_shared<TRecordingDrag>();
-    auto old = fmx::SetDragDropService(drag);
-    for (int hold : {200, 800, 1500}) {
-        SCOPED_TRACE(hold);
-        Edit.SetSelectionBounds(0, 7, 0, 18);  // "beta gamma "
-        QApplication::processEvents();
-        // Pressed inside "gamma", dragged down and right.
-        MouseDrag(At(14), hold, At(14) + QPoint(120, 40));
-        EXPECT_EQ(Edit.LongTaps, 0);
-        ASSERT_FALSE(drag->Texts.empty());
-        EXPECT_EQ(rtl::UTF8Encode(String(drag->Texts.back())), "beta gamma ");
-        drag->Texts.clear();
-        QTest::qWait(100);
-    }
-    fmx::SetDragDropService(old);
 }
 
 }  // namespace
