@@ -86,6 +86,12 @@ TEST_F(EditorPaste, DecisionTakesTheFirstAcceptedFormat) {
             "abR"},
         // The RTF is read at the caret, the final paragraph mark of the copy included.
         {"RTF before text", {{Named("Vire Text Format"), rtf}, {"text/plain", "X"}}, false, false, "abT|"},
+        // Other programs offer RTF under its MIME types; it keeps its place in the decision.
+        {"text/rtf before text", {{"text/rtf", rtf}, {"text/plain", "X"}}, false, false, "abT|"},
+        {"application/rtf before text", {{"application/rtf", rtf}, {"text/plain", "X"}}, false, false, "abT|"},
+        {"RVF before text/rtf", {{Named("RodoVuda Format"), rvf}, {"text/rtf", rtf}}, false, false, "abR"},
+        {"text/rtf before HTML", {{Named("HTML Format"), CfHtml("H")}, {"text/rtf", rtf}, {"text/plain", "X"}},
+            false, false, "abT|"},
         // These editors have no HTML reader (it is not started here): the text of the same copy is
         // taken. Pasting with the reader: tests/import_html/test_html_paste.cpp.
         {"HTML before text", {{Named("HTML Format"), CfHtml("H")}, {"text/plain", "X"}}, false, false, "abX"},

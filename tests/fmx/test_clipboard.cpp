@@ -1,8 +1,10 @@
 // The engine's clipboard layer over the platform clipboard: the format table, text blocks cut at
 // their 0, nested opening, whole-content updates (an aborted copy keeps the old content), the
-// retry policy of opening, streams, and pictures under their MIME names and "PNG".
+// retry policy of opening, streams, RTF under the MIME types of other programs, and pictures under
+// their MIME names and "PNG".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -58,6 +60,13 @@ TEST_F(ClipboardTest, FormatTable) {
     EXPECT_EQ(cb->PlatformName(cb->GetFormatId(rvcbfRTF)),
         "application/x-qt-windows-mime;value=\"Vire Text Format\"");
     EXPECT_EQ(cb->PlatformName(cb->RegisterFormat(u"image/png")), "image/png");
+    // RTF also goes by the MIME types under which other programs offer and take it.
+    EXPECT_EQ(cb->PlatformNames(cb->GetFormatId(rvcbfRTF)),
+        (std::vector<std::string>{"application/x-qt-windows-mime;value=\"Vire Text Format\"", "text/rtf",
+            "application/rtf"}));
+    EXPECT_EQ(cb->PlatformNames(cb->GetFormatId(rvcbfRVF)),
+        std::vector<std::string>{"application/x-qt-windows-mime;value=\"RodoVuda Format\""});
+    EXPECT_TRUE(cb->PlatformNames(cb->GetFormatId(rvcbfBitmap)).empty());
     EXPECT_EQ(cb->GetFormatId(static_cast<TRVClipboardFormat>(200)), 0u);
 }
 
@@ -301,4 +310,61 @@ TEST_F(ClipboardTest, TextHtmlOfOtherProgramsByItsByteOrderMark) {
     ASSERT_TRUE(fmx::SetClipboardContent(described));
     EXPECT_TRUE(RVClipboardHasHTML());
     EXPECT_FALSE(RVClipboardHasHTMLText());
+}
+
+// RTF put by this program is offered under its own name and under "text/rtf" and
+// "application/rtf", the names other programs read; RTF that another program offers under either
+// MIME type alone is found and read, and the program's own name is read first.
+TEST_F(ClipboardTest, RTFGoesByTheNamesOtherProgramsUse) {
+    const std::string own = "application/x-qt-windows-mime;value=\"Vire Text Format\"";
+    const std::string rtf = "{\\rtf1\\ansi {\\b bold}\\par}";
+    rtl::TMemoryStream in;
+    in.WriteBytes(rtf);
+    RVClearClipboard();
+    ASSERT_TRUE(RVSetClipboardStream(rvcbfRTF, &in));
+    RVSetClipboardStringW(u"bold", rvcbfTextW);
+    std::vector<std::string> formats = fmx::ClipboardFormats();
+    std::sort(formats.begin(), formats.end());
+    std::vector<std::string> expected{own, "application/rtf", "text/plain", "text/rtf"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(formats, expected);
+    for (const std::string& name : {own, std::string("text/rtf"), std::string("application/rtf")}) {
+        std::string bytes;
+        EXPECT_TRUE(fmx::GetClipboardData(name, bytes)) << name;
+        EXPECT_EQ(bytes, rtf) << name;
+    }
+
+    const struct {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Offered;
+        const char* Read;  // null: no RTF
+    } cases[] = {
+        {"text/rtf alone", {{"text/rtf", "{\\rtf1 a}"}, {"text/plain", "a"}}, "{\\rtf1 a}"},
+        {"application/rtf alone", {{"application/rtf", "{\\rtf1 b}"}}, "{\\rtf1 b}"},
+        {"both MIME types: text/rtf", {{"application/rtf", "{\\rtf1 c}"}, {"text/rtf", "{\\rtf1 d}"}}, "{\\rtf1 d}"},
+        {"the own name before the MIME types", {{"text/rtf", "{\\rtf1 e}"}, {own, "{\\rtf1 f}"}}, "{\\rtf1 f}"},
+        {"rich text of another name is not RTF", {{"text/richtext", "{\\rtf1 g}"}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fmx::TClipboardContent content;
+        for (const auto& f : c.Offered) content.Set(f.first, f.second);
+        ASSERT_TRUE(fmx::SetClipboardContent(content));
+        EXPECT_EQ(RVClipboardHasRTF(), c.Read != nullptr);
+        auto out = RVGetClipboardStream(rvcbfRTF);
+        ASSERT_EQ(out != nullptr, c.Read != nullptr);
+        if (out) {
+            EXPECT_EQ(std::string(static_cast<const char*>(out->Memory()), static_cast<size_t>(out->Size())), c.Read);
+        }
+        EXPECT_EQ(RVClipboard()->OpenCount(), 0);
+    }
+    // Inside an open clipboard a pending put is found under any of the names.
+    ASSERT_TRUE(RVOpenClipboard());
+    RVClipboard()->Clear();
+    EXPECT_FALSE(RVClipboardHasRTF());
+    in.SetPosition(0);
+    RVSetClipboardStream(rvcbfRTF, &in);
+    EXPECT_TRUE(RVClipboardHasRTF());
+    RVCloseClipboard();
+    EXPECT_TRUE(fmx::ClipboardHasFormat("text/rtf"));
 }

@@ -89,19 +89,34 @@ Cardinal TRVFMXWinClipboard::GetFormatId(TRVClipboardFormat Format) const {
 }
 
 std::string TRVFMXWinClipboard::PlatformName(Cardinal Format) const {
+    std::vector<std::string> names = PlatformNames(Format);
+    return names.empty() ? std::string() : std::move(names.front());
+}
+
+std::vector<std::string> TRVFMXWinClipboard::PlatformNames(Cardinal Format) const {
     auto named = [](const std::string& n) { return "application/x-qt-windows-mime;value=\"" + n + "\""; };
     switch (Format) {
         case RV_CF_TEXT:
-        case RV_CF_UNICODETEXT: return fmx::ClipboardTextFormat;
-        case RV_CF_HDROP: return "text/uri-list";
-        case RV_CF_METAFILEPICT: return named("CF_METAFILEPICT");
-        case RV_CF_LOCALE: return named("Locale");
+        case RV_CF_UNICODETEXT: return {fmx::ClipboardTextFormat};
+        case RV_CF_HDROP: return {"text/uri-list"};
+        case RV_CF_METAFILEPICT: return {named("CF_METAFILEPICT")};
+        case RV_CF_LOCALE: return {named("Locale")};
         case RV_CF_DIB: return {};  // the platform's picture
         default: break;
     }
     if (Format < FirstRegisteredFormat || Format - FirstRegisteredFormat >= FRegistered.size()) return {};
     const String& name = FRegistered[Format - FirstRegisteredFormat];
-    return IsMime(name) ? rtl::ToUTF8(name) : named(rtl::ToUTF8(name));
+    if (IsMime(name)) return {rtl::ToUTF8(name)};
+    std::vector<std::string> names{named(rtl::ToUTF8(name))};
+    // RTF is read and written by the other programs of the desktop under its MIME types.
+    if (Format == FFormatID_RTF) names.insert(names.end(), {"text/rtf", "application/rtf"});
+    return names;
+}
+
+const std::string* TRVFMXWinClipboard::FindPending(Cardinal Format) const {
+    for (const std::string& name : PlatformNames(Format))
+        if (const std::string* p = FPending.Find(name)) return p;
+    return nullptr;
 }
 
 // Text blocks end with their 0; the platform keeps text as UTF-8 without it.
@@ -202,35 +217,39 @@ void TRVFMXWinClipboard::Clear() {
 
 bool TRVFMXWinClipboard::HasFormat(Cardinal Format) {
     if (FOpenCount > 0) {
-        if (Format == RV_CF_DIB ? FPending.HasImage() : FPending.Find(PlatformName(Format)) != nullptr) return true;
+        if (Format == RV_CF_DIB ? FPending.HasImage() : FindPending(Format) != nullptr) return true;
         if (FCleared) return false;
     }
     if (Format == RV_CF_DIB) return fmx::ClipboardHasImage();
-    std::string name = PlatformName(Format);
-    return !name.empty() && fmx::ClipboardHasFormat(name);
+    for (const std::string& name : PlatformNames(Format))
+        if (fmx::ClipboardHasFormat(name)) return true;
+    return false;
 }
 
 void TRVFMXWinClipboard::SetAsHandle(Cardinal Format, std::string Block) {
-    std::string name = PlatformName(Format);
-    if (name.empty()) return;
+    const std::vector<std::string> names = PlatformNames(Format);
+    if (names.empty()) return;
     TOpenGuard g(this);
-    FPending.Set(name, ToPlatform(Format, Block));
+    std::string bytes = ToPlatform(Format, Block);
+    for (size_t i = 0; i + 1 < names.size(); ++i) FPending.Set(names[i], bytes);
+    FPending.Set(names.back(), std::move(bytes));
     FChanged = true;
     g.Done();
 }
 
 bool TRVFMXWinClipboard::GetAsHandle(Cardinal Format, std::string& Block) {
     Block.clear();
-    std::string name = PlatformName(Format);
-    if (name.empty()) return false;
+    const std::vector<std::string> names = PlatformNames(Format);
+    if (names.empty()) return false;
     TOpenGuard g(this);
     bool found = false;
     std::string bytes;
-    if (const std::string* p = FPending.Find(name)) {
+    if (const std::string* p = FindPending(Format)) {
         bytes = *p;
         found = true;
     } else if (!FCleared) {
-        found = fmx::GetClipboardData(name, bytes);
+        for (const std::string& name : names)
+            if ((found = fmx::GetClipboardData(name, bytes))) break;
     }
     if (found) Block = FromPlatform(Format, bytes);
     g.Done();

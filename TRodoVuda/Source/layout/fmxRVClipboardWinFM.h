@@ -8,6 +8,9 @@
 // the keyboard layout's code page), the file list is "text/uri-list", the bitmap is the
 // platform's picture, MIME types (names with a slash) are used as they are, and every other name
 // N is application/x-qt-windows-mime;value="N", the platform's convention for named formats.
+// The registered RTF format also has the names "text/rtf" and "application/rtf", under which the
+// other programs of the desktop offer and take RTF: a copy puts it under all three, a paste takes
+// the first of them present.
 //
 // The clipboard is changed as a whole: between the outermost Open and its Close every Clear and
 // put goes to a pending content, which that Close sets on the platform clipboard at once.
@@ -89,6 +92,10 @@ public:
     Cardinal GetFormatId(TRVClipboardFormat Format) const;
     // The platform's name of a format number (empty for an unknown number).
     std::string PlatformName(Cardinal Format) const;
+    // Every platform name of a format number, PlatformName first: a put goes under each of
+    // them, a take reads the first one present. RTF has the MIME types other programs use
+    // ("text/rtf", "application/rtf") besides its own name.
+    std::vector<std::string> PlatformNames(Cardinal Format) const;
 
 protected:
     // Opens the system clipboard; false with the system's message when it is held elsewhere.
@@ -105,6 +112,8 @@ private:
     // The content being built between the outermost Open and Close.
     fmx::TClipboardContent FPending;
     bool FCleared = false, FChanged = false, FAborted = false;
+    // The pending bytes of a format under any of its names; null when none was put.
+    const std::string* FindPending(Cardinal Format) const;
     std::string ToPlatform(Cardinal Format, const std::string& Block) const;
     std::string FromPlatform(Cardinal Format, const std::string& Bytes) const;
     void Commit();
