@@ -1,6 +1,9 @@
 #include "MainForm.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,10 +41,12 @@
 #include "printing/fmxPtblRV.h"
 #include "FlowLayout.h"
 #include "editing/fmxRodoVudaEdit.h"
+#include "document/fmxRVHtmlReadProps.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "fmx/ControlsQt.h"
 #include "fmx/SpellForms.h"
 #include "import_word/fmxRVRTFReadProps.h"
+#include "rtl/Classes.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "rtl/SysUtils.h"
@@ -545,6 +550,38 @@ void TForm1::CreateStatusBar() {
     bar->addWidget(FStatusLabel, 1);
 }
 
+namespace {
+
+// The picture shown in place of one that cannot be loaded (a file named by an HTML or Markdown
+// document that is missing, picture data that cannot be decoded): a light frame with a red
+// cross, drawn once as PNG bytes and read by the style sheet as any picture file is. The
+// document keeps the missing picture's location; the placeholder is only what the window shows.
+void SetMissingPicturePlaceholder(TRVStyle& Style) {
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(QColor(244, 244, 244));
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(144, 144, 144), 1));
+        p.drawRect(QRectF(0.5, 0.5, 31, 31));
+        p.setPen(QPen(QColor(208, 48, 48), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(10, 10), QPointF(22, 22));
+        p.drawLine(QPointF(22, 10), QPointF(10, 22));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return;
+    rtl::TBytesStream stream(std::string(png.constData(), size_t(png.size())));
+    try {
+        Style.InvalidPicture()->LoadFromStream(&stream);
+    } catch (...) {
+        rtl::InputFailureOnly();
+    }
+}
+
+}  // namespace
+
 void TForm1::FormCreate() {
     DarkTheme = false;
     TEXEVersionData version;
@@ -567,6 +604,7 @@ void TForm1::FormCreate() {
     // to whole pixels. RVF files saved in pixels are converted on opening (1 pixel = 15 twips).
     FStyle = std::make_unique<TRVStyle>();
     FStyle->ConvertToDifferentUnits(rvstuTwips);
+    SetMissingPicturePlaceholder(*FStyle);
     FEditor = CreateEditor();
     FEditor->SetName(u"rve");
     FEditor->SetStyle(FStyle.get());
@@ -578,6 +616,8 @@ void TForm1::FormCreate() {
         rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoSaveDocObjects, rvfoLoadDocObjects});
     // RTF and DOCX files bring their page size and margins (kept for printing and saving back).
     FEditor->RTFReadProperties()->SetReadDocParameters(true);
+    // An HTML page brings its title, description and author (written back by an HTML save).
+    FEditor->HTMLReadProperties()->SetReadDocParameters(true);
     // The tool bar above the editor, both in the window's client area.
     auto* client = new QWidget(this);
     auto* column = new QVBoxLayout(client);

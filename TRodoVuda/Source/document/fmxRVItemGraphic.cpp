@@ -8,6 +8,7 @@
 #include "document/fmxRVSavingData.h"
 #include "fmx/Canvas.h"
 #include "foundation/fmxRVFileFuncs.h"
+#include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGrIn.h"
 #include "foundation/fmxRVStrFuncs.h"
@@ -57,6 +58,7 @@ TRVGraphicItemInfo::~TRVGraphicItemInfo() {
 
 void TRVGraphicItemInfo::SetImage(TRVGraphicFM* AImage, TCustomRVData* ARVData) {
     if (AImage == GraphicHolder->GetGraphicAsIs()) return;
+    MissingPictureLocation.clear();
     GraphicHolder->SetGraphic(AImage);
     FreeThumbnail(ARVData);
     UpdateAnimator(ARVData);
@@ -256,6 +258,7 @@ void TRVGraphicItemInfo::Assign(const rtl::TPersistent* Source) {
             Alt = src->Alt;
             FResizable = src->FResizable;
             ImageFileName = src->ImageFileName;
+            MissingPictureLocation = src->MissingPictureLocation;
             ImageWidth = src->ImageWidth;
             ImageHeight = src->ImageHeight;
             NoHTMLImageSize = src->NoHTMLImageSize;
@@ -656,6 +659,15 @@ void TRVGraphicItemInfo::GetCSS(TCustomRVData* ARVData, bool NoPadding, TRVAnsiS
     }
 }
 
+TRVUnicodeString TRVGraphicItemInfo::MissingLocationFrom(const TRVUnicodeString& Path) const {
+    // A file named by its full path is referred to from the saved file's folder; a relative name
+    // (read without a base folder) or a network address stays as the document named it.
+    const TRVUnicodeString& loc = MissingPictureLocation;
+    const bool fullPath = !loc.empty() && (loc[0] == u'/' || loc[0] == u'\\' || (loc.size() >= 2 && loc[1] == u':'));
+    if (!fullPath || Path.empty() || RVIsRemoteLocation(loc)) return loc;
+    return RVExtractRelativePath(Path, loc);
+}
+
 void TRVGraphicItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo,
     const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
     (void)AText;
@@ -666,7 +678,9 @@ void TRVGraphicItemInfo::SaveToHTML(rtl::TStream* Stream, TCustomRVData* ARVData
     if (TRVDataRootEvents* events = RVAbsoluteRootEvents(ARVData))
         events->HTMLSaveImage(ARVData, ItemNo, SavingData->Path, SavingData->CurrentFileColor, location, doDefault);
     if (doDefault) {
-        if (!ImageFileName.empty() && SavingData->ImageOptions.Contains(rvhtmlsioUseItemImageFileNames)) {
+        if (!MissingPictureLocation.empty()) {
+            location = MissingLocationFrom(SavingData->Path);
+        } else if (!ImageFileName.empty() && SavingData->ImageOptions.Contains(rvhtmlsioUseItemImageFileNames)) {
             location = RVExtractRelativePath(SavingData->Path, ImageFileName);
         } else if (gr.Get()) {
             location = ARVData->DoSavePicture(rvsfHTML, ARVData, ItemNo, SavingData->ImagesPrefix, SavingData->Path,
@@ -689,7 +703,9 @@ void TRVGraphicItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, cons
     if (!ARVData || !SavingData) return;
     TTemporaryGraphic gr(GraphicHolder.get());
     TRVUnicodeString location;
-    if (!ImageFileName.empty() && SavingData->Options.Contains(rvmdsoUseItemImageFileNames)) {
+    if (!MissingPictureLocation.empty()) {
+        location = MissingLocationFrom(SavingData->Path);
+    } else if (!ImageFileName.empty() && SavingData->Options.Contains(rvmdsoUseItemImageFileNames)) {
         location = RVExtractRelativePath(SavingData->Path, ImageFileName);
     } else if (gr.Get()) {
         // The location is not given ChangeSpaces here: GetImageStr percent-encodes it, which

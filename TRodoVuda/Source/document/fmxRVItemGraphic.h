@@ -30,6 +30,11 @@ public:
     bool NoHTMLImageSize = false;
     TRVUnicodeString Alt;
     TRVUnicodeString ImageFileName;
+    // The location of a picture that could not be loaded (a file that is missing), shown as the
+    // style sheet's placeholder; empty for a picture of its own. The HTML and Markdown writers
+    // refer to this location again instead of writing the placeholder out as a picture, so the
+    // reference outlives the save. A new picture given to the item clears it.
+    TRVUnicodeString MissingPictureLocation;
 
     // ---- properties
     TRVGraphicFM* Image() { return GraphicHolder->GetGraphic(); }
@@ -43,6 +48,8 @@ public:
     Integer MinHeightOnPage() const { return FMinHeightOnPage; }
     void SetMinHeightOnPage(Integer Value) { FMinHeightOnPage = Value; }
     bool HasThumbnailFlag() const { return FHasThumbnail; }
+    // MissingPictureLocation as a file saved in the folder Path refers to it.
+    TRVUnicodeString MissingLocationFrom(const TRVUnicodeString& Path) const;
 
     // ---- item operations
     TRVCoord GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData) override;

@@ -1570,8 +1570,18 @@ bool TRVHTMLDocumentLoader::HasBackgroundPlacement(TRVHTMLStylesInfo* St) {
 }
 
 TRVGraphicFM* TRVHTMLDocumentLoader::LoadPicture(const String& Location, bool AllowPlaceholder, Integer Width,
-                                                 Integer Height) {
+                                                 Integer Height, String* Missing) {
     TRVGraphicHandler* gh = RVGetGraphicHandler();
+    if (Missing) Missing->clear();
+    // The location as the document names it, made absolute against the base path; a picture that
+    // does not load keeps it (a data URI holds no location to keep).
+    String named;
+    auto placeholder = [&]() -> TRVGraphicFM* {
+        if (!AllowPlaceholder) return nullptr;
+        TRVGraphicFM* p = PlaceholderPicture();
+        if (p && Missing) *Missing = named;
+        return p;
+    };
     try {
         if (RVStartsWithNoCase(Location, u"data:")) {
             std::unique_ptr<TRVGraphicFM> g = gh->DecodeBase64Image(Location);
@@ -1585,6 +1595,8 @@ TRVGraphicFM* TRVHTMLDocumentLoader::LoadPicture(const String& Location, bool Al
         else if (!loc.empty())
             loc = RVExpandRelativePath(loc, FReader->BasePath());
         if (RVStartsWithNoCase(loc, u"file:")) loc = RVFileURLToPath(loc);
+        // Kept decoded: the writers percent-encode it again.
+        named = RVDecodeURL(loc, false);
         std::unique_ptr<TRVGraphicFM> g;
         if (TRVDataRootEvents* ev = FRVData->GetRootEvents()) {
             bool invalid = false;
@@ -1599,7 +1611,7 @@ TRVGraphicFM* TRVHTMLDocumentLoader::LoadPicture(const String& Location, bool Al
                 invalid = true;
             }
             if (g && invalid && !AllowPlaceholder) g.reset();
-            if (!g && invalid) return AllowPlaceholder ? PlaceholderPicture() : nullptr;
+            if (!g && invalid) return placeholder();
         }
         auto fromFile = [&](const String& Name) -> std::unique_ptr<TRVGraphicFM> {
             if (Name.empty() || RVIsRemoteLocation(Name)) return nullptr;
@@ -1619,7 +1631,7 @@ TRVGraphicFM* TRVHTMLDocumentLoader::LoadPicture(const String& Location, bool Al
     } catch (...) {
         rtl::InputFailureOnly();
     }
-    return AllowPlaceholder ? PlaceholderPicture() : nullptr;
+    return placeholder();
 }
 
 void TRVHTMLDocumentLoader::SetPictureProperties(TRVTagInfo* TagInfo, TCustomRVItemInfo* Item,
@@ -1689,7 +1701,8 @@ void TRVHTMLDocumentLoader::SetPictureProperties(TRVTagInfo* TagInfo, TCustomRVI
     pic->ImageHeight = h;
 }
 
-void TRVHTMLDocumentLoader::AddPictureItem(TRVTagInfo* TagInfo, TRVGraphicFM* Graphic, bool IsSVG) {
+void TRVHTMLDocumentLoader::AddPictureItem(TRVTagInfo* TagInfo, TRVGraphicFM* Graphic, bool IsSVG,
+                                          const String& Missing) {
     std::unique_ptr<TRVGraphicFM> owned(Graphic);
     const String link = FReader->GetAHref();
     TRVItemFactory* factory = RVGetItemFactory();
@@ -1719,6 +1732,7 @@ void TRVHTMLDocumentLoader::AddPictureItem(TRVTagInfo* TagInfo, TRVGraphicFM* Gr
         }
     }
     pic->Hidden = st && !st->IsVisible();
+    pic->MissingPictureLocation = Missing;
     pic->BeforeLoading(rvlfHTML);
     if (!IsSVG && TagInfo) {
         pic->Hint = GetAttr(TagInfo, u"title");
@@ -1743,9 +1757,10 @@ void TRVHTMLDocumentLoader::DoImg(TRVTagInfo* TagInfo) {
         if (!st->Width().Auto) w = std::max<TRVStyleLength>(0, SizeOrZero(st->Width(), f));
         if (!st->Height().Auto) h = std::max<TRVStyleLength>(0, SizeOrZero(st->Height(), f));
     }
-    TRVGraphicFM* g = LoadPicture(GetAttr(TagInfo, u"src"), true, w, h);
+    String missing;
+    TRVGraphicFM* g = LoadPicture(GetAttr(TagInfo, u"src"), true, w, h, &missing);
     if (!g) return;
-    AddPictureItem(TagInfo, g, false);
+    AddPictureItem(TagInfo, g, false, missing);
 }
 
 void TRVHTMLDocumentLoader::DoSVG(const String& Text) {

@@ -149,10 +149,14 @@ private:
     void SetListLevel(TRVTagInfo* TagInfo, TRVListLevel* Level, Integer LevelNo);
 
     // Pictures.
-    TRVGraphicFM* LoadPicture(const String& Location, bool AllowPlaceholder, Integer Width, Integer Height);
+    // The picture at Location; when it cannot be loaded and AllowPlaceholder, a copy of the style
+    // sheet's placeholder, and then Missing (when given) tells the location that was not found.
+    TRVGraphicFM* LoadPicture(const String& Location, bool AllowPlaceholder, Integer Width, Integer Height,
+                              String* Missing = nullptr);
     TRVGraphicFM* PlaceholderPicture();
     void SetPictureProperties(TRVTagInfo* TagInfo, TCustomRVItemInfo* Item, TRVGraphicFM* Graphic, bool CSSSize);
-    void AddPictureItem(TRVTagInfo* TagInfo, TRVGraphicFM* Graphic, bool IsSVG);
+    // Missing: the location of a picture that could not be loaded, Graphic being the placeholder.
+    void AddPictureItem(TRVTagInfo* TagInfo, TRVGraphicFM* Graphic, bool IsSVG, const String& Missing = String());
     void ReadBackgroundProperties(TRVHTMLStylesInfo* St, TRVBackgroundProperties* BP, bool IsBody) const;
     static bool HasBackgroundPlacement(TRVHTMLStylesInfo* St);
 

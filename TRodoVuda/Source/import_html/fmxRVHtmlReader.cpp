@@ -1145,6 +1145,13 @@ uint8_t TagKinds(const String& Name) {
     }
 }
 
+// Elements that put a picture or a break opportunity into the line as a word does: the white
+// space before and after them stays, as beside inline elements ("AAA <img> BBB" keeps both
+// blanks), where an element of no kind (hr, title, script) ends the text before it.
+bool IsInlineContent(const String& Name) {
+    return Name == u"img" || Name == u"svg" || Name == u"math" || Name == u"wbr";
+}
+
 // TagKinds of a record's name, looked up once per record.
 uint8_t KindsOf(const TRVTagInfo* TagInfo) {
     if (TagInfo->CachedKinds() < 0) TagInfo->SetCachedKinds(TagKinds(TagInfo->TagName()));
@@ -1715,7 +1722,8 @@ bool TRVHTMLReader::ProcessTagOrText(std::unique_ptr<TRVTagInfo>& TagInfo, bool 
         if (parser->ClosePreviousTag(tag, this, closedName) && FIsXHTML && FStrictXHTMLCheck)
             throw ERodoVudaInputError(rtl::Format(u"XHTML error: tag must be closed: %s", {closedName}));
     }
-    ProcessPendingText(tag->IsInline());
+    const bool inlineContent = !tag->IsInline() && IsInlineContent(name);
+    ProcessPendingText(tag->IsInline() || inlineContent);
     if (!Closed) {
         Empty = Empty || IsSpecialName(name) || (!FIsXHTML && (KindsOf(tag) & tkVoid));
         // Hostile nesting: an element deeper than the bound is not opened; its text stays.
@@ -1743,7 +1751,7 @@ bool TRVHTMLReader::ProcessTagOrText(std::unique_ptr<TRVTagInfo>& TagInfo, bool 
         if (tag->IsBlock() || name == u"br") {
             FBlockTagOpenedOrClosed = true;
             FLastTextEndedWithSpace = false;
-        } else if (Empty)
+        } else if (Empty || inlineContent)
             FBlockTagOpenedOrClosed = FLastTextEndedWithSpace = false;
         if (Empty) {
             if (!IsSpecialName(name)) TagCloseStyle();
