@@ -231,11 +231,10 @@ void RunNestedSelection() {
     }
     // "Green words here" starts the outer table, "Magenta words" the table inside the cell
     // below it; "Second cell" and "Fourth cell" stand in the outer table's right column, to
-    // the right of the green words' cell (a third of the page's width further on).
+    // the right of the green words' cell (its columns are 3 inches wide: 288 pixels at 100 %).
     const QPoint start(green.left() + 3, green.center().y());
     const QPoint inner(magenta.left() + 3, magenta.center().y());
-    const int column = std::max(2 * green.width(), 200);
-    const QPoint fourth(green.left() + column + 20, magenta.center().y());
+    const QPoint fourth(green.left() + 288 + 20, magenta.center().y());
     DragThrough({start, inner, fourth});
     const std::string copied = CopiedBy({QStringLiteral("ctrl+c")});
     Check(HasAll(copied, {"Green words here", "Second cell", "Magenta words", "Fourth cell"}),
