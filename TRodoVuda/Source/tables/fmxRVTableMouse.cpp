@@ -287,6 +287,11 @@ bool TRVTableItemInfo::MouseMove(Integer Shift, TRVCoord X, TRVCoord Y, Integer 
                     FState.Exclude(rvtsSelExists);
                 UpdateSelectionChange(FSelStartRow, FSelStartCol, oldColOffs, oldRowOffs);
                 doc->Invalidate();
+                // The cell editor that the press opened is shown completely selected while the
+                // selection reaches beyond its cell: its release then closes it (its cell is no
+                // longer the chosen one), so that the cell selection is the only selection.
+                if (auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor))
+                    editor->SelectCompletely(FState.Contains(rvtsSelExists));
             }
         }
         if ((!FMakingSelection || !FState.Contains(rvtsSelExists)) && InCellContent(this, cell, X, Y)) {

@@ -1,0 +1,326 @@
+// Table cells selected in the built program as a user selects them, and what the commands and
+// keys then do (tests/data/app/keys/README.md has the fixtures):
+// - a drag with the mouse from a cell into other cells (along a row, down a column, from an
+//   outer cell over a nested table and out of it) selects the cells, and Ctrl+C, Ctrl+X, Delete,
+//   Paste, the Edit menu and the context menu act on all of them, as after Shift and the arrows;
+//   once nothing is selected, no cell is shown selected;
+// - keys over cells selected with Shift+Right: a letter, Tab and Enter beep and change nothing,
+//   Delete clears the cells and Backspace deletes the selected row, each undone by one Ctrl+Z.
+// The cells are found by the colours of their words; what was done is read from the clipboard
+// and from the saved document.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRect>
+#include <string>
+#include <vector>
+
+#include "UserSession.h"
+
+using namespace rvuser;
+
+namespace {
+
+// The selection colour of the light theme (0078FF).
+bool IsSelectionBlue(QRgb p) { return qRed(p) < 60 && qGreen(p) >= 90 && qGreen(p) <= 150 && qBlue(p) > 220; }
+
+// Pixels of the selection colour in a box of 40 x 12 pixels from a point at the start of a word.
+int SelectedNear(const QImage& S, QPoint At) {
+    int n = 0;
+    for (int y = At.y() - 6; y <= At.y() + 6; ++y)
+        for (int x = At.x() - 2; x <= At.x() + 38; ++x)
+            if (S.rect().contains(x, y) && IsSelectionBlue(S.pixel(x, y))) ++n;
+    return n;
+}
+
+// A drag with the left button held through the points, at a hand's speed.
+void DragThrough(const std::vector<QPoint>& Points) {
+    Xdotool({QStringLiteral("mousemove"), QString::number(Points.front().x()), QString::number(Points.front().y())});
+    Sleep(150);
+    Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    Sleep(150);
+    for (size_t i = 1; i < Points.size(); ++i) {
+        constexpr int steps = 8;
+        for (int k = 1; k <= steps; ++k) {
+            const QPoint p = Points[i - 1] + (Points[i] - Points[i - 1]) * k / steps;
+            Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+            Sleep(50);
+        }
+    }
+    Sleep(150);
+    Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    Sleep(400);
+}
+
+// The clipboard's text after the keys; a mark is put there first, so that a copy that copies
+// nothing leaves the mark.
+std::string CopiedBy(const QStringList& KeysToPress) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("(nothing copied)"));
+    Sleep(200);
+    Keys(KeysToPress);
+    Sleep(400);
+    for (int i = 0; i < 10; ++i) QGuiApplication::processEvents();
+    return QGuiApplication::clipboard()->text().toStdString();
+}
+
+bool HasAll(const std::string& Text, const std::vector<std::string>& Words) {
+    for (const std::string& w : Words)
+        if (Text.find(w) == std::string::npos) return false;
+    return true;
+}
+
+std::string Joined(const std::vector<std::vector<std::string>>& Cells) {
+    std::string s;
+    for (const auto& row : Cells) {
+        if (!s.empty()) s += " | ";
+        for (size_t c = 0; c < row.size(); ++c) s += (c ? " " : "") + (row[c].empty() ? std::string("_") : row[c]);
+    }
+    return s;
+}
+
+// The cells of the saved document after saving it now.
+std::string SavedCells(TProgram& P) {
+    if (!P.Save()) return "(not saved)";
+    const TSaved s = ReadSaved(P.File);
+    return s.Read ? Joined(s.Cells) : "(not read)";
+}
+
+const std::string Whole = "one two three | four five six | seven eight nine";
+
+// Where the words of the 3 x 3 table start: "four" blue, "six" green, "eight" magenta; the
+// others found from them (a point a little right of the start of each word).
+struct TNine {
+    QPoint Two, Four, Five, Six, Seven, Eight;
+    bool Found = false;
+};
+
+TNine FindNine() {
+    TNine n;
+    const QImage s = Screen();
+    const QRect four = InkBox(s, IsBlue), six = InkBox(s, IsGreen), eight = InkBox(s, IsMagenta);
+    if (four.isEmpty() || six.isEmpty() || eight.isEmpty()) return n;
+    const int row = eight.center().y() - four.center().y();
+    n.Four = QPoint(four.left() + 3, four.center().y());
+    n.Six = QPoint(six.left() + 3, six.center().y());
+    n.Eight = QPoint(eight.left() + 3, eight.center().y());
+    n.Five = QPoint(n.Eight.x(), n.Four.y());
+    n.Two = QPoint(n.Eight.x(), n.Four.y() - row);
+    n.Seven = QPoint(n.Four.x(), n.Eight.y());
+    n.Found = row > 5;
+    return n;
+}
+
+// Clicks where nothing is (below the document's text): the caret leaves the table.
+void ClickAway(TProgram& P) {
+    const QRect w = P.WindowGeometry();
+    Click(QPoint(w.left() + w.width() / 2, w.bottom() - 60));
+    Sleep(300);
+}
+
+void RunMouseSelections() {
+    const std::string name = "drag";
+    TProgram p(QStringLiteral(RV_TEST_DATA_DIR "/app/keys/table-cells.docx"));
+    if (!p.Start(IsGreen)) {
+        Check(false, name + ": the window shows the document");
+        return;
+    }
+    const TNine n = FindNine();
+    if (!n.Found) {
+        Check(false, name + ": the coloured words of the table are on the screen");
+        return;
+    }
+    // Along a row: every cell shows selected, Ctrl+C copies every word.
+    DragThrough({n.Four, n.Five, n.Six});
+    {
+        const QImage s = Screen();
+        Check(SelectedNear(s, n.Four) > 0 && SelectedNear(s, n.Five) > 0 && SelectedNear(s, n.Six) > 0,
+            name + " along a row: the three cells show selected");
+    }
+    const std::string copied = CopiedBy({QStringLiteral("ctrl+c")});
+    Check(HasAll(copied, {"four", "five", "six"}), name + " along a row: Ctrl+C copies the three cells (\"" + copied + "\")");
+    // Ctrl+X takes all three; Ctrl+Z brings them back, and what is shown selected afterwards is
+    // what Copy takes.
+    const std::string cut = CopiedBy({QStringLiteral("ctrl+x")});
+    Check(HasAll(cut, {"four", "five", "six"}), name + " along a row: Ctrl+X cuts the three cells (\"" + cut + "\")");
+    std::string cells = SavedCells(p);
+    Check(cells == "one two three | _ _ _ | seven eight nine", name + " along a row: Ctrl+X empties the three cells (" + cells + ")");
+    Keys({QStringLiteral("ctrl+z")});
+    Sleep(500);
+    cells = SavedCells(p);
+    Check(cells == Whole, name + " along a row: Ctrl+Z brings them back (" + cells + ")");
+    {
+        const QImage s = Screen();
+        const bool shown = SelectedNear(s, n.Four) + SelectedNear(s, n.Five) + SelectedNear(s, n.Six) > 0;
+        const std::string again = CopiedBy({QStringLiteral("ctrl+c")});
+        const bool copies = again != "(nothing copied)";
+        Check(shown == copies, name + " along a row: after Ctrl+Z the cells show selected " +
+                                   std::string(shown ? "and" : "nor") + " does Copy take them (\"" + again + "\")");
+        if (shown) Check(HasAll(again, {"four", "five", "six"}), name + " along a row: after Ctrl+Z Copy takes what is shown");
+    }
+    ClickAway(p);
+    Check(SelectedNear(Screen(), n.Five) == 0, name + ": after a click away no cell shows selected");
+
+    // Down a column, deleted through the Edit menu (Alt+T opens Tools, Left twice goes to Edit,
+    // D is its "&Delete").
+    DragThrough({n.Two, n.Five, n.Eight});
+    Keys({QStringLiteral("alt+t"), QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("d")});
+    Sleep(500);
+    cells = SavedCells(p);
+    Check(cells == "one _ three | four _ six | seven _ nine", name + " down a column: Edit > Delete empties the column (" + cells + ")");
+    Keys({QStringLiteral("ctrl+z")});
+    Sleep(500);
+
+    // The context menu over a selected cell: its Copy and its Delete take every selected cell.
+    auto contextMenu = [&](QPoint At, const char* Item) {
+        Click(At, 3);
+        Sleep(700);
+        const QPoint item = FindLabel(QRect(At, QSize(300, 300)), QString::fromLatin1(Item), qRgb(255, 255, 255));
+        Check(!item.isNull(), name + ": the context menu shows " + Item);
+        if (item.isNull()) {
+            Keys({QStringLiteral("Escape")});
+            return;
+        }
+        Click(item);
+        Sleep(400);
+    };
+    DragThrough({n.Seven, n.Eight});
+    QGuiApplication::clipboard()->setText(QStringLiteral("(nothing copied)"));
+    Sleep(200);
+    contextMenu(n.Eight, "Copy");
+    for (int i = 0; i < 10; ++i) QGuiApplication::processEvents();
+    const std::string menuCopied = QGuiApplication::clipboard()->text().toStdString();
+    Check(HasAll(menuCopied, {"seven", "eight"}) && menuCopied.find("nine") == std::string::npos,
+        name + ": the context menu's Copy copies the two selected cells (\"" + menuCopied + "\")");
+    contextMenu(n.Eight, "Delete");
+    cells = SavedCells(p);
+    Check(cells == "one two three | four five six | _ _ nine",
+        name + ": the context menu's Delete empties the two selected cells (" + cells + ")");
+    Keys({QStringLiteral("ctrl+z")});
+    Sleep(500);
+
+    // Paste over cells selected with the mouse does what it does over cells selected with
+    // Shift and the arrows: nothing (the cells stay as they are).
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    Sleep(200);
+    DragThrough({n.Four, n.Six});
+    Keys({QStringLiteral("ctrl+v")});
+    Sleep(500);
+    const std::string byMouse = SavedCells(p);
+    ClickAway(p);
+    Click(QPoint(n.Four.x() + 40, n.Four.y()));
+    Keys({QStringLiteral("End"), QStringLiteral("shift+Right"), QStringLiteral("shift+Right"), QStringLiteral("ctrl+v")});
+    Sleep(500);
+    const std::string byKeys = SavedCells(p);
+    Check(byMouse == byKeys && byMouse == Whole, name + ": Paste over the selected row changes what it changes after "
+                                                        "Shift+Right (the mouse: " + byMouse + "; the keys: " + byKeys + ")");
+    Check(p.Exit(), name + ": the program ends");
+}
+
+void RunNestedSelection() {
+    const std::string name = "drag over a nested table";
+    TProgram p(QStringLiteral(RV_TEST_DATA_DIR "/app/keys/table-nested.docx"));
+    if (!p.Start(IsGreen)) {
+        Check(false, name + ": the window shows the document");
+        return;
+    }
+    const QImage s = Screen();
+    const QRect green = InkBox(s, IsGreen), magenta = InkBox(s, IsMagenta);
+    if (green.isEmpty() || magenta.isEmpty()) {
+        Check(false, name + ": the green and the magenta words are on the screen");
+        return;
+    }
+    // "Green words here" starts the outer table, "Magenta words" the table inside the cell
+    // below it; "Second cell" and "Fourth cell" stand in the outer table's right column, to
+    // the right of the green words' cell (its columns are 3 inches wide: 288 pixels at 100 %).
+    const QPoint start(green.left() + 3, green.center().y());
+    const QPoint inner(magenta.left() + 3, magenta.center().y());
+    const QPoint fourth(green.left() + 288 + 20, magenta.center().y());
+    DragThrough({start, inner, fourth});
+    const std::string copied = CopiedBy({QStringLiteral("ctrl+c")});
+    Check(HasAll(copied, {"Green words here", "Second cell", "Magenta words", "Fourth cell"}),
+        name + ": Ctrl+C copies the four cells of the outer table (\"" + copied + "\")");
+    Keys({QStringLiteral("Delete")});
+    Sleep(500);
+    if (!p.Save()) {
+        Check(false, name + ": the document is saved");
+        return;
+    }
+    const TSaved saved = ReadSaved(p.File);
+    const std::string cells = Joined(saved.Cells);
+    Check(saved.Read && cells == "_ _ | _ _", name + ": Delete empties the four cells (" + cells + ")");
+    Check(p.Exit(), name + ": the program ends");
+}
+
+// The row "four five six" selected with Shift+Right from the end of "four".
+void SelectRowByKeys(const TNine& N) {
+    Click(QPoint(N.Four.x() + 40, N.Four.y()));
+    Keys({QStringLiteral("End"), QStringLiteral("shift+Right"), QStringLiteral("shift+Right")});
+    Sleep(300);
+}
+
+void RunKeysOverSelectedCells() {
+    const std::string name = "keys over selected cells";
+    TProgram p(QStringLiteral(RV_TEST_DATA_DIR "/app/keys/table-cells.docx"));
+    if (!p.Start(IsGreen)) {
+        Check(false, name + ": the window shows the document");
+        return;
+    }
+    const TNine n = FindNine();
+    if (!n.Found) {
+        Check(false, name + ": the coloured words of the table are on the screen");
+        return;
+    }
+    SelectRowByKeys(n);
+    {
+        const QImage s = Screen();
+        Check(SelectedNear(s, n.Four) > 0 && SelectedNear(s, n.Five) > 0 && SelectedNear(s, n.Six) > 0,
+            name + ": Shift+Right twice selects the row");
+    }
+    // Keys that insert something cannot act over selected cells: the cells stay as they are.
+    struct TKeyCase {
+        const char* Name;
+        QStringList Keys;
+    };
+    for (const TKeyCase& c : {TKeyCase{"a letter (W)", {QStringLiteral("shift+w")}}, TKeyCase{"Tab", {QStringLiteral("Tab")}},
+             TKeyCase{"Enter", {QStringLiteral("Return")}}}) {
+        Keys(c.Keys);
+        Sleep(300);
+        const std::string cells = SavedCells(p);
+        Check(cells == Whole, name + ": " + c.Name + " changes nothing (" + cells + ")");
+        const TSaved s = ReadSaved(p.File);
+        Check(s.Paras == std::vector<std::string>{"Before the table.", "After the table."},
+            name + ": " + c.Name + " adds no paragraph around the table");
+        SelectRowByKeys(n);
+    }
+    // Delete clears the cells, Backspace deletes the whole selected row; one Ctrl+Z each.
+    struct TDeleteCase {
+        const char* Name;
+        const char* Key;
+        std::string Want;
+    };
+    for (const TDeleteCase& c : {TDeleteCase{"Delete", "Delete", "one two three | _ _ _ | seven eight nine"},
+             TDeleteCase{"Backspace", "BackSpace", "one two three | seven eight nine"}}) {
+        Keys({QString::fromLatin1(c.Key)});
+        Sleep(400);
+        std::string cells = SavedCells(p);
+        Check(cells == c.Want, name + ": " + c.Name + " gives " + c.Want + " (" + cells + ")");
+        Keys({QStringLiteral("ctrl+z")});
+        Sleep(500);
+        cells = SavedCells(p);
+        Check(cells == Whole, name + ": one Ctrl+Z undoes " + c.Name + " (" + cells + ")");
+        ClickAway(p);
+        SelectRowByKeys(n);
+    }
+    Check(p.Exit(), name + ": the program ends");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (const int rc = Init(argc, argv, "test_app_cell_select")) return rc;
+    RunMouseSelections();
+    RunNestedSelection();
+    RunKeysOverSelectedCells();
+    return Finish();
+}

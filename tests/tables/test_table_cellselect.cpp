@@ -1,0 +1,290 @@
+// Cells selected with the mouse through the editor control, as the window delivers a drag: the
+// press opens the cell editor and gives it the mouse, the moves and the release reach that
+// editor. A drag into other cells (along a row, down a column, from an outer cell over a nested
+// table and out of it) ends with the table's cell selection as the document's only selection:
+// no cell editor stays open or chosen, and copying, cutting, deleting and pasting act on the
+// selected cells as they do after a selection with Shift and the arrows. Then the keys over
+// selected cells: each one result and one undo step, or a beep and no change.
+#include <string>
+#include <vector>
+
+#include "TableGridTestUtil.h"
+#include "editing/EditorControlTestUtil.h"
+#include "fmx/Capture.h"
+#include "fmx/Clipboard.h"
+#include "support/RVTestTableGrid.h"
+#include "tables/fmxRVTableInplace.h"
+
+using namespace gridtest;
+
+namespace {
+
+class CellSelecting : public editortest::EditorControlTest {
+protected:
+    // The posted-message queue runs; the editor is made again so that it registers its handlers
+    // (as in the cell editor's tests).
+    void SetUp() override {
+        static const bool queue = (fmxRVMessagesInitialization(), true);
+        (void)queue;
+        EditorControlTest::SetUp();
+        auto saved = E->OnChange;
+        E = std::make_unique<editortest::TTestRodoVudaEdit>();
+        E->SetBounds(0, 0, 400, 300);
+        E->SetStyle(Style.get());
+        E->SetTempCanvas(Screen.Canvas());
+        E->OnChange = saved;
+    }
+    // "x", a table of nRows x nCols with one word per cell, "y"; formatted and inserted.
+    TRVTableItemInfo* MakeTable(Integer nRows, Integer nCols, const std::vector<std::u16string>& Words) {
+        D()->AddNL(u"x", 0, 0);
+        TRVTableItemInfo* t = RVCreateTableItem(D(), nRows, nCols);
+        for (Integer r = 0, i = 0; r < nRows; ++r)
+            for (Integer c = 0; c < nCols; ++c, ++i) {
+                t->Cells(r, c)->Clear();
+                t->Cells(r, c)->AddNL(i < Integer(Words.size()) ? Words[i] : u"", 0, 0);
+            }
+        D()->AddItem(u"", t);
+        D()->AddNL(u"y", 0, 0);
+        Format();
+        Inserted(t);
+        T = t;
+        return t;
+    }
+    static void Inserted(TRVTableItemInfo* t) {
+        t->State().Include(rvtsInserted);
+        t->State().Include(rvtsEditMode);
+    }
+    TRVTableItemInfo* Nine() {
+        return MakeTable(3, 3, {u"one", u"two", u"three", u"four", u"five", u"six", u"seven", u"eight", u"nine"});
+    }
+    TRVTableInplaceEdit* Cell() { return dynamic_cast<TRVTableInplaceEdit*>(E->InplaceEdit()); }
+    std::string Edited() {
+        TRVTableInplaceEdit* e = Cell();
+        return e ? std::to_string(e->Row()) + "," + std::to_string(e->Col()) : "-";
+    }
+    // The middle of a cell's text (a little right of its start) in the control's coordinates.
+    fmx::TPointF At(TRVTableItemInfo* Table, Integer Row, Integer Col) {
+        TRVTableCellData* cell = Table->Cells(Row, Col);
+        TRVCoord cx = 0, cy = 0;
+        D()->GetItemClientCoords(Table->GetMyItemNo(), cx, cy);
+        return fmx::TPointF{cx + cell->Left() + 8, cy + cell->Top() + cell->Height() / 2};
+    }
+    // A drag as the window delivers it: the press to the document's control, then every move
+    // and the release to the control that holds the mouse (the cell editor the press opened,
+    // or the document's control when no editor took it).
+    void Drag(const std::vector<fmx::TPointF>& Points) {
+        const fmx::TShiftState left{fmx::ssLeft};
+        E->MouseDown(fmx::mbLeft, left, Points.front().X, Points.front().Y);
+        fmx::TControl* holder = fmx::MouseCaptureControl();
+        for (size_t i = 1; i < Points.size(); ++i) {
+            fmx::TControl* to = holder ? holder : E.get();
+            const fmx::TPointF p = to->ScreenToLocal(E->LocalToScreen(Points[i]));
+            to->MouseMove(left, p.X, p.Y);
+        }
+        fmx::TControl* to = holder ? holder : E.get();
+        const fmx::TPointF p = to->ScreenToLocal(E->LocalToScreen(Points.back()));
+        to->MouseUp(fmx::mbLeft, {}, p.X, p.Y);
+        ASSERT_TRUE(PumpMessages());
+    }
+    // The normalized cell selection as "top,left rowsxcols", "none" without one.
+    static std::string Selected(TRVTableItemInfo* t) {
+        Integer r, c, cs, rs;
+        if (!t->GetNormalizedSelectionBounds(false, r, c, cs, rs)) return "none";
+        return std::to_string(r) + "," + std::to_string(c) + " " + std::to_string(rs) + "x" + std::to_string(cs);
+    }
+    // What the document shows as selected cells agrees with the table's selection, and the
+    // editor's commands see a selection exactly when some cell is shown selected.
+    void ExpectShownAsSelected(TRVTableItemInfo* t) {
+        bool any = false;
+        for (Integer r = 0; r < t->RowCount(); ++r)
+            for (Integer c = 0; c < t->ColCount(); ++c)
+                if (TRVTableCellData* cell = t->Rows()->Get(r)->Get(c)) {
+                    const bool shown = cell->State.Contains(rvstCompletelySelected);
+                    EXPECT_EQ(shown, t->IsCellSelected(r, c)) << "cell " << r << "," << c;
+                    any = any || shown;
+                }
+        EXPECT_EQ(E->SelectionExists(), any);
+    }
+    static std::string ClipboardText() {
+        std::string s;
+        if (!fmx::GetClipboardData(fmx::ClipboardTextFormat, s)) return "(none)";
+        return s;
+    }
+    // The table's selection is the document's only one: no cell editor, no chosen cell.
+    void ExpectOnlyTheCellSelection(TRVTableItemInfo* t, const std::string& Cells) {
+        EXPECT_EQ(Edited(), "-");
+        EXPECT_EQ(D()->GetChosenRVData(), nullptr);
+        EXPECT_EQ(D()->PartialSelectedItem(), t);
+        EXPECT_EQ(Selected(t), Cells);
+        EXPECT_TRUE(E->SelectionExists());
+        ExpectShownAsSelected(t);
+    }
+
+    TRVTableItemInfo* T = nullptr;
+};
+
+TEST_F(CellSelecting, ADragAlongARowLeavesOnlyTheCellSelection) {
+    TRVTableItemInfo* t = Nine();
+    Drag({At(t, 1, 0), At(t, 1, 1), At(t, 1, 2)});
+    ExpectOnlyTheCellSelection(t, "1,0 1x3");
+    EXPECT_EQ(Grid(t), "one two three | four five six | seven eight nine");
+    fmx::SetClipboardContent({});
+    E->CopyDef();
+    const std::string copied = ClipboardText();
+    for (const char* w : {"four", "five", "six"}) EXPECT_NE(copied.find(w), std::string::npos) << copied;
+    EXPECT_EQ(copied.find("one"), std::string::npos) << copied;
+    E->DeleteSelection();
+    EXPECT_EQ(Grid(t), "one two three | _ _ _ | seven eight nine");
+    EXPECT_GRID_OK(t);
+}
+
+TEST_F(CellSelecting, ADragDownAColumnCutsEveryCellAndUndoLeavesNoStaleHighlight) {
+    TRVTableItemInfo* t = Nine();
+    Drag({At(t, 0, 1), At(t, 1, 1), At(t, 2, 1)});
+    ExpectOnlyTheCellSelection(t, "0,1 3x1");
+    fmx::SetClipboardContent({});
+    E->CutDef();
+    const std::string cut = ClipboardText();
+    for (const char* w : {"two", "five", "eight"}) EXPECT_NE(cut.find(w), std::string::npos) << cut;
+    EXPECT_EQ(Grid(t), "one _ three | four _ six | seven _ nine");
+    E->Undo();
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_EQ(Grid(t), "one two three | four five six | seven eight nine");
+    // Whatever is shown selected after the undo is what the commands act on.
+    ExpectShownAsSelected(t);
+    EXPECT_GRID_OK(t);
+}
+
+// The drag starts as a selection of text in the pressed cell and becomes a cell selection; back
+// in the pressed cell it is a selection of text again, in the same cell editor.
+TEST_F(CellSelecting, ADragBackIntoThePressedCellKeepsItsEditor) {
+    TRVTableItemInfo* t = Nine();
+    Drag({At(t, 1, 0), At(t, 1, 1), At(t, 1, 0)});
+    EXPECT_EQ(Edited(), "1,0");
+    EXPECT_EQ(Selected(t), "none");
+    ExpectShownAsSelected(t);
+    t->DestroyInplace();
+}
+
+TEST_F(CellSelecting, ADragFromAnOuterCellOverANestedTableAndOutOfIt) {
+    D()->AddNL(u"x", 0, 0);
+    TRVTableItemInfo* outer = RVCreateTableItem(D(), 2, 2);
+    Fill(outer, "abcd");
+    TRVTableCellData* host = outer->Cells(1, 0);
+    TRVTableItemInfo* inner = RVCreateTableItem(host, 2, 2);
+    Fill(inner, "pqrs");
+    host->AddItem(u"", inner);
+    D()->AddItem(u"", outer);
+    D()->AddNL(u"y", 0, 0);
+    Format();
+    Inserted(outer);
+    Inserted(inner);
+    // The middle of the inner table's first cell, in the control's coordinates.
+    TRVCoord ox = 0, oy = 0, ix = 0, iy = 0;
+    D()->GetItemClientCoords(outer->GetMyItemNo(), ox, oy);
+    inner->GetItemCoords(ix, iy);
+    TRVTableCellData* p = inner->Cells(0, 0);
+    const fmx::TPointF overInner{ox + host->Left() + ix + p->Left() + 4, oy + host->Top() + iy + p->Top() + p->Height() / 2};
+    Drag({At(outer, 0, 0), overInner, At(outer, 1, 1)});
+    ExpectOnlyTheCellSelection(outer, "0,0 2x2");
+    EXPECT_EQ(Selected(inner), "none");
+    fmx::SetClipboardContent({});
+    E->CopyDef();
+    const std::string copied = ClipboardText();
+    for (const char* w : {"a", "b", "p", "s", "d"}) EXPECT_NE(copied.find(w), std::string::npos) << copied;
+    E->DeleteSelection();
+    EXPECT_EQ(Grid(outer), "_ _ | _ _");
+    EXPECT_GRID_OK(outer);
+}
+
+// A row selected with Shift and the arrows from the end of "four", and the same row selected
+// with the mouse: the same selection, the same answers.
+TEST_F(CellSelecting, ShiftArrowsAndTheMouseSelectTheSameWay) {
+    TRVTableItemInfo* t = Nine();
+    t->EditCell(1, 0);
+    Cell()->EditRVData()->SetSelectionBounds(0, 5, 0, 5);
+    for (int i = 0; i < 2; ++i) {
+        char16_t ch = 0;
+        Word key = fmx::vkRight;
+        E->TopLevelEditor()->KeyDown(key, ch, fmx::TShiftState{fmx::ssShift});
+        ASSERT_TRUE(PumpMessages());
+    }
+    ExpectOnlyTheCellSelection(t, "1,0 1x3");
+    t->Deselect();
+    ExpectShownAsSelected(t);
+    Drag({At(t, 1, 0), At(t, 1, 2)});
+    ExpectOnlyTheCellSelection(t, "1,0 1x3");
+}
+
+// Keys over selected cells, the row "four five six" selected with Shift and the arrows (a whole
+// row) or with the mouse, and two cells of it (not a whole row). Delete clears the cells,
+// Backspace deletes whole selected rows and refuses other selections, a character, Tab, Enter
+// and Paste insert nothing over selected cells: each key gives one result and at most one undo
+// step, and a key that cannot act beeps and changes nothing.
+TEST_F(CellSelecting, KeysOverSelectedCells) {
+    struct TCase {
+        const char* Name;
+        Word Key;
+        char16_t Char;
+        bool WholeRow;
+        bool Mouse;
+        const char* Grid;  // nullptr: nothing changes and the key beeps
+    };
+    const TCase cases[] = {
+        {"a character", 0, u'W', true, false, nullptr},
+        {"a character over two cells", 0, u'W', false, false, nullptr},
+        {"a character after a drag", 0, u'W', true, true, nullptr},
+        {"Tab", fmx::vkTab, 9, true, false, nullptr},
+        {"Enter", fmx::vkReturn, 0, true, false, nullptr},
+        {"Enter after a drag", fmx::vkReturn, 0, true, true, nullptr},
+        {"Delete", fmx::vkDelete, 0, true, false, "one two three | _ _ _ | seven eight nine"},
+        {"Delete over two cells", fmx::vkDelete, 0, false, false, "one two three | _ _ six | seven eight nine"},
+        {"Delete after a drag", fmx::vkDelete, 0, false, true, "one two three | _ _ six | seven eight nine"},
+        {"Backspace", fmx::vkBack, 0, true, false, "one two three | seven eight nine"},
+        {"Backspace after a drag", fmx::vkBack, 0, true, true, "one two three | seven eight nine"},
+        {"Backspace over two cells", fmx::vkBack, 0, false, false, nullptr},
+    };
+    const std::string whole = "one two three | four five six | seven eight nine";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        E->Clear();
+        TRVTableItemInfo* t = Nine();
+        const std::string before = Dump();
+        if (c.Mouse) {
+            Drag({At(t, 1, 0), At(t, 1, c.WholeRow ? 2 : 1)});
+        } else {
+            t->EditCell(1, 0);
+            Cell()->EditRVData()->SetSelectionBounds(0, 5, 0, 5);
+            for (int i = 0; i < (c.WholeRow ? 2 : 1); ++i) {
+                char16_t ch = 0;
+                Word key = fmx::vkRight;
+                E->TopLevelEditor()->KeyDown(key, ch, fmx::TShiftState{fmx::ssShift});
+                ASSERT_TRUE(PumpMessages());
+            }
+        }
+        ASSERT_EQ(Selected(t), c.WholeRow ? "1,0 1x3" : "1,0 1x2");
+        ASSERT_EQ(Edited(), "-");
+        const Integer steps = D()->GetUndoList()->Count();
+        Beeps = 0;
+        Word key = c.Key;
+        char16_t ch = c.Char;
+        E->TopLevelEditor()->KeyDown(key, ch, {});
+        ASSERT_TRUE(PumpMessages());
+        if (!c.Grid) {
+            EXPECT_EQ(Beeps, 1);
+            EXPECT_EQ(Grid(t), whole);
+            EXPECT_EQ(Dump(), before);
+            EXPECT_EQ(D()->GetUndoList()->Count(), steps);
+            continue;
+        }
+        EXPECT_EQ(Beeps, 0);
+        EXPECT_EQ(Grid(t), c.Grid);
+        EXPECT_EQ(D()->GetUndoList()->Count(), steps + 1);
+        E->Undo();
+        ASSERT_TRUE(PumpMessages());
+        EXPECT_EQ(Grid(t), whole);
+        EXPECT_GRID_OK(t);
+    }
+}
+
+}  // namespace
