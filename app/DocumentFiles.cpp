@@ -128,15 +128,7 @@ bool DocRead(TRodoVudaEdit& Edit, TRVSaveFormat Format, std::string_view Bytes, 
     TRVCustomRTFReaderProperties* readerProps = Edit.RTFReadProperties();
     LineBreak = tlbLF;
     // The RTF and DOCX readers find linked pictures from the reader settings' folder.
-    struct TBasePath {
-        TRVCustomRTFReaderProperties* Props;
-        TBasePath(TRVCustomRTFReaderProperties* P, const String& Path) : Props(P) {
-            if (Props) Props->BasePath = Path;
-        }
-        ~TBasePath() {
-            if (Props) Props->BasePath.clear();
-        }
-    } basePath(readerProps, BasePath);
+    TBasePathGuard basePath(readerProps, BasePath);
     try {
         Source.SetPosition(0);
         switch (Format) {
@@ -247,13 +239,7 @@ void TForm1::SaveIfNeededAndCall(const TProceedProc& Proc) {
 
 void TForm1::New() {
     SaveIfNeededAndCall([this] {
-        FFileName.clear();
-        FURL.clear();
-        FMimeType.clear();
-        FDisplayName = u"Unnamed.rvf";
-        FFileFormat = rvsfRVF;
-        FTextEncoding = teANSI;
-        FTextLineBreak = tlbLF;
+        FFile = TDocumentFile{};
         SetModifiedLabel(false);
         SetCaption(u"Unnamed - " + AppBaseCaption);
         ResetDocument();
@@ -318,10 +304,10 @@ String TForm1::FormatMissingMessage(TRVSaveFormat Format, bool Loading) {
            u" documents is not available in this version.";
 }
 
-void TForm1::LoadDocument(rtl::TStream* Stream) { LoadDocumentFrom(FFileName, FDisplayName, Stream); }
+void TForm1::LoadDocument(rtl::TStream* Stream) { LoadDocumentFrom(FFile.FileName, FFile.DisplayName, Stream); }
 
 bool TForm1::LoadDocumentFrom(const String& FileName, const String& DisplayName, rtl::TStream* Stream) {
-    const TRVSaveFormat format = Stream ? GetFormatByMimeType(FMimeType) : GetFormatByExtension(FileName);
+    const TRVSaveFormat format = Stream ? GetFormatByMimeType(FFile.MimeType) : GetFormatByExtension(FileName);
     // The document's bytes are read once; both readings below take them from memory, so the file
     // changing meanwhile changes nothing.
     std::string bytes;
@@ -358,10 +344,7 @@ bool TForm1::LoadDocumentFrom(const String& FileName, const String& DisplayName,
     // text settings, an empty and unmodified document without undo or redo, the reset style sheet
     // at the caret, the default page, margins and background, no headers or footers.
     auto holdsNewDocument = [this] {
-        if (!FFileName.empty() || !FURL.empty() || !FMimeType.empty() || FDisplayName != u"Unnamed.rvf" ||
-            FFileFormat != rvsfRVF || FTextEncoding != teANSI || FTextLineBreak != tlbLF ||
-            FAppTitle != u"Unnamed - " + AppBaseCaption)
-            return false;
+        if (FFile != TDocumentFile{} || FAppTitle != u"Unnamed - " + AppBaseCaption) return false;
         TRodoVudaEdit& e = *FEditor;
         if (e.Modified() || e.UndoAction() != rvutNone || e.RedoAction() != rvutNone || e.UseStyleTemplates()) return false;
         if (e.ItemCount() > 1 || (e.ItemCount() == 1 && (e.GetItemStyle(0) != 0 || !e.GetItemText(0).empty())))
@@ -417,14 +400,14 @@ bool TForm1::LoadDocumentFrom(const String& FileName, const String& DisplayName,
         return false;
     }
     FEditor->Format();
-    FFileName = FileName;
-    FDisplayName = DisplayName;
-    FFileFormat = format;
+    FFile.FileName = FileName;
+    FFile.DisplayName = DisplayName;
+    FFile.Format = format;
     // The encoding and line break a text document is written back with; other documents become
     // text files in the encoding the window had and with LF.
-    if (format == rvsfText) FTextEncoding = encoding;
-    FTextLineBreak = lineBreak;
-    SetCaption(FDisplayName + u" - " + AppBaseCaption);
+    if (format == rvsfText) FFile.Encoding = encoding;
+    FFile.LineBreak = lineBreak;
+    SetCaption(FFile.DisplayName + u" - " + AppBaseCaption);
     FEditor->SetModified(false);
     SetModifiedLabel(false);
     UpdateUndoActions();
@@ -435,7 +418,7 @@ bool TForm1::LoadDocumentFrom(const String& FileName, const String& DisplayName,
 }
 
 void TForm1::Save(const TProceedProc& Then) {
-    if (FFileName.empty() && FURL.empty()) {
+    if (FFile.FileName.empty() && FFile.URL.empty()) {
         SaveAs(Then);
         return;
     }
@@ -445,7 +428,7 @@ void TForm1::Save(const TProceedProc& Then) {
         if (Then) Then();
         return;
     }
-    ShowError(SaveFailureMessage(FFileName, FDisplayName, FFileFormat));
+    ShowError(SaveFailureMessage(FFile.FileName, FFile.DisplayName, FFile.Format));
 }
 
 String TForm1::SaveFailureMessage(const String& FileName, const String& DisplayName, TRVSaveFormat Format) {
@@ -461,20 +444,20 @@ bool TForm1::SaveDocument() {
     // A save that fails before it writes a file is not explained by an earlier write.
     rtl::ClearLastFileWriteFailure();
     try {
-        switch (FFileFormat) {
+        switch (FFile.Format) {
             case rvsfText: {
-                TTextEncoding used = FTextEncoding;
-                const bool ok = SaveTextFile(*FEditor, FFileName, FTextEncoding, &used, FTextLineBreak);
+                TTextEncoding used = FFile.Encoding;
+                const bool ok = SaveTextFile(*FEditor, FFile.FileName, FFile.Encoding, &used, FFile.LineBreak);
                 // An 8-bit page that could not hold the text was written as UTF-8; later saves
                 // keep that.
-                if (ok) FTextEncoding = used;
+                if (ok) FFile.Encoding = used;
                 return ok;
             }
-            case rvsfHTML: return FEditor->SaveHTML(FFileName, rvhtmlspComplete);
-            case rvsfRTF: return FEditor->SaveRTF(FFileName, false);
-            case rvsfRVF: return FEditor->SaveRVF(FFileName, false);
-            case rvsfDocX: return FEditor->SaveDocX(FFileName, false);
-            case rvsfMarkdown: return FEditor->SaveMarkdown(FFileName, false, 65001);
+            case rvsfHTML: return FEditor->SaveHTML(FFile.FileName, rvhtmlspComplete);
+            case rvsfRTF: return FEditor->SaveRTF(FFile.FileName, false);
+            case rvsfRVF: return FEditor->SaveRVF(FFile.FileName, false);
+            case rvsfDocX: return FEditor->SaveDocX(FFile.FileName, false);
+            case rvsfMarkdown: return FEditor->SaveMarkdown(FFile.FileName, false, 65001);
             default: return false;
         }
     } catch (...) {
@@ -485,33 +468,26 @@ bool TForm1::SaveDocument() {
 
 void TForm1::SaveAs(const TProceedProc& Then) {
     String chosen;
-    const String dir = FFileName.empty() ? String() : rtl::ExtractFileDir(FFileName);
-    const String name = FFileName.empty() ? String() : rtl::ExtractFileName(FFileName);
-    if (!FDialogs->SaveFile(this, FilterIndexOfFormat(FFileFormat), dir, name, chosen)) return;
+    const String dir = FFile.FileName.empty() ? String() : rtl::ExtractFileDir(FFile.FileName);
+    const String name = FFile.FileName.empty() ? String() : rtl::ExtractFileName(FFile.FileName);
+    if (!FDialogs->SaveFile(this, FilterIndexOfFormat(FFile.Format), dir, name, chosen)) return;
     // The document takes the new name and format only once the file is written: a failed save
     // leaves the name, format, caption and modified state as they were, and the next Save
     // writes the old file in its old format.
-    const String oldFileName = FFileName, oldDisplayName = FDisplayName;
-    const TRVSaveFormat oldFormat = FFileFormat;
-    const TTextEncoding oldEncoding = FTextEncoding;
-    const TTextLineBreak oldLineBreak = FTextLineBreak;
-    FFileName = chosen;
-    FDisplayName = rtl::ExtractFileName(chosen);
+    const TDocumentFile old = FFile;
+    FFile.FileName = chosen;
+    FFile.DisplayName = rtl::ExtractFileName(chosen);
     // The extension decides the format, not the filter entry chosen in the dialog.
-    FFileFormat = GetFormatByExtension(chosen);
+    FFile.Format = GetFormatByExtension(chosen);
     // A document that was no text file becomes a new text file: its lines end with LF.
-    if (FFileFormat == rvsfText && oldFormat != rvsfText) FTextLineBreak = tlbLF;
+    if (FFile.Format == rvsfText && old.Format != rvsfText) FFile.LineBreak = tlbLF;
     if (!SaveDocument()) {
-        FFileName = oldFileName;
-        FDisplayName = oldDisplayName;
-        FFileFormat = oldFormat;
-        FTextEncoding = oldEncoding;
-        FTextLineBreak = oldLineBreak;
+        FFile = old;
         ShowError(SaveFailureMessage(chosen, rtl::ExtractFileName(chosen), GetFormatByExtension(chosen)));
         return;
     }
     FEditor->SetModified(false);
     SetModifiedLabel(false);
-    SetCaption(FDisplayName + u" - " + AppBaseCaption);
+    SetCaption(FFile.DisplayName + u" - " + AppBaseCaption);
     if (Then) Then();
 }

@@ -10,8 +10,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QEventLoop>
 #include <QWindow>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -86,6 +85,37 @@ QStringList QtFilters(const String& Filter = DocumentFilter) {
     return r;
 }
 
+// Runs the window system's events other than input until Done holds, Box is closed or Ms
+// milliseconds pass: Done is asked again whenever the box is exposed, activated or hidden.
+template <class TDone> void BoxWaitFor(QMessageBox& Box, TDone Done, int Ms) {
+    QEventLoop loop;
+    class TWatch : public QObject {
+    public:
+        explicit TWatch(std::function<void()> C) : Check(std::move(C)) {}
+        bool eventFilter(QObject*, QEvent* E) override {
+            switch (E->type()) {
+                case QEvent::Expose:
+                case QEvent::WindowActivate:
+                case QEvent::ActivationChange:
+                case QEvent::Hide:
+                    // Asked once the event has been handled, when the window's state shows it.
+                    QMetaObject::invokeMethod(this, Check, Qt::QueuedConnection);
+                    break;
+                default: break;
+            }
+            return false;
+        }
+        std::function<void()> Check;
+    } watch([&] {
+        if (!Box.isVisible() || Done()) loop.quit();
+    });
+    Box.installEventFilter(&watch);
+    if (QWindow* handle = Box.windowHandle()) handle->installEventFilter(&watch);
+    if (!Box.isVisible() || Done()) return;
+    QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 // A message box over Parent's window, shown modally. It takes input only once it is on the
 // screen: Qt makes a modal window block the others the moment it is shown, while the window
 // system shows it (maps, exposes and activates it) only some time later: longer when a window
@@ -105,16 +135,8 @@ QMessageBox::StandardButton ExecBox(QWidget* Parent, QMessageBox::Icon Icon, con
     box.show();
     box.raise();
     box.activateWindow();
-    auto waitFor = [&box](auto Done, qint64 Ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (box.isVisible() && !Done() && clock.elapsed() < Ms) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            if (!Done()) QThread::msleep(5);
-        }
-    };
-    waitFor([&box] { return box.windowHandle() && box.windowHandle()->isExposed(); }, 2000);
-    waitFor([&box] { return box.isActiveWindow(); }, 250);
+    BoxWaitFor(box, [&box] { return box.windowHandle() && box.windowHandle()->isExposed(); }, 2000);
+    BoxWaitFor(box, [&box] { return box.isActiveWindow(); }, 250);
     if (!box.isVisible()) return QMessageBox::NoButton;
     box.repaint();
     box.exec();

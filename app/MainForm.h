@@ -202,12 +202,12 @@ public:
     // ---- what tests and the program's entry look at
     TRodoVudaEdit& Editor() const { return *FEditor; }
     TRVStyle& Style() const { return *FStyle; }
-    const String& FileName() const { return FFileName; }
-    const String& DisplayName() const { return FDisplayName; }
-    TRVSaveFormat FileFormat() const { return FFileFormat; }
-    TTextEncoding TextEncoding() const { return FTextEncoding; }
+    const String& FileName() const { return FFile.FileName; }
+    const String& DisplayName() const { return FFile.DisplayName; }
+    TRVSaveFormat FileFormat() const { return FFile.Format; }
+    TTextEncoding TextEncoding() const { return FFile.Encoding; }
     // The line break a text document is written with (the file's own; LF for new text files).
-    TTextLineBreak TextLineBreak() const { return FTextLineBreak; }
+    TTextLineBreak TextLineBreak() const { return FFile.LineBreak; }
     const String& AppTitle() const { return FAppTitle; }
     bool CanClose() const { return FCanClose; }
     // An action by its name ("actSave", "actUndo", ...) or a menu item by its text; null when none.
@@ -216,8 +216,8 @@ public:
     QWidget* ToolBar() const { return FToolBar; }
     String ModifiedLabel() const;
     // The document stream's MIME type and address (set by whoever hands a stream over).
-    void SetMimeType(const String& Value) { FMimeType = Value; }
-    void SetURL(const String& Value) { FURL = Value; }
+    void SetMimeType(const String& Value) { FFile.MimeType = Value; }
+    void SetURL(const String& Value) { FFile.URL = Value; }
 
     // ---- printing, preview, PDF, pictures, sorting, spelling and help (AppCommands.cpp)
     void actPrintExecute();
@@ -370,10 +370,20 @@ private:
     QComboBox* FFontSizeBox = nullptr;
     QTimer* FTimerParam = nullptr;
 
-    String FFileName, FMimeType, FDisplayName, FURL, FAppTitle;
-    TRVSaveFormat FFileFormat = rvsfRVF;
-    TTextEncoding FTextEncoding = teANSI;
-    TTextLineBreak FTextLineBreak = tlbLF;
+    // The file the document belongs to and how it is written back; a value-initialised one is
+    // what New leaves. One value, so that New, the check for a window that holds a new document
+    // and a failed Save As's restore each cover every field, also one added later.
+    struct TDocumentFile {
+        String FileName, URL, MimeType;
+        String DisplayName = u"Unnamed.rvf";
+        TRVSaveFormat Format = rvsfRVF;
+        // The encoding and line break a text document is written with.
+        TTextEncoding Encoding = teANSI;
+        TTextLineBreak LineBreak = tlbLF;
+        bool operator==(const TDocumentFile&) const = default;
+    };
+    TDocumentFile FFile;
+    String FAppTitle;
     bool FCanClose = false;
     bool FInCloseQuery = false;
     // The formatting commands' state.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -370,6 +371,45 @@ TEST(AppFileIO, FailedOpenInANewWindowLeavesTheNewDocument) {
         w.Type("new text");
         form.Save();
         EXPECT_EQ(w.Dialogs->SaveFilterIndexes.size(), 1u);
+    }
+}
+
+// The window's file (its name, address, MIME type, format, encoding and line break) is one
+// value: a window whose file differs from a new document's in any field holds no new document,
+// and a file that fails to open leaves that field as it was. The address shows in Save, which
+// asks for no name while the document has one; the MIME type in the format a stream handed over
+// is read in.
+TEST(AppFileIO, FailedOpenKeepsEachFieldOfTheWindowsFile) {
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\b handed over\\par}";
+    struct {
+        const char* Field;
+        std::function<void(TForm1&)> Set;
+        std::function<void(TWindowFixture&, TForm1&)> Check;
+    } const cases[] = {
+        {"address", [](TForm1& F) { F.SetURL(u"http://localhost/doc.rvf"); },
+            [](TWindowFixture& W, TForm1& F) {
+                F.Save();
+                EXPECT_TRUE(W.Dialogs->SaveFilterIndexes.empty());
+            }},
+        {"MIME type", [](TForm1& F) { F.SetMimeType(u"text/rtf"); },
+            [&rtf](TWindowFixture&, TForm1& F) {
+                rtl::TBytesStream stream;
+                stream.Write(rtf.data(), static_cast<Integer>(rtf.size()));
+                F.LoadDocument(&stream);
+                EXPECT_EQ(DocText(F.Editor()), "handed over");
+                EXPECT_EQ(F.FileFormat(), rvsfRTF);
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Field);
+        TWindowFixture w;
+        TForm1& form = w.Make();
+        c.Set(form);
+        const String file = w.Folders.Path("cut.rtf");
+        WriteBytes(file, "{\\rtf1\\ansi\\pard text\\par {\\i cut");
+        form.DosyaAc(file);
+        ASSERT_EQ(w.Dialogs->Errors.size(), 1u);
+        c.Check(w, form);
     }
 }
 

@@ -24,19 +24,8 @@
 
 namespace {
 
-std::string PdfTextToolOutput(const std::string& Cmd) {
-    std::string out;
-    if (FILE* f = popen((Cmd + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        pclose(f);
-    }
-    return out;
-}
-
 bool PdfTextToolsPresent() {
-    return PdfTextToolOutput("for t in pdftotext qpdf; do command -v $t; done | wc -l").find('2') == 0;
+    return rvtest::CommandOutput("for t in pdftotext qpdf; do command -v $t; done | wc -l", true).find('2') == 0;
 }
 
 // Writes the bytes of the closed document Doc to Path.
@@ -47,7 +36,7 @@ bool WritePdf(const fmx::TPdfDocument& Doc, const QString& Path) {
 
 // The text pdftotext copies from the PDF file Path (pages end with a form feed).
 QString PdfToText(const QString& Path) {
-    return QString::fromStdString(PdfTextToolOutput("pdftotext -enc UTF-8 '" + Path.toStdString() + "' -"));
+    return QString::fromStdString(rvtest::CommandOutput("pdftotext -enc UTF-8 '" + Path.toStdString() + "' -", true));
 }
 
 // The font and text of one case of the copied-text tests, and its direction.
@@ -85,6 +74,28 @@ std::string PdfOfLines(const std::vector<std::pair<String, bool>>& Lines, const 
     EXPECT_TRUE(doc->Close());
     EXPECT_TRUE(WritePdf(*doc, Path));
     return doc->Bytes();
+}
+
+// Each text drawn by a layout of its own on a page of its own, in its font at 16 pt, written to
+// Path: what pdftotext copies from it (pages end with a form feed); empty when not written.
+QString PdfTextOfPages(const std::vector<TFontText>& Pages, const QString& Path) {
+    auto doc = fmx::TPdfDocument::CreateInMemory(nullptr);
+    for (const TFontText& c : Pages) {
+        fmx::TCanvas* canvas = doc->BeginPage(500, 100);
+        EXPECT_NE(canvas, nullptr);
+        if (!canvas) return {};
+        fmx::TTextLayout l;
+        l.SetFont(fmx::TFont(c.Family, 16));
+        l.SetRightToLeft(c.RightToLeft);
+        l.SetText(c.Text);
+        l.SetTopLeft({20, 30});
+        l.SetMaxSize({460, 40});
+        l.RenderLayout(canvas);
+        doc->EndPage();
+    }
+    const bool written = doc->Close() && WritePdf(*doc, Path);
+    EXPECT_TRUE(written);
+    return written ? PdfToText(Path) : QString();
 }
 
 // The level byte of the zlib header of a stream started here at the default level: 0x9C for
@@ -126,7 +137,7 @@ TEST(PdfText, ArabicAndLigaturesExtractAsTheirOwnCharacters) {
                                  u"\u0645\u0643\u062A\u0628\u0629"})
         EXPECT_TRUE(text.contains(QString::fromStdU16String(word))) << text.toStdString();
     EXPECT_TRUE(text.contains("office affine waffle")) << text.toStdString();
-    const std::string check = PdfTextToolOutput("qpdf --check '" + file + "'");
+    const std::string check = rvtest::CommandOutput("qpdf --check '" + file + "'", true);
     EXPECT_NE(check.find("No syntax or stream encoding errors found"), std::string::npos) << check;
 }
 
@@ -154,26 +165,10 @@ TEST(PdfText, EveryGlyphCopiesAsItsCharacters) {
     };
     if (const std::string family = MissingFamily(cases); !family.empty())
         GTEST_SKIP() << rvtest::MissingProgram("the font " + family);
-    auto doc = fmx::TPdfDocument::CreateInMemory(nullptr);
-    for (const TFontText& c : cases) {
-        fmx::TCanvas* canvas = doc->BeginPage(500, 100);
-        ASSERT_NE(canvas, nullptr);
-        fmx::TTextLayout l;
-        l.SetFont(fmx::TFont(c.Family, 16));
-        l.SetRightToLeft(c.RightToLeft);
-        l.SetText(c.Text);
-        l.SetTopLeft({20, 30});
-        l.SetMaxSize({460, 40});
-        l.RenderLayout(canvas);
-        doc->EndPage();
-    }
-    ASSERT_TRUE(doc->Close());
     QTemporaryDir dir;
-    const QString path = dir.filePath("glyphs.pdf");
-    ASSERT_TRUE(WritePdf(*doc, path));
     // Each page's text, without the direction marks pdftotext puts around a right-to-left line
     // and without the line's end.
-    const QString all = PdfToText(path);
+    const QString all = PdfTextOfPages(std::vector<TFontText>(std::begin(cases), std::end(cases)), dir.filePath("glyphs.pdf"));
     QStringList pages = all.split(QChar(u'\f'));
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         QString page = k < std::size_t(pages.size()) ? pages[qsizetype(k)] : QString();
@@ -192,23 +187,8 @@ TEST(PdfText, GlyphsAfterTextQtLaysOutCopyAsTheirCharacters) {
     if (!rvtest::RequireProgram("pdftotext")) GTEST_SKIP() << "pdftotext (scripts/packages.txt) is not installed";
     if (!QFontDatabase::families().contains("Carlito")) GTEST_SKIP() << rvtest::MissingProgram("the font Carlito");
     const std::u16string lines[] = {u"Selection\tSection \u05D0\u05D1\u05D2 quiz", u"Selection office fitting jukebox"};
-    auto doc = fmx::TPdfDocument::CreateInMemory(nullptr);
-    for (const std::u16string& line : lines) {
-        fmx::TCanvas* canvas = doc->BeginPage(500, 100);
-        ASSERT_NE(canvas, nullptr);
-        fmx::TTextLayout l;
-        l.SetFont(fmx::TFont(u"Carlito", 16));
-        l.SetText(line);
-        l.SetTopLeft({20, 30});
-        l.SetMaxSize({460, 40});
-        l.RenderLayout(canvas);
-        doc->EndPage();
-    }
-    ASSERT_TRUE(doc->Close());
     QTemporaryDir dir;
-    const QString path = dir.filePath("mixed.pdf");
-    ASSERT_TRUE(WritePdf(*doc, path));
-    const QString all = PdfToText(path);
+    const QString all = PdfTextOfPages({{u"Carlito", lines[0], false}, {u"Carlito", lines[1], false}}, dir.filePath("mixed.pdf"));
     const QStringList pages = all.split(QChar(u'\f'));
     ASSERT_GE(pages.size(), 2) << all.toStdString();
     EXPECT_TRUE(pages[0].contains("Selection") && pages[0].contains("Section") && pages[0].contains("quiz"))
@@ -337,9 +317,9 @@ TEST(PdfText, FastCompressedStreamsStayValid) {
                         reinterpret_cast<const Bytef*>(sample.data()), uLong(sample.size()), 6), Z_OK);
     EXPECT_EQ(viaDefault.substr(0, n1), viaSix.substr(0, n6));
     if (!qpdf || !pdftotext) GTEST_SKIP() << "qpdf or pdftotext (scripts/packages.txt) are not installed";
-    const std::string check = PdfTextToolOutput("qpdf --check '" + file + "'");
+    const std::string check = rvtest::CommandOutput("qpdf --check '" + file + "'", true);
     EXPECT_NE(check.find("No syntax or stream encoding errors found"), std::string::npos) << check;
-    std::string text = PdfTextToolOutput("pdftotext -layout -enc UTF-8 '" + file + "' -");
+    std::string text = rvtest::CommandOutput("pdftotext -layout -enc UTF-8 '" + file + "' -", true);
     std::string lines;
     std::size_t at = 0;
     while (at < text.size()) {

@@ -832,7 +832,7 @@ TEST_F(Pictures, RTFFloatingPictureIsAShapeAtItsSide) {
     p->OuterVSpacing = 1;
     // The column the document is written in: 6 inches.
     TRVRTFSavingData sd;
-    sd.ColumnWidthTw = 8640;
+    sd.Column.WidthTw = 8640;
     rtl::TBytesStream right;
     p->SaveRTF(&right, doc.get(), 0, 0, &sd, 0, false);
     const std::string hex = RVEncodeBytesToHex(Fixture("tiny.png"));
@@ -865,7 +865,7 @@ TEST_F(Pictures, RTFFloatingPictureIsAShapeAtItsSide) {
     rtl::TBytesStream box;
     p->SaveRTF(&box, doc.get(), 0, 0, &sd, rvrtfdtTextBox, false);
     EXPECT_EQ(box.Bytes(), shape("3", "0", "90"));
-    sd.ColumnWidthTw = 0;
+    sd.Column.WidthTw = 0;
     rtl::TBytesStream unknown;
     p->SaveRTF(&unknown, doc.get(), 0, 0, &sd, 0, false);
     EXPECT_EQ(unknown.Bytes(), shape("3", "0", "90"));

@@ -214,6 +214,28 @@ public:
         TCustomRVData* none[6] = {};
         return Save(none);
     }
+    // A list whose levels have these types, patterns and start values, one item of it saved:
+    // the nine w:lvl elements of its abstract numbering (kept in numbering).
+    struct TLevel {
+        TRVListType Type;
+        const char16_t* Pattern;
+        Integer StartFrom = 1;
+    };
+    pugi::xpath_node_set SavedListLevels(const std::vector<TLevel>& Levels) {
+        TRVListInfo* list = style->ListStyles()->Add();
+        for (const TLevel& v : Levels) {
+            TRVListLevel* l = list->Levels()->Add();
+            l->SetListType(v.Type);
+            l->SetFormatString(v.Pattern);
+            l->SetStartFrom(v.StartFrom);
+        }
+        ListItem(0, 0, false, 1, u"x");
+        numbering.reset(ParseDocxPart(UnpackDocx(Save()), "word/numbering.xml"));
+        pugi::xpath_node_set lvls = numbering.select_nodes("//w:abstractNum/w:lvl");
+        EXPECT_EQ(lvls.size(), 9u);
+        return lvls;
+    }
+    pugi::xml_document numbering;
 
     DocxItemKinds kinds;
     std::unique_ptr<TRVStyle> style;
@@ -391,17 +413,9 @@ TEST_F(DocxWrite, LevelTextsTakeTheDocxPlaceholders) {
         {rvlstDecimalLeadingZero, u"%s", 1, "decimalZero", "%1"},
         {rvlstBullet, u"\u2022", 1, "bullet", "\xE2\x80\xA2"},
     };
-    TRVListInfo* list = style->ListStyles()->Add();
-    for (const Case& c : cases) {
-        TRVListLevel* l = list->Levels()->Add();
-        l->SetListType(c.Type);
-        l->SetFormatString(c.Pattern);
-        l->SetStartFrom(c.StartFrom);
-    }
-    ListItem(0, 0, false, 1, u"x");
-    const TDocxPackageDump p = UnpackDocx(Save());
-    const pugi::xml_document n = ParseDocxPart(p, "word/numbering.xml");
-    pugi::xpath_node_set lvls = n.select_nodes("//w:abstractNum/w:lvl");
+    std::vector<TLevel> levels;
+    for (const Case& c : cases) levels.push_back({c.Type, c.Pattern, c.StartFrom});
+    const pugi::xpath_node_set lvls = SavedListLevels(levels);
     ASSERT_EQ(lvls.size(), 9u);
     for (size_t i = 0; i < std::size(cases); ++i) {
         pugi::xml_node lvl = lvls[i].node();
@@ -427,16 +441,9 @@ TEST_F(DocxWrite, LevelsThatShowNothingHaveNothingAfterThem) {
         {rvlstDecimal, u"%0:s.", false},
         {rvlstBullet, u"\u2022", false},
     };
-    TRVListInfo* list = style->ListStyles()->Add();
-    for (const Case& c : cases) {
-        TRVListLevel* l = list->Levels()->Add();
-        l->SetListType(c.Type);
-        l->SetFormatString(c.Pattern);
-    }
-    ListItem(0, 0, false, 1, u"x");
-    const TDocxPackageDump p = UnpackDocx(Save());
-    const pugi::xml_document n = ParseDocxPart(p, "word/numbering.xml");
-    pugi::xpath_node_set lvls = n.select_nodes("//w:abstractNum/w:lvl");
+    std::vector<TLevel> levels;
+    for (const Case& c : cases) levels.push_back({c.Type, c.Pattern});
+    const pugi::xpath_node_set lvls = SavedListLevels(levels);
     ASSERT_EQ(lvls.size(), 9u);
     for (size_t i = 0; i < std::size(cases); ++i) {
         pugi::xml_node lvl = lvls[i].node();

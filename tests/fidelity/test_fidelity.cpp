@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "support/RVTestOutside.h"
+
 #include "e2e/E2ETestUtil.h"
 #include "import_word/fmxRVRTFReadProps.h"
 #include "printing/fmxPtblRV.h"
@@ -48,17 +50,6 @@ const char* const kFidelityLeftOut[] = {"abiword/lists.rtf", "abiword/tables.doc
 constexpr double kFloorPagesLibreOffice = 0.93;
 constexpr double kFloorPagesOthers = 0.88;
 constexpr double kFloorMeanSimilarity = 0.952;
-
-std::string FidelityRun(const std::string& Cmd) {
-    std::string out;
-    if (FILE* f = popen((Cmd + " 2>/dev/null").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        pclose(f);
-    }
-    return out;
-}
 
 // The pages of pdftotext's output: parted by form feeds (the last one ends the last page).
 std::vector<std::string> SplitPages(const std::string& Text) {
@@ -151,7 +142,7 @@ std::vector<std::string> OurPages(const std::string& File, const std::string& Pd
     print.SetFooter(footer.RVData.get(), rvhftNormal);
     if (print.FormatPages() < 1) return {};
     if (!print.SavePDF(QString::fromStdString(PdfPath).toStdU16String())) return {};
-    return SplitPages(FidelityRun("pdftotext -enc UTF-8 '" + PdfPath + "' -"));
+    return SplitPages(rvtest::CommandOutput("pdftotext -enc UTF-8 '" + PdfPath + "' -"));
 }
 
 // Every program's files of each source, and LibreOffice's of the longer one with notes on every
@@ -177,7 +168,7 @@ protected:
 };
 
 TEST_F(PageFidelity, PagesAsLibreOfficeDrawsThem) {
-    if (FidelityRun("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    if (rvtest::CommandOutput("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     ASSERT_TRUE(TCustomRVPrint::CanSavePDF());
     // Our PDFs stay in build/fidelity/ to be looked at beside LibreOffice's.
     const QString dir = QStringLiteral(RV_TEST_DATA_DIR "/../../build/fidelity");
@@ -231,7 +222,7 @@ TEST_F(PageFidelity, PagesAsLibreOfficeDrawsThem) {
 TEST_F(PageFidelity, LongFileWhenAsked) {
     const char* dir = std::getenv("RV_FIDELITY_LONG");
     if (!dir || !*dir) GTEST_SKIP() << "RV_FIDELITY_LONG does not name the folder of the long files";
-    if (FidelityRun("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    if (rvtest::CommandOutput("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     for (const char* name : {"long.docx", "long.rtf", "pandoc-long.docx", "long-notes.docx", "long-notes.rtf",
                              "long-mixed.docx", "long-mixed.rtf"}) {
         const std::string f = std::string(dir) + "/" + name;

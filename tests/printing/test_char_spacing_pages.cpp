@@ -39,17 +39,6 @@ const char* const kCharSpacingLibreOfficeLines[] = {
     "normal spacing between all of its letters.",
 };
 
-std::string CharSpacingRun(const std::string& Cmd) {
-    std::string out;
-    if (FILE* f = popen((Cmd + " 2>/dev/null").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        pclose(f);
-    }
-    return out;
-}
-
 std::string WithoutWhiteSpace(const std::string& S) {
     std::string r;
     for (char c : S)
@@ -99,7 +88,7 @@ std::vector<std::string> CharSpacingOurLines(const std::string& File, const std:
         return {};
     }
     std::vector<std::string> lines;
-    std::string text = CharSpacingRun("pdftotext -enc UTF-8 '" + PdfPath + "' -"), line;
+    std::string text = rvtest::CommandOutput("pdftotext -enc UTF-8 '" + PdfPath + "' -"), line;
     for (char c : text + "\n") {
         if (c != '\n') {
             line += c;

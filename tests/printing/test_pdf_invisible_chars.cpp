@@ -22,17 +22,6 @@
 
 namespace {
 
-std::string InvisibleCharsRun(const std::string& Cmd) {
-    std::string out;
-    if (FILE* f = popen((Cmd + " 2>/dev/null").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        pclose(f);
-    }
-    return out;
-}
-
 // The words of Text, composed (a letter and its combining mark may be drawn as one glyph),
 // without the embeddings pdftotext puts around right-to-left lines, one blank between words.
 QString InvisibleCharsWords(QString Text) {
@@ -68,6 +57,6 @@ TEST(PdfInvisibleChars, WordsCopyAsTheirLettersWithoutTheInvisibleCharacters) {
     QTemporaryDir dir;
     const std::string pdf = dir.filePath("invisible_chars.pdf").toStdString();
     ASSERT_TRUE(print.SavePDF(QString::fromStdString(pdf).toStdU16String()));
-    const QString text = QString::fromStdString(InvisibleCharsRun("pdftotext -enc UTF-8 '" + pdf + "' -"));
+    const QString text = QString::fromStdString(rvtest::CommandOutput("pdftotext -enc UTF-8 '" + pdf + "' -"));
     EXPECT_EQ(InvisibleCharsWords(text).toStdString(), want);
 }

@@ -40,20 +40,8 @@
 
 namespace {
 
-// The output of a shell command line made only of this test's own paths.
-std::string PdfRun(const std::string& Cmd) {
-    std::string out;
-    if (FILE* f = popen((Cmd + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        pclose(f);
-    }
-    return out;
-}
-
 bool PdfToolsPresent() {
-    return PdfRun("for t in pdfinfo pdftotext pdffonts pdftoppm; do command -v $t; done | wc -l").find('4') == 0;
+    return rvtest::CommandOutput("for t in pdfinfo pdftotext pdffonts pdftoppm; do command -v $t; done | wc -l", true).find('4') == 0;
 }
 
 std::string PdfInfoField(const std::string& Info, const std::string& Name) {
@@ -191,20 +179,20 @@ TEST_F(PdfExport, EveryPageWithItsText) {
     ASSERT_GT(P->MainPagesCount(), 1);
     ASSERT_GT(pages, P->MainPagesCount());  // endnote pages were added
 
-    const std::string info = PdfRun("pdfinfo '" + file + "'");
+    const std::string info = rvtest::CommandOutput("pdfinfo '" + file + "'", true);
     EXPECT_EQ(PdfInfoField(info, "Pages"), std::to_string(pages)) << info;
     // 794 x 1123 pixels at 96 dpi are 595.5 x 842.25 points; Qt's writer keeps whole points.
     EXPECT_EQ(PdfInfoField(info, "Page size"), "596 x 842 pts (A4)") << info;
     EXPECT_EQ(PdfInfoField(info, "Title"), "Quarterly report");
     EXPECT_EQ(PdfInfoField(info, "Creator"), "The test");
-    const std::string xmp = PdfRun("pdfinfo -meta '" + file + "'");
+    const std::string xmp = rvtest::CommandOutput("pdfinfo -meta '" + file + "'", true);
     EXPECT_NE(xmp.find("A. Writer"), std::string::npos) << xmp;
     EXPECT_NE(xmp.find("alpha, beta"), std::string::npos);
 
     for (Integer pg = 1; pg <= pages; ++pg) {
         const std::string n = std::to_string(pg);
         const std::string text =
-            PdfWords(PdfRun("pdftotext -layout -f " + n + " -l " + n + " '" + file + "' -"));
+            PdfWords(rvtest::CommandOutput("pdftotext -layout -f " + n + " -l " + n + " '" + file + "' -", true));
         EXPECT_NE(text.find("Header of every page"), std::string::npos) << "page " << pg << ": " << text;
         EXPECT_NE(text.find("Page " + n + " of " + std::to_string(pages)), std::string::npos)
             << "page " << pg << ": " << text;
@@ -219,7 +207,7 @@ TEST_F(PdfExport, EveryPageWithItsText) {
             EXPECT_NE(text.find("Endnote line 60."), std::string::npos) << text;
         }
     }
-    const std::string all = PdfWords(PdfRun("pdftotext '" + file + "' -"));
+    const std::string all = PdfWords(rvtest::CommandOutput("pdftotext '" + file + "' -", true));
     EXPECT_NE(all.find("The first footnote."), std::string::npos);
     // Right-to-left text is text (in logical or in visual order).
     EXPECT_TRUE(all.find("\u05E9\u05DC\u05D5\u05DD") != std::string::npos ||
@@ -227,7 +215,7 @@ TEST_F(PdfExport, EveryPageWithItsText) {
         << all;
 
     // Every font is embedded.
-    const std::string fonts = PdfRun("pdffonts '" + file + "'");
+    const std::string fonts = rvtest::CommandOutput("pdffonts '" + file + "'", true);
     std::istringstream lines(fonts);
     std::string line;
     Integer fontLines = 0;
@@ -246,7 +234,7 @@ TEST_F(PdfExport, EveryPageWithItsText) {
     // Page 1 rendered, for a look.
     const QString out = QStringLiteral(RV_TEST_DATA_DIR "/../../build/printing");
     QDir().mkpath(out);
-    PdfRun("pdftoppm -r 60 -png -f 1 -l 1 -singlefile '" + file + "' '" + out.toStdString() + "/pdf_page1'");
+    rvtest::CommandOutput("pdftoppm -r 60 -png -f 1 -l 1 -singlefile '" + file + "' '" + out.toStdString() + "/pdf_page1'", true);
     EXPECT_TRUE(QFile::exists(out + "/pdf_page1.png"));
 }
 
@@ -261,7 +249,7 @@ TEST_F(PdfExport, InMemoryAndWithoutInformation) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes.data(), static_cast<qint64>(bytes.size()));
     f.close();
-    const std::string info = PdfRun("pdfinfo '" + file + "'");
+    const std::string info = rvtest::CommandOutput("pdfinfo '" + file + "'", true);
     EXPECT_EQ(PdfInfoField(info, "Pages"), std::to_string(P->PagesCount()));
     EXPECT_EQ(PdfInfoField(info, "Title"), "");
     // A 300-dpi virtual printer page of the same size in inches gives the same PDF page.
@@ -269,7 +257,7 @@ TEST_F(PdfExport, InMemoryAndWithoutInformation) {
     P->VirtualPrinter.PageWidth = 2481;
     P->VirtualPrinter.PageHeight = 3509;
     ASSERT_TRUE(P->SavePDF(U(file)));
-    EXPECT_EQ(PdfInfoField(PdfRun("pdfinfo '" + file + "'"), "Page size"), "595 x 842 pts (A4)");
+    EXPECT_EQ(PdfInfoField(rvtest::CommandOutput("pdfinfo '" + file + "'", true), "Page size"), "595 x 842 pts (A4)");
 }
 
 // Pictures stay lossless unless the document information allows lossy encoding (a quality of
@@ -372,12 +360,12 @@ TEST_F(PdfExport, PrintingToThePrinterInPdfMode) {
     for (Integer copy = 0; copy < 2; ++copy)
         for (Integer p = pages; p >= 1; --p)
             if (p % 2 == 0) expected.push_back(p);
-    const std::string info = PdfRun("pdfinfo '" + file + "'");
+    const std::string info = rvtest::CommandOutput("pdfinfo '" + file + "'", true);
     EXPECT_EQ(PdfInfoField(info, "Pages"), std::to_string(expected.size())) << info;
     EXPECT_EQ(PdfInfoField(info, "Title"), "Printed");
     for (size_t k = 0; k < expected.size(); ++k) {
         const std::string n = std::to_string(k + 1);
-        const std::string text = PdfWords(PdfRun("pdftotext -f " + n + " -l " + n + " '" + file + "' -"));
+        const std::string text = PdfWords(rvtest::CommandOutput("pdftotext -f " + n + " -l " + n + " '" + file + "' -", true));
         EXPECT_NE(text.find("Page " + std::to_string(expected[k]) + " of " + std::to_string(pages)),
             std::string::npos)
             << "sheet " << n << ": " << text;
@@ -401,8 +389,8 @@ TEST_F(PdfExport, SpellingMarksDoNotPrint) {
     ASSERT_TRUE(P->SavePDF(U(withMarks)));
     for (Integer i = 0; i < Doc()->ItemCount(); ++i) Doc()->GetItem(i)->ClearLiveSpellingResult();
     ASSERT_TRUE(P->SavePDF(U(without)));
-    PdfRun("pdftoppm -r 100 -png -f 1 -l 1 -singlefile '" + withMarks + "' '" + Path("marks") + "'");
-    PdfRun("pdftoppm -r 100 -png -f 1 -l 1 -singlefile '" + without + "' '" + Path("nomarks") + "'");
+    rvtest::CommandOutput("pdftoppm -r 100 -png -f 1 -l 1 -singlefile '" + withMarks + "' '" + Path("marks") + "'", true);
+    rvtest::CommandOutput("pdftoppm -r 100 -png -f 1 -l 1 -singlefile '" + without + "' '" + Path("nomarks") + "'", true);
     QImage a(QString::fromStdString(Path("marks.png"))), b(QString::fromStdString(Path("nomarks.png")));
     ASSERT_FALSE(a.isNull());
     ASSERT_FALSE(b.isNull());
@@ -483,13 +471,13 @@ TEST_F(PdfExport, LinesOfLongParagraphsAreDrawnFromTheirParagraphsGlyphs) {
     EXPECT_LT(4 * (fromWhole.Shaped - formatting), alone.Shaped - formatting);
 
     // The same pages, the same text at the same places.
-    const std::string pagesAlone = PdfInfoField(PdfRun("pdfinfo '" + alone.File + "'"), "Pages");
+    const std::string pagesAlone = PdfInfoField(rvtest::CommandOutput("pdfinfo '" + alone.File + "'", true), "Pages");
     EXPECT_EQ(pagesAlone, std::to_string(P->PagesCount()));
-    EXPECT_EQ(PdfInfoField(PdfRun("pdfinfo '" + fromWhole.File + "'"), "Pages"), pagesAlone);
+    EXPECT_EQ(PdfInfoField(rvtest::CommandOutput("pdfinfo '" + fromWhole.File + "'", true), "Pages"), pagesAlone);
     // The words with their boxes (the head's creation time left out: the two files may have
     // been written in different seconds).
     auto boxes = [](const std::string& File) {
-        std::istringstream in(PdfRun("pdftotext -bbox '" + File + "' -"));
+        std::istringstream in(rvtest::CommandOutput("pdftotext -bbox '" + File + "' -", true));
         std::string r;
         for (std::string line; std::getline(in, line);)
             if (line.find("CreationDate") == std::string::npos) r += line + '\n';
@@ -500,8 +488,8 @@ TEST_F(PdfExport, LinesOfLongParagraphsAreDrawnFromTheirParagraphsGlyphs) {
     EXPECT_NE(boxesAlone.find(">formatting<"), std::string::npos) << boxesAlone.substr(0, 2000);
     EXPECT_NE(boxesAlone.find(">AVAILABLE<"), std::string::npos);
     EXPECT_TRUE(boxesWhole == boxesAlone);
-    if (!PdfRun("command -v qpdf").empty()) {
-        const std::string check = PdfRun("qpdf --check '" + fromWhole.File + "'");
+    if (!rvtest::CommandOutput("command -v qpdf", true).empty()) {
+        const std::string check = rvtest::CommandOutput("qpdf --check '" + fromWhole.File + "'", true);
         EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
     }
 }

@@ -349,22 +349,6 @@ std::string MxQuote(const fs::path& P) {
     return r + "'";
 }
 
-// The output of a shell command (stdout), and its exit status.
-std::string MxRun(const std::string& Command, int* Status = nullptr) {
-    std::string out;
-    FILE* p = popen(Command.c_str(), "r");
-    if (!p) {
-        if (Status) *Status = -1;
-        return out;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int rc = pclose(p);
-    if (Status) *Status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
-
 // Formats the control on an image canvas, so that list markers get their display strings.
 void MxFormat(TRodoVuda& V) {
     QImage image(600, 800, QImage::Format_ARGB32_Premultiplied);
@@ -513,10 +497,10 @@ TEST_F(RoundTripMatrix, LibreOfficeReadsDocxAndRtf) {
     fs::copy_file(File(mxDocX), out / "m-docx.docx");
     fs::copy_file(File(mxRTF), out / "m-rtf.rtf");
     int status = 0;
-    MxRun("cd " + MxQuote(out) + " && HOME=" + MxQuote(Dir->Path) + " timeout 180 soffice -env:UserInstallation=file://" +
+    rvtest::CommandOutput("cd " + MxQuote(out) + " && HOME=" + MxQuote(Dir->Path) + " timeout 180 soffice -env:UserInstallation=file://" +
               profile.string() + " --headless --convert-to txt:Text --outdir " + MxQuote(out) + " m-docx.docx m-rtf.rtf" +
-              " >/dev/null 2>&1",
-        &status);
+              " >/dev/null",
+        false, &status);
     for (const char* name : {"m-docx.txt", "m-rtf.txt"}) {
         SCOPED_TRACE(name);
         const std::string text = MxReadFile(out / name);
@@ -552,9 +536,9 @@ TEST_F(RoundTripMatrix, PandocReadsDocxAndRtf) {
     for (TMxFormat f : {mxDocX, mxRTF}) {
         SCOPED_TRACE(kMxExt[f]);
         int status = 0;
-        const std::string md = MxRun("timeout 120 pandoc -f " + std::string(f == mxDocX ? "docx" : "rtf") +
-                                         " -t markdown --wrap=none " + MxQuote(File(f)) + " 2>/dev/null",
-            &status);
+        const std::string md = rvtest::CommandOutput("timeout 120 pandoc -f " + std::string(f == mxDocX ? "docx" : "rtf") +
+                                         " -t markdown --wrap=none " + MxQuote(File(f)),
+            false, &status);
         ASSERT_EQ(status, 0) << md;
         for (const char* piece : {"Report title", "Apples", "Small red pears", "Innermost point", "c00", "n10",
                  "A footnote text", "An endnote text"})
@@ -573,7 +557,7 @@ TEST_F(RoundTripMatrix, PandocReadsDocxAndRtf) {
 TEST_F(RoundTripMatrix, XmllintReadsTheHtml) {
     if (!rvtest::HaveProgram("xmllint")) GTEST_SKIP() << rvtest::MissingProgram("xmllint");
     int status = 0;
-    const std::string errors = MxRun("xmllint --html --noout " + MxQuote(File(mxHTML)) + " 2>&1", &status);
+    const std::string errors = rvtest::CommandOutput("xmllint --html --noout " + MxQuote(File(mxHTML)), true, &status);
     EXPECT_EQ(status, 0) << errors;
     EXPECT_EQ(errors, "");
 }
@@ -588,7 +572,7 @@ TEST_F(RoundTripMatrix, CmarkReadsTheMarkdown) {
     EXPECT_NE(md.find("\n[^1]: A footnote text"), std::string::npos) << md;
     if (!rvtest::HaveProgram("cmark")) GTEST_SKIP() << rvtest::MissingProgram("cmark");
     int status = 0;
-    const std::string html = MxRun("cmark " + MxQuote(File(mxMarkdown)) + " 2>/dev/null", &status);
+    const std::string html = rvtest::CommandOutput("cmark " + MxQuote(File(mxMarkdown)), false, &status);
     ASSERT_EQ(status, 0);
     for (const char* piece : {"<h1>Report title</h1>", "<h2>First section</h2>", "<h3>A smaller part</h3>", "<ol>",
              "<ol start=\"4\">", "<strong>bold words</strong>", "<em>italic words</em>",

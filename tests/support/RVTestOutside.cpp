@@ -1,6 +1,8 @@
 #include "support/RVTestOutside.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
 #include <map>
 #include <mutex>
 #include <set>
@@ -43,6 +45,21 @@ bool RequireProgram(const std::string& Name) {
 int MissingProgramCount() {
     std::lock_guard<std::mutex> lock(OutsideMutex);
     return static_cast<int>(OutsideMissing.size());
+}
+
+std::string CommandOutput(const std::string& Cmd, bool WithErrors, int* Status) {
+    std::string out;
+    FILE* f = popen((Cmd + (WithErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
+    if (!f) {
+        if (Status) *Status = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    const int rc = pclose(f);
+    if (Status) *Status = rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
 }
 
 }  // namespace rvtest

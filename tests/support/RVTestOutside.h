@@ -20,4 +20,9 @@ bool RequireProgram(const std::string& Name);
 // The number of programs recorded as missing in this run.
 int MissingProgramCount();
 
+// What the shell command line Cmd (made only of a test's own paths and words) writes to its
+// standard output, with its error output too when WithErrors (else that goes nowhere). Status,
+// when given, gets its exit status (-1 when it could not run or did not exit).
+std::string CommandOutput(const std::string& Cmd, bool WithErrors = false, int* Status = nullptr);
+
 }  // namespace rvtest

@@ -143,6 +143,27 @@ protected:
     std::unique_ptr<TRVRTFStyleComparer> FStyleComparer;
 };
 
+// Gives the reader settings' base folder (the folder that names in a document read are relative
+// to) for as long as it lives, then restores the one before. No settings, nothing to do.
+class TBasePathGuard {
+public:
+    TBasePathGuard(TRVCustomRTFReaderProperties* Props, const String& Path) : FProps(Props) {
+        if (FProps) {
+            FSaved = FProps->BasePath;
+            FProps->BasePath = Path;
+        }
+    }
+    ~TBasePathGuard() {
+        if (FProps) FProps->BasePath = FSaved;
+    }
+    TBasePathGuard(const TBasePathGuard&) = delete;
+    TBasePathGuard& operator=(const TBasePathGuard&) = delete;
+
+private:
+    TRVCustomRTFReaderProperties* FProps;
+    String FSaved;
+};
+
 // Makes the import builder of a control (what TCustomRodoVuda::GetRTFReadPropertiesClass answers):
 // the installed factory's, or settings alone without one.
 std::unique_ptr<TRVCustomRTFReaderProperties> RVCreateRTFReaderProperties(TCustomRVData* ARVData);

@@ -799,7 +799,7 @@ void TRVGraphicItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, I
             return "{\\sp{\\sn " + TRVAnsiString(Name) + "}{\\sv " + RVIntToStrA(Value) + "}}";
         };
         const bool inBox = DocType == rvrtfdtTextBox || DocType == rvrtfdtSidenote;
-        const Int64 column = SavingData && !inBox ? SavingData->ColumnWidthTw : 0;
+        const Int64 column = SavingData && !inBox ? SavingData->Column.WidthTw : 0;
         const Int64 left = VAlign == rvvaRight && column > w ? column - w : 0;
         const Int64 hSpacing = style->GetAsEMU(OuterHSpacing), vSpacing = style->GetAsEMU(OuterVSpacing);
         RVWriteAnsiString(Stream, "{\\shp{\\*\\shpinst\\shpleft" + RVIntToStrA(left) + "\\shptop0\\shpright" +

@@ -24,9 +24,40 @@ class TRVItemAnimator;
 class TRVHTMLListCSSList;
 namespace fmx { class TCustomImageList; }
 
+class TCustomRVData;
+
+// Where the document being written stands, as the RTF and DOCX writers describe it to what it
+// holds: the width of its text column (for pictures floating against the column's edges) and,
+// while a table cell is written, the cell with its content width in the layout written for its
+// table (for tables inside it). A writer sets it for its whole document; a table sets it for
+// each cell it writes through TRVExportColumnScope, which gives back the enclosing one after.
+struct TRVExportColumn {
+    // The width in twips of the text column, as the file describes it (the page's width less its
+    // margins; the text of a cell while a table cell is written); 0 when not known.
+    Int64 WidthTw = 0;
+    // The cell's document and its content width in pixels in a layout made for writing its table;
+    // no cell while its table is written with the layout it has (or outside tables).
+    const TCustomRVData* Cell = nullptr;
+    TRVCoord CellWidthPx = 0;
+};
+
+// Sets a saving data's column for as long as it lives, then restores the one before.
+class TRVExportColumnScope {
+public:
+    TRVExportColumnScope(TRVExportColumn& Column, const TRVExportColumn& Value) : FColumn(Column), FSaved(Column) {
+        FColumn = Value;
+    }
+    ~TRVExportColumnScope() { FColumn = FSaved; }
+    TRVExportColumnScope(const TRVExportColumnScope&) = delete;
+    TRVExportColumnScope& operator=(const TRVExportColumnScope&) = delete;
+
+private:
+    TRVExportColumn& FColumn;
+    TRVExportColumn FSaved;
+};
+
 // ---------------------------------------------------------------- HTML
 
-class TCustomRVData;
 class TRVSharedImageSaveInfoList;
 
 // The state of one HTML save (methods in document/fmxRVHtmlSavingData.cpp): the settings (its
@@ -328,6 +359,8 @@ public:
     bool HasBitmaps = false, HasIcons = false, HasPng = false;
     // Set by an item that asks for a page break before the next paragraph.
     bool SavePageBreakBeforePara = false;
+    // Where the document being written stands (the cell of a table being written).
+    TRVExportColumn Column;
     Integer ImageIndex = 0;
     Integer DrawingIndex = 0;
     Integer BreakIndex = 0;
@@ -423,11 +456,9 @@ public:
     // The bookmark names of the save, shared by bookmarks and the links to them (not owned;
     // the top-level writer creates it, a call without one uses a map of its own).
     TRVBookmarkNameMap* BookmarkNames = nullptr;
-    // The width in twips of the text column that the document being written stands in, as the
-    // file describes it (the page's width less its margins; the text of a cell while a table
-    // cell is written); 0 when not known. A picture floating at the right is a shape whose
+    // Where the document being written stands. A picture floating at the right is a shape whose
     // rectangle ends at the column's right edge.
-    Int64 ColumnWidthTw = 0;
+    TRVExportColumn Column;
 };
 
 // A "{\pict" group: goal size in twips (Width and Height in style units when positive, else the

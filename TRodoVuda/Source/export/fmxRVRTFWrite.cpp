@@ -1139,10 +1139,10 @@ bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, In
         TRVRTFSavingData* SD;
         bool Active = false;
         bool OwnNames = false;
-        Int64 ColumnWidthTw = 0;
+        TRVExportColumn Column;
         ~TRestore() {
             if (!Active) return;
-            SD->ColumnWidthTw = ColumnWidthTw;
+            SD->Column = Column;
             SD->RTFTables = nullptr;
             SD->StyleToFont = nullptr;
             SD->ListOverrideOffsetsList1 = nullptr;
@@ -1199,8 +1199,8 @@ bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, In
                 if (part) FillRTFTablesAndNames(part, tables.get(), list1.get(), *SavingData->BookmarkNames);
             FillRTFTablesAndNames(this, tables.get(), list1.get(), *SavingData->BookmarkNames);
             if (Color != 0xFFFFFFFFu) tables->AddColor(Color);
-            restore.ColumnWidthTw = SavingData->ColumnWidthTw;
-            SavingData->ColumnWidthTw = std::max<Int64>(0, RTFColumnWidthTw(this, w.Options));
+            restore.Column = SavingData->Column;
+            SavingData->Column = TRVExportColumn{std::max<Int64>(0, RTFColumnWidthTw(this, w.Options))};
             WriteHeader(w, Color, templateFonts.get(), parts);
             templateFonts.reset();
         }

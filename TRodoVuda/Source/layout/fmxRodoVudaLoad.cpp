@@ -15,24 +15,6 @@
 
 namespace {
 
-// Restores the reader settings' base folder when leaving.
-class TBasePathGuard {
-public:
-    TBasePathGuard(TRVCustomRTFReaderProperties* Props, const String& Path) : FProps(Props) {
-        if (FProps) {
-            FSaved = FProps->BasePath;
-            FProps->BasePath = Path;
-        }
-    }
-    ~TBasePathGuard() {
-        if (FProps) FProps->BasePath = FSaved;
-    }
-
-private:
-    TRVCustomRTFReaderProperties* FProps;
-    String FSaved;
-};
-
 // Up to Count bytes from the stream's position, which is restored afterwards.
 std::string Peek(rtl::TStream* Stream, Int64 Pos, Int64 Count) {
     std::string r;

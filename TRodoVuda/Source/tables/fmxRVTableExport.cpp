@@ -508,23 +508,7 @@ TRVUnicodeString MarkdownOf(TRVTableItemInfo* T, TRVMarkdownSavingData* SD, cons
 // its own takes the width of the window it is shown in, which may be wider than the page; such a
 // table is written with a layout at the width it gets where it stands on the page, as the print
 // layout lays it out. Tables inside its cells are written at the widths of those cells in that
-// layout: the cells being written, with their content widths, while their table is written.
-thread_local std::vector<std::pair<const TCustomRVData*, TRVCoord>> ExportCellWidths;
-
-class TExportCellScope {
-public:
-    TExportCellScope(const TCustomRVData* Cell, TRVCoord Width, bool Active) : FActive(Active && Cell) {
-        if (FActive) ExportCellWidths.emplace_back(Cell, Width);
-    }
-    ~TExportCellScope() {
-        if (FActive) ExportCellWidths.pop_back();
-    }
-    TExportCellScope(const TExportCellScope&) = delete;
-    TExportCellScope& operator=(const TExportCellScope&) = delete;
-
-private:
-    bool FActive;
-};
+// layout: the cell being written gives its content width in that layout (TRVExportColumn).
 
 // The width of the page's text in pixels at PPI: from the page set-up of D's root document, or
 // the default page (the one the RTF writer declares for a document without a set-up).
@@ -552,24 +536,30 @@ struct TTableExportLayout {
     }
 };
 
+// The column that Cell (at column Col) gives what it holds while it is written: WidthTw, and the
+// cell with its content width when the table is written with a layout made for the export.
+TRVExportColumn CellColumn(const TTableExportLayout& L, TRVTableCellData* Cell, Integer Col, Int64 WidthTw) {
+    TRVExportColumn r;
+    r.WidthTw = WidthTw;
+    if (L.Made) {
+        r.Cell = Cell->GetRVData();
+        r.CellWidthPx = L.CellContentWidth(Cell, Col);
+    }
+    return r;
+}
+
 // The layout for writing T, held by D: a table with a width of its own (or columns that all
 // have one) keeps its layout; another one is laid out anew at the width it has where it stands
 // (the page's text width less its paragraph's indents, or the width its cell gets in the layout
 // written for the table around it) when its own layout is wider than that.
-void MakeExportLayout(TRVTableItemInfo* T, TCustomRVData* D, TTableExportLayout& L) {
+void MakeExportLayout(TRVTableItemInfo* T, TCustomRVData* D, const TRVExportColumn& Column, TTableExportLayout& L) {
     L.T = T;
     L.Fmt = T->GetFormattingInfo();
     if (T->BestWidth() != 0 || T->AllColumnsHaveBestWidths() || T->RowCount() == 0 || T->ColCount() == 0) return;
     TRVStyle* style = T->GetRVStyle();
     TCustomRVData* main = T->Rows()->MainRVData();
     const float ppi = main ? main->GetPixelsPerInch() : 96.0f;
-    TRVCoord width = -1;
-    for (auto it = ExportCellWidths.rbegin(); it != ExportCellWidths.rend(); ++it)
-        if (it->first == D) {
-            width = it->second;
-            break;
-        }
-    if (width < 0) width = PageTextWidthPx(D, style, ppi);
+    TRVCoord width = Column.Cell && Column.Cell == D ? Column.CellWidthPx : PageTextWidthPx(D, style, ppi);
     if (style && T->ParaNo >= 0 && T->ParaNo < style->ParaStyles()->Count()) {
         const TParaInfo* p = style->ParaStyles()->GetItem(T->ParaNo);
         width -= style->GetAsPixels(p->FirstIndent() + p->LeftIndent() + p->RightIndent(), ppi, 1);
@@ -1076,7 +1066,7 @@ void TTableDocXWriter::Run() {
                 TCustomRVData* doc = m->GetRVData();
                 if (doc && doc->ItemCount() > 0) {
                     if (breakBefore) SD->SavePageBreakBeforePara = true;
-                    TExportCellScope scope(doc, Layout.CellContentWidth(m, c), Layout.Made != nullptr);
+                    TRVExportColumnScope scope(SD->Column, CellColumn(Layout, m, c, 0));
                     doc->SaveOOXMLDocumentToStream(S, u"", false, false, true, hidden, 0, nullptr, SD);
                     SD->SavePageBreakBeforePara = false;
                 } else {
@@ -1216,7 +1206,7 @@ void TRVTableItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Int
     TRVRTFSavingData local;
     if (!SavingData) SavingData = &local;
     TTableExportLayout layout;
-    MakeExportLayout(this, ARVData, layout);
+    MakeExportLayout(this, ARVData, SavingData->Column, layout);
     TTableRTFWriter w(this, ARVData, Stream, SavingData, ALevel, layout);
     const bool nested = ALevel > 0;
     const bool hidden = Hidden || HiddenParent;
@@ -1234,13 +1224,10 @@ void TRVTableItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, Int
             RVWriteAnsiString(Stream, "{");
             if (TRVTableCellData* cell = row->Get(c)) {
                 if (c == 0 && r > HeadingRowCount() && row->PageBreakBefore()) SavingData->SavePageBreakBeforePara = true;
-                TExportCellScope scope(cell->GetRVData(), layout.CellContentWidth(cell, c), layout.Made != nullptr);
                 // Pictures floating in the cell are placed against the cell's edges.
-                const Int64 columnWidth = SavingData->ColumnWidthTw;
-                SavingData->ColumnWidthTw = w.CellTextWidthTw(c, cell->ColSpan());
+                TRVExportColumnScope scope(SavingData->Column, CellColumn(layout, cell, c, w.CellTextWidthTw(c, cell->ColSpan())));
                 cell->GetRVData()->SaveRTFToStream(Stream, false, ALevel + 1, 0, nullptr, SavingData,
                     static_cast<TRVRTFDocType>(DocType), true, hidden);
-                SavingData->ColumnWidthTw = columnWidth;
                 SavingData->SavePageBreakBeforePara = false;
             }
             RVWriteAnsiString(Stream, nested ? "\\nestcell}" : "\\cell}");
@@ -1261,6 +1248,6 @@ void TRVTableItemInfo::SaveOOXML(rtl::TStream* Stream, TCustomRVData* ARVData, I
     if (!Stream || !ARVData || !SavingData || RowCount() == 0 || ColCount() == 0) return;
     EnsureLayoutForSaving(ARVData);
     TTableExportLayout layout;
-    MakeExportLayout(this, ARVData, layout);
+    MakeExportLayout(this, ARVData, SavingData->Column, layout);
     TTableDocXWriter(this, ARVData, Stream, SavingData, HiddenParent, layout).Run();
 }
