@@ -378,7 +378,9 @@ bool TRVSpellWordEnumerator::AskInDialog() {
     std::unique_ptr<TRVStringList> suggestions = FSpellChecker->Suggest(FWord);
     SelectCurrentWord();
     if (!frm) {
-        frm = fmx::RVCreateSpellForm(FSpellChecker->SpellFormStyle() == rvsfsMSWord ? fmx::sfkWord : fmx::sfkClassic);
+        // The dialog belongs to the window of the editor being checked.
+        frm = fmx::RVCreateSpellForm(
+            FSpellChecker->SpellFormStyle() == rvsfsMSWord ? fmx::sfkWord : fmx::sfkClassic, FEdit);
         // No dialog can be shown (no widget application): the check stops here.
         if (!frm) return false;
         if (FSpellChecker->OnSpellFormLocalize) FSpellChecker->OnSpellFormLocalize(FSpellChecker, frm.get());
