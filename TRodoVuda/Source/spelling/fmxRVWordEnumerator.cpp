@@ -344,8 +344,12 @@ bool TRVWordEnumerator::ProcessOneWord(TCustomRVData* Data, Integer& ItemNo, Int
 void TRVWordEnumerator::SelectCurrentWord() {
     if (!FEdit || !FRVData || FItemNo >= ItemCountOf(FRVData)) return;
     // A word in a cell is shown selected in the cell's editor.
-    if (TCustomRodoVudaEdit* editor = IsEditorData(FRVData) ? FEdit : EditorFor(FRVData))
-        editor->SetSelectionBounds(FItemNo, FStartOffs, FItemNo, FEndOffs);
+    TCustomRodoVudaEdit* editor = IsEditorData(FRVData) ? FEdit : EditorFor(FRVData);
+    if (!editor) return;
+    editor->SetSelectionBounds(FItemNo, FStartOffs, FItemNo, FEndOffs);
+    // Setting the bounds draws nothing: the editor is painted again (with the cell editors over
+    // it), so that the word asked about before (ignored, or in another cell) shows unselected.
+    FEdit->RVData->Refresh();
 }
 
 // ---------------------------------------------------------------- the spell check
