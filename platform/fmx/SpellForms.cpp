@@ -17,6 +17,7 @@
 
 #include <mutex>
 
+#include "fmx/ControlsQt.h"
 #include "rtl/StringQt.h"
 #include "rtl/Threads.h"
 
@@ -85,20 +86,20 @@ public:
     QLabel *lblTxt, *lblCmb;
 };
 
-// The window the dialogs belong to: the active one when the check starts (the main window).
-// They stay on top of it and are centred on it, and when one closes the window manager hands
-// the focus back to it, so that what the program shows next (the box that ends the check) comes
-// up for an active window.
-QWidget* SpellDialogOwner() {
-    QWidget* w = QApplication::activeWindow();
-    return w && !(w->windowType() == Qt::Popup) ? w->window() : nullptr;
+// The window the dialogs belong to: the window of the control the check runs in (the main
+// window). They stay on top of it and are centred on it, and when one closes the window manager
+// hands the focus back to it, so that what the program shows next (the box that ends the check)
+// comes up for an active window.
+QWidget* SpellDialogOwner(const TControl* Owner) {
+    QWidget* w = Owner ? ControlWidget(Owner) : nullptr;
+    return w ? w->window() : nullptr;
 }
 
 // ---------------------------------------------------------------- classic dialog
 
 class TClassicDialog : public TSpellDialogBase {
 public:
-    TClassicDialog() : TSpellDialogBase(SpellDialogOwner()) {
+    explicit TClassicDialog(QWidget* Owner) : TSpellDialogBase(Owner) {
         setFixedSize(475, 301);
         txtWrongWord = new QLineEdit(this);
         txtWrongWord->setObjectName(QStringLiteral("txtWrongWord"));
@@ -154,7 +155,7 @@ protected:
 
 class TWordDialog : public TSpellDialogBase {
 public:
-    TWordDialog() : TSpellDialogBase(SpellDialogOwner()) {
+    explicit TWordDialog(QWidget* Owner) : TSpellDialogBase(Owner) {
         setFixedSize(484, 403);
         btnUndoEdit = new QPushButton(QStringLiteral("&Undo Edit"));
         btnUndoEdit->setObjectName(QStringLiteral("btnUndoEdit"));
@@ -282,11 +283,11 @@ void Fill(QListWidget* List, const std::vector<String>& Suggestions) {
 
 class TQtSpellForm : public TfrmRVCustomSpell {
 public:
-    explicit TQtSpellForm(TSpellFormKind AKind) : FKind(AKind) {
+    TQtSpellForm(TSpellFormKind AKind, QWidget* Owner) : FKind(AKind) {
         if (AKind == sfkWord)
-            FWord = std::make_unique<TWordDialog>();
+            FWord = std::make_unique<TWordDialog>(Owner);
         else
-            FClassic = std::make_unique<TClassicDialog>();
+            FClassic = std::make_unique<TClassicDialog>(Owner);
     }
     TSpellFormKind Kind() const override { return FKind; }
     TSpellDialogBase* Dialog() const {
@@ -329,19 +330,19 @@ TCloseQueryEvent GCloseQuery;
 
 }  // namespace
 
-std::unique_ptr<TfrmRVCustomSpell> CreateQtSpellForm(TSpellFormKind Kind) {
+std::unique_ptr<TfrmRVCustomSpell> CreateQtSpellForm(TSpellFormKind Kind, const TControl* Owner) {
     // Widgets need the widget application; without it there is no dialog to show.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    return std::make_unique<TQtSpellForm>(Kind);
+    return std::make_unique<TQtSpellForm>(Kind, SpellDialogOwner(Owner));
 }
 
-std::unique_ptr<TfrmRVCustomSpell> RVCreateSpellForm(TSpellFormKind Kind) {
+std::unique_ptr<TfrmRVCustomSpell> RVCreateSpellForm(TSpellFormKind Kind, const TControl* Owner) {
     TSpellFormFactory f;
     {
         std::lock_guard<std::mutex> lock(GLock);
         f = GFactory;
     }
-    return f ? f(Kind) : CreateQtSpellForm(Kind);
+    return f ? f(Kind) : CreateQtSpellForm(Kind, Owner);
 }
 
 TSpellFormFactory SetSpellFormFactory(TSpellFormFactory Factory) {

@@ -19,6 +19,8 @@
 
 namespace fmx {
 
+class TControl;
+
 // Modal results of the spelling dialogs' buttons.
 enum : Integer {
     mrSpellAdd = 1,
@@ -64,12 +66,14 @@ public:
 
 using TSpellFormFactory = std::function<std::unique_ptr<TfrmRVCustomSpell>(TSpellFormKind)>;
 
-// Makes a dialog of the kind through the installed factory (the Qt dialogs by default).
-std::unique_ptr<TfrmRVCustomSpell> RVCreateSpellForm(TSpellFormKind Kind);
+// Makes a dialog of the kind through the installed factory (the Qt dialogs by default). Owner is
+// the control the check runs in: the Qt dialog belongs to its window (it stays on top of it and
+// is centred on it); without one the dialog has no parent window.
+std::unique_ptr<TfrmRVCustomSpell> RVCreateSpellForm(TSpellFormKind Kind, const TControl* Owner = nullptr);
 // Installs a factory (an empty one restores the Qt dialogs); answers the one before.
 TSpellFormFactory SetSpellFormFactory(TSpellFormFactory Factory);
 // The Qt dialogs themselves, whatever factory is installed.
-std::unique_ptr<TfrmRVCustomSpell> CreateQtSpellForm(TSpellFormKind Kind);
+std::unique_ptr<TfrmRVCustomSpell> CreateQtSpellForm(TSpellFormKind Kind, const TControl* Owner = nullptr);
 
 // The close request of the application's main window: its window asks MainFormCloseQuery()
 // before closing (CanClose starts true). A walk that must not be interrupted installs its own

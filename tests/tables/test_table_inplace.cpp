@@ -1400,3 +1400,75 @@ TEST_F(CellEditing, TheDocumentsSelectionTakesACellsSelectionAway) {
 }
 
 }  // namespace
+
+namespace {
+
+// The table's row heights ("h h ...") and the top of the first line of the cell's content in the
+// document.
+struct TRowsAndLine {
+    std::string Rows;
+    TRVCoord LineTop = 0;
+};
+
+TRowsAndLine RowsAndContentTop(TRVTableItemInfo* T, TRVTableCellData* Cell, TCustomRVFormattedData* Content) {
+    TRowsAndLine r;
+    const TRVTableItemFormattingInfo* f = T->GetFormattingInfo();
+    for (Integer i = 0; i < f->RowHeights.Count(); ++i) r.Rows += std::to_string(std::lround(f->RowHeights[i])) + " ";
+    TRVCoord l = 0, top = 0;
+    T->GetItemCoords(l, top);
+    if (auto* ed = dynamic_cast<TRVTableInplaceRVData*>(Content)) {
+        // In the editor: below the editor's top (its lines hold its margin).
+        TRVCoord ox = 0, oy = 0;
+        T->GetInplaceTableOrigin(ox, oy);
+        r.LineTop = top + ed->InplaceEdit()->Top() - oy + ed->DrawItems->Get(0)->Top;
+    } else {
+        // In the cell: below its padding and the offset of its alignment.
+        r.LineTop = top + Cell->Top() + (Cell->Height() - Cell->GetHeight()) / 2 + Cell->GetExtraVOffs() +
+                    Content->DrawItems->Get(0)->Top;
+    }
+    return r;
+}
+
+}  // namespace
+
+// A cell aligned to the top, the middle or the bottom of a row taller than its content, at every
+// zoom: with the editor open over it and the document laid out again (as a zoom chosen in the
+// window does), the rows keep their heights and the cell's text stays where it was drawn (the
+// editor lies on whole pixels: within one). The editor's height counted its margins unscaled, so
+// at a zoom the row grew or shrank while the cell was edited and a centred or bottom-aligned
+// cell's text moved.
+TEST_F(CellEditing, AtAZoomAnOpenEditorKeepsTheRowsAndItsTextWhereTheyWere) {
+    const std::pair<TRVCellVAlign, const char*> aligns[] = {{rvcTop, "top"}, {rvcMiddle, "middle"}, {rvcBottom, "bottom"}};
+    for (const auto& [align, name] : aligns)
+        for (float zoom : {50.f, 75.f, 100.f, 150.f, 200.f, 300.f}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(int(zoom)) + " %");
+            D()->Clear();
+            TRVTableItemInfo* t = MakeTable(1, 2, "ab");
+            t->SetCellPadding(4);
+            TRVTableCellData* cell = t->Cells(0, 0);
+            cell->SetVAlign(align);
+            // The edited cell is as tall as its row (its height counts) or shorter than it.
+            cell->AddNL(u"b2", 0, 0);
+            cell->AddNL(u"b3", 0, 0);
+            // The other cell makes the row three lines tall.
+            TRVTableCellData* tall = t->Cells(0, 1);
+            tall->Clear();
+            tall->AddNL(u"one", 0, 0);
+            tall->AddNL(u"two", 0, 0);
+            tall->AddNL(u"three", 0, 0);
+            E->SetZoomPercent(zoom);
+            Format();
+            const TRowsAndLine closed = RowsAndContentTop(t, cell, cell);
+            auto expectSame = [&](const TRowsAndLine& Now, const char* When) {
+                EXPECT_EQ(Now.Rows, closed.Rows) << When;
+                EXPECT_NEAR(Now.LineTop, closed.LineTop, 1.0) << When;
+            };
+            t->EditCell(0, 0);
+            ASSERT_NE(Cell(), nullptr);
+            E->Reformat();
+            ASSERT_NE(Cell(), nullptr);
+            expectSame(RowsAndContentTop(t, cell, Cell()->EditRVData()), "laid out again with the editor open");
+            t->DestroyInplace();
+            expectSame(RowsAndContentTop(t, cell, cell), "after the editor closed");
+        }
+}

@@ -344,8 +344,12 @@ bool TRVWordEnumerator::ProcessOneWord(TCustomRVData* Data, Integer& ItemNo, Int
 void TRVWordEnumerator::SelectCurrentWord() {
     if (!FEdit || !FRVData || FItemNo >= ItemCountOf(FRVData)) return;
     // A word in a cell is shown selected in the cell's editor.
-    if (TCustomRodoVudaEdit* editor = IsEditorData(FRVData) ? FEdit : EditorFor(FRVData))
-        editor->SetSelectionBounds(FItemNo, FStartOffs, FItemNo, FEndOffs);
+    TCustomRodoVudaEdit* editor = IsEditorData(FRVData) ? FEdit : EditorFor(FRVData);
+    if (!editor) return;
+    editor->SetSelectionBounds(FItemNo, FStartOffs, FItemNo, FEndOffs);
+    // Setting the bounds draws nothing: the editor is painted again (with the cell editors over
+    // it), so that the word asked about before (ignored, or in another cell) shows unselected.
+    FEdit->RVData->Refresh();
 }
 
 // ---------------------------------------------------------------- the spell check
@@ -378,7 +382,9 @@ bool TRVSpellWordEnumerator::AskInDialog() {
     std::unique_ptr<TRVStringList> suggestions = FSpellChecker->Suggest(FWord);
     SelectCurrentWord();
     if (!frm) {
-        frm = fmx::RVCreateSpellForm(FSpellChecker->SpellFormStyle() == rvsfsMSWord ? fmx::sfkWord : fmx::sfkClassic);
+        // The dialog belongs to the window of the editor being checked.
+        frm = fmx::RVCreateSpellForm(
+            FSpellChecker->SpellFormStyle() == rvsfsMSWord ? fmx::sfkWord : fmx::sfkClassic, FEdit);
         // No dialog can be shown (no widget application): the check stops here.
         if (!frm) return false;
         if (FSpellChecker->OnSpellFormLocalize) FSpellChecker->OnSpellFormLocalize(FSpellChecker, frm.get());

@@ -320,9 +320,14 @@ TRVCoord TRVTableCellData::GetCellHeight() {
     if (UsesContentHeight()) {
         if (IsEdited()) {
             // The height of the editor's text: its document less the margins it was laid out
-            // with (whole pixels, while the cell's paddings may be fractions of one).
-            auto* ed = dynamic_cast<TCustomRVFormattedData*>(GetRVData());
-            h = ed ? ed->DocumentHeight - static_cast<TRVCoord>(ed->GetTopMargin() + ed->GetBottomMargin()) : 0;
+            // with (whole standard pixels, while the cell's paddings may be fractions of one),
+            // in the document's pixels: at a zoom other than 100 % its lines and its margins are
+            // both scaled, and the margins counted unscaled made the row taller or shorter
+            // while the cell was edited, which moved a centred or bottom-aligned cell's content.
+            if (auto* ed = dynamic_cast<TRVTableInplaceRVData*>(GetRVData()))
+                h = ed->DocumentHeight - ed->MarginPixels(ed->GetTopMargin()) - ed->MarginPixels(ed->GetBottomMargin());
+            else if (auto* fd = dynamic_cast<TCustomRVFormattedData*>(GetRVData()))
+                h = fd->DocumentHeight - static_cast<TRVCoord>(fd->GetTopMargin() + fd->GetBottomMargin());
         } else {
             h = DocumentHeight;
         }
