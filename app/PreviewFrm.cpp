@@ -113,6 +113,11 @@ TfrmPreview::TfrmPreview(QWidget* Owner) : QDialog(Owner) {
 }
 
 TfrmPreview::~TfrmPreview() {
+    // The window hides as it goes, and a zoom box left with text typed then reports it: nothing
+    // of the box reaches the window from here on.
+    disconnect(FZoom, nullptr, this, nullptr);
+    disconnect(FZoom->lineEdit(), nullptr, this, nullptr);
+    disconnect(FPages, nullptr, this, nullptr);
     // The control lets go of the print component and deletes its own widget before the host goes.
     if (FPreview) FPreview->SetRVPrint(nullptr);
     FPreview.reset();
