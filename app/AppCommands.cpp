@@ -296,6 +296,8 @@ String TForm1::StatusText() const { return FStatusLabel ? rtl::FromQString(FStat
 // ---------------------------------------------------------------- printing, preview, PDF
 
 void TForm1::actPrintExecute() {
+    // A printer added since the last command (or since the start) is looked for.
+    fmx::TPrinter::FindPrinter();
     AssignPrintSource();
     const Integer pages = FRVPrint->FormatPages();
     if (pages <= 0) {
@@ -316,13 +318,27 @@ void TForm1::actPrintExecute() {
         ShowError(u"Cannot print on " + (choice.FileName.empty() ? choice.PrinterName : choice.FileName) + u".");
         return;
     }
+    // A page range prints exactly the pages it names; one naming a page the document does not
+    // have is refused rather than printed in part.
+    std::vector<Integer> listed;
+    if (choice.Range == TPrintRange::PageRange) {
+        auto spans = choice.Pages;
+        if (spans.empty()) spans.emplace_back(choice.FromPage, choice.ToPage);
+        for (const auto& [first, last] : spans) {
+            for (Integer p : {first, last})
+                if (p < 1 || p > pages) {
+                    ShowError(u"There is no page " + rtl::IntToStr(p) + u" to print: the document has " +
+                              rtl::IntToStr(pages) + (pages == 1 ? u" page." : u" pages."));
+                    return;
+                }
+            for (Integer p = first; p <= last; ++p) listed.push_back(p);
+        }
+    }
     FRVPrint->FormatPages();
     const Integer copies = std::max<Integer>(choice.Copies, 1);
     switch (choice.Range) {
         case TPrintRange::All: FRVPrint->Print(kPrintTitle, copies, choice.Collate, rvpsAll, true); break;
-        case TPrintRange::PageRange:
-            FRVPrint->PrintPages(choice.FromPage, choice.ToPage, kPrintTitle, copies, choice.Collate, rvpsAll, true);
-            break;
+        case TPrintRange::PageRange: FRVPrint->PrintPageList(listed, kPrintTitle, copies, choice.Collate); break;
         case TPrintRange::Selection: break;  // never offered by the dialog; nothing to print
     }
 }
@@ -332,7 +348,7 @@ void TForm1::actPrintPreviewExecute() {
     // Without a printer the preview shows the pages of the virtual printer (the document's page
     // at screen resolution); the printer setting comes back when the window closes.
     const bool wasVirtual = FRVPrint->VirtualPrinter.Active;
-    if (!fmx::TPrinter::Printer()) FRVPrint->VirtualPrinter.Active = true;
+    if (!fmx::TPrinter::FindPrinter()) FRVPrint->VirtualPrinter.Active = true;
     struct TRestore {
         TRVPrint& Print;
         bool Virtual;

@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QPrintDialog>
+#include <QPageRanges>
 #include <QPrinter>
 #include <QUrl>
 #include <QListWidget>
@@ -230,6 +231,11 @@ public:
                                                                               : TPrintRange::All;
         Choice.FromPage = printer.fromPage();
         Choice.ToPage = printer.toPage();
+        // The dialog takes a list of pages ("1,3-4"); from and to are only its first and last.
+        Choice.Pages.clear();
+        if (Choice.Range == TPrintRange::PageRange)
+            for (const QPageRanges::Range& r : printer.pageRanges().toRangeList())
+                Choice.Pages.emplace_back(r.from, r.to);
         Choice.Copies = std::max(1, printer.copyCount());
         Choice.Collate = printer.collateCopies();
         const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();

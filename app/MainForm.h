@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "TextFileFunc.h"
@@ -47,13 +48,16 @@ enum TEditCommand {
 
 // What the print dialog answered: the range, its pages, the copies and their collation, and
 // where the job goes: the system printer chosen, or the file when the dialog printed to one.
-// The dialog opens at PrinterName.
+// The dialog opens at PrinterName. A page range typed as a list ("1,3-4") is in Pages, its spans
+// (first, last) in the order typed, FromPage and ToPage then being its first and last page;
+// Pages empty: the range is FromPage..ToPage.
 enum class TPrintRange { All, PageRange, Selection };
 struct TPrintChoice {
     TPrintRange Range = TPrintRange::All;
     Integer FromPage = 1, ToPage = 1, Copies = 1;
     bool Collate = false;
     String PrinterName, FileName;
+    std::vector<std::pair<Integer, Integer>> Pages;
 };
 
 // The three orders of Sort Lines.

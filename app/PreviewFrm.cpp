@@ -55,6 +55,8 @@ TfrmPreview::TfrmPreview(QWidget* Owner) : QDialog(Owner) {
     FZoom->setObjectName(QStringLiteral("cmbZoom"));
     FZoom->setEditable(true);
     FZoom->setInsertPolicy(QComboBox::NoInsert);
+    // A zoom is taken as typed: completing it from the items would make "30" "300%".
+    FZoom->setCompleter(nullptr);
     FZoom->setMaxVisibleItems(10);
     for (const char16_t* item : {u"20%", u"50%", u"100%", u"150%", u"200%", u"300%", u"500%", kPageWidth, kFullPage})
         FZoom->addItem(rtl::ToQString(item));
@@ -93,12 +95,14 @@ TfrmPreview::TfrmPreview(QWidget* Owner) : QDialog(Owner) {
     fmx::HostControlInWidget(FPreview.get(), host);
     FPreview->OnZoomChanged = [this](rtl::TObject*) { Guarded([this] { RVPrintPreview1ZoomChanged(); })(); };
 
-    // A zoom picked from the list, or typed and confirmed with Enter.
+    // A zoom picked from the list, or typed and confirmed with Enter. Enter applies the text
+    // typed also when it is an item's: the box announces an item typed only when it differs
+    // from the item chosen last, which the zoom may have left since (a click on the page).
     connect(FZoom, &QComboBox::textActivated, this, [this](const QString& Text) {
         Guarded([this, Text] { cmbZoomChange(rtl::FromQString(Text)); })();
     });
     connect(FZoom->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (FZoom->findText(FZoom->currentText()) < 0) Guarded([this] { cmbZoomChange(rtl::FromQString(FZoom->currentText())); })();
+        Guarded([this] { cmbZoomChange(rtl::FromQString(FZoom->currentText())); })();
     });
     connect(FPages, &QSpinBox::valueChanged, this, [this](int) { Guarded([this] { spbPagesChange(); })(); });
     auto* close = new QAction(QStringLiteral("Close"), this);
@@ -109,6 +113,11 @@ TfrmPreview::TfrmPreview(QWidget* Owner) : QDialog(Owner) {
 }
 
 TfrmPreview::~TfrmPreview() {
+    // The window hides as it goes, and a zoom box left with text typed then reports it: nothing
+    // of the box reaches the window from here on.
+    disconnect(FZoom, nullptr, this, nullptr);
+    disconnect(FZoom->lineEdit(), nullptr, this, nullptr);
+    disconnect(FPages, nullptr, this, nullptr);
     // The control lets go of the print component and deletes its own widget before the host goes.
     if (FPreview) FPreview->SetRVPrint(nullptr);
     FPreview.reset();

@@ -146,17 +146,36 @@ std::unique_ptr<TPrinter> CreateQtPdfPrinter(const String& FileName) {
     return std::make_unique<TQtPrinter>(QString::fromStdU16String(FileName));
 }
 
+namespace {
+
+// The system's printer: looked for at the first use, and again by FindPrinter while there is none.
+std::unique_ptr<TPrinter>& SystemPrinter() {
+    static std::unique_ptr<TPrinter> printer;
+    return printer;
+}
+bool GLookedForSystemPrinter = false;
+
+void LookForSystemPrinter() {
+    GLookedForSystemPrinter = true;
+    try {
+        SystemPrinter() = CreateQtPrinter();
+    } catch (...) {
+        SystemPrinter().reset();
+    }
+}
+
+}  // namespace
+
 TPrinter* TPrinter::Printer() {
     if (GInstalled) return GInstalled;
-    // Made once; a system without printers answers null every time.
-    static std::unique_ptr<TPrinter> system = [] {
-        try {
-            return CreateQtPrinter();
-        } catch (...) {
-            return std::unique_ptr<TPrinter>();
-        }
-    }();
-    return system.get();
+    if (!GLookedForSystemPrinter) LookForSystemPrinter();
+    return SystemPrinter().get();
+}
+
+TPrinter* TPrinter::FindPrinter() {
+    if (GInstalled) return GInstalled;
+    if (!SystemPrinter()) LookForSystemPrinter();
+    return SystemPrinter().get();
 }
 
 void TPrinter::SetPrinter(TPrinter* P) { GInstalled = P; }

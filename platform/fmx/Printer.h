@@ -21,6 +21,10 @@ public:
     // The process-wide printer (the installed one, else the default printer at high resolution);
     // null when there is none. Never raises.
     static TPrinter* Printer();
+    // The same, but when the system had no printer the system is asked again first: a printer
+    // added since (a print system started, a printer installed) is found. Commands that are
+    // about to print call this; Printer() itself does not ask the system again on every call.
+    static TPrinter* FindPrinter();
     // Installs P as the process-wide printer (null: the system's again); the caller owns it.
     static void SetPrinter(TPrinter* P);
 

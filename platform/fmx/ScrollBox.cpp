@@ -27,6 +27,9 @@ int BarInt(float Value) { return int(std::lround(std::clamp(Finite(Value), 0.f, 
 
 struct TCustomScrollBox::TBarWidgets {
     QPointer<QScrollBar> V, H;
+    // The square between the two bars when both are shown: it covers the content there, which
+    // would otherwise show through beside the bars.
+    QPointer<QWidget> Corner;
 };
 
 QScrollBar* ScrollBarWidget(const TCustomScrollBox* Box, TOrientation Orientation) {
@@ -131,6 +134,12 @@ TCustomScrollBox::TCustomScrollBox()
             });
             (o == orVertical ? FBarWidgets->V : FBarWidgets->H) = w;
         }
+        auto* corner = new QWidget(box);
+        corner->setObjectName(QStringLiteral("ScrollBoxCorner"));
+        corner->setBackgroundRole(QPalette::Window);
+        corner->setAutoFillBackground(true);
+        corner->hide();
+        FBarWidgets->Corner = corner;
         FBarThickness = float(FBarWidgets->V->sizeHint().width());
     }
     // No Realign here: it would make the scroll calculations before a descendant could supply
@@ -146,6 +155,7 @@ TCustomScrollBox::~TCustomScrollBox() {
     if (FBarWidgets) {
         delete FBarWidgets->V.data();
         delete FBarWidgets->H.data();
+        delete FBarWidgets->Corner.data();
     }
     FContent.reset();
 }
@@ -265,6 +275,11 @@ void TCustomScrollBox::SyncBarWidgets() {
         else
             w->setGeometry(0, BarInt(Height()) - t, BarInt(ClientWidth()), t);
         w->setVisible(shown);
+    }
+    if (QWidget* corner = FBarWidgets->Corner.data()) {
+        const int t = BarInt(FBarThickness);
+        corner->setGeometry(BarInt(ClientWidth()), BarInt(ClientHeight()), t, t);
+        corner->setVisible(FVBarShown && FHBarShown);
     }
 }
 

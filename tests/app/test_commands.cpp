@@ -340,7 +340,7 @@ TEST(AppCommands, PrintGoesWhereTheDialogSays) {
     for (const auto& c : cases) {
         install.Printer.Log.clear();
         fx.Dialogs->Errors.clear();
-        TPrintChoice choice{TPrintRange::All, 1, 1, 1, false, U16(c.Printer), U16(c.File)};
+        TPrintChoice choice{TPrintRange::All, 1, 1, 1, false, U16(c.Printer), U16(c.File), {}};
         fx.Dialogs->PrintAnswers = {choice};
         form.Action("actPrint")->trigger();
         SCOPED_TRACE(c.Printer + c.File);

@@ -144,11 +144,21 @@ public:
     // Nothing without a printer; raises ERodoVudaError with the virtual printer on.
     void PrintPages(Integer firstPgNo, Integer lastPgNo, const String& Title, Integer Copies, bool Collate,
         TRVPageSet PageSet, bool Ascending);
+    // Sends exactly the pages listed, in the order listed, to the platform printer as one job,
+    // as PrintPages sends its range (copies, collation, the job ended and the copy count
+    // restored also when drawing raises). Pages outside the printed range are left out; nothing
+    // is printed when none remains. Nothing without a printer; raises ERodoVudaError with the
+    // virtual printer on.
+    void PrintPageList(const std::vector<Integer>& Pages, const String& Title, Integer Copies, bool Collate);
     // Draws every page into the print job the caller has begun (a new printer page before each
     // page but the first); pages outside the printed range come out empty.
     void ContinuousPrint();
     // Raises the print component's OnSendingToPrinter.
     void DoPrinting(Integer PageCompleted, TRVPrintingStep Step);
+
+private:
+    // The job of PrintPages and PrintPageList over the pages in the order they are sent.
+    void PrintInOrder(const std::vector<Integer>& Order, const String& Title, Integer Copies, bool Collate);
 };
 
 // Raises ERodoVudaError "This operation is not supported for virtual printer" when RVPrint's
@@ -363,6 +373,7 @@ public:
     void Print(const String& Title, Integer Copies, bool Collate, TRVPageSet PageSet = rvpsAll, bool Ascending = true);
     void PrintPages(Integer firstPgNo, Integer lastPgNo, const String& Title, Integer Copies, bool Collate,
         TRVPageSet PageSet = rvpsAll, bool Ascending = true);
+    void PrintPageList(const std::vector<Integer>& Pages, const String& Title, Integer Copies, bool Collate);
     void ContinuousPrint();
     // Writes every page to FileName, sized as the virtual printer's page (which must be active).
     bool SavePDF(const TRVUnicodeString& FileName, PRVPDFMetadata PDFInfo = nullptr);

@@ -74,14 +74,35 @@ void TPrintableRV::Print(const String& Title, Integer Copies, bool Collate, TRVP
 void TPrintableRV::PrintPages(Integer firstPgNo, Integer lastPgNo, const String& Title, Integer Copies, bool Collate,
     TRVPageSet PageSet, bool Ascending) {
     TCustomRVPrint* rvp = RVPrint();
-    fmx::TPrinter* printer = TRVPrint::GetPrinter();
-    if (!printer) return;
+    if (!TRVPrint::GetPrinter()) return;
     RVCheckNotVirtualPrinter(rvp);
     firstPgNo = std::max(firstPgNo, rvp->FirstPageNo());
     lastPgNo = std::min(lastPgNo, rvp->LastPageNo());
     if (!InPageSet(firstPgNo, PageSet)) ++firstPgNo;
     if (!InPageSet(lastPgNo, PageSet)) --lastPgNo;
     if (lastPgNo < firstPgNo) return;
+    // The pages in the order they are sent.
+    std::vector<Integer> order;
+    for (Integer p = firstPgNo; p <= lastPgNo; ++p)
+        if (InPageSet(p, PageSet)) order.push_back(p);
+    if (!Ascending) std::reverse(order.begin(), order.end());
+    PrintInOrder(order, Title, Copies, Collate);
+}
+
+void TPrintableRV::PrintPageList(const std::vector<Integer>& Pages, const String& Title, Integer Copies, bool Collate) {
+    TCustomRVPrint* rvp = RVPrint();
+    if (!TRVPrint::GetPrinter()) return;
+    RVCheckNotVirtualPrinter(rvp);
+    std::vector<Integer> order;
+    for (Integer p : Pages)
+        if (p >= rvp->FirstPageNo() && p <= rvp->LastPageNo()) order.push_back(p);
+    if (order.empty()) return;
+    PrintInOrder(order, Title, Copies, Collate);
+}
+
+void TPrintableRV::PrintInOrder(const std::vector<Integer>& Order, const String& Title, Integer Copies, bool Collate) {
+    TCustomRVPrint* rvp = RVPrint();
+    fmx::TPrinter* printer = TRVPrint::GetPrinter();
     // A copy count below one would begin and end an empty job.
     Copies = std::max(Copies, 1);
     rvp->StartAt = 0;
@@ -96,17 +117,12 @@ void TPrintableRV::PrintPages(Integer firstPgNo, Integer lastPgNo, const String&
     } else {
         printer->SetCopies(Copies);
     }
-    // The pages in the order they are sent.
-    std::vector<Integer> order;
-    for (Integer p = firstPgNo; p <= lastPgNo; ++p)
-        if (InPageSet(p, PageSet)) order.push_back(p);
-    if (!Ascending) std::reverse(order.begin(), order.end());
     std::exception_ptr failure;
     std::unique_ptr<TPrinterDrawing> drawing;
     try {
         printer->BeginDoc();
         drawing = std::make_unique<TPrinterDrawing>(Data(), gi, printer->Canvas());
-        const size_t total = order.size() * static_cast<size_t>(loops);
+        const size_t total = Order.size() * static_cast<size_t>(loops);
         size_t sent = 0;
         auto send = [&](Integer PageNo) {
             // Without a page canvas (the printer could not start the job) nothing is drawn.
@@ -116,9 +132,9 @@ void TPrintableRV::PrintPages(Integer firstPgNo, Integer lastPgNo, const String&
         };
         if (Collate)
             for (Integer copy = 0; copy < loops; ++copy)
-                for (Integer p : order) send(p);
+                for (Integer p : Order) send(p);
         else
-            for (Integer p : order)
+            for (Integer p : Order)
                 for (Integer copy = 0; copy < loops; ++copy) send(p);
     } catch (...) {
         failure = std::current_exception();
@@ -178,6 +194,10 @@ void TRVPrint::Print(const String& Title, Integer Copies, bool Collate, TRVPageS
 void TRVPrint::PrintPages(Integer firstPgNo, Integer lastPgNo, const String& Title, Integer Copies, bool Collate,
     TRVPageSet PageSet, bool Ascending) {
     static_cast<TPrintableRV*>(FRV.get())->PrintPages(firstPgNo, lastPgNo, Title, Copies, Collate, PageSet, Ascending);
+}
+
+void TRVPrint::PrintPageList(const std::vector<Integer>& Pages, const String& Title, Integer Copies, bool Collate) {
+    static_cast<TPrintableRV*>(FRV.get())->PrintPageList(Pages, Title, Copies, Collate);
 }
 
 void TRVPrint::ContinuousPrint() { static_cast<TPrintableRV*>(FRV.get())->ContinuousPrint(); }

@@ -142,6 +142,9 @@ void TCustomRVPrintPreview::SetZoomPercent(float Value) {
         cw = std::max(cw, ClientWidth() + (vbar && vbar->Visible() ? ScrollBarThickness() : 0));
     ch = std::max(ch, ClientHeight() + (hbar && hbar->Visible() ? ScrollBarThickness() : 0));
     UpdateScrollBars(cw, ch, true, false);
+    // A page that fits in the window at the old and the new zoom leaves the scroll area as it
+    // was, so nothing else asks for the page to be drawn again at its new size.
+    DocumentArea()->Repaint();
     UpdateCursor();
     if (changed && OnZoomChanged) OnZoomChanged(this);
 }
