@@ -577,15 +577,15 @@ TEST_F(EditorKeysTest, ARunTypedInANewStyleIsOneUndoStep) {
         return r;
     };
     // Keys: letters and spaces are typed; '1' and '0' choose style 1 or 0 for the text typed
-    // next; '<' and '>' are Left and Right; 'z' is Ctrl+Z, 'y' Ctrl+Shift+Z.
+    // next; '<' and '>' are Left and Right; 'Z' is Ctrl+Z, 'Y' Ctrl+Shift+Z.
     const auto keys = [this](const char* Keys) {
         for (const char* k = Keys; *k; ++k) {
             switch (*k) {
                 case '0': case '1': E->ApplyStyleConversion(*k - '0', true); break;
                 case '<': Key(fmx::vkLeft); break;
                 case '>': Key(fmx::vkRight); break;
-                case 'z': Key(kKeyZ, 0, kCtrl); break;
-                case 'y': Key(kKeyZ, 0, kCtrlShift); break;
+                case 'Z': Key(kKeyZ, 0, kCtrl); break;
+                case 'Y': Key(kKeyZ, 0, kCtrlShift); break;
                 default: Type(char16_t(*k)); break;
             }
         }
@@ -597,17 +597,17 @@ TEST_F(EditorKeysTest, ARunTypedInANewStyleIsOneUndoStep) {
         const char* Keys;
         const char* Want;
     } cases[] = {
-        {"at the end of a paragraph", u"first ", 7, "1second z", "first "},
-        {"redone whole", u"first ", 7, "1second zy", "first {1}second"},
-        {"undone again after the redo", u"first ", 7, "1second zyz", "first "},
-        {"typed on after the redo", u"first ", 7, "1second zyabc z", "first {1}second"},
-        {"inside a word", u"ab", 2, "1xyz z", "ab"},
-        {"inside a word, redone", u"ab", 2, "1xyz zy", "a{1}xyz{0}b"},
-        {"one character", u"ab", 3, "1x z", "ab"},
-        {"two styles: two steps", u"ab", 3, "1cd0ef z", "ab{1}cd"},
-        {"two styles: both undone", u"ab", 3, "1cd0ef zz", "ab"},
-        {"the caret moved: the run after it is a step of its own", u"ab", 3, "1cd<>ef z", "ab{1}cd"},
-        {"the caret moved before the run went on", u"ab", 3, "1c<>de z", "ab{1}c"},
+        {"at the end of a paragraph", u"first ", 7, "1secondZ", "first "},
+        {"redone whole", u"first ", 7, "1secondZY", "first {1}second"},
+        {"undone again after the redo", u"first ", 7, "1secondZYZ", "first "},
+        {"typed on after the redo", u"first ", 7, "1secondZYabcZ", "first {1}second"},
+        {"inside a word", u"ab", 2, "1xyzZ", "ab"},
+        {"inside a word, redone", u"ab", 2, "1xyzZY", "a{1}xyz{0}b"},
+        {"one character", u"ab", 3, "1xZ", "ab"},
+        {"two styles: two steps", u"ab", 3, "1cd0efZ", "ab{1}cd"},
+        {"two styles: both undone", u"ab", 3, "1cd0efZZ", "ab"},
+        {"the caret moved: the run after it is a step of its own", u"ab", 3, "1cd<>efZ", "ab{1}cd"},
+        {"the caret moved before the run went on", u"ab", 3, "1c<>deZ", "ab{1}c"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
