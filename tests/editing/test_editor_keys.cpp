@@ -3,6 +3,7 @@
 // undo list and the count of change notifications show what each key did.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -513,6 +514,127 @@ TEST_F(EditorKeysTest, CtrlReleaseAndSavingKeepTheStyleOfTheTextTypedNext) {
         Type(u'c');
         EXPECT_EQ(Doc(), "ab/0/0 c/1/0[S]");
     }
+}
+
+// The style chosen for the text typed next (what the window's Ctrl+B does with nothing selected)
+// belongs to the caret: what leaves the caret where it is keeps it (Shift alone, a capital typed
+// with Shift, Caps Lock, scrolling either way, the editor getting the focus again); what moves
+// the caret drops it (a caret key, also with Shift).
+TEST_F(EditorKeysTest, TheStyleOfTheTextTypedNextStaysUntilTheCaretMoves) {
+    E->OnStyleConversion = [](TCustomRodoVudaEdit*, Integer StyleNo, Integer UserData, bool, Integer& NewStyleNo) {
+        NewStyleNo = StyleNo == 0 ? UserData : StyleNo;
+    };
+    constexpr Word kCapsLock = 20;
+    const struct {
+        const char* Name;
+        std::function<void()> Then;
+        char16_t Typed;
+        bool Kept;
+    } cases[] = {
+        {"a capital typed with Shift", [this] { Key(fmx::vkShift, 0, kShift); Key(kKeyA, u'A', kShift); }, 0, true},
+        {"Shift pressed alone", [this] { Key(fmx::vkShift, 0, kShift); }, u'c', true},
+        {"Caps Lock", [this] { Key(kCapsLock); Key(kKeyA, u'A'); }, 0, true},
+        {"scrolled down", [this] { E->DoVScrolled(); }, u'c', true},
+        {"scrolled sideways", [this] { E->DoHScrolled(); }, u'c', true},
+        {"the focus back", [this] { E->DoExit(); E->DoEnter(); }, u'c', true},
+        {"Left and Right", [this] { Key(fmx::vkLeft); Key(fmx::vkRight); }, u'c', false},
+        {"Shift+Left and Right", [this] { Key(fmx::vkLeft, 0, kShift); Key(fmx::vkRight); }, u'c', false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        D()->Clear();
+        Build({u"ab"});
+        CaretAt(0, 3);
+        E->ApplyStyleConversion(1, true);
+        ASSERT_EQ(E->CurTextStyleNo(), 1);
+        c.Then();
+        if (c.Typed) Type(c.Typed);
+        EXPECT_EQ(E->CurTextStyleNo(), c.Kept ? 1 : 0);
+        const std::string typed = c.Typed ? std::string(1, char(c.Typed)) : std::string("A");
+        EXPECT_EQ(Doc(), c.Kept ? "ab/0/0 " + typed + "/1/0[S]" : "ab" + typed + "/0/0");
+    }
+}
+
+// A run typed behind a new text style is one undo step, its first character (an item of its own)
+// included: one Undo takes it all back, one Redo puts it all back, and the next Undo takes it
+// again. What moves the caret in between, or a second style change, starts a new step.
+TEST_F(EditorKeysTest, ARunTypedInANewStyleIsOneUndoStep) {
+    E->OnStyleConversion = [](TCustomRodoVudaEdit*, Integer, Integer UserData, bool, Integer& NewStyleNo) {
+        NewStyleNo = UserData;
+    };
+    // The text of the document with the style of each run: "{1}" where style 1 starts, "|"
+    // between paragraphs.
+    const auto runs = [this] {
+        std::string r;
+        Integer last = 0;
+        for (Integer i = 0; i < D()->ItemCount(); ++i) {
+            if (i > 0 && D()->IsParaStart(i)) r += "|";
+            const Integer no = D()->GetItemStyle(i);
+            if (no != last && !D()->GetItemTextW(i).empty()) r += "{" + std::to_string(no) + "}";
+            if (!D()->GetItemTextW(i).empty()) last = no;
+            r += Narrow(D()->GetItemText(i));
+        }
+        return r;
+    };
+    // Keys: letters and spaces are typed; '1' and '0' choose style 1 or 0 for the text typed
+    // next; '<' and '>' are Left and Right; 'Z' is Ctrl+Z, 'Y' Ctrl+Shift+Z.
+    const auto keys = [this](const char* Keys) {
+        for (const char* k = Keys; *k; ++k) {
+            switch (*k) {
+                case '0': case '1': E->ApplyStyleConversion(*k - '0', true); break;
+                case '<': Key(fmx::vkLeft); break;
+                case '>': Key(fmx::vkRight); break;
+                case 'Z': Key(kKeyZ, 0, kCtrl); break;
+                case 'Y': Key(kKeyZ, 0, kCtrlShift); break;
+                default: Type(char16_t(*k)); break;
+            }
+        }
+    };
+    const struct {
+        const char* Name;
+        std::u16string Para;
+        Integer Offs;  // the caret in the paragraph
+        const char* Keys;
+        const char* Want;
+    } cases[] = {
+        {"at the end of a paragraph", u"first ", 7, "1secondZ", "first "},
+        {"redone whole", u"first ", 7, "1secondZY", "first {1}second"},
+        {"undone again after the redo", u"first ", 7, "1secondZYZ", "first "},
+        {"typed on after the redo", u"first ", 7, "1secondZYabcZ", "first {1}second"},
+        {"inside a word", u"ab", 2, "1xyzZ", "ab"},
+        {"inside a word, redone", u"ab", 2, "1xyzZY", "a{1}xyz{0}b"},
+        {"one character", u"ab", 3, "1xZ", "ab"},
+        {"two styles: two steps", u"ab", 3, "1cd0efZ", "ab{1}cd"},
+        {"two styles: both undone", u"ab", 3, "1cd0efZZ", "ab"},
+        {"the caret moved: the run after it is a step of its own", u"ab", 3, "1cd<>efZ", "ab{1}cd"},
+        {"the caret moved before the run went on", u"ab", 3, "1c<>deZ", "ab{1}c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        D()->Clear();
+        E->ClearUndo();
+        E->ClearRedo();
+        Build({c.Para});
+        CaretAt(0, c.Offs);
+        keys(c.Keys);
+        EXPECT_EQ(runs(), c.Want);
+    }
+}
+
+// With a limited undo list the first character of the run may be dropped as the oldest step: the
+// rest of the run is then undone alone, and nothing else with it.
+TEST_F(EditorKeysTest, ARunWhoseFirstCharacterLeftALimitedUndoListIsUndoneAlone) {
+    E->OnStyleConversion = [](TCustomRodoVudaEdit*, Integer, Integer UserData, bool, Integer& NewStyleNo) {
+        NewStyleNo = UserData;
+    };
+    E->SetUndoLimit(1);
+    Build({u"ab"});
+    CaretAt(0, 3);
+    E->ApplyStyleConversion(1, true);
+    for (char16_t ch : std::u16string(u"cde")) Type(ch);
+    Key(kKeyZ, 0, kCtrl);
+    EXPECT_EQ(Doc(), "ab/0/0 c/1/0[S]");
+    EXPECT_EQ(E->UndoAction(), rvutNone);
 }
 
 // Esc while a picture is being resized with the mouse ends the resize and does nothing else:

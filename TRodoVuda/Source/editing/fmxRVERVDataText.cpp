@@ -115,9 +115,16 @@ void TRVEditRVData::InsertStringAsTextItem(TRVUnicodeString& s, TRVUnicodeString
 void TRVEditRVData::InsertTextTyping_InsertAsNewItem(const TRVUnicodeString& text) {
     if (!EditorBeforeChange(false)) return;
     BeginUndoSequence(rvutMiscTyping, true);
+    TRVUndoInfos* step = UndoDest == udUndo && UndoList ? UndoList->LastGroup() : nullptr;
     AssignCurTag();
     TRVUnicodeString s = text, splitText;
     InsertStringAsTextItem(s, splitText, FCurTextStyleNo, true, false);
+    // The characters typed behind this one (before the caret moves) continue its step: one Undo
+    // takes the whole run back, also when its first character started a new text style.
+    if (step && UndoList->LastGroup() == step && !step->IsEmpty()) {
+        step->TypedRunItemNo = GetCurItemNo();
+        step->TypedRunOffs = GetOffsetInCurItem();
+    }
     Change();
     Refresh();
 }

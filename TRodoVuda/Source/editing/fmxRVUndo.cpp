@@ -294,8 +294,11 @@ bool TRVUndoList::BeginItem(TRVUndoType UndoType, const TRVUnicodeString& Captio
     if (Limit == 0) return false;
     if (GroupModeCount > 0 && Count() > 0 && !IsSingleTypingGroup(LastGroup())) return true;
     // At most Limit groups: the oldest go (more than one when the limit was lowered).
-    if (Limit > 0)
+    if (Limit > 0) {
         while (Count() >= Limit && Count() > 0) Delete(0);
+        // The oldest group left has nothing before it to join.
+        if (Count() > 0) Groups(0)->JoinedWithPrevious = false;
+    }
     TRVUnicodeString caption = Caption;
     if (TRVUndoInfos* last = LastGroup(); last && last->IsEmpty()) {
         // An empty group is replaced and keeps the first caret position and name.
@@ -351,15 +354,22 @@ void TRVUndoList::AddInfos(TRVUndoInfos* Infos, rtl::TObject* Editor) {
 void TRVUndoList::AddTyping(Integer CaretItemNo, Integer CaretOffs, rtl::TObject* Editor) {
     if (Limit == 0) return;
     if (TRVUndoInfos* last = LastGroup(); last && last->IsEmpty()) Delete(Count() - 1);
-    if (TRVUndoInfos* last = LastGroup(); last && last->Count() > 0)
-        if (auto* typing = dynamic_cast<TRVUndoTypingInfo*>(last->Infos(0));
-            typing && !last->TypingClosed && typing->ItemNo == CaretItemNo &&
+    TRVUndoInfos* before = LastGroup();
+    if (before && before->Count() > 0)
+        if (auto* typing = dynamic_cast<TRVUndoTypingInfo*>(before->Infos(0));
+            typing && !before->TypingClosed && typing->ItemNo == CaretItemNo &&
             typing->Index + typing->Length == CaretOffs) {
             ++typing->Length;
-            ++last->CaretOffs;
+            ++before->CaretOffs;
             return;
         }
+    // The character follows one that the last group typed as an item of its own (the first of a
+    // new text style): the run is one step with it.
+    const bool continuesRun = before && !before->TypingClosed && before->TypedRunItemNo == CaretItemNo &&
+                              before->TypedRunOffs == CaretOffs;
     if (!BeginItem(rvutTyping, TRVUnicodeString(), CaretItemNo, CaretOffs, Editor)) return;
+    if (continuesRun && LastGroup() != before && Count() >= 2 && Groups(Count() - 2) == before)
+        LastGroup()->JoinedWithPrevious = true;
     auto info = std::make_unique<TRVUndoTypingInfo>();
     info->ItemNo = CaretItemNo;
     info->Index = CaretOffs;
@@ -373,7 +383,8 @@ void TRVUndoList::CloseTyping() {
     for (Integer i = Count() - 1; i >= 0; --i) {
         TRVUndoInfos* g = Groups(i);
         if (g->IsEmpty()) continue;
-        if (g->Count() > 0 && dynamic_cast<TRVUndoTypingInfo*>(g->Infos(0))) g->TypingClosed = true;
+        if ((g->Count() > 0 && dynamic_cast<TRVUndoTypingInfo*>(g->Infos(0))) || g->TypedRunItemNo >= 0)
+            g->TypingClosed = true;
         return;
     }
 }
@@ -468,12 +479,23 @@ void TRVUndoList::Run(TCustomRVFormattedData* RVData, bool Redo) {
         }
     } updateGuard{control, updating};
     TRVUndoInfos* group = LastGroup();
+    // A group joined with the one before it: what it put into the other list, which the group
+    // that the older one puts there joins in turn (so the two are one step there too).
+    bool joining = false;
+    TRVUndoInfos* madeByJoined = nullptr;
     while (true) {
         const bool reformat = FReformatLock <= 0;
         if (Redo)
             group->Redo(RVData, reformat);
         else
             group->Undo(RVData, reformat);
+        TRVUndoList* other = edit ? edit->GetUndoList() : nullptr;
+        TRVUndoInfos* made = other && other != this ? other->LastGroup() : nullptr;
+        if (joining) {
+            if (made && made != madeByJoined && other->Count() >= 2 && other->Groups(other->Count() - 2) == madeByJoined)
+                made->JoinedWithPrevious = true;
+            joining = false;
+        }
         if (dynamic_cast<TRVUndoInfosEnd2*>(group)) {
             if (!updating && control) control->BeginUpdate();
             updating = true;
@@ -481,7 +503,14 @@ void TRVUndoList::Run(TCustomRVFormattedData* RVData, bool Redo) {
         } else if (dynamic_cast<TRVUndoInfosBegin2*>(group) && depth > 0) {
             --depth;
         }
+        const bool joined = group->JoinedWithPrevious && group->CanDelete() && !IsMarker(group);
         PopOrAdjustLast();
+        if (depth == 0 && joined && Count() > 0 && !IsMarker(LastGroup())) {
+            joining = true;
+            madeByJoined = made;
+            group = LastGroup();
+            continue;
+        }
         if (depth == 0) break;
         if (control) {
             if (Redo)

@@ -142,6 +142,14 @@ public:
     // A typing group that takes no more characters: the caret left the typed text (a click, a
     // caret key) after them, so what is typed next is a step of its own.
     bool TypingClosed = false;
+    // The group undoes and redoes together with the group before it, as one step: a run typed
+    // behind the first character of a new text style (which made an item of its own, the group
+    // before) is one step with that character.
+    bool JoinedWithPrevious = false;
+    // The group typed a first character as an item of its own: where the caret stood behind it
+    // (item, offset). A character typed there next, before the caret moves, continues the
+    // group's run (TRVUndoList::AddTyping); -1: no such group.
+    Integer TypedRunItemNo = -1, TypedRunOffs = 0;
 
 protected:
     // Runs the records from last to first and reformats what they touched (see fmxRVUndo.cpp).
@@ -206,7 +214,8 @@ public:
     // Appends a whole group as the newest one (taking it).
     void AddInfos(TRVUndoInfos* Infos, rtl::TObject* Editor);
     // One character typed at CaretOffs of item CaretItemNo: merged into the last typing record
-    // when it follows it and that group is not closed, else a new typing group.
+    // when it follows it and that group is not closed, else a new typing group, joined with the
+    // last group when that one typed the character before it as an item of its own.
     void AddTyping(Integer CaretItemNo, Integer CaretOffs, rtl::TObject* Editor);
     // The caret moved other than by typing: the last typing group takes no more characters.
     void CloseTyping();
@@ -218,9 +227,10 @@ public:
         Integer CaretOffs, rtl::TObject* Editor);
     bool AddEndGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption, Integer CaretItemNo, Integer CaretOffs,
         rtl::TObject* Editor);
-    // Run the newest step: one group (a run of typed characters among them) or one bracketed
-    // run. Raise "Undo
-    // buffer is empty" on an empty list. RVData is the editing document data (IRVUndoEditData).
+    // Run the newest step: one group (a run of typed characters among them), groups joined
+    // with the ones before them (JoinedWithPrevious) together with those, or one bracketed run.
+    // Raise "Undo buffer is empty" on an empty list. RVData is the editing document data
+    // (IRVUndoEditData).
     void Undo(TCustomRVFormattedData* RVData);
     void Redo(TCustomRVFormattedData* RVData);
     TRVUndoType CurrentUndoType() const;

@@ -395,7 +395,9 @@ void TCustomRodoVudaEdit::DoEnter() {
     data->PrepareForEdit();
     TCustomRVData* root = data->GetAbsoluteRootData();
     if (Style() && !data->NotFormatted() && !(root && root->State.Contains(rvstClearing))) {
-        data->ChangeCaret(true, false, false, true);
+        // The caret is shown again where it was: the style chosen for the text typed next (Bold
+        // with nothing selected, a font chosen in a box of the window) stays.
+        data->ChangeCaret(true, false, true, true);
         Repaint();
     }
 }
@@ -430,13 +432,15 @@ void TCustomRodoVudaEdit::SetEnabled(bool Value) {
     Repaint();
 }
 
+// Scrolling moves the view, not the caret: the caret is drawn at its new place on the screen and
+// the style chosen for the text typed next stays.
 void TCustomRodoVudaEdit::DoVScrolled() {
-    if (TRVEditRVData* data = EditRVData()) data->ChangeCaret(false, false, false, false);
+    if (TRVEditRVData* data = EditRVData()) data->ChangeCaret(false, false, true, false);
     TCustomRodoVuda::DoVScrolled();
 }
 
 void TCustomRodoVudaEdit::DoHScrolled() {
-    if (TRVEditRVData* data = EditRVData()) data->ChangeCaret(false, false, false, false);
+    if (TRVEditRVData* data = EditRVData()) data->ChangeCaret(false, false, true, false);
     TCustomRodoVuda::DoHScrolled();
 }
 

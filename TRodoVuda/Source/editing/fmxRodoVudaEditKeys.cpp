@@ -34,6 +34,9 @@ bool IsIgnoredKey(Word Key) {
            Key == 145 || Key == 160 || Key == 161 || (Key >= 164 && Key <= 183) || Key == 229 || Key >= 246;
 }
 
+// Page Up, Page Down, End, Home and the arrows: with Shift they extend the selection.
+bool IsCaretKey(Word Key) { return Key >= fmx::vkPrior && Key <= fmx::vkDown; }
+
 // The code point of an Alt+keypad code: 128 to 159 are read as bytes of the Windows-1252 code
 // page, whose five undefined positions (129, 141, 143, 144, 157) keep their value; every other
 // code is a code point already.
@@ -82,7 +85,10 @@ void TCustomRodoVudaEdit::KeyDown(Word& Key, char16_t& KeyChar, fmx::TShiftState
             Key = 0;
             return;
         }
-        if (Shift.Contains(fmx::ssShift)) data->EndShiftMoving();
+        // A caret key with Shift ends the selection it made. Shift with any other key (Shift
+        // alone, a capital letter) makes no selection and leaves the caret where it is, so the
+        // style chosen for the text typed next stays too.
+        if (Shift.Contains(fmx::ssShift) && IsCaretKey(Key)) data->EndShiftMoving();
         if (SelFlag) {
             data->DoOnSelection(true);
             Repaint();
