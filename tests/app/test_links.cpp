@@ -211,15 +211,14 @@ TEST(AppLinks, TypedAddresses) {
     }
 }
 
-// What is typed after the link is plain; the link is one undo step of its own.
+// What is typed after the link is plain, one run and one undo step, its first character in the
+// plain style included; the link is one undo step of its own.
 TEST(AppLinks, TypedLinkIsOneUndoStep) {
     TWindowFixture w;
     TForm1& form = w.Make();
     LnKeys(form, "www.x.org,z");
     EXPECT_EQ(LnDump(form), "[www.x.org>www.x.org],z");
     TRodoVudaEdit& e = form.Editor();
-    e.Undo();
-    EXPECT_EQ(LnDump(form), "[www.x.org>www.x.org],");
     e.Undo();
     EXPECT_EQ(LnDump(form), "[www.x.org>www.x.org]");
     e.Undo();

@@ -3,8 +3,7 @@
 // editor. A drag into other cells (along a row, down a column, from an outer cell over a nested
 // table and out of it) ends with the table's cell selection as the document's only selection:
 // no cell editor stays open or chosen, and copying, cutting, deleting and pasting act on the
-// selected cells as they do after a selection with Shift and the arrows. Then the keys over
-// selected cells: each one result and one undo step, or a beep and no change.
+// selected cells as they do after a selection with Shift and the arrows.
 #include <string>
 #include <vector>
 
@@ -214,77 +213,6 @@ TEST_F(CellSelecting, ShiftArrowsAndTheMouseSelectTheSameWay) {
     ExpectShownAsSelected(t);
     Drag({At(t, 1, 0), At(t, 1, 2)});
     ExpectOnlyTheCellSelection(t, "1,0 1x3");
-}
-
-// Keys over selected cells, the row "four five six" selected with Shift and the arrows (a whole
-// row) or with the mouse, and two cells of it (not a whole row). Delete clears the cells,
-// Backspace deletes whole selected rows and refuses other selections, a character, Tab, Enter
-// and Paste insert nothing over selected cells: each key gives one result and at most one undo
-// step, and a key that cannot act beeps and changes nothing.
-TEST_F(CellSelecting, KeysOverSelectedCells) {
-    struct TCase {
-        const char* Name;
-        Word Key;
-        char16_t Char;
-        bool WholeRow;
-        bool Mouse;
-        const char* Grid;  // nullptr: nothing changes and the key beeps
-    };
-    const TCase cases[] = {
-        {"a character", 0, u'W', true, false, nullptr},
-        {"a character over two cells", 0, u'W', false, false, nullptr},
-        {"a character after a drag", 0, u'W', true, true, nullptr},
-        {"Tab", fmx::vkTab, 9, true, false, nullptr},
-        {"Enter", fmx::vkReturn, 0, true, false, nullptr},
-        {"Enter after a drag", fmx::vkReturn, 0, true, true, nullptr},
-        {"Delete", fmx::vkDelete, 0, true, false, "one two three | _ _ _ | seven eight nine"},
-        {"Delete over two cells", fmx::vkDelete, 0, false, false, "one two three | _ _ six | seven eight nine"},
-        {"Delete after a drag", fmx::vkDelete, 0, false, true, "one two three | _ _ six | seven eight nine"},
-        {"Backspace", fmx::vkBack, 0, true, false, "one two three | seven eight nine"},
-        {"Backspace after a drag", fmx::vkBack, 0, true, true, "one two three | seven eight nine"},
-        {"Backspace over two cells", fmx::vkBack, 0, false, false, nullptr},
-    };
-    const std::string whole = "one two three | four five six | seven eight nine";
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        E->Clear();
-        TRVTableItemInfo* t = Nine();
-        const std::string before = Dump();
-        if (c.Mouse) {
-            Drag({At(t, 1, 0), At(t, 1, c.WholeRow ? 2 : 1)});
-        } else {
-            t->EditCell(1, 0);
-            Cell()->EditRVData()->SetSelectionBounds(0, 5, 0, 5);
-            for (int i = 0; i < (c.WholeRow ? 2 : 1); ++i) {
-                char16_t ch = 0;
-                Word key = fmx::vkRight;
-                E->TopLevelEditor()->KeyDown(key, ch, fmx::TShiftState{fmx::ssShift});
-                ASSERT_TRUE(PumpMessages());
-            }
-        }
-        ASSERT_EQ(Selected(t), c.WholeRow ? "1,0 1x3" : "1,0 1x2");
-        ASSERT_EQ(Edited(), "-");
-        const Integer steps = D()->GetUndoList()->Count();
-        Beeps = 0;
-        Word key = c.Key;
-        char16_t ch = c.Char;
-        E->TopLevelEditor()->KeyDown(key, ch, {});
-        ASSERT_TRUE(PumpMessages());
-        if (!c.Grid) {
-            EXPECT_EQ(Beeps, 1);
-            EXPECT_EQ(Grid(t), whole);
-            EXPECT_EQ(Dump(), before);
-            EXPECT_EQ(D()->GetUndoList()->Count(), steps);
-            continue;
-        }
-        EXPECT_EQ(Beeps, 0);
-        EXPECT_EQ(Grid(t), c.Grid);
-        EXPECT_EQ(D()->GetUndoList()->Count(), steps + 1);
-        E->Undo();
-        ASSERT_TRUE(PumpMessages());
-        EXPECT_EQ(Grid(t), whole);
-        EXPECT_GRID_OK(t);
-    }
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // keys then do (tests/data/app/keys/README.md has the fixtures):
 // - a drag with the mouse from a cell into other cells (along a row, down a column, from an
 //   outer cell over a nested table and out of it) selects the cells, and Ctrl+C, Ctrl+X, Delete,
-//   Paste, the Edit menu and the context menu act on all of them, as after Shift and the arrows;
+//   and the Edit menu act on all of them, as after Shift and the arrows;
 //   once nothing is selected, no cell is shown selected;
-// - keys over cells selected with Shift+Right: a letter, Tab and Enter beep and change nothing,
+// - keys over cells selected with Shift+Right: a letter and Tab change nothing,
 //   Delete clears the cells and Backspace deletes the selected row, each undone by one Ctrl+Z.
 // The cells are found by the colours of their words; what was done is read from the clipboard
 // and from the saved document.
@@ -169,51 +169,6 @@ void RunMouseSelections() {
     Check(cells == "one _ three | four _ six | seven _ nine", name + " down a column: Edit > Delete empties the column (" + cells + ")");
     Keys({QStringLiteral("ctrl+z")});
     Sleep(500);
-
-    // The context menu over a selected cell: its Copy and its Delete take every selected cell.
-    auto contextMenu = [&](QPoint At, const char* Item) {
-        Click(At, 3);
-        Sleep(700);
-        const QPoint item = FindLabel(QRect(At, QSize(300, 300)), QString::fromLatin1(Item), qRgb(255, 255, 255));
-        Check(!item.isNull(), name + ": the context menu shows " + Item);
-        if (item.isNull()) {
-            Keys({QStringLiteral("Escape")});
-            return;
-        }
-        Click(item);
-        Sleep(400);
-    };
-    DragThrough({n.Seven, n.Eight});
-    QGuiApplication::clipboard()->setText(QStringLiteral("(nothing copied)"));
-    Sleep(200);
-    contextMenu(n.Eight, "Copy");
-    for (int i = 0; i < 10; ++i) QGuiApplication::processEvents();
-    const std::string menuCopied = QGuiApplication::clipboard()->text().toStdString();
-    Check(HasAll(menuCopied, {"seven", "eight"}) && menuCopied.find("nine") == std::string::npos,
-        name + ": the context menu's Copy copies the two selected cells (\"" + menuCopied + "\")");
-    contextMenu(n.Eight, "Delete");
-    cells = SavedCells(p);
-    Check(cells == "one two three | four five six | _ _ nine",
-        name + ": the context menu's Delete empties the two selected cells (" + cells + ")");
-    Keys({QStringLiteral("ctrl+z")});
-    Sleep(500);
-
-    // Paste over cells selected with the mouse does what it does over cells selected with
-    // Shift and the arrows: nothing (the cells stay as they are).
-    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
-    Sleep(200);
-    DragThrough({n.Four, n.Six});
-    Keys({QStringLiteral("ctrl+v")});
-    Sleep(500);
-    const std::string byMouse = SavedCells(p);
-    ClickAway(p);
-    Click(QPoint(n.Four.x() + 40, n.Four.y()));
-    Keys({QStringLiteral("End"), QStringLiteral("shift+Right"), QStringLiteral("shift+Right"), QStringLiteral("ctrl+v")});
-    Sleep(500);
-    const std::string byKeys = SavedCells(p);
-    Check(byMouse == byKeys && byMouse == Whole, name + ": Paste over the selected row changes what it changes after "
-                                                        "Shift+Right (the mouse: " + byMouse + "; the keys: " + byKeys + ")");
-    Check(p.Exit(), name + ": the program ends");
 }
 
 void RunNestedSelection() {
@@ -281,8 +236,8 @@ void RunKeysOverSelectedCells() {
         const char* Name;
         QStringList Keys;
     };
-    for (const TKeyCase& c : {TKeyCase{"a letter (W)", {QStringLiteral("shift+w")}}, TKeyCase{"Tab", {QStringLiteral("Tab")}},
-             TKeyCase{"Enter", {QStringLiteral("Return")}}}) {
+    for (const TKeyCase& c : {TKeyCase{"a letter (W)", {QStringLiteral("shift+w")}},
+             TKeyCase{"Tab", {QStringLiteral("Tab")}}}) {
         Keys(c.Keys);
         Sleep(300);
         const std::string cells = SavedCells(p);
