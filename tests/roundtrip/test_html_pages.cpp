@@ -86,7 +86,8 @@ void HpStyleSheet(TRVStyle& Style) {
 // The document as a short text: "|" between paragraphs; a picture as "[pic WxH]" (its own size
 // in pixels, then ":WxH" with the size it is shown at when it has one), a placeholder as
 // "[missing LOCATION WxH]" (the location as a file here would name it, relative to Folder);
-// a list marker as "(bullet 12pt)" or "(decimal 3 12pt)": its kind, number and font size.
+// a list marker as "(bullet 12pt)" or "(decimal 3 12pt)": its kind, number and font size; text
+// of another size than 12 pt is followed by its size, as "{14pt}".
 std::string HpDescribe(TRodoVuda& V, const fs::path& Folder) {
     TCustomRVData* d = V.RVData.get();
     TRVStyle* style = V.Style();
@@ -97,6 +98,11 @@ std::string HpDescribe(TRodoVuda& V, const fs::path& Folder) {
         if (i > 0 && d->IsParaStart(i)) r += "|";
         if (it->StyleNo >= 0) {
             r += rtl::UTF8Encode(d->GetItemText(i));
+            const double pt = double(style->TextStyles()->GetItem(it->StyleNo)->SizeDouble()) / 2;
+            if (pt != 12) {
+                std::snprintf(buf, sizeof buf, "{%gpt}", pt);
+                r += buf;
+            }
         } else if (auto* pic = dynamic_cast<TRVGraphicItemInfo*>(it)) {
             TRVGraphicFM* g = pic->GraphicHolder->GetGraphic();
             const int w = g ? int(g->GetWidth()) : 0, h = g ? int(g->GetHeight()) : 0;
@@ -157,6 +163,17 @@ const THpPage kHpPages[] = {
      R"(bold\s.*\splain)"},
     {"inline elements between words", R"(<p>one <i>two</i> <span>three</span> <a href="http://x.org/">four</a> five</p>)",
      "one two three four five", "one two three four five"},
+    {"a bullet list, then a numbered list from 3",
+     R"(<p>Before</p><ul><li>Apples</li><li>Pears</li></ul><ol start="3"><li>Third</li><li>Fourth</li></ol><p>After</p>)",
+     "Before|(bullet 14.4pt)Apples|(bullet 14.4pt)Pears|(decimal 3 12pt)Third|(decimal 4 12pt)Fourth|After",
+     R"(Apples\s*\|.*Pears\s*\|\s*3\.\s*Third\s*\|\s*4\.\s*Fourth)"},
+    {"two numbered lists in a row, each from 1",
+     R"(<ol><li>One</li><li>Two</li></ol><ol><li>Again one</li></ol><ul><li>Dot</li></ul><ol><li>New one</li></ol>)",
+     "(decimal 1 12pt)One|(decimal 2 12pt)Two|(decimal 1 12pt)Again one|(bullet 14.4pt)Dot|(decimal 1 12pt)New one",
+     R"(1\.\s*One\s*\|\s*2\.\s*Two\s*\|\s*1\.\s*Again one\s*\|.*Dot\s*\|\s*1\.\s*New one)"},
+    {"list elements of other sizes",
+     R"(<ul style="font-size: 9pt"><li><span style="font-size: 14pt">Big text</span></li></ul><ol style="font-size: 18pt"><li><span style="font-size: 10pt">Small text</span></li></ol>)",
+     "(bullet 10.8pt)Big text{14pt}|(decimal 1 18pt)Small text{10pt}", R"(Big text\s*\|\s*1\.\s*Small text)"},
 };
 
 std::string HpPageHtml(const THpPage& P) {

@@ -8,6 +8,7 @@
 // when anything raises; what was written stays in the stream. Files are written from memory and
 // replace an existing file only when complete.
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -128,6 +129,13 @@ private:
     }
     bool Inline() const { return SD->CSSSavingType == rvcssstInline; }
     bool NoDefCSS() const { return SD->CSSOptions.Contains(rvcsssoNoDefCSSStyle); }
+    // The font size, in points, that an element of the body inherits: text style 0's when the
+    // style sheet gives it to the body, else the size a page's text has by default (medium).
+    long double InheritedFontSize() const {
+        TFontInfo* ts0 = TextStyle(0);
+        if (!Inline() && Plain0 && ts0) return static_cast<long double>(ts0->SizeDouble()) / 2;
+        return 12;
+    }
     bool IsJump(TCustomRVItemInfo* Item, Integer TextStyleNo) const {
         if (Item->StyleNo >= 0) {
             TFontInfo* f = TextStyle(TextStyleNo);
@@ -197,6 +205,7 @@ private:
     TCustomRVData* Footer = nullptr;
     // The state of the body pass.
     TRVMarkerItemInfo* OpenLI = nullptr;
+    bool LISized = false;            // with CSS: the open li names a font size for its marker
     bool LIDiv = false;              // without CSS: a div was written around the open li
     bool ParaOpen = false;
     enum TCloseKind { ckNone, ckTag, ckDiv } CloseKind = ckNone;
@@ -599,6 +608,7 @@ const TRVAnsiString& THTMLWriter::TextAttrs(Integer StyleNo) const {
 }
 
 void THTMLWriter::CloseOpenCSS(Integer ItemNo) {
+    LISized = false;
     if (OpenLI) {
         Line("</li>");
         SD->DecIndent();
@@ -663,6 +673,15 @@ void THTMLWriter::ParagraphStartCSS(Integer ItemNo, TCustomRVItemInfo* Item) {
         TRVAnsiString paraCSS = Inline() ? InlineParaCSS(Item->ParaNo, true) : TRVAnsiString();
         RVAppendWithSpaceA(paraCSS, PageBreakAndClear(Item));
         if (!paraCSS.empty()) style += (style.empty() ? "" : "; ") + paraCSS;
+        // The marker is drawn at the size of its list element, which otherwise inherits the size
+        // of the page's text: a marker of another size names it on the element, and the element's
+        // text is then written inside a span of text style 0 (as under headings), so that it keeps
+        // its own size.
+        const long double markerSize = level->GetHTMLElementFontSize();
+        if (markerSize > 0 && std::fabs(markerSize - InheritedFontSize()) >= 0.01L) {
+            style += (style.empty() ? "" : "; ") + TRVAnsiString("font-size: ") + RVGetCSSPointSize(markerSize);
+            LISized = true;
+        }
         TRVAnsiString attrs;
         if (!style.empty()) attrs = "style=\"" + style + "\"";
         TRVAnsiString classes;
@@ -736,7 +755,7 @@ void THTMLWriter::ItemCSS(Integer ItemNo) {
         if (link) Text("</a>");
         return;
     }
-    const bool heading = HeadingLevel(item->ParaNo) > 0;
+    const bool heading = HeadingLevel(item->ParaNo) > 0 || LISized;
     if (heading) SpanStart(0);
     const Integer S = D->GetActualTextStyle(item);
     if (D->TextStyleBelongsToFormat(S, rvteoHTMLCode)) {

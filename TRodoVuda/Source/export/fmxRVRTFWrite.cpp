@@ -1150,7 +1150,7 @@ bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, In
             SD->ListRestarts.clear();
             if (OwnNames) SD->BookmarkNames = nullptr;
         }
-    } restore{SavingData};
+    } restore{SavingData, false, false, {}};
     try {
         if (!SelectionOnly)
             DoBeforeSaving();

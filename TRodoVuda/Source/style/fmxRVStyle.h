@@ -1179,6 +1179,10 @@ public:
         TRVHTMLEncoding Encoding) const;
     // The indentation CSS of a list paragraph whose marker is saved as text.
     TRVAnsiString GetIndentCSSForTextVersion(const TRVStyle* ARVStyle, TRVBiDiMode BiDiMode) const;
+    // The font size, in points, of a list element whose marker is drawn at the size of this
+    // level's font: the marker of a list element takes the element's size, and bullets drawn as a
+    // disc, circle or square are a fifth larger than it. 0 when the level has no font.
+    long double GetHTMLElementFontSize() const;
     // ---- end of HTML list tags and CSS
 
     TRVListType ListType() const { return FListType; }

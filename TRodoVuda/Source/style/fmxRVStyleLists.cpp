@@ -868,6 +868,15 @@ void TRVListLevel::HTMLOpenTag(TStream* Stream, TRVHTMLSavingType HTMLSaveType, 
     RVWriteLine(Stream, "<" + GetHTMLOpenTagForCSS() + (attrs.empty() ? "" : " " + attrs) + ">");
 }
 
+long double TRVListLevel::GetHTMLElementFontSize() const {
+    if (!HasFontObject() || FListType == rvlstPicture || FListType == rvlstImageList ||
+        FListType == rvlstImageListCounter)
+        return 0;
+    const long double pt = Font()->FontSize();
+    if (IsBulletLevel(this) && BulletShape(BulletText(this), LevelFontName(this)) != bsNone) return pt / 1.2L;
+    return pt;
+}
+
 TRVAnsiString TRVListLevel::GetIndentCSSForTextVersion(const TRVStyle* ARVStyle, TRVBiDiMode BiDiMode) const {
     const TRVAnsiString side = BiDiMode == rvbdRightToLeft ? "right" : "left";
     const TRVAnsiString indent = RVCSSLength(ARVStyle, Int64(FMarkerIndent) - FLeftIndent);
