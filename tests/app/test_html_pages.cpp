@@ -5,9 +5,12 @@
 
 #include <QKeyEvent>
 
+#include <cstdio>
+
 #include "AppTestUtil.h"
 #include "document/fmxRVDocParams.h"
 #include "document/fmxRVItemGraphic.h"
+#include "document/fmxRVMarker.h"
 #include "layout/fmxRVRVData.h"
 #include "style/fmxRVStyle.h"
 
@@ -60,4 +63,48 @@ TEST(AppHtmlPages, TitleAndMissingPictureSurviveASave) {
     EXPECT_NE(html.find("alt=\"gone picture\""), std::string::npos) << html;
     // No picture file was written for the placeholder.
     EXPECT_FALSE(Exists(w.Folders.Path("img1.png")));
+}
+
+namespace {
+
+// The list markers of the window's document: "bullet 14.4pt" or "decimal 3 12pt", by "|".
+std::string HtmlPageMarkers(TRodoVudaEdit& Edit) {
+    std::string r;
+    char buf[64];
+    for (Integer i = 0; i < Edit.ItemCount(); ++i) {
+        auto* m = dynamic_cast<TRVMarkerItemInfo*>(Edit.RVData->GetItem(i));
+        if (!m) continue;
+        TRVListLevel* L = m->GetLevelInfo(Edit.Style());
+        const double pt = L && L->HasFontObject() ? double(L->Font()->FontSize()) : 0;
+        if (L && L->HasNumbering()) std::snprintf(buf, sizeof buf, "decimal %d %gpt", int(m->Counter), pt);
+        else std::snprintf(buf, sizeof buf, "bullet %gpt", pt);
+        r += (r.empty() ? "" : "|") + std::string(buf);
+    }
+    return r;
+}
+
+}  // namespace
+
+// A bullet list and a numbered list from 3, opened, touched and saved, then opened again: two
+// lists, their numbers and their markers' sizes as they were.
+TEST(AppHtmlPages, TwoListsInARowSurviveASave) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    const String file = w.Folders.Path("lists.html");
+    WriteBytes(file,
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Lists</title></head><body>"
+        "<p>Before</p><ul><li>Apples</li><li>Pears</li></ul><ol start=\"3\"><li>Third</li><li>Fourth</li></ol>"
+        "<p>After</p></body></html>\n");
+    form.DosyaAc(file);
+    ASSERT_TRUE(w.Dialogs->Errors.empty()) << w.Dialogs->Errors[0];
+    const std::string want = "bullet 14.4pt|bullet 14.4pt|decimal 3 12pt|decimal 4 12pt";
+    EXPECT_EQ(HtmlPageMarkers(form.Editor()), want);
+    form.Editor().SetFocus();
+    w.TypeKeys(" ");
+    HtmlPageBackspace(form);
+    form.Save();
+    ASSERT_TRUE(w.Dialogs->Errors.empty()) << w.Dialogs->Errors[0];
+    form.DosyaAc(file);
+    ASSERT_TRUE(w.Dialogs->Errors.empty()) << w.Dialogs->Errors[0];
+    EXPECT_EQ(HtmlPageMarkers(form.Editor()), want) << ReadBytes(file);
 }
