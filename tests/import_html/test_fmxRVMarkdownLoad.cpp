@@ -484,6 +484,36 @@ std::string Merged(const std::string& D) {
 // Documents written by the Markdown writer read back with the same text, emphasis, headings,
 // links and lists (each read into a fresh style sheet). Block quotes are left out: the writer
 // writes a quote's paragraphs as plain ones.
+// A picture whose file is missing keeps its place (the placeholder) and its location; the
+// Markdown writer writes the location back, relative to the folder it writes into.
+TEST_F(MarkdownLoad, MissingPictureKeepsItsLocation) {
+    struct TCase {
+        const char* Source;
+        const char16_t* Folder;  // where the writers write
+        const char* Markdown;    // the picture as the Markdown writer writes it
+    };
+    const TCase cases[] = {
+        {"Before ![gone picture](nothere.png) after.\n", u"/tmp/mdpages/", "![gone picture](<nothere.png>)"},
+        {"Before ![gone picture](pics/nothere.png) after.\n", u"/tmp/mdpages/saved/",
+         "![gone picture](<../pics/nothere.png>)"},
+        {"Before ![gone picture](http://example.org/nothere.png) after.\n", u"/tmp/mdpages/",
+         "![gone picture](<http://example.org/nothere.png>)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Source);
+        NewStyle();
+        ASSERT_TRUE(Load(c.Source, u"/tmp/mdpages/"));
+        ASSERT_EQ(Dump(doc.get()), "para \"Before \"\ncont picture invalid alt=\"gone picture\"\ncont \" after.\"\n");
+        auto* pic = static_cast<TRVGraphicItemInfo*>(doc->GetItem(1));
+        EXPECT_FALSE(pic->MissingPictureLocation.empty());
+        TRVMemoryStream md;
+        ASSERT_TRUE(doc->SaveMarkdownToStream(&md, c.Folder, 65001, false));
+        const std::string mdText(static_cast<const char*>(md.Memory()), size_t(md.Size()));
+        EXPECT_NE(mdText.find(c.Markdown), std::string::npos) << mdText;
+        EXPECT_EQ(mdText.find("img"), std::string::npos) << "the placeholder was written as a file:\n" << mdText;
+    }
+}
+
 TEST_F(MarkdownLoad, RoundTripThroughTheWriter) {
     const char* sources[] = {
         "# Title\n\nSome *italic* and **bold** and ***both*** text.\n\n## Second\n\nA [link](http://e.x/a) here.\n",

@@ -492,7 +492,8 @@ void TRVMarkdownItemLoader::AddText(TRVMDPosition Position, const TRVUnicodeStri
     AddItem(item, item->StyleNo == rvsTab ? TRVUnicodeString() : Text, Position);
 }
 
-TRVGraphicFM* TRVMarkdownItemLoader::LoadPicture(const TRVUnicodeString& Src) {
+TRVGraphicFM* TRVMarkdownItemLoader::LoadPicture(const TRVUnicodeString& Src, TRVUnicodeString* Named) {
+    if (Named) Named->clear();
     TRVGraphicHandler* handler = RVGetGraphicHandler();
     if (!handler) return nullptr;
     std::string bytes;
@@ -506,6 +507,7 @@ TRVGraphicFM* TRVMarkdownItemLoader::LoadPicture(const TRVUnicodeString& Src) {
             path = RVFileURLToPath(path);
         else if (!RVIsURL(path) && !FBasePath.empty() && !path.empty() && path[0] != u'/')
             path = RVExpandRelativePath(path, FBasePath);
+        if (Named) *Named = path;
         if (TRVDataRootEvents* events = FTarget->GetRootEvents()) {
             bool invalid = false;
             if (TRVGraphicFM* g = events->ImportPicture(path, 0, 0, invalid)) return g;
@@ -527,11 +529,15 @@ void TRVMarkdownItemLoader::AddImage(TRVMDPosition Position, TRVMarkdownBlockTyp
                                      const TRVUnicodeString& Src, const TRVUnicodeString& Alt,
                                      const TRVUnicodeString& Title, PRVMDTextInfo Info) {
     std::unique_ptr<TRVGraphicFM> graphic;
+    // A picture that does not load keeps its place (the style sheet's placeholder) and its
+    // location, which the writers write back.
+    TRVUnicodeString missing;
     try {
-        graphic.reset(LoadPicture(Src));
+        graphic.reset(LoadPicture(Src, &missing));
     } catch (...) {
         rtl::InputFailureOnly();
     }
+    if (graphic) missing.clear();
     if (!graphic) {
         TRVPictureFM* invalid = FStyle->InvalidPicture();
         if (invalid && invalid->Graphic() && !invalid->Graphic()->Empty())
@@ -560,6 +566,7 @@ void TRVMarkdownItemLoader::AddImage(TRVMDPosition Position, TRVMarkdownBlockTyp
     pic->VAlign = ItemProps(FProperties)->ImageVAlign();
     pic->ParaNo = paraNo;
     pic->Alt = Alt;
+    pic->MissingPictureLocation = missing;
     pic->Hint = Title.empty() && Info ? Info->Hint : Title;
     if (hot) {
         Integer s = pic->StyleNo;

@@ -76,7 +76,10 @@ private:
     void AddImage(TRVMDPosition Position, TRVMarkdownBlockType BlockType, Integer HeadingLevel,
                   const TRVUnicodeString& Src, const TRVUnicodeString& Alt, const TRVUnicodeString& Title,
                   PRVMDTextInfo Info);
-    TRVGraphicFM* LoadPicture(const TRVUnicodeString& Src);
+    // The picture at Src, or null; Named receives the location of a picture named by a file or an
+    // address (relative names made absolute against the base path), which a picture that does
+    // not load keeps.
+    TRVGraphicFM* LoadPicture(const TRVUnicodeString& Src, TRVUnicodeString* Named = nullptr);
     void StartList(TRVAnsiChar Character, Integer StartFrom);
     void EndList();
     void StartListItem(TRVAnsiChar Character, Integer StartFrom);
