@@ -206,6 +206,35 @@ TEST_P(PandocPages, TablesKeepTheGapAndRightToLeftSitsAtTheRight) {
     EXPECT_EQ(extent.starts_with("0.."), rtf) << extent;
 }
 
+// Borders that name no width (w:bottom w:val="single" without w:sz): pandoc's table style rules
+// the header row off with one, AbiWord draws every cell's sides with them. Such a border is drawn
+// as a thin line, as the other word processors draw it, not left out.
+TEST_F(WordPages, BordersWithoutAWidthAreDrawn) {
+    const struct {
+        const char* File;
+        const char* Row0;  // the first row's cells: their top and bottom borders
+    } cases[] = {
+        {"docx/real/pandoc_pages.docx", "row 0: -b -b"},
+        {"docx/real/abiword_lists.docx", "row 0: tb tb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        SetUp();
+        ASSERT_TRUE(LoadPages(c.File));
+        TRVTableItemInfo* t = FindPagesTable(0);
+        ASSERT_NE(t, nullptr);
+        std::string row0 = "row 0:";
+        for (Integer col = 0; col < t->ColCount(); ++col) {
+            TRVTableCellData* cell = t->Cells(0, col);
+            if (!cell) continue;
+            TRVBooleanRect* b = cell->VisibleBorders();
+            row0 += std::string(" ") + (b->Top() ? "t" : "-") + (b->Bottom() ? "b" : "-");
+        }
+        EXPECT_EQ(row0, c.Row0);
+        EXPECT_GT(t->CellBorderWidth(), 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pandoc, PandocPages,
     ::testing::Values("rtf/import/pandoc_pages.rtf", "docx/real/pandoc_pages.docx"),
     [](const ::testing::TestParamInfo<const char*>& I) {

@@ -34,6 +34,15 @@ constexpr Integer RVImportMaxSubDocDepth = 32;
 
 bool HasBorder(const TRVRTFBorderSide* Side) { return Side && Side->BorderType() != rtf_brdr_None; }
 
+// The width of a side that has a border. A border that names no width (DOCX w:sz left out, as
+// pandoc's table style writes its header rule, or zero) is drawn as a thin line (half a point,
+// the RTF reader's width for a border without \brdrw), as other word processors draw it: a
+// width of 0 would leave the border out of the table.
+Integer DrawnWidthEMU(const TRVRTFBorderSide* Side) {
+    constexpr Integer ThinBorderEMU = 6350;
+    return Side->WidthEMU() > 0 ? Side->WidthEMU() : ThinBorderEMU;
+}
+
 const TRVRTFBorderSide* SideOf(const TRVRTFParaBorder* Border, TRVRTFSide Side) {
     return Border ? Border->FindSide(Side) : nullptr;
 }
@@ -525,7 +534,7 @@ void TTableGridBuilder::RowStatistics(Integer Row, const TRVRTFRowProperties* rp
     for (TRVRTFSide s : {rtf_side_Left, rtf_side_Top, rtf_side_Right, rtf_side_Bottom}) {
         const TRVRTFBorderSide* side = SideOf(border, s);
         if (HasBorder(side)) {
-            ti->BorderWidthEMU += side->WidthEMU();
+            ti->BorderWidthEMU += DrawnWidthEMU(side);
             ++ti->BorderCount;
         }
         const bool vertical = s == rtf_side_Top || s == rtf_side_Bottom;
@@ -575,10 +584,10 @@ void TTableGridBuilder::ApplyCellProperties(TRVTableCellData* Cell, const TRVRTF
         bool outer = s == rtf_side_Bottom || (s == rtf_side_Left && S == 0) || (s == rtf_side_Top && Row == 0) ||
                      (s == rtf_side_Right && E >= NCols);
         if (outer) {
-            ti->OutermostCellBorderWidthEMU[s] += side->WidthEMU();
+            ti->OutermostCellBorderWidthEMU[s] += DrawnWidthEMU(side);
             ++ti->OutermostCellBorderCount[s];
         } else {
-            ti->CellBorderWidthEMU += side->WidthEMU();
+            ti->CellBorderWidthEMU += DrawnWidthEMU(side);
             ++ti->CellBorderCount;
         }
     }
@@ -687,7 +696,7 @@ void TTableGridBuilder::PlaceRow(Integer Row, TImportedRow& Imported) {
                 const TRVRTFBorderSide* bottom = SideOf(cp->Border(), rtf_side_Bottom);
                 main->VisibleBorders()->SetBottom(HasBorder(bottom));
                 if (HasBorder(bottom)) {
-                    ti->OutermostCellBorderWidthEMU[rtf_side_Bottom] += bottom->WidthEMU();
+                    ti->OutermostCellBorderWidthEMU[rtf_side_Bottom] += DrawnWidthEMU(bottom);
                     ++ti->OutermostCellBorderCount[rtf_side_Bottom];
                 }
                 if (sameCols) {
