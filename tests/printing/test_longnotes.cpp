@@ -164,6 +164,21 @@ TEST_F(LongNotesTest, NotesGoOnOverPagesAndEveryPageKeepsText) {
                 AddLines(10);
             },
             50, 150, "page 1: di 0 y=0 h=800\n", "50+10 0+60 0+60 0+20"},
+        // An endnote after pages of footnotes only: its first 25 lines above the last 34 of the
+        // footnote, the rest on a page of its own.
+        {"endnote after a long footnote",
+            [this] {
+                AddLines(40);
+                AddNote<TRVFootnoteItemInfo>(150);
+                AddLines(10);
+                AddNote<TRVEndnoteItemInfo>(30);
+            },
+            50, 180,
+            "page 1: di 0 y=0 h=640 notes=1 lastnote=320\n"
+            "page 2: di 41 y=640 h=160 continued=320+768\n"
+            "page 3: di 52 y=800 h=0 continued=1088+768\n"
+            "page 4: di 52 y=800 h=0 continued=1856\n",
+            "40+20 10+48 0+48 0+59 0+5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -747,13 +747,13 @@ public:
     TRVCoord GetNoteTrailingSpace() override { return Print.NoteTrailingSpace; }
     // Stacks the page's footnotes upwards from the top of its bottom margin, the last lowest
     // (its space after, NoteTrailingSpace, reaching into the margin; the first lines of a note
-    // that goes on to the next page end at the top of the margin), and the rest of a note from
-    // the page before above them (ContinuedTop).
+    // that goes on to the next page end at the top of the margin), and the notes carried over
+    // from earlier pages above them (TRVPageInfo::Carried, each its Top).
     void CalcFootnotesCoords(TRVFootnoteRefList* References, Integer PageNo) override;
     // The grey bar above notes that start at Y (a third of the text width unless FullSize).
     void DrawNoteSeparatorAbove(Integer PageNo, TRVCoord Y, TRVFMXCanvas* Canvas, bool FullSize);
     // Draws Note at Top: the lines of its page NotePage (1: all of a note printed whole, or
-    // the first lines of one that goes on; 2: the rest of it).
+    // the first lines of one that goes on; 2, 3, ...: its lines on each later page).
     void DrawNotePart(TRVFootnotePtblRVData* Note, TRVFMXCanvas* Canvas, Integer PageNo, TRVCoord Top,
         Integer NotePage, bool Printing, bool Preview, bool Correction);
     // The page's boxes below the text.
