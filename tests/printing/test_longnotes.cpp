@@ -29,6 +29,14 @@ std::vector<std::string> LongNoteTextLines(const std::string& Log) {
 
 class LongNotesTest : public PrintCompTest {
 protected:
+    // An empty source and a new print component, for the next document.
+    void Restart() {
+        P.reset();
+        Src->Clear();
+        P = std::make_unique<TRVPrint>();
+        P->VirtualPrinter.Active = true;
+        P->VirtualPrinter.Canvas = ScratchCanvas.get();
+    }
     // A two-by-two table of one-line cells "c", with a note of NoteLines lines in its last cell.
     void AddTableWithNote(Integer NoteLines) {
         TRVTableItemInfo* t = RVCreateTableItem(Doc(), 2, 2);
@@ -182,15 +190,51 @@ TEST_F(LongNotesTest, NotesGoOnOverPagesAndEveryPageKeepsText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        P.reset();
-        Src->Clear();
-        P = std::make_unique<TRVPrint>();
-        P->VirtualPrinter.Active = true;
-        P->VirtualPrinter.Canvas = ScratchCanvas.get();
+        Restart();
         c.Make();
         Format();
         EXPECT_EQ(rvtest::DumpPages(P->Data()), c.Dump);
         EXPECT_EQ(Pages(c.Body, c.Notes), c.Lines);
+    }
+}
+
+// Documents of many notes of any length at any place (made from fixed seeds): every line of the
+// text and of the notes is drawn once, inside its page, whatever the mix.
+TEST_F(LongNotesTest, ManyNotesOfAnyLengthAreAllPrintedInsideTheirPages) {
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Restart();
+        unsigned x = seed * 2654435761u;
+        auto next = [&x](unsigned N) {
+            x = x * 1103515245u + 12345u;
+            return (x >> 8) % N;
+        };
+        Integer body = 0, notes = 0;
+        for (Integer k = 0; k < 8; ++k) {
+            const Integer lines = 1 + static_cast<Integer>(next(50));
+            AddLines(lines);
+            body += lines;
+            const Integer noteLines = 1 + static_cast<Integer>(next(k % 3 == 0 ? 250 : 40));
+            switch (next(4)) {
+                case 0: AddTableWithNote(noteLines); break;
+                case 1: AddNote<TRVEndnoteItemInfo>(noteLines); break;
+                case 2: AddNote<TRVFootnoteItemInfo>(noteLines); break;
+                default: {
+                    // Two notes on one line.
+                    const Integer second = 1 + static_cast<Integer>(next(30));
+                    AddNote<TRVFootnoteItemInfo>(noteLines);
+                    AddNote<TRVFootnoteItemInfo>(second);
+                    notes += second;
+                    break;
+                }
+            }
+            notes += noteLines;
+        }
+        const Integer last = 1 + static_cast<Integer>(next(30));
+        AddLines(last);
+        body += last;
+        Format();
+        Pages(body, notes);
     }
 }
 

@@ -433,10 +433,14 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         const bool isLong =
             capped || RVCoordGreater(n->DocumentHeight - trailing, NoteAreaShare * pageHeight - GetNoteSeparatorHeight());
         const TRVCoord excess = std::max<TRVCoord>({LineExcess, isLong ? overCap : 0, 0});
+        if (!RVCoordGreater(excess, 0) && !capped) return;
+        // A reference on the page's first line stays there whatever its notes need (a page is
+        // never empty): its note is cut as a long one is.
+        bool firstLine = true;
+        for (Integer j = i; j > pageStart && firstLine; --j) firstLine = !DrawItems->Get(j)->FromNewLine;
         TRVCoord part = 0, cut = 0;
         Integer cutItem = 0;
-        if ((RVCoordGreater(excess, 0) || capped) && (i != pageStart || isLong) &&
-            CanContinueFootnote(i, n, reserved - trailing - excess, part, cut, cutItem, isLong)) {
+        if (CanContinueFootnote(i, n, reserved - trailing - excess, part, cut, cutItem, isLong || firstLine)) {
             // The part ends at the bottom of the note area: no space after it.
             MaxHeight += reserved - part - trailing;
             FSplitNote = n;
@@ -452,25 +456,30 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         FDeferredNotes.push_back({n, 0, 0, i});
     };
     // The notes a multi-page item put into the page's list from its entry Before on (HadList:
-    // whether the list was there before): while a note goes on they wait behind it (their room
-    // given back), otherwise a long one is cut.
-    auto placeItemNotes = [&](bool HadList, Integer Before, TRVCoord LineExcess) {
+    // whether the list was there before; Reserved: whether the item took their room): while a
+    // note goes on they wait behind it (their room given back), otherwise a long one is cut.
+    auto placeItemNotes = [&](bool HadList, Integer Before, TRVCoord LineExcess, bool Reserved) {
         // The band above the notes is already reserved with the notes carried over.
-        if (!HadList && FootnoteRVDataList && noteBandReserved && FootnotesChangeHeight)
-            MaxHeight += GetNoteSeparatorHeight();
+        if (!HadList && FootnoteRVDataList && noteBandReserved && Reserved) MaxHeight += GetNoteSeparatorHeight();
         std::vector<TRVFootnotePtblRVData*> added;
         if (TRVFootnoteRefList* refs = FootnoteRVDataList.As<TRVFootnoteRefList>(); refs && mainNotes)
             for (Integer k = Before; k < refs->Count(); ++k) added.push_back(refs->Get(k));
         for (TRVFootnotePtblRVData* n : added) {
             if (!n) continue;
-            if (notesWait()) {
-                RVReleaseListedFootnote(FootnoteRVDataList, n->Footnote, MaxHeight, FootnotesChangeHeight,
+            if (!Reserved || notesWait()) {
+                RVReleaseListedFootnote(FootnoteRVDataList, n->Footnote, MaxHeight, Reserved,
                     noteBandReserved ? 0 : GetNoteSeparatorHeight());
                 defer(n);
             } else {
                 cutIfNeeded(n, LineExcess);
             }
         }
+    };
+    // While a note goes on, or on a page that prints notes carried over from earlier pages, a
+    // multi-page item (a table) places its rows without taking room for its notes: they wait for
+    // the next page's note area, so that a row never takes a note the page has no room for.
+    auto itemNotesReserve = [&] {
+        return FootnotesChangeHeight && !(mainNotes && (notesWait() || !pageRec()->Carried.empty()));
     };
     auto search = [&](bool Flag, bool Flag2, bool UseBottom) {
         return PageBreakSearch(Flag, Flag2, UseBottom, i, pageNo, StartAt, StartY, MaxHeight, Splitting,
@@ -485,10 +494,11 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         Y += MaxHeight;
         const bool hadList = static_cast<bool>(FootnoteRVDataList);
         const Integer before = hadList ? FootnoteRVDataList->Count() : 0;
+        const bool reserve = itemNotesReserve();
         const bool more =
-            d->SplitAt(Y, sad, pageStart == i, FootnoteRVDataList, MaxHeight, FootnotesChangeHeight, ignorePB, MinLineWidth);
+            d->SplitAt(Y, sad, pageStart == i, FootnoteRVDataList, MaxHeight, reserve, ignorePB, MinLineWidth);
         // The part placed here fits with its notes' reservations; a long note among them is cut.
-        if (!IgnoreFootnotes()) placeItemNotes(hadList, before, 0);
+        if (!IgnoreFootnotes()) placeItemNotes(hadList, before, 0, reserve);
         const Integer parts = m ? static_cast<Integer>(m->PartsList.size()) : 0;
         if (more && parts >= 2) {
             TRVPageInfo* next = AddPage(i, d->Top - sb, parts);
@@ -531,7 +541,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
             Y = StartY + MaxHeight - StartAt - d->Top - sa;
             const bool hasList = static_cast<bool>(FootnoteRVDataList);
             if (!breakBefore && (i == pageStart || m->CanSplitFirst(Y, sad, i == pageStart, hasList,
-                                                       FootnotesChangeHeight, ignorePB, MinLineWidth))) {
+                                                       itemNotesReserve(), ignorePB, MinLineWidth))) {
                 if (search(true, false, true)) break;
                 Splitting = true;
                 Y -= MaxHeight;
@@ -587,8 +597,9 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                 // placed as a line's.
                 const bool hadList = static_cast<bool>(FootnoteRVDataList);
                 const Integer before = hadList ? FootnoteRVDataList->Count() : 0;
-                m->AddAllFootnotes(FootnoteRVDataList, MaxHeight, FootnotesChangeHeight);
-                placeItemNotes(hadList, before, textBottom - (StartY + MaxHeight - StartAt));
+                const bool reserve = itemNotesReserve();
+                m->AddAllFootnotes(FootnoteRVDataList, MaxHeight, reserve);
+                placeItemNotes(hadList, before, textBottom - (StartY + MaxHeight - StartAt), reserve);
             }
             if ((IsMainPrintableDocument() ? textBottom : Y) > StartY + MaxHeight - StartAt) {
                 search(false, false, false);
