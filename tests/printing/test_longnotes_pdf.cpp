@@ -1,10 +1,11 @@
 // Long footnotes of real files in our PDF beside LibreOffice's: pandoc writes DOCX files of 100
 // body paragraphs with a footnote of 150 or 400 one-line paragraphs on the 40th, or two such
-// notes on the 40th and 42nd; each is opened with its page, exported to PDF and read with
+// notes on the 40th and 42nd, and an RTF file with an endnote of 150 lines (pandoc's footnote
+// marked as an endnote, on a Letter page with margins of an inch); each is opened with its page, exported to PDF and read with
 // pdftotext: every line of the text and of the notes is there once, the notes in order, and every
 // word lies inside its page; the page count is LibreOffice's for the same file within one page
 // (LibreOffice's counts measured once with soffice --headless --convert-to pdf and pdfinfo on
-// pandoc's default Letter page: 9, 21 and 16 pages). The print preview shows the same pages.
+// pandoc's default Letter page: 9, 21, 16 and 10 pages). The print preview shows the same pages.
 // Skipped without pandoc, pdftotext or pdfinfo.
 #include <gtest/gtest.h>
 
@@ -51,13 +52,16 @@ std::string LongNotesNum(int N) {
 struct TLongNotesFile {
     std::string Name, Markdown;
     int TheirPages = 0;
+    bool Endnotes = false;  // an RTF file whose notes are endnotes, else a DOCX file
     std::vector<std::string> BodyTokens, NoteTokens;
 };
 
-TLongNotesFile LongNotesFile(const std::string& Name, const std::vector<std::pair<int, int>>& Notes, int TheirPages) {
+TLongNotesFile LongNotesFile(const std::string& Name, const std::vector<std::pair<int, int>>& Notes, int TheirPages,
+    bool Endnotes = false) {
     TLongNotesFile f;
     f.Name = Name;
     f.TheirPages = TheirPages;
+    f.Endnotes = Endnotes;
     std::string body, notes;
     for (int i = 1; i <= 100; ++i) {
         const std::string token = "b" + LongNotesNum(i);
@@ -121,8 +125,8 @@ int LongNotesPageCount(const std::string& Pdf) {
 }
 
 // Opens the DOCX file with its page and exports it to Pdf; false when either fails. PreviewPages:
-// the last page a print preview of the same formatting shows.
-bool LongNotesOurPdf(const std::string& Docx, const std::string& Pdf, int& PreviewPages) {
+// the last page a print preview of the same formatting shows; Endnotes: whether it printed endnotes.
+bool LongNotesOurPdf(const std::string& Docx, const std::string& Pdf, int& PreviewPages, bool& Endnotes) {
     TRVStyle style;
     style.ConvertToDifferentUnits(rvstuTwips);
     rvtest::TWordImportInstalled wordImport;
@@ -147,6 +151,7 @@ bool LongNotesOurPdf(const std::string& Docx, const std::string& Pdf, int& Previ
     preview.SetRVPrint(&print);
     preview.Last();
     PreviewPages = preview.PageNo();
+    Endnotes = print.rv()->FEndnotes != nullptr;
     return true;
 }
 
@@ -166,14 +171,28 @@ TEST(LongNotesPdf, EveryLineOnceInsideItsPageAndPagesAsLibreOfficeMakesThem) {
         LongNotesFile("note150", {{40, 150}}, 9),
         LongNotesFile("note400", {{40, 400}}, 21),
         LongNotesFile("twonotes", {{40, 150}, {42, 150}}, 16),
+        LongNotesFile("endnote", {{40, 150}}, 10, true),
     };
     for (const TLongNotesFile& f : files) {
         SCOPED_TRACE(f.Name);
         std::ofstream(dir + "/" + f.Name + ".md") << f.Markdown;
-        ASSERT_EQ(std::system(("cd '" + dir + "' && pandoc " + f.Name + ".md -o " + f.Name + ".docx").c_str()), 0);
+        const std::string file = dir + "/" + f.Name + (f.Endnotes ? ".rtf" : ".docx");
+        ASSERT_EQ(std::system(("cd '" + dir + "' && pandoc -s " + f.Name + ".md -o '" + file + "'").c_str()), 0);
+        if (f.Endnotes) {
+            // pandoc's RTF: its page made Letter with margins of an inch, its notes endnotes.
+            std::string rtf = e2etest::ReadFile(file);
+            const size_t deff = rtf.find("\\deff0");
+            ASSERT_NE(deff, std::string::npos);
+            rtf.insert(deff + 6, "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440");
+            for (size_t at = rtf.find("\\footnote"); at != std::string::npos; at = rtf.find("\\footnote", at + 1))
+                rtf.insert(at + 9, "\\ftnalt");
+            std::ofstream(file, std::ios::binary) << rtf;
+        }
         const std::string ours = dir + "/" + f.Name + ".pdf";
         int previewPages = 0;
-        ASSERT_TRUE(LongNotesOurPdf(dir + "/" + f.Name + ".docx", ours, previewPages));
+        bool endnotes = false;
+        ASSERT_TRUE(LongNotesOurPdf(file, ours, previewPages, endnotes));
+        EXPECT_EQ(endnotes, f.Endnotes);
         const std::vector<TLongNotesWord> words = LongNotesWords(ours);
         std::map<std::string, int> seen;
         std::vector<std::string> noteOrder;
