@@ -404,9 +404,6 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
     const Integer pageNo = Pages->Count();
     auto pageRec = [&]() { return Pages->Items(pageNo - 1); };
     const Integer pageStart = pageRec()->StartDrawItemNo;
-    // The notes carried over from earlier pages come first in this page's note area: their room
-    // and the band above the notes are reserved at once. While one of them goes on, the notes
-    // referenced on this page wait behind it.
     // The page's height before anything was reserved on it (a call for the same page, as the
     // split of a multi-page item makes, keeps it).
     if (FPageHeightOf != pageNo) {
@@ -414,6 +411,9 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         FPageHeight = MaxHeight;
     }
     const TRVCoord pageHeight = FPageHeight;
+    // The notes carried over from earlier pages come first in this page's note area: their room
+    // and the band above the notes are reserved at once. While one of them goes on, the notes
+    // referenced on this page wait behind it.
     const bool mainNotes = FootnotesChangeHeight && IsMainPrintableDocument() && !IgnoreFootnotes();
     if (mainNotes && pageRec()->Carried.empty()) PlaceQueuedNotes(pageNo, MaxHeight);
     else if (!mainNotes) FNoteQueue.clear();
