@@ -37,13 +37,14 @@ protected:
         P->VirtualPrinter.Active = true;
         P->VirtualPrinter.Canvas = ScratchCanvas.get();
     }
-    // A two-by-two table of one-line cells "c", with a note of NoteLines lines in its last cell.
-    void AddTableWithNote(Integer NoteLines) {
+    // A two-by-two table of cells of CellLines lines "c", with a note of NoteLines lines in its
+    // last cell.
+    void AddTableWithNote(Integer NoteLines, Integer CellLines = 1) {
         TRVTableItemInfo* t = RVCreateTableItem(Doc(), 2, 2);
         for (Integer r = 0; r < 2; ++r)
             for (Integer c = 0; c < 2; ++c) {
                 t->Cells(r, c)->Clear();
-                t->Cells(r, c)->AddNLW(u"c", 0, 0);
+                for (Integer k = 0; k < CellLines; ++k) t->Cells(r, c)->AddNLW(u"c", 0, 0);
             }
         TCustomRVData* cell = t->Cells(1, 1);
         auto* note = new TRVFootnoteItemInfo(cell);
@@ -198,8 +199,10 @@ TEST_F(LongNotesTest, NotesGoOnOverPagesAndEveryPageKeepsText) {
     }
 }
 
-// Documents of many notes of any length at any place (made from fixed seeds): every line of the
-// text and of the notes is drawn once, inside its page, whatever the mix.
+// Documents of many notes of any length at any place (made from fixed seeds): footnotes, two on
+// a line, endnotes, notes in table cells of one line or of rows taller than a page, references
+// at the end of chains of keep-with-next paragraphs; every line of the text and of the notes is
+// drawn once, inside its page, whatever the mix.
 TEST_F(LongNotesTest, ManyNotesOfAnyLengthAreAllPrintedInsideTheirPages) {
     for (unsigned seed = 1; seed <= 100; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -209,14 +212,21 @@ TEST_F(LongNotesTest, ManyNotesOfAnyLengthAreAllPrintedInsideTheirPages) {
             x = x * 1103515245u + 12345u;
             return (x >> 8) % N;
         };
+        // Paragraph style 1 keeps its paragraph with the next one: chains of such lines lead up
+        // to some references, so that a page may end before the chain.
+        while (Style->ParaStyles()->Count() < 2) Style->ParaStyles()->Add();
+        Style->ParaStyles()->Items(1)->SetOptions({rvpaoKeepWithNext});
         Integer body = 0, notes = 0;
         for (Integer k = 0; k < 8; ++k) {
             const Integer lines = 1 + static_cast<Integer>(next(50));
             AddLines(lines);
             body += lines;
+            const Integer chain = static_cast<Integer>(next(2)) * static_cast<Integer>(next(8));
+            for (Integer c = 0; c < chain; ++c) Doc()->AddNLW(u"h", 0, 1);
+            body += chain;
             const Integer noteLines = 1 + static_cast<Integer>(next(k % 3 == 0 ? 250 : 40));
             switch (next(4)) {
-                case 0: AddTableWithNote(noteLines); break;
+                case 0: AddTableWithNote(noteLines, 1 + static_cast<Integer>(next(k % 2 == 0 ? 3 : 90))); break;
                 case 1: AddNote<TRVEndnoteItemInfo>(noteLines); break;
                 case 2: AddNote<TRVFootnoteItemInfo>(noteLines); break;
                 default: {
