@@ -110,7 +110,7 @@ TEST_F(PrintCompTest, AFootnoteThatNoLongerFitsGoesOnToTheNextPage) {
     // Page 1: its four lines end at the top of the bottom margin (1047.41); page 2: the fifth
     // line above it, with the separator above it.
     EXPECT_EQ(Num(d->Top), "983.4094");
-    EXPECT_EQ(Num(P->Data()->Pages->Items(1)->ContinuedTop), "1031.4094");
+    EXPECT_EQ(Num(P->Data()->Pages->Items(1)->Carried.at(0).Top), "1031.4094");
     auto notes = [](const std::string& Log) {
         Integer k = 0;
         for (size_t at = Log.find("\"n\""); at != std::string::npos; at = Log.find("\"n\"", at + 1)) ++k;
@@ -156,8 +156,13 @@ TEST_F(PrintCompTest, FootnoteTallerThanItsRoomStartsBelowTheText) {
     Format();
     TRVFootnotePtblRVData* d = P->rv()->GetFootnoteRVData(n);
     ASSERT_NE(d, nullptr);
-    // Below the top margin, the one line of text and the separator band.
-    EXPECT_EQ(Num(d->Top), "99.85722");  // 75.59 + 16 + 8.27
+    // Taller than the note area (four fifths of the page's 971.8, less the band: 769.2), the
+    // note prints its first 48 lines (768) above the bottom margin (1047.41), well below the
+    // one line of text and the band, and the other 22 on a page of its own.
+    EXPECT_EQ(Num(d->Top), "279.40942");
+    EXPECT_EQ(rvtest::DumpPages(P->Data()),
+        "page 1: di 0 y=0 h=16 notes=1 lastnote=768\n"
+        "page 2: di 2 y=16 h=0 continued=768\n");
 }
 
 TEST_F(PrintCompTest, Endnotes) {

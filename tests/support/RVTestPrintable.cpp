@@ -163,7 +163,10 @@ std::string DumpPages(TCustomMultiPagePtblRVData* Doc) {
         s += " h=" + RVTestNum(page->DocumentHeight);
         if (page->FootnoteRVDataList) s += " notes=" + std::to_string(page->FootnoteRVDataList->Count());
         if (page->LastNotePart > 0) s += " lastnote=" + RVTestNum(page->LastNotePart);
-        if (page->ContinuedNote) s += " continued=" + RVTestNum(page->ContinuedFrom);
+        for (size_t k = 0; k < page->Carried.size(); ++k) {
+            s += (k == 0 ? " continued=" : ",") + RVTestNum(page->Carried[k].From);
+            if (page->Carried[k].GoesOn) s += "+" + RVTestNum(page->Carried[k].Height);
+        }
         s += "\n";
     }
     return s;

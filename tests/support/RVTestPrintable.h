@@ -4,7 +4,9 @@
 //
 // The page dump has one line per page:
 //     page <n>: di <StartDrawItemNo>[ part <StartPart>] y=<StartY>[ y2=<StartY2>] h=<DocumentHeight>[ notes=<count>]
-//         [ lastnote=<LastNotePart>][ continued=<ContinuedFrom>]
+//         [ lastnote=<LastNotePart>][ continued=<From>[+<Height>][,<From>...]]
+// (continued: the notes carried over from earlier pages, each from its y From; +Height when it
+// goes on again, with the height it takes on the page)
 // Numbers are written shortest (10, 12.5). Example:
 //     page 1: di 0 y=0 h=1000
 //     page 2: di 10 y=1000 h=300

@@ -56,7 +56,7 @@ void RVReleaseListedFootnote(TRVNoteListOwner& List, const TRVFootnoteItemInfo* 
     TRVFootnoteRefList* refs = List.As<TRVFootnoteRefList>();
     const Integer index = refs ? refs->GetFootnoteIndex(Footnote) : -1;
     if (index < 0) return;
-    if (ChangeHeight) Height += refs->Get(index)->DocumentHeight;
+    if (ChangeHeight) Height += refs->Get(index)->ReservedHeight();
     refs->Delete(index);
     if (refs->Count() == 0) {
         List.Reset();
@@ -65,20 +65,18 @@ void RVReleaseListedFootnote(TRVNoteListOwner& List, const TRVFootnoteItemInfo* 
 }
 
 bool TRVPageInfo::HasNotes() const {
-    return ContinuedNote || (FootnoteRVDataList && FootnoteRVDataList->Count() > 0 && FootnoteRVDataList->Get(0));
+    return !Carried.empty() || (FootnoteRVDataList && FootnoteRVDataList->Count() > 0 && FootnoteRVDataList->Get(0));
 }
 
 TRVCoord TRVPageInfo::NotesTop() const {
-    if (ContinuedNote) return ContinuedTop;
+    if (!Carried.empty()) return Carried.front().Top;
     if (FootnoteRVDataList && FootnoteRVDataList->Count() > 0 && FootnoteRVDataList->Get(0))
         return FootnoteRVDataList->Get(0)->Top;
     return 0;
 }
 
 void TRVPageInfo::Assign(const TRVPageInfo& Source) {
-    ContinuedNote = Source.ContinuedNote;
-    ContinuedFrom = Source.ContinuedFrom;
-    ContinuedTop = Source.ContinuedTop;
+    Carried = Source.Carried;
     LastNotePart = Source.LastNotePart;
     StartY = Source.StartY;
     StartY2 = Source.StartY2;

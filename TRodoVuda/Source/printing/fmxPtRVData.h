@@ -15,6 +15,7 @@
 // draw item, every draw item after the first uses GetPageShiftY2 instead.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -50,6 +51,10 @@ public:
 private:
     std::vector<std::unique_ptr<TRVSidenotePtblRVData>> FItems;
 };
+
+// The share of a page's text height that its footnotes may take at most: a page whose notes go on
+// to the next page keeps a fifth of it for text, as LibreOffice's pages do.
+constexpr TRVCoord RVNoteAreaShare = 0.8f;
 
 // How far a pagination has come (the progress hook DoFormatting).
 enum TRVPrintingStep : Byte { rvpsStarting, rvpsProceeding, rvpsFinished };
@@ -97,20 +102,27 @@ public:
     std::unique_ptr<TRVFootnoteRefList> FootnoteRVDataList;
     // The sidenotes and text boxes placed on the page (null when none); owned, never copied.
     std::unique_ptr<TRVSidenoteList> Sidenotes;
-    // A footnote that goes on from the page before, where its first lines are printed: its
-    // document (null when none), the height of it printed there (its lines above go there) and
-    // the top of the rest on this page, above the page's own footnotes.
-    TRVFootnotePtblRVData* ContinuedNote = nullptr;
-    TRVCoord ContinuedFrom = 0;
-    TRVCoord ContinuedTop = 0;
+    // The footnotes carried over from earlier pages, printed first in the page's note area, in
+    // order: the rest of a note whose first lines are printed on an earlier page, and notes
+    // referenced on an earlier page that could not start there (a note before them went on).
+    // Each is one part: from the note's y From, Height high on the page (the last one, when it
+    // goes on again, ends at the top of the bottom margin), drawn as the note's page NotePage
+    // (0: the whole note), at Top.
+    struct TCarriedNote {
+        TRVFootnotePtblRVData* Note = nullptr;
+        TRVCoord From = 0, Height = 0, Top = 0;
+        Integer NotePage = 0;
+        bool GoesOn = false;
+    };
+    std::vector<TCarriedNote> Carried;
     // The height of the page's last footnote printed on this page when it goes on to the next
     // one (its first lines); 0 when every footnote of the page is printed whole.
     TRVCoord LastNotePart = 0;
-    // Whether the page prints footnotes (its own or the rest of one from the page before), and
-    // the top of the first of them (the continued one first; 0 when none).
+    // Whether the page prints footnotes (its own or carried over), and the top of the first of
+    // them (a carried one first; 0 when none).
     bool HasNotes() const;
     TRVCoord NotesTop() const;
-    // Copies the numbers and the continued note, and makes a new footnote list holding the same
+    // Copies the numbers and the carried notes, and makes a new footnote list holding the same
     // documents.
     void Assign(const TRVPageInfo& Source);
 };
@@ -346,7 +358,13 @@ protected:
     // Never for a note followed by another reference on the same line, nor on the document's
     // last line.
     bool CanContinueFootnote(Integer DItemNo, TRVFootnotePtblRVData* Note, TRVCoord Room, TRVCoord& Part,
-        TRVCoord& Cut, Integer& CutItem);
+        TRVCoord& Cut, Integer& CutItem, bool Long = false);
+    // The lines of Note from its line FromItem (whose top is From) that fit in Room: Part
+    // answers their height from From, Cut the top and CutItem the first draw item of the first
+    // line that does not fit (CutItem: the draw item count when all fit). With ForceOne the
+    // first line is taken even when it does not fit. False when not even one line is taken.
+    static bool FitNoteLines(TRVFootnotePtblRVData* Note, Integer FromItem, TRVCoord From, TRVCoord Room,
+        bool ForceOne, TRVCoord& Part, TRVCoord& Cut, Integer& CutItem);
     TRVPageInfo* AddPage(Integer StartDrawItemNo, TRVCoord AStartY, Integer AStartPart);
     // The page-break search: decides the first draw item of the next page (see the unit README).
     bool PageBreakSearch(bool Flag, bool Flag2, bool UseBottom, Integer& i, Integer PageNo, TRVCoord& StartAt,
@@ -354,12 +372,31 @@ protected:
         TRVCoord& MaxHeightVar, bool FootnotesChangeHeight, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth);
 
     // A footnote whose first lines end the page being paginated (kept when the page records it
-    // with its reference), and a footnote that goes on to the next page to be paginated.
+    // with its reference).
     TRVFootnotePtblRVData* FSplitNote = nullptr;
     TRVCoord FSplitNotePart = 0, FSplitNoteCut = 0;
     Integer FSplitNoteCutItem = 0;
-    TRVFootnotePtblRVData* FPendingNote = nullptr;
-    TRVCoord FPendingNoteFrom = 0;
+    // The notes still to be printed, in order, at the top of the next pages' note areas: the
+    // rest of a note that goes on (from its y From, its line CutItem on) and notes whose
+    // reference is on a page where a note before them goes on (From 0). Each page takes what fits
+    // of them within its note area's share of the page (NoteAreaShare), so every page keeps
+    // body text; after the last line of text, pages of notes only are added.
+    struct TQueuedNote {
+        TRVFootnotePtblRVData* Note = nullptr;
+        TRVCoord From = 0;
+        Integer CutItem = 0;
+        Integer DItemNo = -1;  // the reference's draw item, while its page is being made
+    };
+    std::deque<TQueuedNote> FNoteQueue;
+    // Notes referenced on the page being paginated that wait behind a note going on.
+    std::vector<TQueuedNote> FDeferredNotes;
+    // The height of page FPageHeightOf before anything was reserved on it.
+    Integer FPageHeightOf = 0;
+    TRVCoord FPageHeight = 0;
+    // Places the queued notes on page PageNo at the start of its pagination, lowering MaxHeight
+    // by what they take (and the band above the notes); answers whether any was placed.
+    bool PlaceQueuedNotes(Integer PageNo, TRVCoord& MaxHeight);
+    static constexpr TRVCoord NoteAreaShare = RVNoteAreaShare;
 };
 
 
@@ -472,6 +509,10 @@ public:
     TCustomMultiPagePtblRVData* FootnoteItemRVData = nullptr;
     Integer FootnoteDItemNo = -1;
     bool IgnoreFootnotes() override { return true; }
+    // The most a note reserves on its reference's page (0: no bound): a note taller than a
+    // page's note area reserves that area only, and its lines go on over the next pages.
+    TRVCoord MaxReserved = 0;
+    TRVCoord ReservedHeight() const { return MaxReserved > 0 && MaxReserved < DocumentHeight ? MaxReserved : DocumentHeight; }
 };
 
 // A sidenote or text box placed on a page: FullRect is its content rectangle (padding and
@@ -706,13 +747,13 @@ public:
     TRVCoord GetNoteTrailingSpace() override { return Print.NoteTrailingSpace; }
     // Stacks the page's footnotes upwards from the top of its bottom margin, the last lowest
     // (its space after, NoteTrailingSpace, reaching into the margin; the first lines of a note
-    // that goes on to the next page end at the top of the margin), and the rest of a note from
-    // the page before above them (ContinuedTop).
+    // that goes on to the next page end at the top of the margin), and the notes carried over
+    // from earlier pages above them (TRVPageInfo::Carried, each its Top).
     void CalcFootnotesCoords(TRVFootnoteRefList* References, Integer PageNo) override;
     // The grey bar above notes that start at Y (a third of the text width unless FullSize).
     void DrawNoteSeparatorAbove(Integer PageNo, TRVCoord Y, TRVFMXCanvas* Canvas, bool FullSize);
     // Draws Note at Top: the lines of its page NotePage (1: all of a note printed whole, or
-    // the first lines of one that goes on; 2: the rest of it).
+    // the first lines of one that goes on; 2, 3, ...: its lines on each later page).
     void DrawNotePart(TRVFootnotePtblRVData* Note, TRVFMXCanvas* Canvas, Integer PageNo, TRVCoord Top,
         Integer NotePage, bool Printing, bool Preview, bool Correction);
     // The page's boxes below the text.

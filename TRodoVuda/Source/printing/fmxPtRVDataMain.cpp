@@ -130,7 +130,7 @@ bool TCustomMainPtblRVData::ItemInPrintableRange(TCustomRVData* RVData, Integer 
 
 void TCustomMainPtblRVData::CalcFootnotesCoords(TRVFootnoteRefList* References, Integer PageNo) {
     TRVPageInfo* page = Pages && PageNo >= 1 && PageNo <= Pages->Count() ? Pages->Items(PageNo - 1) : nullptr;
-    if (!References && !(page && page->ContinuedNote)) return;
+    if (!References && !(page && !page->Carried.empty())) return;
     TRVCoord bottom = GetPageHeight() - GetTmpMForPage(PageNo).Bottom + Print.NoteTrailingSpace;
     const TRVCoord left = GetPrintableAreaLeft(PageNo) +
                           RVScreenToDeviceX(PrnSad, static_cast<TRVCoord>(TCustomMultiPagePtblRVData::GetLeftMargin()));
@@ -150,11 +150,13 @@ void TCustomMainPtblRVData::CalcFootnotesCoords(TRVFootnoteRefList* References, 
             note->IndexOnPage = i + 1;
         }
     }
-    // The rest of a note from the page before, above the page's own notes.
-    if (page && page->ContinuedNote) {
-        bottom -= page->ContinuedNote->DocumentHeight - page->ContinuedFrom;
-        page->ContinuedTop = bottom;
-    }
+    // The notes carried over from earlier pages, above the page's own notes, the first highest.
+    if (page)
+        for (auto it = page->Carried.rbegin(); it != page->Carried.rend(); ++it) {
+            bottom -= it->Height;
+            it->Top = bottom;
+            it->Note->Left = left;
+        }
 }
 
 void TCustomMainPtblRVData::DrawNotePart(TRVFootnotePtblRVData* Note, TRVFMXCanvas* Canvas, Integer PageNo,
@@ -215,15 +217,18 @@ void TCustomMainPtblRVData::DoPagePostpaint(TRVFMXCanvas* Canvas, Integer PageNo
         // (A note that goes on to the next page prints its first lines only: its page 1.)
         for (Integer i = 0; i < notes->Count(); ++i)
             if (printed(notes->Get(i))) notes->Get(i)->DrawPage(1, PageNo, Canvas, Printing, Preview, Correction);
-        if (notes->Count() > 0 && printed(notes->Get(0)) && !Pages->Items(PageNo - 1)->ContinuedNote)
+        if (notes->Count() > 0 && printed(notes->Get(0)) && Pages->Items(PageNo - 1)->Carried.empty())
             DrawNoteSeparatorAbove(PageNo, notes->Get(0)->Top, Canvas, false);
     }
-    // The rest of a note from the page before: its lines below the part printed there.
+    // The notes carried over from earlier pages: each its part (the rest of a note printed in
+    // parts is its later page; a note printed whole here, page 1), the separator above them.
     TRVPageInfo* page = Pages->Items(PageNo - 1);
-    if (TRVFootnotePtblRVData* n = page->ContinuedNote; n && n->Pages && n->Pages->Count() == 2) {
-        DrawNotePart(n, Canvas, PageNo, page->ContinuedTop, 2, Printing, Preview, Correction);
-        DrawNoteSeparatorAbove(PageNo, page->ContinuedTop, Canvas, false);
+    for (const TRVPageInfo::TCarriedNote& c : page->Carried) {
+        const Integer notePage = c.NotePage > 0 ? c.NotePage : 1;
+        if (c.NotePage > 0 && !(c.Note->Pages && c.NotePage <= c.Note->Pages->Count())) continue;
+        DrawNotePart(c.Note, Canvas, PageNo, c.Top, notePage, Printing, Preview, Correction);
     }
+    if (!page->Carried.empty()) DrawNoteSeparatorAbove(PageNo, page->Carried.front().Top, Canvas, false);
     RVDrawSidenotes(this, Canvas, PageNo, false, false, Printing, Preview, Correction, PageNo);
 }
 

@@ -1,6 +1,7 @@
 // Pagination of printable documents: FormatNextPage and the page-break search (see the unit
 // README for the rules, and fmxPtRVData.h).
 #include <algorithm>
+#include <vector>
 
 #include "document/fmxRVNote.h"
 #include "document/fmxRVPrintHooks.h"
@@ -90,26 +91,29 @@ void TCustomMultiPagePtblRVData::FinishPageAfter(Integer PageNo, Integer k, cons
 // Footnotes are recorded on pages of the main document only; elsewhere the list is dropped.
 void TCustomMultiPagePtblRVData::RecordFootnotes(Integer PageNo, TRVNoteListOwner& FootnoteRVDataList) {
     // A note cut at the end of this page goes on to the next one only when its reference stayed
-    // on the page (the page-break search may have moved the reference's line on).
+    // on the page (the page-break search may have moved the reference's line on); so do the
+    // notes deferred behind it or behind a carried note that goes on.
     TRVFootnotePtblRVData* split = FSplitNote;
     FSplitNote = nullptr;
     const bool main = !IgnoreFootnotes() && IsMainPrintableDocument();
-    if (!FootnoteRVDataList) {
-        // A page that prints only the rest of a note from the page before.
-        if (main && Pages->Items(PageNo - 1)->ContinuedNote) CalcFootnotesCoords(nullptr, PageNo);
-        return;
+    // The next page's first draw item; a multi-page item that goes on there also has a part here.
+    Integer nextStart = DrawItems->Count();
+    if (PageNo < Pages->Count()) {
+        const TRVPageInfo* next = Pages->Items(PageNo);
+        nextStart = next->StartDrawItemNo + (next->StartPart > 1 ? 1 : 0);
     }
-    if (main) {
-        TRVPageInfo* page = Pages->Items(PageNo - 1);
+    std::vector<TQueuedNote> deferred;
+    deferred.swap(FDeferredNotes);
+    TRVPageInfo* page = Pages->Items(PageNo - 1);
+    if (main && FootnoteRVDataList) {
         page->FootnoteRVDataList = FootnoteRVDataList.Release<TRVFootnoteRefList>();
-        // A note printed whole has no pages; one that goes on has two: its lines that stay and
-        // the lines from the cut on (drawn as its pages 1 and 2).
+        // A note printed whole has no pages; one that goes on has a page record for each part
+        // (its lines that stay, then those of each later page).
         for (Integer k = 0; k < page->FootnoteRVDataList->Count(); ++k)
             if (TRVFootnotePtblRVData* n = page->FootnoteRVDataList->Get(k); n && n != split) n->Pages.reset();
         if (split && page->FootnoteRVDataList->IndexOf(split) >= 0) {
             page->LastNotePart = FSplitNotePart;
-            FPendingNote = split;
-            FPendingNoteFrom = FSplitNoteCut;
+            FNoteQueue.push_back({split, FSplitNoteCut, FSplitNoteCutItem, -1});
             split->Pages = std::make_unique<TRVPageCollection>();
             TRVPageInfo* first = split->Pages->Add();
             first->DocumentHeight = FSplitNotePart;
@@ -120,27 +124,31 @@ void TCustomMultiPagePtblRVData::RecordFootnotes(Integer PageNo, TRVNoteListOwne
         } else if (split) {
             split->Pages.reset();
         }
-        CalcFootnotesCoords(page->FootnoteRVDataList.get(), PageNo);
-    } else if (!PassesFootnotesToCaller()) {
+    } else if (FootnoteRVDataList && !PassesFootnotesToCaller()) {
         FootnoteRVDataList.Reset();
     }
     // Otherwise the list is the page's list of the caller's document: it stays there.
+    if (main) {
+        for (TQueuedNote& q : deferred)
+            if (q.DItemNo < nextStart) {
+                q.Note->Pages.reset();
+                q.DItemNo = -1;
+                FNoteQueue.push_back(q);
+            }
+        if (page->FootnoteRVDataList || !page->Carried.empty())
+            CalcFootnotesCoords(page->FootnoteRVDataList.get(), PageNo);
+    }
 }
 
-bool TCustomMultiPagePtblRVData::CanContinueFootnote(Integer DItemNo, TRVFootnotePtblRVData* Note, TRVCoord Room,
-    TRVCoord& Part, TRVCoord& Cut, Integer& CutItem) {
-    const Integer count = DrawItems->Count();
-    // No other reference later on the line, and a line after it (a note's rest needs a page
-    // that has text).
-    Integer j = DItemNo + 1;
-    for (; j < count && !DrawItems->Get(j)->FromNewLine; ++j)
-        if (dynamic_cast<TRVFootnoteItemInfo*>(GetItem(DrawItems->Get(j)->ItemNo))) return false;
-    if (j >= count || !Note || !Note->DrawItems) return false;
-    // The note's lines, top and bottom: the lines that fit stay, the first that does not goes on.
+bool TCustomMultiPagePtblRVData::FitNoteLines(TRVFootnotePtblRVData* Note, Integer FromItem, TRVCoord From,
+    TRVCoord Room, bool ForceOne, TRVCoord& Part, TRVCoord& Cut, Integer& CutItem) {
     TRVDrawLines* lines = Note->DrawItems.get();
-    const Integer n = lines->Count();
-    Part = Cut = 0;
-    for (Integer k = 0; k < n;) {
+    const Integer n = lines ? lines->Count() : 0;
+    Part = 0;
+    Cut = From;
+    CutItem = n;
+    // The note's lines, top and bottom: the lines that fit stay, the first that does not goes on.
+    for (Integer k = std::max<Integer>(FromItem, 0); k < n;) {
         TRVCoord top = lines->Get(k)->Top - lines->Get(k)->GetExtraSpaceAbove(), bottom = top;
         Integer e = k;
         do {
@@ -149,16 +157,82 @@ bool TCustomMultiPagePtblRVData::CanContinueFootnote(Integer DItemNo, TRVFootnot
             bottom = std::max(bottom, d->Top + d->Height + d->GetExtraSpaceBelow());
             ++e;
         } while (e < n && !lines->Get(e)->FromNewLine);
-        if (RVCoordGreater(bottom, Room)) {
-            if (Part <= 0) return false;  // not even its first line fits
+        if (RVCoordGreater(bottom - From, Room) && !(ForceOne && Part <= 0)) {
             Cut = top;
             CutItem = k;
-            return true;
+            return Part > 0;
         }
-        Part = bottom;
+        Part = bottom - From;
         k = e;
     }
-    return false;  // the whole note fits
+    return Part > 0;
+}
+
+bool TCustomMultiPagePtblRVData::CanContinueFootnote(Integer DItemNo, TRVFootnotePtblRVData* Note, TRVCoord Room,
+    TRVCoord& Part, TRVCoord& Cut, Integer& CutItem, bool Long) {
+    const Integer count = DrawItems->Count();
+    // A note that a page can hold whole is cut only with a line after its reference's line and
+    // no other reference later on that line (otherwise the line moves on with it).
+    if (!Note || !Note->DrawItems) return false;
+    if (!Long) {
+        Integer j = DItemNo + 1;
+        for (; j < count && !DrawItems->Get(j)->FromNewLine; ++j)
+            if (dynamic_cast<TRVFootnoteItemInfo*>(GetItem(DrawItems->Get(j)->ItemNo))) return false;
+        if (j >= count) return false;
+    }
+    // A note taller than a page's note area always prints its first line with its reference.
+    return FitNoteLines(Note, 0, 0, Room, Long, Part, Cut, CutItem) && CutItem < Note->DrawItems->Count();
+}
+
+bool TCustomMultiPagePtblRVData::PlaceQueuedNotes(Integer PageNo, TRVCoord& MaxHeight) {
+    if (FNoteQueue.empty()) return false;
+    TRVPageInfo* page = Pages->Items(PageNo - 1);
+    const TRVCoord trailing = GetNoteTrailingSpace();
+    // The band above the notes, then the notes in order while they fit in the note area.
+    TRVCoord room = NoteAreaShare * MaxHeight - GetNoteSeparatorHeight() - trailing;
+    MaxHeight -= GetNoteSeparatorHeight();
+    while (!FNoteQueue.empty()) {
+        TQueuedNote& q = FNoteQueue.front();
+        TRVFootnotePtblRVData* n = q.Note;
+        const TRVCoord rest = n->DocumentHeight - q.From;
+        TRVPageInfo::TCarriedNote part;
+        part.Note = n;
+        part.From = q.From;
+        if (!RVCoordGreater(rest - trailing, room)) {
+            // The rest fits: its page is the last of the note's (0 for a note printed whole).
+            part.Height = rest;
+            part.NotePage = n->Pages ? n->Pages->Count() : 0;
+            page->Carried.push_back(part);
+            MaxHeight -= rest;
+            room -= rest;
+            FNoteQueue.pop_front();
+            continue;
+        }
+        // The note goes on: the lines that fit end the note area at the top of the bottom
+        // margin (the first page that takes none of it still takes its first line).
+        TRVCoord h = 0, cut = 0;
+        Integer cutItem = 0;
+        if (!FitNoteLines(n, q.CutItem, q.From, room, page->Carried.empty(), h, cut, cutItem)) break;
+        if (!n->Pages) {
+            n->Pages = std::make_unique<TRVPageCollection>();
+            n->Pages->Add();
+        }
+        TRVPageInfo* last = n->Pages->Items(n->Pages->Count() - 1);
+        last->DocumentHeight = h;
+        TRVPageInfo* next = n->Pages->Add();
+        next->StartDrawItemNo = cutItem;
+        next->StartY = cut;
+        next->DocumentHeight = n->DocumentHeight - cut;
+        part.Height = h + trailing;
+        part.NotePage = n->Pages->Count() - 1;
+        part.GoesOn = true;
+        page->Carried.push_back(part);
+        MaxHeight -= h + trailing;
+        q.From = cut;
+        q.CutItem = cutItem;
+        break;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- the page-break search
@@ -330,18 +404,83 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
     const Integer pageNo = Pages->Count();
     auto pageRec = [&]() { return Pages->Items(pageNo - 1); };
     const Integer pageStart = pageRec()->StartDrawItemNo;
-    // The rest of a note whose first lines ended the page before comes first in this page's
-    // note area: its room and the band above the notes are reserved at once.
-    bool noteBandReserved = false;
-    if (FPendingNote) {
-        if (FootnotesChangeHeight && IsMainPrintableDocument() && !IgnoreFootnotes()) {
-            pageRec()->ContinuedNote = FPendingNote;
-            pageRec()->ContinuedFrom = FPendingNoteFrom;
-            MaxHeight -= FPendingNote->DocumentHeight - FPendingNoteFrom + GetNoteSeparatorHeight();
-            noteBandReserved = true;
-        }
-        FPendingNote = nullptr;
+    // The page's height before anything was reserved on it (a call for the same page, as the
+    // split of a multi-page item makes, keeps it).
+    if (FPageHeightOf != pageNo) {
+        FPageHeightOf = pageNo;
+        FPageHeight = MaxHeight;
     }
+    const TRVCoord pageHeight = FPageHeight;
+    // The notes carried over from earlier pages come first in this page's note area: their room
+    // and the band above the notes are reserved at once. While one of them goes on, the notes
+    // referenced on this page wait behind it.
+    const bool mainNotes = FootnotesChangeHeight && IsMainPrintableDocument() && !IgnoreFootnotes();
+    if (mainNotes && pageRec()->Carried.empty()) PlaceQueuedNotes(pageNo, MaxHeight);
+    else if (!mainNotes) FNoteQueue.clear();
+    const bool noteBandReserved = !pageRec()->Carried.empty();
+    auto notesWait = [&] { return !FNoteQueue.empty() || FSplitNote; };
+    // A note that no longer fits whole prints its first lines here when they fit below its
+    // reference's line (LineExcess: how far the line reaches below the room left), and the rest
+    // on the next pages: the line stays and the page ends with it (instead of the line and the
+    // note moving on). A note taller than the page's note area (a share of the page, so that
+    // every page keeps text) reserves that area only and is cut there, and text goes on below
+    // its line.
+    auto cutIfNeeded = [&](TRVFootnotePtblRVData* n, TRVCoord LineExcess) {
+        if (!mainNotes || !n) return;
+        const TRVCoord trailing = GetNoteTrailingSpace(), reserved = n->ReservedHeight();
+        const TRVCoord overCap = (pageHeight - MaxHeight) - NoteAreaShare * pageHeight;
+        const bool capped = RVCoordGreater(n->DocumentHeight, reserved);
+        const bool isLong =
+            capped || RVCoordGreater(n->DocumentHeight - trailing, NoteAreaShare * pageHeight - GetNoteSeparatorHeight());
+        const TRVCoord excess = std::max<TRVCoord>({LineExcess, isLong ? overCap : 0, 0});
+        if (!RVCoordGreater(excess, 0) && !capped) return;
+        // A reference on the page's first line stays there whatever its notes need (a page is
+        // never empty): its note is cut as a long one is.
+        bool firstLine = true;
+        for (Integer j = i; j > pageStart && firstLine; --j) firstLine = !DrawItems->Get(j)->FromNewLine;
+        TRVCoord part = 0, cut = 0;
+        Integer cutItem = 0;
+        if (CanContinueFootnote(i, n, reserved - trailing - excess, part, cut, cutItem, isLong || firstLine)) {
+            // The part ends at the bottom of the note area: no space after it.
+            MaxHeight += reserved - part - trailing;
+            FSplitNote = n;
+            FSplitNotePart = part;
+            FSplitNoteCut = cut;
+            FSplitNoteCutItem = cutItem;
+        }
+    };
+    // A note referenced while a note before it goes on to the next page follows it there.
+    auto defer = [&](TRVFootnotePtblRVData* n) {
+        for (const TQueuedNote& q : FDeferredNotes)
+            if (q.Note == n) return;
+        FDeferredNotes.push_back({n, 0, 0, i});
+    };
+    // The notes a multi-page item put into the page's list from its entry Before on (HadList:
+    // whether the list was there before; Reserved: whether the item took their room): while a
+    // note goes on they wait behind it (their room given back), otherwise a long one is cut.
+    auto placeItemNotes = [&](bool HadList, Integer Before, TRVCoord LineExcess, bool Reserved) {
+        // The band above the notes is already reserved with the notes carried over.
+        if (!HadList && FootnoteRVDataList && noteBandReserved && Reserved) MaxHeight += GetNoteSeparatorHeight();
+        std::vector<TRVFootnotePtblRVData*> added;
+        if (TRVFootnoteRefList* refs = FootnoteRVDataList.As<TRVFootnoteRefList>(); refs && mainNotes)
+            for (Integer k = Before; k < refs->Count(); ++k) added.push_back(refs->Get(k));
+        for (TRVFootnotePtblRVData* n : added) {
+            if (!n) continue;
+            if (!Reserved || notesWait()) {
+                RVReleaseListedFootnote(FootnoteRVDataList, n->Footnote, MaxHeight, Reserved,
+                    noteBandReserved ? 0 : GetNoteSeparatorHeight());
+                defer(n);
+            } else {
+                cutIfNeeded(n, LineExcess);
+            }
+        }
+    };
+    // While a note goes on, or on a page that prints notes carried over from earlier pages, a
+    // multi-page item (a table) places its rows without taking room for its notes: they wait for
+    // the next page's note area, so that a row never takes a note the page has no room for.
+    auto itemNotesReserve = [&] {
+        return FootnotesChangeHeight && !(mainNotes && (notesWait() || !pageRec()->Carried.empty()));
+    };
     auto search = [&](bool Flag, bool Flag2, bool UseBottom) {
         return PageBreakSearch(Flag, Flag2, UseBottom, i, pageNo, StartAt, StartY, MaxHeight, Splitting,
             FootnoteRVDataList, MaxHeight, FootnotesChangeHeight, sad, MinLineWidth);
@@ -353,8 +492,13 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         TRVMultiDrawItemInfo* m = AsMulti(d);
         const TRVCoord sb = SpaceBefore(i, sad, MinLineWidth), sa = SpaceAfter(i, sad, MinLineWidth);
         Y += MaxHeight;
+        const bool hadList = static_cast<bool>(FootnoteRVDataList);
+        const Integer before = hadList ? FootnoteRVDataList->Count() : 0;
+        const bool reserve = itemNotesReserve();
         const bool more =
-            d->SplitAt(Y, sad, pageStart == i, FootnoteRVDataList, MaxHeight, FootnotesChangeHeight, ignorePB, MinLineWidth);
+            d->SplitAt(Y, sad, pageStart == i, FootnoteRVDataList, MaxHeight, reserve, ignorePB, MinLineWidth);
+        // The part placed here fits with its notes' reservations; a long note among them is cut.
+        if (!IgnoreFootnotes()) placeItemNotes(hadList, before, 0, reserve);
         const Integer parts = m ? static_cast<Integer>(m->PartsList.size()) : 0;
         if (more && parts >= 2) {
             TRVPageInfo* next = AddPage(i, d->Top - sb, parts);
@@ -397,7 +541,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
             Y = StartY + MaxHeight - StartAt - d->Top - sa;
             const bool hasList = static_cast<bool>(FootnoteRVDataList);
             if (!breakBefore && (i == pageStart || m->CanSplitFirst(Y, sad, i == pageStart, hasList,
-                                                       FootnotesChangeHeight, ignorePB, MinLineWidth))) {
+                                                       itemNotesReserve(), ignorePB, MinLineWidth))) {
                 if (search(true, false, true)) break;
                 Splitting = true;
                 Y -= MaxHeight;
@@ -430,36 +574,33 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         if (!IgnoreFootnotes()) {
             if (auto* fn = dynamic_cast<TRVFootnoteItemInfo*>(item)) {
                 TRVFootnotePtblRVData* n = GetFootnoteRVData(fn);
-                if (n && (!FootnoteRVDataList || FootnoteRVDataList->IndexOf(n) < 0)) {
+                if (n && mainNotes && notesWait()) {
                     if (auto* fdi = dynamic_cast<TRVFootnoteDrawItem*>(d)) fdi->DocumentRVData = n;
                     n->FootnoteItemRVData = this;
                     n->FootnoteDItemNo = i;
-                    if (FootnotesChangeHeight) MaxHeight -= n->DocumentHeight;
+                    defer(n);
+                } else if (n && (!FootnoteRVDataList || FootnoteRVDataList->IndexOf(n) < 0)) {
+                    if (auto* fdi = dynamic_cast<TRVFootnoteDrawItem*>(d)) fdi->DocumentRVData = n;
+                    n->FootnoteItemRVData = this;
+                    n->FootnoteDItemNo = i;
+                    if (FootnotesChangeHeight) MaxHeight -= n->ReservedHeight();
                     bool made = false;
                     TRVFootnoteRefList* refs = FootnoteRVDataList.Make<TRVFootnoteRefList>(&made);
                     // The separator above the notes is reserved once per page.
                     if (made && FootnotesChangeHeight && !noteBandReserved) MaxHeight -= GetNoteSeparatorHeight();
                     refs->Add(n);
-                    // A note that no longer fits whole prints its first lines here when they fit
-                    // below its reference's line, and the rest on the next page: the line stays
-                    // and the page ends with it (instead of the line and the note moving on).
-                    const TRVCoord bottom = StartY + MaxHeight - StartAt;
-                    TRVCoord part = 0, cut = 0;
-                    Integer cutItem = 0;
-                    if (FootnotesChangeHeight && IsMainPrintableDocument() && !FSplitNote &&
-                        RVCoordGreater(textBottom, bottom) && i != pageStart &&
-                        CanContinueFootnote(i, n, bottom - textBottom + n->DocumentHeight - GetNoteTrailingSpace(),
-                            part, cut, cutItem)) {
-                        // The part ends at the bottom of the text area: no space after it.
-                        MaxHeight += n->DocumentHeight - part - GetNoteTrailingSpace();
-                        FSplitNote = n;
-                        FSplitNotePart = part;
-                        FSplitNoteCut = cut;
-                        FSplitNoteCutItem = cutItem;
-                    }
+                    cutIfNeeded(n, textBottom - (StartY + MaxHeight - StartAt));
                 }
             }
-            if (m) m->AddAllFootnotes(FootnoteRVDataList, MaxHeight, FootnotesChangeHeight);
+            if (m) {
+                // The notes of a multi-page item that does not split (a table's cells) are
+                // placed as a line's.
+                const bool hadList = static_cast<bool>(FootnoteRVDataList);
+                const Integer before = hadList ? FootnoteRVDataList->Count() : 0;
+                const bool reserve = itemNotesReserve();
+                m->AddAllFootnotes(FootnoteRVDataList, MaxHeight, reserve);
+                placeItemNotes(hadList, before, textBottom - (StartY + MaxHeight - StartAt), reserve);
+            }
             if ((IsMainPrintableDocument() ? textBottom : Y) > StartY + MaxHeight - StartAt) {
                 search(false, false, false);
                 break;
@@ -487,7 +628,10 @@ Integer TCustomMultiPagePtblRVData::Paginate(TRVCoord PageHeight, TRVCoord MinLi
 Integer TCustomMultiPagePtblRVData::PaginateAll(const std::function<TRVCoord()>& PageHeight,
     TRVPrintingStep FirstStep, bool ReportFinished, TRVCoord MinLineWidth) {
     Pages->Clear();
-    FSplitNote = FPendingNote = nullptr;
+    FSplitNote = nullptr;
+    FNoteQueue.clear();
+    FPageHeightOf = 0;
+    FDeferredNotes.clear();
     const Integer count = DrawItems->Count();
     for (Integer j = 0; j < count; ++j)
         if (TRVMultiDrawItemInfo* m = AsMulti(DrawItems->Get(j))) m->PartsList.clear();
@@ -503,6 +647,18 @@ Integer TCustomMultiPagePtblRVData::PaginateAll(const std::function<TRVCoord()>&
         TRVCoord maxHeight = PageHeight();
         FormatNextPage(i, startAt, startY, y, splitting, maxHeight, list, true, MinLineWidth);
         if (i >= count && !splitting) break;
+    }
+    // Notes still going on after the last line of text take pages of their own.
+    while (!FNoteQueue.empty() && IsMainPrintableDocument() && !IgnoreFootnotes()) {
+        const Integer before = Pages->Count();
+        TRVPageInfo* last = Pages->Items(before - 1);
+        AddPage(count, last->StartY + last->DocumentHeight, 0);
+        TRVCoord maxHeight = PageHeight();
+        if (!PlaceQueuedNotes(before + 1, maxHeight)) break;
+        CalcFootnotesCoords(nullptr, before + 1);
+        SetEndAt(0);
+        AdjustEndAt(before + 1);
+        DoFormatting(before + 1, rvpsProceeding);
     }
     if (ReportFinished) DoFormatting(Pages->Count(), rvpsFinished);
     return Pages->Count();

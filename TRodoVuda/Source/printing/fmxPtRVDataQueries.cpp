@@ -40,7 +40,7 @@ bool TCustomMultiPagePtblRVData::CanPlaceFirstPageHere(TRVCoord& Height, bool Pa
         TRVDrawLineInfo* d = DrawItems->Get(k);
         if (auto* fn = dynamic_cast<TRVFootnoteItemInfo*>(GetItem(d->ItemNo))) {
             if (TRVFootnotePtblRVData* n = GetFootnoteRVData(fn)) {
-                Height -= n->DocumentHeight;
+                Height -= n->ReservedHeight();
                 if (!ThisPageHasFootnotes) {
                     Height -= GetNoteSeparatorHeight();
                     ThisPageHasFootnotes = true;

@@ -417,6 +417,12 @@ void TCustomRVPrint::FormatFootnotes(TRVFMXCanvas* Canvas) {
     // end at the top of the bottom margin. The notes' spaces after are alike as a rule (their
     // paragraph style's), so the least of them is left out whichever note comes last.
     d->Print.NoteTrailingSpace = std::max<TRVCoord>(trailing, 0);
+    // A note reserves at most the note area of a normal page (a share of its text height, so
+    // that the page keeps text); a longer one goes on over the next pages.
+    const TRVCoord maxReserved = RVNoteAreaShare * (d->GetContentHeight(rvhftNormal) - (d->TmpTMPix + d->TmpBMPix)) -
+                                 (FRV->FNoteSeparatorHeight - d->Print.NoteTrailingSpace) + d->Print.NoteTrailingSpace;
+    for (Integer k = 0; FRV->FFootnotes && k < FRV->FFootnotes->Count(); ++k)
+        if (TRVFootnotePtblRVData* n = FRV->FFootnotes->Items(k)) n->MaxReserved = std::max<TRVCoord>(maxReserved, 1);
 }
 
 void TCustomRVPrint::AdjustFootnotesOnPages() {
@@ -429,7 +435,7 @@ void TCustomRVPrint::AdjustFootnotesOnPages() {
         const TRVCoord limit = d->GetTmpMForPage(p).Top + d->TmpTMPix + page->DocumentHeight - page->SpaceAfterText +
                                FRV->FNoteSeparatorHeight;
         if (top >= limit) continue;
-        if (page->ContinuedNote) page->ContinuedTop += limit - top;
+        for (TRVPageInfo::TCarriedNote& c : page->Carried) c.Top += limit - top;
         for (Integer k = 0; list && k < list->Count(); ++k)
             if (TRVFootnotePtblRVData* n = list->Get(k)) n->Top += limit - top;
     }

@@ -73,7 +73,7 @@ void RVAddCellFootnotes(TCellPtblRVData* P, TRVNoteListOwner& List, TRVCoord& AH
         if (TRVFootnoteRefList* refs = List.As<TRVFootnoteRefList>(); refs && refs->IndexOf(n) >= 0) continue;
         n->FootnoteItemRVData = P;
         n->FootnoteDItemNo = j;
-        if (ChangeHeight) AHeight -= n->DocumentHeight;
+        if (ChangeHeight) AHeight -= n->ReservedHeight();
         bool made = false;
         TRVFootnoteRefList* refs = List.Make<TRVFootnoteRefList>(&made);
         if (made && ChangeHeight) AHeight -= P->GetNoteSeparatorHeight();
@@ -112,7 +112,7 @@ bool RVDecHeightByCellFootnotes(TCellPtblRVData* P, TRVCoord& AHeight, bool& Pag
         if (!fn) continue;
         TRVFootnotePtblRVData* n = P->GetFootnoteRVData(fn);
         if (!n) continue;
-        AHeight -= n->DocumentHeight;
+        AHeight -= n->ReservedHeight();
         if (!PageHasFootnotes) {
             PageHasFootnotes = true;
             AHeight -= P->GetNoteSeparatorHeight();
