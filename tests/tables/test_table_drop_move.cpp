@@ -138,4 +138,36 @@ TEST_F(CellDropMove, ASelectionMovedFromCellToCellIsOneStep) {
     EXPECT_GRID_OK(t);
 }
 
+// A drag service that only counts the drags begun.
+class TCountingDrags : public fmx::IFMXDragDropService {
+public:
+    void BeginDragDrop(fmx::TControl*, const fmx::TDragObject&, const fmx::TBitmap&) override { ++Count; }
+    int Count = 0;
+};
+
+TEST_F(CellDropMove, ADragBegunInACellUsesUpThePressThatBeganIt) {
+    // The press on the cell's selection marks the document; once the drag begins, a move with
+    // the button up (the platform's drag loop took the release) begins no second drag.
+    auto drags = std::make_shared<TCountingDrags>();
+    std::shared_ptr<fmx::IFMXDragDropService> saved = fmx::SetDragDropService(drags);
+    TRVTableItemInfo* t = MakeWordTable({u"abcd", u"ef"});
+    t->EditCell(0, 0);
+    TRVTableInplaceEdit* e = OpenCell();
+    ASSERT_NE(e, nullptr);
+    e->RVData->SetSelectionBounds(0, 2, 0, 4);  // "bc"
+    TRVCoord x = 0, top = 0, bottom = 0;
+    e->EditRVData()->GetCoordsOf(0, 3, x, top, bottom);  // between "b" and "c"
+    const float y = float((top + bottom) / 2);
+    e->MouseDown(fmx::mbLeft, {fmx::ssLeft}, float(x), y);
+    e->MouseMove({fmx::ssLeft}, float(x) + 40, y);
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_EQ(drags->Count, 1);
+    EXPECT_FALSE(D()->State.Contains(rvstStartingDragDrop));
+    e->MouseMove({}, float(x) + 50, y);
+    E->MouseMove({}, 20, 8);
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_EQ(drags->Count, 1);
+    fmx::SetDragDropService(saved);
+}
+
 }  // namespace
