@@ -4,9 +4,10 @@
 // - A press held before a drag is no long tap: the drag selects from the press to where the
 //   pointer goes (Ctrl+C, the X clipboard read with xclip holds the whole line).
 // - A press inside a selection, held, then a drag moves the whole selection: within a
-//   paragraph, into another paragraph, a selection across two paragraphs, into a table cell and
-//   out of one. The saved file holds the moved text; one Ctrl+Z gives back the text as it was,
-//   one Ctrl+Y moves it again (each read back from the saved file).
+//   paragraph, into another paragraph, a selection across two paragraphs, into a table cell, out
+//   of one, within one and from one cell into the other. The saved file holds the moved text;
+//   one Ctrl+Z gives back the text as it was, one Ctrl+Y moves it again (each read back from the
+//   saved file).
 //
 // Places are found through the program itself: a word is selected with the keys and the box the
 // program paints in the selection colour is where that word stands (the press goes into the
@@ -250,6 +251,11 @@ int main(int argc, char** argv) {
     cases.push_back({"\"chi \" dragged out of a table cell", 800, ToSecondCell() << cr << scr, "chi ",
         ToSecondCell() << cr << scr, QStringList{QStringLiteral("Down")} << cr << cr << cr << scr,
         {kParas[0], "Zeta eta theta chi iota kappa.", kParas[2]}, {kCells[0], "Phi psi omega."}});
+    cases.push_back({"\"Sigma \" dragged within its cell", 800, ToFirstCell() << scr, "Sigma ",
+        ToFirstCell() << scr, ToFirstCell() << cr << cr << scr, kParas, {"tau Sigma upsilon.", kCells[1]}});
+    cases.push_back({"\"chi \" dragged from one cell into the other", 800, ToSecondCell() << cr << scr, "chi ",
+        ToSecondCell() << cr << scr, ToFirstCell() << cr << cr << scr, kParas,
+        {"Sigma tau chi upsilon.", "Phi psi omega."}});
     for (const TMoveCase& c : cases) RunMove(c);
     return Finish();
 }
