@@ -1011,6 +1011,11 @@ public:
     std::unique_ptr<TRVUndoList> UndoList;
     std::unique_ptr<TRVUndoList> RedoList;  // a TRVRedoList
     TRVUndoDest UndoDest = udNone;
+    // While above 0, the steps of a cell editor that are merged into this document's undo list
+    // (when the editor closes, or by FinalizeUndoGroup) become one record that undoes and redoes
+    // them all at once, within this document's step: a selection moved between a cell and this
+    // document (or another cell) is one step.
+    Integer WholeCellUndoCount = 0;
     Integer CaretDrawItemNo = -1;
     Integer CaretOffs = -1;
     TRVCharPosCollection CharEnds;

@@ -147,24 +147,45 @@ void InsertFromEditor(TCustomRodoVudaEdit* Editor, TCustomRodoVudaEdit* Source, 
     // A selection dropped on itself (borders included) is left alone.
     if (!dropData || dropData->Item_InsideSelection(info->ItemNo, info->ItemOffs, true)) return;
     // A move inside the document deletes the dragged selection and inserts it at the drop point:
-    // one undo step when both are in the document that is being edited (the selection's editor
-    // stays the drop point's). Between a cell and its table's document each editor keeps its
-    // own step (the cell editor that holds one end is closed or opened by the drop).
+    // one undo step. When both are in the document that is being edited (the selection's editor
+    // stays the drop point's), that editor's group holds it. Between a cell and its table's
+    // document (or two cells) the cell editor that holds one end is closed or opened by the drop:
+    // the root editor's group holds the document's part, and the cell editor's steps of the move
+    // join it as one record that undoes and redoes them whole (when the editor closes, or at the
+    // end of the drop for an editor the drop opened). Steps a cell editor made before the move
+    // become a step of their own first.
     TCustomRodoVudaEdit* group = nullptr;
+    TRVEditRVData* wholeCells = nullptr;
     if (SameRootDocument(Source, Editor)) {
         TCustomRodoVudaEdit* top = Editor->TopLevelEditor();
-        if (top && top->RVData && top->RVData->GetSourceRVData() == info->RVData->GetSourceRVData()) group = top;
+        if (top && top->RVData && top->RVData->GetSourceRVData() == info->RVData->GetSourceRVData()) {
+            group = top;
+        } else if (TCustomRodoVudaEdit* root = Editor->RootEditor()) {
+            group = root;
+            wholeCells = root->EditRVData();
+        }
     }
     if (group) {
         group->BeginUndoGroup(rvutInsert);
         group->SetUndoGroupMode(true);
     }
+    if (wholeCells) ++wholeCells->WholeCellUndoCount;
     struct TGroupEnd {
         TCustomRodoVudaEdit* Group;
+        TRVEditRVData* WholeCells;
         ~TGroupEnd() {
+            if (WholeCells) {
+                // The cell editor the drop opened: its steps of the move join the group now.
+                try {
+                    WholeCells->FinalizeUndoGroup();
+                } catch (...) {
+                    rtl::InputFailureOnly();
+                }
+                --WholeCells->WholeCellUndoCount;
+            }
             if (Group) Group->SetUndoGroupMode(false);
         }
-    } groupEnd{group};
+    } groupEnd{group, wholeCells};
     switch (format) {
         case 0:
         case 1: {

@@ -187,7 +187,11 @@ Integer TCustomRVFormattedData::GetItemPart(Integer ItemNo, Integer OffsetInItem
 // ================================================================ drag and drop
 
 bool TCustomRVFormattedData::DoDrag() {
+    // The press that began the drag is used up: it marked the absolute root document (which is
+    // not this one when a cell editor's document drags its selection). Left marked there, the
+    // next move would begin another drag, with the button already up.
     State.Exclude(rvstStartingDragDrop);
+    if (TCustomRVData* root = GetAbsoluteRootData()) root->State.Exclude(rvstStartingDragDrop);
     State.Include(rvstCanDragDropDeleteSelection);
     std::shared_ptr<fmx::IFMXDragDropService> service = fmx::DragDropService();
     if (!service) return false;

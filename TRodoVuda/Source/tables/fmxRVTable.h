@@ -31,6 +31,7 @@ class TRVTableRow;
 class TRVTableCellData;
 class TRVUndoInfo;
 class TCustomRodoVudaEdit;
+class TRVEditRVData;
 class TRVTableStreamSaveInfo;
 class TRVTablePrintData;
 class TRVTablePrintInfo;
@@ -705,6 +706,9 @@ public:
     // The open cell editor's undo and redo moved into the document's lists (nothing without a
     // cell editor); DestroyLists: the editor is left without lists.
     void MergeInplaceUndo(bool DestroyLists);
+    // The open cell editor's undo groups as one record of Doc's current step that undoes and
+    // redoes them all at once (while Doc->WholeCellUndoCount is above 0).
+    void MergeInplaceUndoWhole(TRVEditRVData* Doc, Integer Row, Integer Col, bool DestroyLists);
     // The cell at (Row, Col) takes Source's attributes: in an editor's document as records of
     // their own (borders, picture, strings, one list of integer properties, the background's
     // placement), else directly; then Changed.

@@ -649,6 +649,10 @@ void TRVTableItemInfo::MergeInplaceUndo(bool DestroyLists) {
             continue;
         }
         const Integer limit = edList->Limit;
+        if (!isRedo && doc->WholeCellUndoCount > 0) {
+            MergeInplaceUndoWhole(doc, row, col, DestroyLists);
+            continue;
+        }
         if (isRedo)
             doc->BeginRedoSequence(rvutModifyItem, u"");
         else
@@ -677,6 +681,28 @@ void TRVTableItemInfo::MergeInplaceUndo(bool DestroyLists) {
             edList->Limit = limit;
         }
     }
+}
+
+// The cell editor's undo groups as one record of the document's current step: a cells record
+// of the one cell, which undoes all of them at once on the table's workbench (and whose opposite
+// redoes them all), so that the document's step never leaves part of its work in the cell.
+void TRVTableItemInfo::MergeInplaceUndoWhole(TRVEditRVData* Doc, Integer Row, Integer Col, bool DestroyLists) {
+    TRVEditRVData* ed = FInplaceEditor->EditRVData();
+    const Integer limit = ed->UndoList->Limit;
+    Doc->BeginUndoSequence(rvutModifyItem, false);
+    auto ui = std::make_unique<TRVUndoMultiCellsModify>();
+    ui->ItemNo = GetUndoItemNo();
+    ui->RowList->Add(Row);
+    ui->ColList->Add(Col);
+    ui->CountList->Add(ed->UndoList->Count());
+    ui->UndoList = std::move(ed->UndoList);
+    if (TRVUndoList* list = Doc->GetUndoList()) {
+        list->AddInfo(ui.get(), Doc->GetUndoEditor());
+        ui.release();
+    }
+    if (DestroyLists) return;
+    ed->UndoList = std::make_unique<TRVUndoList>(Doc->UndoList->RVData());
+    ed->UndoList->Limit = limit;
 }
 
 void TRVTableItemInfo::ChangeCellIntPropertyEx(Integer ItemNo, const String& PropName, Integer Value, Integer Row,

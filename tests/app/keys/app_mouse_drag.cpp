@@ -1,0 +1,261 @@
+// Selecting and moving text with the mouse as people do it, through the built program under a
+// virtual X display: the button pressed, held still a moment (0.2, 0.8 and 1.5 s), then the
+// pointer moved in steps at a hand's speed and the button released.
+// - A press held before a drag is no long tap: the drag selects from the press to where the
+//   pointer goes (Ctrl+C, the X clipboard read with xclip holds the whole line).
+// - A press inside a selection, held, then a drag moves the whole selection: within a
+//   paragraph, into another paragraph, a selection across two paragraphs, into a table cell, out
+//   of one, within one and from one cell into the other. The saved file holds the moved text;
+//   one Ctrl+Z gives back the text as it was, one Ctrl+Y moves it again (each read back from the
+//   saved file).
+//
+// Places are found through the program itself: a word is selected with the keys and the box the
+// program paints in the selection colour is where that word stands (the press goes into the
+// middle of the dragged selection's box, the drop just inside the left edge of the target
+// word's box). The fixture is tests/data/app/keys/mouse-drag.docx.
+//
+// Without xdotool or an X display the test reports itself skipped; without xclip too, since
+// the selections are read back from the clipboard.
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "UserSession.h"
+
+using namespace rvuser;
+
+namespace {
+
+bool HasXclip() { return !QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty(); }
+
+// The plain text on the X clipboard, line ends as "\n".
+std::string Clipboard() {
+    QProcess p;
+    p.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    p.waitForFinished(5000);
+    std::string s = p.readAllStandardOutput().toStdString();
+    std::erase(s, '\r');
+    return s;
+}
+
+// What Ctrl+C copies now.
+std::string Copied() {
+    Keys({QStringLiteral("ctrl+c")});
+    Sleep(300);
+    return Clipboard();
+}
+
+// The selection colour of the light theme (0078FF).
+bool IsSelectionBlue(QRgb p) { return qRed(p) < 60 && qGreen(p) >= 90 && qGreen(p) <= 150 && qBlue(p) > 220; }
+
+// The document's area of the screen: from just above its first line (the magenta paragraph) to
+// the bottom of the window, so that nothing of the tool bar counts.
+QRect DocumentArea(TProgram& P) {
+    const QRect first = InkBox(Screen(), IsMagenta);
+    const QRect w = P.WindowGeometry();
+    if (first.isEmpty() || w.isEmpty()) return {};
+    return QRect(QPoint(w.left(), first.top() - 8), w.bottomRight());
+}
+
+// The box painted in the selection colour inside Area; empty when there is none.
+QRect SelectionBox(const QRect& Area) {
+    const QImage s = Screen().copy(Area);
+    const QRect box = InkBox(s, IsSelectionBlue);
+    return box.isEmpty() ? box : box.translated(Area.topLeft());
+}
+
+QStringList Repeat(const char* Key, int Times) {
+    QStringList r;
+    for (int i = 0; i < Times; ++i) r << QString::fromLatin1(Key);
+    return r;
+}
+
+// The keys that go into the first cell ("Sigma") and into the second ("Phi"), the caret at the
+// start of the cell's text: up from the last line ("The end."), below the table.
+QStringList ToFirstCell() { return {QStringLiteral("ctrl+End"), QStringLiteral("Up"), QStringLiteral("Home")}; }
+QStringList ToSecondCell() { return ToFirstCell() << QStringLiteral("End") << QStringLiteral("Right"); }
+
+// Where the keys select: the caret first put at the start of the document by a click on its
+// first line and Ctrl+Home, then the keys; the box of the selection they make, which a click
+// on the first line takes away again.
+class TFinder {
+public:
+    explicit TFinder(TProgram& P) : FArea(DocumentArea(P)), FFirstLine(InkBox(Screen(), IsMagenta)) {}
+    bool Ready() const { return !FArea.isEmpty() && !FFirstLine.isEmpty(); }
+    void Home() const {
+        Click(QPoint(FFirstLine.left() + 2, FFirstLine.center().y()));
+        Keys({QStringLiteral("ctrl+Home")});
+    }
+    QRect Box(const QStringList& KeysToPress) const {
+        Home();
+        Keys(KeysToPress);
+        Sleep(300);
+        const QRect box = SelectionBox(FArea);
+        Home();
+        return box;
+    }
+    // Selects with the keys from the start of the document; leaves the selection.
+    void Select(const QStringList& KeysToPress) const {
+        Home();
+        Keys(KeysToPress);
+        Sleep(300);
+    }
+
+private:
+    QRect FArea, FFirstLine;
+};
+
+// A point just inside a box's left edge (the caret goes before the word), its middle.
+QPoint Before(const QRect& B) { return {B.left() + 2, B.center().y()}; }
+QPoint Middle(const QRect& B) { return B.center(); }
+
+void MoveTo(QPoint P) { Xdotool({QStringLiteral("mousemove"), QString::number(P.x()), QString::number(P.y())}); }
+
+// The left button pressed at From, held still HoldMs, moved to To in ten steps of 50 ms, a last
+// small wiggle there (so that the last position reaches a drag in progress), released.
+void DragHeld(QPoint From, int HoldMs, QPoint To) {
+    MoveTo(From);
+    Sleep(150);
+    Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    Sleep(HoldMs);
+    constexpr int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+        MoveTo(From + (To - From) * i / steps);
+        Sleep(50);
+    }
+    MoveTo(To + QPoint(1, 0));
+    Sleep(100);
+    MoveTo(To);
+    Sleep(150);
+    Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    Sleep(600);
+}
+
+const std::array<const char*, 3> kParas = {
+    "Alpha beta gamma delta epsilon.", "Zeta eta theta iota kappa.", "Lambda mu nu xi omicron."};
+const std::array<const char*, 2> kCells = {"Sigma tau upsilon.", "Phi chi psi omega."};
+
+// What the saved file holds: its first three paragraphs and the two cells, " / " between.
+std::string SavedText(TProgram& P) {
+    if (!P.Save()) return "(not saved)";
+    const TSaved s = ReadSaved(P.File);
+    if (!s.Read) return "(not read)";
+    std::string r;
+    for (size_t i = 0; i < 3 && i < s.Paras.size(); ++i) r += s.Paras[i] + " / ";
+    if (s.Cells.size() == 1 && s.Cells[0].size() == 2) r += s.Cells[0][0] + " / " + s.Cells[0][1];
+    return r;
+}
+
+std::string Joined(const std::array<const char*, 3>& Paras, const std::array<const char*, 2>& Cells) {
+    return std::string(Paras[0]) + " / " + Paras[1] + " / " + Paras[2] + " / " + Cells[0] + " / " + Cells[1];
+}
+
+// Presses held 0.2, 0.8 and 1.5 s at the start of "Zeta", then a drag past the end of its
+// line: the whole line is selected (copied).
+void RunHeldSelection() {
+    const std::string name = "a held press, then a drag";
+    TProgram p(QStringLiteral(RV_TEST_DATA_DIR "/app/keys/mouse-drag.docx"));
+    if (!p.Start()) {
+        Check(false, name + ": the window shows the document");
+        return;
+    }
+    const TFinder find(p);
+    const QRect line = find.Ready() ? find.Box({QStringLiteral("Down"), QStringLiteral("shift+End")}) : QRect();
+    Check(!line.isEmpty(), name + ": the second line is found where the keys select it");
+    if (line.isEmpty()) return;
+    for (int hold : {200, 800, 1500}) {
+        const std::string what = name + " (held " + std::to_string(hold) + " ms)";
+        DragHeld(Before(line), hold, QPoint(line.right() + 40, line.center().y()));
+        const std::string copied = Copied();
+        Check(copied == kParas[1], what + ": the line is selected (the clipboard holds \"" + copied + "\")");
+        find.Home();
+    }
+    Check(p.Exit(), name + ": Alt+F4 closed the program");
+}
+
+struct TMoveCase {
+    const char* Name;
+    int Hold;
+    QStringList Select;    // keys from the start of the document that select what is dragged
+    const char* Selected;  // the selection's text, as copied
+    QStringList PressAt;   // keys that select where the press goes (its middle)
+    QStringList DropAt;    // keys that select the word before which it is dropped
+    std::array<const char*, 3> Paras;
+    std::array<const char*, 2> Cells;
+};
+
+void RunMove(const TMoveCase& C) {
+    const std::string name = std::string(C.Name) + " (held " + std::to_string(C.Hold) + " ms)";
+    TProgram p(QStringLiteral(RV_TEST_DATA_DIR "/app/keys/mouse-drag.docx"));
+    if (!p.Start()) {
+        Check(false, name + ": the window shows the document");
+        return;
+    }
+    const TFinder find(p);
+    const QRect press = find.Ready() ? find.Box(C.PressAt) : QRect();
+    const QRect drop = find.Ready() ? find.Box(C.DropAt) : QRect();
+    Check(!press.isEmpty() && !drop.isEmpty(), name + ": the press and the drop point are found");
+    if (press.isEmpty() || drop.isEmpty()) return;
+    find.Select(C.Select);
+    const std::string copied = Copied();
+    Check(copied == C.Selected, name + ": selected \"" + C.Selected + "\" (copied \"" + copied + "\")");
+    DragHeld(Middle(press), C.Hold, Before(drop));
+    const std::string moved = Joined(C.Paras, C.Cells), original = Joined(kParas, kCells);
+    std::string saved = SavedText(p);
+    Check(saved == moved, name + ": the whole selection moved (saved \"" + saved + "\")");
+    Keys({QStringLiteral("ctrl+z")});
+    Sleep(300);
+    saved = SavedText(p);
+    Check(saved == original, name + ": one Ctrl+Z gives back the text as it was (saved \"" + saved + "\")");
+    Keys({QStringLiteral("ctrl+y")});
+    Sleep(300);
+    saved = SavedText(p);
+    Check(saved == moved, name + ": one Ctrl+Y moves it again (saved \"" + saved + "\")");
+    Check(p.Exit(), name + ": Alt+F4 closed the program");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (const int rc = Init(argc, argv, "test_app_mouse_drag")) return rc;
+    if (!HasXclip()) {
+        std::printf("skipped: the selections are read from the clipboard, which needs xclip\n");
+        Finish();
+        return kSkip;
+    }
+    RunHeldSelection();
+
+    const QString cr = QStringLiteral("ctrl+Right"), scr = QStringLiteral("shift+ctrl+Right");
+    std::vector<TMoveCase> cases;
+    // "beta gamma " of the first paragraph.
+    const QStringList betaGamma = QStringList{cr, scr, scr};
+    const QStringList beforeMu = QStringList{QStringLiteral("Down"), QStringLiteral("Down"), cr, scr};
+    for (int hold : {200, 800, 1500})
+        cases.push_back({"\"beta gamma \" dragged into the third paragraph", hold, betaGamma, "beta gamma ",
+            betaGamma, beforeMu, {"Alpha delta epsilon.", kParas[1], "Lambda beta gamma mu nu xi omicron."}, kCells});
+    cases.push_back({"\"beta \" dragged within its paragraph", 800, {cr, scr}, "beta ", {cr, scr},
+        Repeat("ctrl+Right", 4) << scr, {"Alpha gamma delta beta epsilon.", kParas[1], kParas[2]}, kCells});
+    cases.push_back({"a selection across two paragraphs dragged into the third", 800,
+        Repeat("ctrl+Right", 3) << QStringLiteral("shift+End") << QStringLiteral("shift+Right") << scr << scr,
+        "delta epsilon.\nZeta eta ", Repeat("ctrl+Right", 3) << scr,
+        QStringList{QStringLiteral("Down"), QStringLiteral("Down")} << cr << cr << cr << scr,
+        {"Alpha beta gamma theta iota kappa.", "Lambda mu nu delta epsilon.", "Zeta eta xi omicron."}, kCells});
+    cases.push_back({"\"gamma \" dragged into a table cell", 800, {cr, cr, scr}, "gamma ", {cr, cr, scr},
+        ToFirstCell() << cr << scr, {"Alpha beta delta epsilon.", kParas[1], kParas[2]},
+        {"Sigma gamma tau upsilon.", kCells[1]}});
+    cases.push_back({"\"chi \" dragged out of a table cell", 800, ToSecondCell() << cr << scr, "chi ",
+        ToSecondCell() << cr << scr, QStringList{QStringLiteral("Down")} << cr << cr << cr << scr,
+        {kParas[0], "Zeta eta theta chi iota kappa.", kParas[2]}, {kCells[0], "Phi psi omega."}});
+    cases.push_back({"\"Sigma \" dragged within its cell", 800, ToFirstCell() << scr, "Sigma ",
+        ToFirstCell() << scr, ToFirstCell() << cr << cr << scr, kParas, {"tau Sigma upsilon.", kCells[1]}});
+    cases.push_back({"\"chi \" dragged from one cell into the other", 800, ToSecondCell() << cr << scr, "chi ",
+        ToSecondCell() << cr << scr, ToFirstCell() << cr << cr << scr, kParas,
+        {"Sigma tau chi upsilon.", "Phi psi omega."}});
+    for (const TMoveCase& c : cases) RunMove(c);
+    return Finish();
+}
