@@ -318,7 +318,18 @@ void RunInsertImage(const QString& Work) {
     const QString dialog = OpenInsertImage(p);
     Check(!dialog.isEmpty() && ChooseFile(p, dialog, good), name + ", good.png: the file dialog takes the file");
     Check(WaitForGreen(true, 10000), name + ", good.png: the picture appears");
-    Check(VisibleWindows(p.ProcessId()).size() == 1, name + ", good.png: no message is shown");
+    {
+        // The file dialog may take a moment to go on a loaded machine: a message would stay.
+        QStringList shown = VisibleWindows(p.ProcessId());
+        for (int waited = 0; shown.size() > 1 && waited < 5000; waited += 250) {
+            Sleep(250);
+            shown = VisibleWindows(p.ProcessId());
+        }
+        QString names;
+        for (const QString& w : shown)
+            names += QStringLiteral(" \"") + Xdotool({QStringLiteral("getwindowname"), w}).trimmed() + QStringLiteral("\"");
+        Check(shown.size() == 1, name + ", good.png: no message is shown (windows:" + names.toStdString() + ")");
+    }
     Refocus(p);
     Check(p.Save(), name + ": Ctrl+S saved the document");
     Check(p.Exit(), name + ": Alt+F4 closed the program");
