@@ -1472,3 +1472,34 @@ TEST_F(CellEditing, AtAZoomAnOpenEditorKeepsTheRowsAndItsTextWhereTheyWere) {
             expectSame(RowsAndContentTop(t, cell, cell), "after the editor closed");
         }
 }
+
+// A centred or bottom-aligned cell whose content is taller than the height the cell is given
+// (the content's height ignored): the alignment's offset is negative, and the editor that opens
+// over the cell lies where the cell's text was drawn, at every zoom, from the moment it opens.
+// The negative offset was taken for "none given" and computed again from the editor's document
+// before it had laid anything out, which put the editor half the cell lower: a click that opened
+// it (the first click into a table inside such a cell) landed above the place clicked.
+TEST_F(CellEditing, AnEditorOverContentTallerThanItsCellOpensWhereTheTextWas) {
+    const std::pair<TRVCellVAlign, const char*> aligns[] = {{rvcMiddle, "middle"}, {rvcBottom, "bottom"}};
+    for (const auto& [align, name] : aligns)
+        for (float zoom : {50.f, 75.f, 100.f, 150.f, 200.f, 300.f}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(int(zoom)) + " %");
+            D()->Clear();
+            TRVTableItemInfo* t = MakeTable(1, 2, "ab");
+            t->SetCellPadding(4);
+            TRVTableCellData* cell = t->Cells(0, 0);
+            cell->SetVAlign(align);
+            cell->AddNL(u"b2", 0, 0);
+            cell->AddNL(u"b3", 0, 0);
+            cell->SetBestHeight(10);
+            cell->SetIgnoreContentHeight(true);
+            E->SetZoomPercent(zoom);
+            Format();
+            ASSERT_LT(cell->GetExtraVOffs(), 0);
+            const TRowsAndLine closed = RowsAndContentTop(t, cell, cell);
+            t->EditCell(0, 0);
+            ASSERT_NE(Cell(), nullptr);
+            EXPECT_NEAR(RowsAndContentTop(t, cell, Cell()->EditRVData()).LineTop, closed.LineTop, 1.0);
+            t->DestroyInplace();
+        }
+}

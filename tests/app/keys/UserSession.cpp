@@ -14,6 +14,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <unistd.h>
 
 #include "import_word/fmxRVRTFReadProps.h"
@@ -243,6 +244,48 @@ TSavedDocument ReadSavedDocument(const QString& File) {
     return s;
 }
 
+namespace {
+
+std::string TableText(TRVTableItemInfo* T);
+
+// The text of a document with its tables in brackets.
+std::string DataTextWithTables(TCustomRVData* D) {
+    std::string r;
+    for (Integer i = 0; i < D->ItemCount(); ++i) {
+        if (i > 0 && D->IsParaStart(i)) r += "|";
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i)))
+            r += "[" + TableText(t) + "]";
+        else if (D->GetItemStyle(i) >= 0)
+            r += U8(D->GetItemText(i));
+    }
+    return r;
+}
+
+std::string TableText(TRVTableItemInfo* T) {
+    std::string r;
+    for (Integer row = 0; row < T->RowCount(); ++row) {
+        if (row > 0) r += " | ";
+        bool first = true;
+        for (Integer c = 0; c < T->ColCount(); ++c)
+            if (TRVTableCellData* cell = T->Cells(row, c)) {
+                if (!first) r += " ";
+                first = false;
+                r += DataTextWithTables(cell->GetRVData());
+            }
+    }
+    return r;
+}
+
+}  // namespace
+
+std::string SavedTableText(const QString& File) {
+    TSavedFile saved(File);
+    if (!saved.Read) return "(not read)";
+    for (Integer i = 0; i < saved.Doc.ItemCount(); ++i)
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(saved.Doc.GetItem(i))) return TableText(t);
+    return "(no table)";
+}
+
 QStringList VisibleWindows(qint64 Pid) {
     const QString ids = Xdotool(
         {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(Pid)});
@@ -366,6 +409,26 @@ bool TProgram::ExitBy(const std::function<void()>& Do) {
 
 bool TProgram::Exit() {
     return ExitBy([] { Xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}); });
+}
+
+bool ChooseZoom(TProgram& P, int& CurrentPercent, int TargetPercent) {
+    static constexpr int Levels[] = {25, 50, 75, 100, 150, 200, 300};
+    const auto* from = std::find(std::begin(Levels), std::end(Levels), CurrentPercent);
+    const auto* to = std::find(std::begin(Levels), std::end(Levels), TargetPercent);
+    if (from == std::end(Levels) || to == std::end(Levels)) return false;
+    // The zoom box stands right of the line/column and the modified labels (200 + 100 pixels
+    // wide) at the window's bottom; its list opens at the current entry.
+    const QRect w = P.WindowGeometry();
+    Click(QPoint(w.left() + 345, w.bottom() - 11));
+    Sleep(500);
+    QStringList keys;
+    for (const auto* i = from; i < to; ++i) keys << QStringLiteral("Down");
+    for (const auto* i = from; i > to; --i) keys << QStringLiteral("Up");
+    keys << QStringLiteral("Return");
+    Keys(keys);
+    Sleep(600);
+    CurrentPercent = TargetPercent;
+    return true;
 }
 
 QRect TProgram::WindowGeometry() {

@@ -84,6 +84,11 @@ struct TSavedDocument {
 };
 TSavedDocument ReadSavedDocument(const QString& File);
 
+// The first table of a saved document as text: its cells' words with " " between cells, " | "
+// between rows, "|" between paragraphs of a cell, and a table inside a cell in brackets:
+// "A1 B1 | Top outer|[t11 t12 | t21 t22]". "(not read)" when the file cannot be read.
+std::string SavedTableText(const QString& File);
+
 // The ids of the visible windows of a process (its main window, and a dialog or message box it
 // shows).
 QStringList VisibleWindows(qint64 Pid);
@@ -126,6 +131,12 @@ private:
     QProcess FProcess;
     QString FWindow;
 };
+
+// Picks a zoom level in the status bar's zoom box as a user does (a click on the box, the arrow
+// keys, Return). CurrentPercent is the level shown now (100 when the window opened) and becomes
+// TargetPercent; false when either is not one of the box's levels (25, 50, 75, 100, 150, 200,
+// 300).
+bool ChooseZoom(TProgram& P, int& CurrentPercent, int TargetPercent);
 
 // The path of the built program, set by Init.
 const QString& RvWriter();
