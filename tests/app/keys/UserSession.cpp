@@ -17,6 +17,10 @@
 #include <iterator>
 #include <unistd.h>
 
+#ifdef RV_TEST_X11
+#include <X11/XKBlib.h>
+#endif
+
 #include "import_word/fmxRVRTFReadProps.h"
 #include "rtl/StringQt.h"
 #include "startup/fmxRVStartup.h"
@@ -410,6 +414,42 @@ bool TProgram::ExitBy(const std::function<void()>& Do) {
 bool TProgram::Exit() {
     return ExitBy([] { Xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}); });
 }
+
+#ifdef RV_TEST_X11
+TBellCounter::TBellCounter() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (!XkbQueryExtension(d, &opcode, &FEventBase, &error, &major, &minor) ||
+        !XkbSelectEvents(d, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask)) {
+        XCloseDisplay(d);
+        return;
+    }
+    XSync(d, False);
+    FDisplay = d;
+}
+
+TBellCounter::~TBellCounter() {
+    if (FDisplay) XCloseDisplay(static_cast<Display*>(FDisplay));
+}
+
+int TBellCounter::Rings() {
+    if (!FDisplay) return 0;
+    auto* d = static_cast<Display*>(FDisplay);
+    Sleep(200);
+    XSync(d, False);
+    while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == FEventBase && reinterpret_cast<XkbEvent*>(&e)->any.xkb_type == XkbBellNotify) ++FRings;
+    }
+    return FRings;
+}
+#else
+TBellCounter::TBellCounter() = default;
+TBellCounter::~TBellCounter() = default;
+int TBellCounter::Rings() { return 0; }
+#endif
 
 bool ChooseZoom(TProgram& P, int& CurrentPercent, int TargetPercent) {
     static constexpr int Levels[] = {25, 50, 75, 100, 150, 200, 300};

@@ -138,6 +138,25 @@ private:
 // 300).
 bool ChooseZoom(TProgram& P, int& CurrentPercent, int TargetPercent);
 
+// The bells rung on the X display (by any program on it), heard through the X keyboard extension
+// from the moment the counter is made. Heard() is false when the display or the extension cannot
+// be reached (or the tests were built without the X11 library).
+class TBellCounter {
+public:
+    TBellCounter();
+    ~TBellCounter();
+    TBellCounter(const TBellCounter&) = delete;
+    TBellCounter& operator=(const TBellCounter&) = delete;
+    bool Heard() const { return FDisplay != nullptr; }
+    // The bells rung since the counter was made (waits a little for their events first).
+    int Rings();
+
+private:
+    void* FDisplay = nullptr;
+    int FEventBase = 0;
+    int FRings = 0;
+};
+
 // The path of the built program, set by Init.
 const QString& RvWriter();
 // Checks the arguments and the platform; returns 0 to go on, or the exit code (2 on bad
