@@ -17,6 +17,7 @@
 #include "editing/fmxRVLinear.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
+#include "fmx/Capture.h"
 #include "fmx/Controls.h"
 #include "layout/fmxRVAnimate.h"
 #include "spelling/SpellTestUtil.h"
@@ -1502,4 +1503,58 @@ TEST_F(CellEditing, AnEditorOverContentTallerThanItsCellOpensWhereTheTextWas) {
             EXPECT_NEAR(RowsAndContentTop(t, cell, Cell()->EditRVData()).LineTop, closed.LineTop, 1.0);
             t->DestroyInplace();
         }
+}
+
+// A click on the text of a cell of a table inside a centred cell whose content is taller than the
+// height it is given, at every zoom: the click opens the outer cell's editor, which hands the
+// press on to the inner table, whose editor opens over the clicked cell; what is typed then goes
+// into that cell. The outer editor opened half its cell lower, so that the press reached it above
+// the inner table and the caret went into the outer cell.
+TEST_F(CellEditing, AClickIntoATableInsideACentredCellOpensTheInnerCell) {
+    fmx::TShiftState left{fmx::ssLeft};
+    for (float zoom : {50.f, 75.f, 100.f, 150.f, 200.f, 300.f}) {
+        SCOPED_TRACE("at " + std::to_string(int(zoom)) + " %");
+        D()->Clear();
+        TRVTableItemInfo* t = MakeTable(1, 2, "ab");
+        t->SetCellPadding(4);
+        TRVTableCellData* cell = t->Cells(0, 0);
+        cell->SetVAlign(rvcMiddle);
+        cell->Clear();
+        cell->AddNL(u"o", 0, 0);
+        TRVTableItemInfo* inner = RVCreateTableItem(cell, 1, 2);
+        Fill(inner, "cd");
+        cell->AddItem(u"", inner);
+        cell->AddNL(u"", 0, 0);
+        cell->SetBestHeight(10);
+        cell->SetIgnoreContentHeight(true);
+        E->SetZoomPercent(zoom);
+        Format();
+        inner->State().Include(rvtsInserted);
+        inner->State().Include(rvtsEditMode);
+        ASSERT_LT(cell->GetExtraVOffs(), 0);
+        // Right of "d" in the inner table's second cell, in the outer table's coordinates.
+        TRVCoord il = 0, it = 0;
+        inner->GetItemCoords(il, it);
+        TRVTableCellData* d = inner->Cells(0, 1);
+        const TRVCoord pad = 4 * zoom / 100;
+        const TRVCoord x = cell->Left() + pad + il + d->Left() + d->Width() / 2;
+        const TRVCoord y = cell->Top() + pad + cell->GetExtraVOffs() + it + d->Top() + d->Height() / 2;
+        const Integer no = t->GetMyItemNo();
+        t->MouseDown(fmx::mbLeft, static_cast<Integer>(left.ToMask()), x, y, no, D());
+        if (fmx::TControl* holder = fmx::MouseCaptureControl()) {
+            TRVCoord cx = 0, cy = 0;
+            D()->GetItemClientCoords(no, cx, cy);
+            const fmx::TPointF at = holder->ScreenToLocal(E->LocalToScreen(fmx::TPointF{cx + x, cy + y}));
+            holder->MouseUp(fmx::mbLeft, {}, at.X, at.Y);
+        }
+        ASSERT_TRUE(PumpMessages());
+        auto* top = dynamic_cast<TRVTableInplaceEdit*>(E->TopLevelEditor());
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->Table(), inner);
+        EXPECT_EQ(std::to_string(top->Row()) + "," + std::to_string(top->Col()), "0,1");
+        Type(u"gg");
+        t->DestroyInplace();
+        EXPECT_EQ(editdatatest::Narrow(d->GetItemText(0)), "dgg");
+        EXPECT_EQ(editdatatest::Narrow(cell->GetItemText(0)), "o");
+    }
 }
