@@ -119,6 +119,19 @@ protected:
         ExpectShownAsSelected(t);
     }
 
+    // Row 1 of the Nine table selected with Shift+Right twice from the end of "four" (the caret
+    // leaves the cell while extending the selection).
+    void SelectRowFromFour(TRVTableItemInfo* t) {
+        t->EditCell(1, 0);
+        ASSERT_NE(Cell(), nullptr);
+        Cell()->EditRVData()->SetSelectionBounds(0, 5, 0, 5);
+        for (int i = 0; i < 2; ++i) {
+            char16_t ch = 0;
+            Word key = fmx::vkRight;
+            E->TopLevelEditor()->KeyDown(key, ch, fmx::TShiftState{fmx::ssShift});
+            ASSERT_TRUE(PumpMessages());
+        }
+    }
     // The paragraphs of the document outside its tables, "|" between them ("x|y").
     std::string DataTextOutside() {
         std::string s;
@@ -211,14 +224,7 @@ TEST_F(CellSelecting, ADragFromAnOuterCellOverANestedTableAndOutOfIt) {
 // with the mouse: the same selection, the same answers.
 TEST_F(CellSelecting, ShiftArrowsAndTheMouseSelectTheSameWay) {
     TRVTableItemInfo* t = Nine();
-    t->EditCell(1, 0);
-    Cell()->EditRVData()->SetSelectionBounds(0, 5, 0, 5);
-    for (int i = 0; i < 2; ++i) {
-        char16_t ch = 0;
-        Word key = fmx::vkRight;
-        E->TopLevelEditor()->KeyDown(key, ch, fmx::TShiftState{fmx::ssShift});
-        ASSERT_TRUE(PumpMessages());
-    }
+    SelectRowFromFour(t);
     ExpectOnlyTheCellSelection(t, "1,0 1x3");
     t->Deselect();
     ExpectShownAsSelected(t);
@@ -254,15 +260,7 @@ TEST_F(CellSelecting, KeysOverSelectedCellsDeleteThemOrBeep) {
             if (byMouse) {
                 Drag({At(t, 1, 0), At(t, 1, 2)});
             } else {
-                t->EditCell(1, 0);
-                ASSERT_NE(Cell(), nullptr);
-                Cell()->EditRVData()->SetSelectionBounds(0, 5, 0, 5);
-                for (int i = 0; i < 2; ++i) {
-                    char16_t ch = 0;
-                    Word key = fmx::vkRight;
-                    E->TopLevelEditor()->KeyDown(key, ch, fmx::TShiftState{fmx::ssShift});
-                    ASSERT_TRUE(PumpMessages());
-                }
+                SelectRowFromFour(t);
             }
             ExpectOnlyTheCellSelection(t, "1,0 1x3");
             const Integer steps = D()->UndoList->Count();

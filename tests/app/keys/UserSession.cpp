@@ -95,6 +95,36 @@ bool IsMagenta(QRgb p) { return qRed(p) > 150 && qBlue(p) > 150 && qGreen(p) < 9
 bool IsGreen(QRgb p) { return qGreen(p) > 110 && qRed(p) < 90 && qBlue(p) < 90; }
 bool IsBlue(QRgb p) { return qBlue(p) > 170 && qRed(p) < 90 && qGreen(p) < 90; }
 
+bool IsPaintInk(QRgb p) {
+    const int hi = std::max({qRed(p), qGreen(p), qBlue(p)}), lo = std::min({qRed(p), qGreen(p), qBlue(p)});
+    return qGray(p) < 110 && hi - lo < 60;
+}
+
+int WalkToInk(const QImage& S, QPoint P, int DX, int DY) {
+    for (QPoint q = P + QPoint(DX, DY); S.rect().contains(q); q += QPoint(DX, DY))
+        if (IsPaintInk(S.pixel(q))) return DX ? q.x() : q.y();
+    return -1;
+}
+
+int CountInk(const QImage& S, const std::vector<QPoint>& Points) {
+    int n = 0;
+    for (const QPoint& p : Points)
+        if (S.rect().contains(p) && IsPaintInk(S.pixel(p))) ++n;
+    return n;
+}
+
+int CountInkNear(const QImage& S, const std::vector<QPoint>& Points) {
+    int n = 0;
+    for (const QPoint& p : Points) {
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+            for (int dx = -1; dx <= 1 && !near; ++dx)
+                near = S.rect().contains(p + QPoint(dx, dy)) && IsPaintInk(S.pixel(p + QPoint(dx, dy)));
+        if (near) ++n;
+    }
+    return n;
+}
+
 QRect InkBox(const QImage& Img, bool (*Test)(QRgb)) {
     int l = Img.width(), t = Img.height(), r = -1, b = -1, n = 0;
     for (int y = 0; y < Img.height(); ++y) {

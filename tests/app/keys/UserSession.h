@@ -47,6 +47,14 @@ bool IsMagenta(QRgb p);
 bool IsGreen(QRgb p);
 bool IsBlue(QRgb p);
 
+// Black lines and black text (the caret too): dark and without colour.
+bool IsPaintInk(QRgb p);
+// The first dark pixel from P (not counting P) in the direction (DX, DY); -1 when none.
+int WalkToInk(const QImage& S, QPoint P, int DX, int DY);
+// The points of a list that are dark, and those with a dark pixel at them or next to them.
+int CountInk(const QImage& S, const std::vector<QPoint>& Points);
+int CountInkNear(const QImage& S, const std::vector<QPoint>& Points);
+
 // The box of the pixels of one colour (the text of one cell); empty when there are too few.
 QRect InkBox(const QImage& Img, bool (*Test)(QRgb));
 QRect WaitForInk(bool (*Test)(QRgb), int TimeoutMs);

@@ -127,6 +127,17 @@ TNine FindNine() {
     return n;
 }
 
+// The window shows table-cells.docx and the words of its table are found.
+bool StartNine(TProgram& P, const std::string& Name, TNine& N) {
+    if (!P.Start(IsGreen)) {
+        Check(false, Name + ": the window shows the document");
+        return false;
+    }
+    N = FindNine();
+    if (!N.Found) Check(false, Name + ": the coloured words of the table are on the screen");
+    return N.Found;
+}
+
 // Clicks where nothing is (below the document's text): the caret leaves the table.
 void ClickAway(TProgram& P) {
     const QRect w = P.WindowGeometry();
@@ -137,15 +148,8 @@ void ClickAway(TProgram& P) {
 void RunMouseSelections() {
     const std::string name = "drag";
     TProgram p(QStringLiteral(RV_TEST_DATA_DIR "/app/keys/table-cells.docx"));
-    if (!p.Start(IsGreen)) {
-        Check(false, name + ": the window shows the document");
-        return;
-    }
-    const TNine n = FindNine();
-    if (!n.Found) {
-        Check(false, name + ": the coloured words of the table are on the screen");
-        return;
-    }
+    TNine n;
+    if (!StartNine(p, name, n)) return;
     // Along a row: every cell shows selected, Ctrl+C copies every word.
     DragThrough({n.Four, n.Five, n.Six});
     {
@@ -233,15 +237,8 @@ void SelectRowByKeys(const TNine& N) {
 void RunKeysOverSelectedCells() {
     const std::string name = "keys over selected cells";
     TProgram p(QStringLiteral(RV_TEST_DATA_DIR "/app/keys/table-cells.docx"));
-    if (!p.Start(IsGreen)) {
-        Check(false, name + ": the window shows the document");
-        return;
-    }
-    const TNine n = FindNine();
-    if (!n.Found) {
-        Check(false, name + ": the coloured words of the table are on the screen");
-        return;
-    }
+    TNine n;
+    if (!StartNine(p, name, n)) return;
     SelectRowByKeys(n);
     {
         const QImage s = Screen();
@@ -338,15 +335,8 @@ private:
 void RunCommandsOverMouseSelectedCells() {
     const std::string name = "commands over cells selected with the mouse";
     TProgram p(QStringLiteral(RV_TEST_DATA_DIR "/app/keys/table-cells.docx"));
-    if (!p.Start(IsGreen)) {
-        Check(false, name + ": the window shows the document");
-        return;
-    }
-    const TNine n = FindNine();
-    if (!n.Found) {
-        Check(false, name + ": the coloured words of the table are on the screen");
-        return;
-    }
+    TNine n;
+    if (!StartNine(p, name, n)) return;
     const std::string emptied = "one two three | _ _ _ | seven eight nine";
     TClipboardText clip(p.Folder());
     auto byMouse = [&] { DragThrough({n.Four, n.Five, n.Six}); };

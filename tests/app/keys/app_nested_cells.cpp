@@ -19,19 +19,6 @@ using namespace rvuser;
 
 namespace {
 
-// Black lines and black text (the caret too): dark and without colour.
-bool IsPaintInk(QRgb p) {
-    const int hi = std::max({qRed(p), qGreen(p), qBlue(p)}), lo = std::min({qRed(p), qGreen(p), qBlue(p)});
-    return qGray(p) < 110 && hi - lo < 60;
-}
-
-// The first dark pixel from P (not counting P) in the direction (DX, DY); -1 when none.
-int WalkToInk(const QImage& S, QPoint P, int DX, int DY) {
-    for (QPoint q = P + QPoint(DX, DY); S.rect().contains(q); q += QPoint(DX, DY))
-        if (IsPaintInk(S.pixel(q))) return DX ? q.x() : q.y();
-    return -1;
-}
-
 // The innermost pixel rows and columns of the borders around a point inside a cell.
 QRect CellAround(const QImage& S, QPoint P) {
     const int l = WalkToInk(S, P, -1, 0), r = WalkToInk(S, P, 1, 0), t = WalkToInk(S, P, 0, -1),
@@ -46,26 +33,6 @@ std::vector<QPoint> BorderLines(const QRect& C) {
     for (int y = C.top(); y <= C.bottom(); ++y) out.insert(out.end(), {QPoint(C.left(), y), QPoint(C.right(), y)});
     for (int x = C.left(); x <= C.right(); ++x) out.insert(out.end(), {QPoint(x, C.top()), QPoint(x, C.bottom())});
     return out;
-}
-
-int CountInk(const QImage& S, const std::vector<QPoint>& Points) {
-    int n = 0;
-    for (const QPoint& p : Points)
-        if (S.rect().contains(p) && IsPaintInk(S.pixel(p))) ++n;
-    return n;
-}
-
-// The points with a dark pixel at them or next to them.
-int CountInkNear(const QImage& S, const std::vector<QPoint>& Points) {
-    int n = 0;
-    for (const QPoint& p : Points) {
-        bool near = false;
-        for (int dy = -1; dy <= 1 && !near; ++dy)
-            for (int dx = -1; dx <= 1 && !near; ++dx)
-                near = S.rect().contains(p + QPoint(dx, dy)) && IsPaintInk(S.pixel(p + QPoint(dx, dy)));
-        if (near) ++n;
-    }
-    return n;
 }
 
 // The colours of the words, also where their strokes are thin and blend into the white (at
