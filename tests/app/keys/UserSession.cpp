@@ -445,6 +445,47 @@ bool TProgram::Exit() {
     return ExitBy([] { Xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}); });
 }
 
+TClipboardOffer::TClipboardOffer(const QString& Folder) : FFile(Folder + QStringLiteral("/clipboard.offer")) {}
+
+TClipboardOffer::~TClipboardOffer() { Stop(); }
+
+bool TClipboardOffer::Offer(const QByteArray& Data, const QString& Type) {
+    Stop();
+    {
+        QFile f(FFile);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Data) != Data.size()) return false;
+    }
+    QStringList args{QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard")};
+    QStringList readArgs{QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")};
+    if (!Type.isEmpty()) {
+        args << QStringLiteral("-t") << Type;
+        readArgs << QStringLiteral("-t") << Type;
+    }
+    args << QStringLiteral("-i") << FFile;
+    FXclip.setProcessChannelMode(QProcess::MergedChannels);
+    FXclip.setStandardOutputFile(QProcess::nullDevice());
+    FXclip.start(QStringLiteral("xclip"), args);
+    if (!FXclip.waitForStarted(5000)) return false;
+    // Served once another client reads the data back.
+    for (int i = 0; i < 50; ++i) {
+        QProcess out;
+        out.start(QStringLiteral("xclip"), readArgs);
+        out.waitForFinished(5000);
+        if (out.readAllStandardOutput() == Data) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+void TClipboardOffer::Stop() {
+    if (FXclip.state() == QProcess::NotRunning) return;
+    FXclip.terminate();
+    if (!FXclip.waitForFinished(3000)) {
+        FXclip.kill();
+        FXclip.waitForFinished(3000);
+    }
+}
+
 #ifdef RV_TEST_X11
 TBellCounter::TBellCounter() {
     Display* d = XOpenDisplay(nullptr);

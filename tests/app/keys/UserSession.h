@@ -146,6 +146,26 @@ private:
 // 300).
 bool ChooseZoom(TProgram& P, int& CurrentPercent, int TargetPercent);
 
+// Data on the X clipboard, served by xclip until it ends or another program takes the clipboard.
+// xclip runs in the foreground (-quiet), a child of this process, ended by its process id. This
+// process, which sleeps while it drives the program, could not serve the clipboard itself.
+class TClipboardOffer {
+public:
+    // The data is written to a file of its own in Folder for xclip to read.
+    explicit TClipboardOffer(const QString& Folder);
+    ~TClipboardOffer();
+    TClipboardOffer(const TClipboardOffer&) = delete;
+    TClipboardOffer& operator=(const TClipboardOffer&) = delete;
+    // Offers Data as the target Type (xclip's default text target when empty); true once another
+    // client reads it back.
+    bool Offer(const QByteArray& Data, const QString& Type = QString());
+    void Stop();
+
+private:
+    QString FFile;
+    QProcess FXclip;
+};
+
 // The bells rung on the X display (by any program on it), heard through the X keyboard extension
 // from the moment the counter is made. Heard() is false when the display or the extension cannot
 // be reached (or the tests were built without the X11 library).

@@ -10,8 +10,6 @@
 // The cells are found by the colours of their words; what was done is read from the clipboard
 // and from the saved document.
 #include <QClipboard>
-#include <QFile>
-#include <QProcess>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRect>
@@ -288,46 +286,6 @@ void RunKeysOverSelectedCells() {
     Check(p.Exit(), name + ": the program ends");
 }
 
-// Text on the X clipboard, served by xclip (a child of this process, in the foreground) until it
-// ends or another program takes the clipboard: this process, which sleeps while it drives the
-// program, could not serve it itself.
-class TClipboardText {
-public:
-    explicit TClipboardText(const QString& Folder) : FFile(Folder + QStringLiteral("/clip.txt")) {}
-    ~TClipboardText() { Stop(); }
-    bool Offer(const QByteArray& Text) {
-        Stop();
-        QFile f(FFile);
-        if (!f.open(QIODevice::WriteOnly) || f.write(Text) != Text.size()) return false;
-        f.close();
-        FXclip.setProcessChannelMode(QProcess::MergedChannels);
-        FXclip.setStandardOutputFile(QProcess::nullDevice());
-        FXclip.start(QStringLiteral("xclip"),
-            {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), FFile});
-        if (!FXclip.waitForStarted(5000)) return false;
-        for (int i = 0; i < 50; ++i) {
-            QProcess out;
-            out.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-            out.waitForFinished(5000);
-            if (out.readAllStandardOutput() == Text) return true;
-            Sleep(100);
-        }
-        return false;
-    }
-    void Stop() {
-        if (FXclip.state() == QProcess::NotRunning) return;
-        FXclip.terminate();
-        if (!FXclip.waitForFinished(3000)) {
-            FXclip.kill();
-            FXclip.waitForFinished(3000);
-        }
-    }
-
-private:
-    QString FFile;
-    QProcess FXclip;
-};
-
 // Paste and the context menu's commands over cells selected with the mouse act as over cells
 // selected with Shift+Right: Copy takes every selected cell, Cut and Delete empty them all (one
 // Ctrl+Z each), and Paste (Ctrl+V or the menu's) rings the bell and changes nothing, as selected
@@ -338,7 +296,7 @@ void RunCommandsOverMouseSelectedCells() {
     TNine n;
     if (!StartNine(p, name, n)) return;
     const std::string emptied = "one two three | _ _ _ | seven eight nine";
-    TClipboardText clip(p.Folder());
+    TClipboardOffer clip(p.Folder());
     auto byMouse = [&] { DragThrough({n.Four, n.Five, n.Six}); };
     auto byKeys = [&] { SelectRowByKeys(n); };
     // Ctrl+V with text on the clipboard, over the row selected either way.
