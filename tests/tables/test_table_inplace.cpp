@@ -58,6 +58,7 @@ protected:
         return t;
     }
     TRVTableInplaceEdit* Cell() { return dynamic_cast<TRVTableInplaceEdit*>(E->InplaceEdit()); }
+    TRVTableItemInfo* ThreeLineCellTable(TRVCellVAlign Align);
     // The edited cell as "row,col", "-" without an editor.
     std::string Edited() {
         TRVTableInplaceEdit* e = Cell();
@@ -1411,6 +1412,19 @@ struct TRowsAndLine {
     TRVCoord LineTop = 0;
 };
 
+// In a cleared document, a 1 x 2 table with cell paddings of 4 whose cell (0, 0), aligned Align,
+// holds three lines ("a", "b2", "b3").
+TRVTableItemInfo* CellEditing::ThreeLineCellTable(TRVCellVAlign Align) {
+    D()->Clear();
+    TRVTableItemInfo* t = MakeTable(1, 2, "ab");
+    t->SetCellPadding(4);
+    TRVTableCellData* cell = t->Cells(0, 0);
+    cell->SetVAlign(Align);
+    cell->AddNL(u"b2", 0, 0);
+    cell->AddNL(u"b3", 0, 0);
+    return t;
+}
+
 TRowsAndLine RowsAndContentTop(TRVTableItemInfo* T, TRVTableCellData* Cell, TCustomRVFormattedData* Content) {
     TRowsAndLine r;
     const TRVTableItemFormattingInfo* f = T->GetFormattingInfo();
@@ -1443,14 +1457,9 @@ TEST_F(CellEditing, AtAZoomAnOpenEditorKeepsTheRowsAndItsTextWhereTheyWere) {
     for (const auto& [align, name] : aligns)
         for (float zoom : {50.f, 75.f, 100.f, 150.f, 200.f, 300.f}) {
             SCOPED_TRACE(std::string(name) + " at " + std::to_string(int(zoom)) + " %");
-            D()->Clear();
-            TRVTableItemInfo* t = MakeTable(1, 2, "ab");
-            t->SetCellPadding(4);
-            TRVTableCellData* cell = t->Cells(0, 0);
-            cell->SetVAlign(align);
             // The edited cell is as tall as its row (its height counts) or shorter than it.
-            cell->AddNL(u"b2", 0, 0);
-            cell->AddNL(u"b3", 0, 0);
+            TRVTableItemInfo* t = ThreeLineCellTable(align);
+            TRVTableCellData* cell = t->Cells(0, 0);
             // The other cell makes the row three lines tall.
             TRVTableCellData* tall = t->Cells(0, 1);
             tall->Clear();
@@ -1485,13 +1494,8 @@ TEST_F(CellEditing, AnEditorOverContentTallerThanItsCellOpensWhereTheTextWas) {
     for (const auto& [align, name] : aligns)
         for (float zoom : {50.f, 75.f, 100.f, 150.f, 200.f, 300.f}) {
             SCOPED_TRACE(std::string(name) + " at " + std::to_string(int(zoom)) + " %");
-            D()->Clear();
-            TRVTableItemInfo* t = MakeTable(1, 2, "ab");
-            t->SetCellPadding(4);
+            TRVTableItemInfo* t = ThreeLineCellTable(align);
             TRVTableCellData* cell = t->Cells(0, 0);
-            cell->SetVAlign(align);
-            cell->AddNL(u"b2", 0, 0);
-            cell->AddNL(u"b3", 0, 0);
             cell->SetBestHeight(10);
             cell->SetIgnoreContentHeight(true);
             E->SetZoomPercent(zoom);
