@@ -119,6 +119,30 @@ protected:
         ExpectShownAsSelected(t);
     }
 
+    // Row 1 of the Nine table selected with Shift+Right twice from the end of "four" (the caret
+    // leaves the cell while extending the selection).
+    void SelectRowFromFour(TRVTableItemInfo* t) {
+        t->EditCell(1, 0);
+        ASSERT_NE(Cell(), nullptr);
+        Cell()->EditRVData()->SetSelectionBounds(0, 5, 0, 5);
+        for (int i = 0; i < 2; ++i) {
+            char16_t ch = 0;
+            Word key = fmx::vkRight;
+            E->TopLevelEditor()->KeyDown(key, ch, fmx::TShiftState{fmx::ssShift});
+            ASSERT_TRUE(PumpMessages());
+        }
+    }
+    // The paragraphs of the document outside its tables, "|" between them ("x|y").
+    std::string DataTextOutside() {
+        std::string s;
+        for (Integer i = 0; i < D()->ItemCount(); ++i) {
+            if (dynamic_cast<TRVTableItemInfo*>(D()->GetItem(i))) continue;
+            if (!s.empty() && D()->IsParaStart(i)) s += "|";
+            s += editdatatest::Narrow(D()->GetItemText(i));
+        }
+        return s;
+    }
+
     TRVTableItemInfo* T = nullptr;
 };
 
@@ -200,19 +224,66 @@ TEST_F(CellSelecting, ADragFromAnOuterCellOverANestedTableAndOutOfIt) {
 // with the mouse: the same selection, the same answers.
 TEST_F(CellSelecting, ShiftArrowsAndTheMouseSelectTheSameWay) {
     TRVTableItemInfo* t = Nine();
-    t->EditCell(1, 0);
-    Cell()->EditRVData()->SetSelectionBounds(0, 5, 0, 5);
-    for (int i = 0; i < 2; ++i) {
-        char16_t ch = 0;
-        Word key = fmx::vkRight;
-        E->TopLevelEditor()->KeyDown(key, ch, fmx::TShiftState{fmx::ssShift});
-        ASSERT_TRUE(PumpMessages());
-    }
+    SelectRowFromFour(t);
     ExpectOnlyTheCellSelection(t, "1,0 1x3");
     t->Deselect();
     ExpectShownAsSelected(t);
     Drag({At(t, 1, 0), At(t, 1, 2)});
     ExpectOnlyTheCellSelection(t, "1,0 1x3");
+}
+
+// Keys over a row of cells selected with Shift and the arrows, or with the mouse. Delete clears
+// the cells and Backspace deletes the row (the selection is a whole row), each as one undo step
+// that Undo takes back whole; a key that inserts (a letter, Tab, Enter) cannot act over cells: it
+// beeps and changes nothing, and leaves no undo step.
+TEST_F(CellSelecting, KeysOverSelectedCellsDeleteThemOrBeep) {
+    const std::string whole = "one two three | four five six | seven eight nine";
+    struct TKeyCase {
+        const char* Name;
+        Word Key;
+        char16_t Char;
+        std::string After;
+        int Beeps;
+    };
+    const TKeyCase cases[] = {
+        {"a letter", Word('W'), u'W', whole, 1},
+        {"Tab", fmx::vkTab, u'\t', whole, 1},
+        {"Enter", fmx::vkReturn, 0, whole, 1},
+        {"Delete", fmx::vkDelete, 0, "one two three | _ _ _ | seven eight nine", 0},
+        {"Backspace", fmx::vkBack, 0, "one two three | seven eight nine", 0},
+    };
+    TRVTableItemInfo* t = Nine();
+    const std::string around = DataTextOutside();
+    for (const bool byMouse : {false, true})
+        for (const TKeyCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (byMouse ? " over cells selected with the mouse" : " over cells selected with Shift+Right"));
+            if (byMouse) {
+                Drag({At(t, 1, 0), At(t, 1, 2)});
+            } else {
+                SelectRowFromFour(t);
+            }
+            ExpectOnlyTheCellSelection(t, "1,0 1x3");
+            const Integer steps = D()->UndoList->Count();
+            Beeps = 0;
+            Word key = c.Key;
+            char16_t ch = c.Char;
+            E->TopLevelEditor()->KeyDown(key, ch, {});
+            ASSERT_TRUE(PumpMessages());
+            EXPECT_EQ(Grid(t), c.After);
+            EXPECT_EQ(DataTextOutside(), around);
+            EXPECT_EQ(Beeps, c.Beeps);
+            EXPECT_GRID_OK(t);
+            if (c.After == whole) {
+                EXPECT_EQ(D()->UndoList->Count(), steps);
+            } else {
+                EXPECT_EQ(D()->UndoList->Count(), steps + 1);
+                E->Undo();
+                ASSERT_TRUE(PumpMessages());
+                EXPECT_EQ(Grid(t), whole);
+                EXPECT_EQ(D()->UndoList->Count(), steps);
+            }
+            t->Deselect();
+        }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "editing/fmxRVLinear.h"
 #include "fmx/Bitmap.h"
 #include "fmx/Canvas.h"
+#include "fmx/Capture.h"
 #include "fmx/Controls.h"
 #include "layout/fmxRVAnimate.h"
 #include "spelling/SpellTestUtil.h"
@@ -57,6 +58,7 @@ protected:
         return t;
     }
     TRVTableInplaceEdit* Cell() { return dynamic_cast<TRVTableInplaceEdit*>(E->InplaceEdit()); }
+    TRVTableItemInfo* ThreeLineCellTable(TRVCellVAlign Align);
     // The edited cell as "row,col", "-" without an editor.
     std::string Edited() {
         TRVTableInplaceEdit* e = Cell();
@@ -1410,6 +1412,19 @@ struct TRowsAndLine {
     TRVCoord LineTop = 0;
 };
 
+// In a cleared document, a 1 x 2 table with cell paddings of 4 whose cell (0, 0), aligned Align,
+// holds three lines ("a", "b2", "b3").
+TRVTableItemInfo* CellEditing::ThreeLineCellTable(TRVCellVAlign Align) {
+    D()->Clear();
+    TRVTableItemInfo* t = MakeTable(1, 2, "ab");
+    t->SetCellPadding(4);
+    TRVTableCellData* cell = t->Cells(0, 0);
+    cell->SetVAlign(Align);
+    cell->AddNL(u"b2", 0, 0);
+    cell->AddNL(u"b3", 0, 0);
+    return t;
+}
+
 TRowsAndLine RowsAndContentTop(TRVTableItemInfo* T, TRVTableCellData* Cell, TCustomRVFormattedData* Content) {
     TRowsAndLine r;
     const TRVTableItemFormattingInfo* f = T->GetFormattingInfo();
@@ -1442,14 +1457,9 @@ TEST_F(CellEditing, AtAZoomAnOpenEditorKeepsTheRowsAndItsTextWhereTheyWere) {
     for (const auto& [align, name] : aligns)
         for (float zoom : {50.f, 75.f, 100.f, 150.f, 200.f, 300.f}) {
             SCOPED_TRACE(std::string(name) + " at " + std::to_string(int(zoom)) + " %");
-            D()->Clear();
-            TRVTableItemInfo* t = MakeTable(1, 2, "ab");
-            t->SetCellPadding(4);
-            TRVTableCellData* cell = t->Cells(0, 0);
-            cell->SetVAlign(align);
             // The edited cell is as tall as its row (its height counts) or shorter than it.
-            cell->AddNL(u"b2", 0, 0);
-            cell->AddNL(u"b3", 0, 0);
+            TRVTableItemInfo* t = ThreeLineCellTable(align);
+            TRVTableCellData* cell = t->Cells(0, 0);
             // The other cell makes the row three lines tall.
             TRVTableCellData* tall = t->Cells(0, 1);
             tall->Clear();
@@ -1471,4 +1481,84 @@ TEST_F(CellEditing, AtAZoomAnOpenEditorKeepsTheRowsAndItsTextWhereTheyWere) {
             t->DestroyInplace();
             expectSame(RowsAndContentTop(t, cell, cell), "after the editor closed");
         }
+}
+
+// A centred or bottom-aligned cell whose content is taller than the height the cell is given
+// (the content's height ignored): the alignment's offset is negative, and the editor that opens
+// over the cell lies where the cell's text was drawn, at every zoom, from the moment it opens.
+// The negative offset was taken for "none given" and computed again from the editor's document
+// before it had laid anything out, which put the editor half the cell lower: a click that opened
+// it (the first click into a table inside such a cell) landed above the place clicked.
+TEST_F(CellEditing, AnEditorOverContentTallerThanItsCellOpensWhereTheTextWas) {
+    const std::pair<TRVCellVAlign, const char*> aligns[] = {{rvcMiddle, "middle"}, {rvcBottom, "bottom"}};
+    for (const auto& [align, name] : aligns)
+        for (float zoom : {50.f, 75.f, 100.f, 150.f, 200.f, 300.f}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(int(zoom)) + " %");
+            TRVTableItemInfo* t = ThreeLineCellTable(align);
+            TRVTableCellData* cell = t->Cells(0, 0);
+            cell->SetBestHeight(10);
+            cell->SetIgnoreContentHeight(true);
+            E->SetZoomPercent(zoom);
+            Format();
+            ASSERT_LT(cell->GetExtraVOffs(), 0);
+            const TRowsAndLine closed = RowsAndContentTop(t, cell, cell);
+            t->EditCell(0, 0);
+            ASSERT_NE(Cell(), nullptr);
+            EXPECT_NEAR(RowsAndContentTop(t, cell, Cell()->EditRVData()).LineTop, closed.LineTop, 1.0);
+            t->DestroyInplace();
+        }
+}
+
+// A click on the text of a cell of a table inside a centred cell whose content is taller than the
+// height it is given, at every zoom: the click opens the outer cell's editor, which hands the
+// press on to the inner table, whose editor opens over the clicked cell; what is typed then goes
+// into that cell. The outer editor opened half its cell lower, so that the press reached it above
+// the inner table and the caret went into the outer cell.
+TEST_F(CellEditing, AClickIntoATableInsideACentredCellOpensTheInnerCell) {
+    fmx::TShiftState left{fmx::ssLeft};
+    for (float zoom : {50.f, 75.f, 100.f, 150.f, 200.f, 300.f}) {
+        SCOPED_TRACE("at " + std::to_string(int(zoom)) + " %");
+        D()->Clear();
+        TRVTableItemInfo* t = MakeTable(1, 2, "ab");
+        t->SetCellPadding(4);
+        TRVTableCellData* cell = t->Cells(0, 0);
+        cell->SetVAlign(rvcMiddle);
+        cell->Clear();
+        cell->AddNL(u"o", 0, 0);
+        TRVTableItemInfo* inner = RVCreateTableItem(cell, 1, 2);
+        Fill(inner, "cd");
+        cell->AddItem(u"", inner);
+        cell->AddNL(u"", 0, 0);
+        cell->SetBestHeight(10);
+        cell->SetIgnoreContentHeight(true);
+        E->SetZoomPercent(zoom);
+        Format();
+        inner->State().Include(rvtsInserted);
+        inner->State().Include(rvtsEditMode);
+        ASSERT_LT(cell->GetExtraVOffs(), 0);
+        // Right of "d" in the inner table's second cell, in the outer table's coordinates.
+        TRVCoord il = 0, it = 0;
+        inner->GetItemCoords(il, it);
+        TRVTableCellData* d = inner->Cells(0, 1);
+        const TRVCoord pad = 4 * zoom / 100;
+        const TRVCoord x = cell->Left() + pad + il + d->Left() + d->Width() / 2;
+        const TRVCoord y = cell->Top() + pad + cell->GetExtraVOffs() + it + d->Top() + d->Height() / 2;
+        const Integer no = t->GetMyItemNo();
+        t->MouseDown(fmx::mbLeft, static_cast<Integer>(left.ToMask()), x, y, no, D());
+        if (fmx::TControl* holder = fmx::MouseCaptureControl()) {
+            TRVCoord cx = 0, cy = 0;
+            D()->GetItemClientCoords(no, cx, cy);
+            const fmx::TPointF at = holder->ScreenToLocal(E->LocalToScreen(fmx::TPointF{cx + x, cy + y}));
+            holder->MouseUp(fmx::mbLeft, {}, at.X, at.Y);
+        }
+        ASSERT_TRUE(PumpMessages());
+        auto* top = dynamic_cast<TRVTableInplaceEdit*>(E->TopLevelEditor());
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->Table(), inner);
+        EXPECT_EQ(std::to_string(top->Row()) + "," + std::to_string(top->Col()), "0,1");
+        Type(u"gg");
+        t->DestroyInplace();
+        EXPECT_EQ(editdatatest::Narrow(d->GetItemText(0)), "dgg");
+        EXPECT_EQ(editdatatest::Narrow(cell->GetItemText(0)), "o");
+    }
 }

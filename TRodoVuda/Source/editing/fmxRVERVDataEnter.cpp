@@ -120,6 +120,12 @@ void TRVEditRVData::OnEnterPress_PlaceCaret() {
 }
 
 bool TRVEditRVData::OnEnterPress_(bool Shift, bool Recursive) {
+    // A table with selected cells takes no line break, as it takes no typed character: the caret
+    // is hidden then, and a new line at it would land beside the table.
+    if (FPartialSelectedItem) {
+        Beep();
+        return false;
+    }
     if (!GetRVStyle() || GetRVStyle()->ParaStyles()->Count() == 0 || !DrawItems || CaretOffs < 0 ||
         CaretOffs >= CharEnds.Count())
         return false;

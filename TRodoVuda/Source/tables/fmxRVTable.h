@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "document/fmxRVBack.h"
@@ -1256,8 +1257,10 @@ public:
     // The editor's change handler: relays the change; when the editor's content changed size,
     // the table is laid out again around it (the whole document when its minimum width moves).
     void InplaceChanged(TCustomRodoVudaEdit* Sender, bool ClearRedo);
-    // The editor laid over its cell (ExtraVOffs < 0: the cell's own), on whole pixels.
-    void PlaceInplaceEditor(TRVCoord ExtraVOffs = -1);
+    // The editor laid over its cell, on whole pixels, below the offset that the cell's vertical
+    // alignment gives its content (given, or the cell's own now). The offset may be negative:
+    // content as tall as the cell comes out a fraction higher than the cell allows.
+    void PlaceInplaceEditor(std::optional<TRVCoord> ExtraVOffs = std::nullopt);
     // The table's top-left corner in the coordinates of the cell editor's parent control (the
     // editor's place there less its cell's place in the table).
     void GetInplaceTableOrigin(TRVCoord& X, TRVCoord& Y);

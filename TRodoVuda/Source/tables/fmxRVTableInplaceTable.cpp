@@ -223,12 +223,16 @@ void TRVTableItemInfo::GetInplaceTableOrigin(TRVCoord& X, TRVCoord& Y) {
     Y = t + oy + doc->GetRVDataExtraVOffs();
 }
 
-void TRVTableItemInfo::PlaceInplaceEditor(TRVCoord ExtraVOffs) {
+void TRVTableItemInfo::PlaceInplaceEditor(std::optional<TRVCoord> ExtraVOffs) {
     TRVTableInplaceEdit* editor = InplaceOf(this);
     auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
     if (!editor || !doc || !editor->FCell) return;
     TRVTableCellData* cell = editor->FCell;
-    if (ExtraVOffs < 0) ExtraVOffs = cell->GetExtraVOffs();
+    // A given offset holds as it is, a negative one too (content as tall as the cell comes out a
+    // fraction above it). Computed again while the editor opens, before it has laid its content
+    // out, it would come from a document without height and put a centred cell's content half
+    // the cell lower, where the press that opened the editor then lands.
+    const TRVCoord extraV = ExtraVOffs ? *ExtraVOffs : cell->GetExtraVOffs();
     TRVCoord x = 0, y = 0;
     GetInplaceTableOrigin(x, y);
     // Centred over the cell: the editor's whole-pixel margins stand where the cell's paddings are.
@@ -237,7 +241,7 @@ void TRVTableItemInfo::PlaceInplaceEditor(TRVCoord ExtraVOffs) {
     // coordinates in which the release will reach it.
     const TRVCoord w = editor->WidthForCell();
     editor->SetBounds(std::round(x + cell->Left() + (cell->Width() - w) / 2),
-        std::round(y + cell->Top() + ExtraVOffs), w, cell->Height() - ExtraVOffs);
+        std::round(y + cell->Top() + extraV), w, cell->Height() - extraV);
 }
 
 void TRVTableItemInfo::EditCell_(Integer Row, Integer Col, bool Unquestioning) {

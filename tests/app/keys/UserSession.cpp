@@ -14,7 +14,12 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <unistd.h>
+
+#ifdef RV_TEST_X11
+#include <X11/XKBlib.h>
+#endif
 
 #include "import_word/fmxRVRTFReadProps.h"
 #include "rtl/StringQt.h"
@@ -89,6 +94,36 @@ QImage Screen() {
 bool IsMagenta(QRgb p) { return qRed(p) > 150 && qBlue(p) > 150 && qGreen(p) < 90; }
 bool IsGreen(QRgb p) { return qGreen(p) > 110 && qRed(p) < 90 && qBlue(p) < 90; }
 bool IsBlue(QRgb p) { return qBlue(p) > 170 && qRed(p) < 90 && qGreen(p) < 90; }
+
+bool IsPaintInk(QRgb p) {
+    const int hi = std::max({qRed(p), qGreen(p), qBlue(p)}), lo = std::min({qRed(p), qGreen(p), qBlue(p)});
+    return qGray(p) < 110 && hi - lo < 60;
+}
+
+int WalkToInk(const QImage& S, QPoint P, int DX, int DY) {
+    for (QPoint q = P + QPoint(DX, DY); S.rect().contains(q); q += QPoint(DX, DY))
+        if (IsPaintInk(S.pixel(q))) return DX ? q.x() : q.y();
+    return -1;
+}
+
+int CountInk(const QImage& S, const std::vector<QPoint>& Points) {
+    int n = 0;
+    for (const QPoint& p : Points)
+        if (S.rect().contains(p) && IsPaintInk(S.pixel(p))) ++n;
+    return n;
+}
+
+int CountInkNear(const QImage& S, const std::vector<QPoint>& Points) {
+    int n = 0;
+    for (const QPoint& p : Points) {
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+            for (int dx = -1; dx <= 1 && !near; ++dx)
+                near = S.rect().contains(p + QPoint(dx, dy)) && IsPaintInk(S.pixel(p + QPoint(dx, dy)));
+        if (near) ++n;
+    }
+    return n;
+}
 
 QRect InkBox(const QImage& Img, bool (*Test)(QRgb)) {
     int l = Img.width(), t = Img.height(), r = -1, b = -1, n = 0;
@@ -243,6 +278,48 @@ TSavedDocument ReadSavedDocument(const QString& File) {
     return s;
 }
 
+namespace {
+
+std::string TableText(TRVTableItemInfo* T);
+
+// The text of a document with its tables in brackets.
+std::string DataTextWithTables(TCustomRVData* D) {
+    std::string r;
+    for (Integer i = 0; i < D->ItemCount(); ++i) {
+        if (i > 0 && D->IsParaStart(i)) r += "|";
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i)))
+            r += "[" + TableText(t) + "]";
+        else if (D->GetItemStyle(i) >= 0)
+            r += U8(D->GetItemText(i));
+    }
+    return r;
+}
+
+std::string TableText(TRVTableItemInfo* T) {
+    std::string r;
+    for (Integer row = 0; row < T->RowCount(); ++row) {
+        if (row > 0) r += " | ";
+        bool first = true;
+        for (Integer c = 0; c < T->ColCount(); ++c)
+            if (TRVTableCellData* cell = T->Cells(row, c)) {
+                if (!first) r += " ";
+                first = false;
+                r += DataTextWithTables(cell->GetRVData());
+            }
+    }
+    return r;
+}
+
+}  // namespace
+
+std::string SavedTableText(const QString& File) {
+    TSavedFile saved(File);
+    if (!saved.Read) return "(not read)";
+    for (Integer i = 0; i < saved.Doc.ItemCount(); ++i)
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(saved.Doc.GetItem(i))) return TableText(t);
+    return "(no table)";
+}
+
 QStringList VisibleWindows(qint64 Pid) {
     const QString ids = Xdotool(
         {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(Pid)});
@@ -366,6 +443,103 @@ bool TProgram::ExitBy(const std::function<void()>& Do) {
 
 bool TProgram::Exit() {
     return ExitBy([] { Xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}); });
+}
+
+TClipboardOffer::TClipboardOffer(const QString& Folder) : FFile(Folder + QStringLiteral("/clipboard.offer")) {}
+
+TClipboardOffer::~TClipboardOffer() { Stop(); }
+
+bool TClipboardOffer::Offer(const QByteArray& Data, const QString& Type) {
+    Stop();
+    {
+        QFile f(FFile);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Data) != Data.size()) return false;
+    }
+    QStringList args{QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard")};
+    QStringList readArgs{QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")};
+    if (!Type.isEmpty()) {
+        args << QStringLiteral("-t") << Type;
+        readArgs << QStringLiteral("-t") << Type;
+    }
+    args << QStringLiteral("-i") << FFile;
+    FXclip.setProcessChannelMode(QProcess::MergedChannels);
+    FXclip.setStandardOutputFile(QProcess::nullDevice());
+    FXclip.start(QStringLiteral("xclip"), args);
+    if (!FXclip.waitForStarted(5000)) return false;
+    // Served once another client reads the data back.
+    for (int i = 0; i < 50; ++i) {
+        QProcess out;
+        out.start(QStringLiteral("xclip"), readArgs);
+        out.waitForFinished(5000);
+        if (out.readAllStandardOutput() == Data) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+void TClipboardOffer::Stop() {
+    if (FXclip.state() == QProcess::NotRunning) return;
+    FXclip.terminate();
+    if (!FXclip.waitForFinished(3000)) {
+        FXclip.kill();
+        FXclip.waitForFinished(3000);
+    }
+}
+
+#ifdef RV_TEST_X11
+TBellCounter::TBellCounter() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (!XkbQueryExtension(d, &opcode, &FEventBase, &error, &major, &minor) ||
+        !XkbSelectEvents(d, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask)) {
+        XCloseDisplay(d);
+        return;
+    }
+    XSync(d, False);
+    FDisplay = d;
+}
+
+TBellCounter::~TBellCounter() {
+    if (FDisplay) XCloseDisplay(static_cast<Display*>(FDisplay));
+}
+
+int TBellCounter::Rings() {
+    if (!FDisplay) return 0;
+    auto* d = static_cast<Display*>(FDisplay);
+    Sleep(200);
+    XSync(d, False);
+    while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == FEventBase && reinterpret_cast<XkbEvent*>(&e)->any.xkb_type == XkbBellNotify) ++FRings;
+    }
+    return FRings;
+}
+#else
+TBellCounter::TBellCounter() = default;
+TBellCounter::~TBellCounter() = default;
+int TBellCounter::Rings() { return 0; }
+#endif
+
+bool ChooseZoom(TProgram& P, int& CurrentPercent, int TargetPercent) {
+    static constexpr int Levels[] = {25, 50, 75, 100, 150, 200, 300};
+    const auto* from = std::find(std::begin(Levels), std::end(Levels), CurrentPercent);
+    const auto* to = std::find(std::begin(Levels), std::end(Levels), TargetPercent);
+    if (from == std::end(Levels) || to == std::end(Levels)) return false;
+    // The zoom box stands right of the line/column and the modified labels (200 + 100 pixels
+    // wide) at the window's bottom; its list opens at the current entry.
+    const QRect w = P.WindowGeometry();
+    Click(QPoint(w.left() + 345, w.bottom() - 11));
+    Sleep(500);
+    QStringList keys;
+    for (const auto* i = from; i < to; ++i) keys << QStringLiteral("Down");
+    for (const auto* i = from; i > to; --i) keys << QStringLiteral("Up");
+    keys << QStringLiteral("Return");
+    Keys(keys);
+    Sleep(600);
+    CurrentPercent = TargetPercent;
+    return true;
 }
 
 QRect TProgram::WindowGeometry() {

@@ -47,6 +47,14 @@ bool IsMagenta(QRgb p);
 bool IsGreen(QRgb p);
 bool IsBlue(QRgb p);
 
+// Black lines and black text (the caret too): dark and without colour.
+bool IsPaintInk(QRgb p);
+// The first dark pixel from P (not counting P) in the direction (DX, DY); -1 when none.
+int WalkToInk(const QImage& S, QPoint P, int DX, int DY);
+// The points of a list that are dark, and those with a dark pixel at them or next to them.
+int CountInk(const QImage& S, const std::vector<QPoint>& Points);
+int CountInkNear(const QImage& S, const std::vector<QPoint>& Points);
+
 // The box of the pixels of one colour (the text of one cell); empty when there are too few.
 QRect InkBox(const QImage& Img, bool (*Test)(QRgb));
 QRect WaitForInk(bool (*Test)(QRgb), int TimeoutMs);
@@ -83,6 +91,11 @@ struct TSavedDocument {
     int Pictures = 0;
 };
 TSavedDocument ReadSavedDocument(const QString& File);
+
+// The first table of a saved document as text: its cells' words with " " between cells, " | "
+// between rows, "|" between paragraphs of a cell, and a table inside a cell in brackets:
+// "A1 B1 | Top outer|[t11 t12 | t21 t22]". "(not read)" when the file cannot be read.
+std::string SavedTableText(const QString& File);
 
 // The ids of the visible windows of a process (its main window, and a dialog or message box it
 // shows).
@@ -125,6 +138,51 @@ private:
     QString FProgram;
     QProcess FProcess;
     QString FWindow;
+};
+
+// Picks a zoom level in the status bar's zoom box as a user does (a click on the box, the arrow
+// keys, Return). CurrentPercent is the level shown now (100 when the window opened) and becomes
+// TargetPercent; false when either is not one of the box's levels (25, 50, 75, 100, 150, 200,
+// 300).
+bool ChooseZoom(TProgram& P, int& CurrentPercent, int TargetPercent);
+
+// Data on the X clipboard, served by xclip until it ends or another program takes the clipboard.
+// xclip runs in the foreground (-quiet), a child of this process, ended by its process id. This
+// process, which sleeps while it drives the program, could not serve the clipboard itself.
+class TClipboardOffer {
+public:
+    // The data is written to a file of its own in Folder for xclip to read.
+    explicit TClipboardOffer(const QString& Folder);
+    ~TClipboardOffer();
+    TClipboardOffer(const TClipboardOffer&) = delete;
+    TClipboardOffer& operator=(const TClipboardOffer&) = delete;
+    // Offers Data as the target Type (xclip's default text target when empty); true once another
+    // client reads it back.
+    bool Offer(const QByteArray& Data, const QString& Type = QString());
+    void Stop();
+
+private:
+    QString FFile;
+    QProcess FXclip;
+};
+
+// The bells rung on the X display (by any program on it), heard through the X keyboard extension
+// from the moment the counter is made. Heard() is false when the display or the extension cannot
+// be reached (or the tests were built without the X11 library).
+class TBellCounter {
+public:
+    TBellCounter();
+    ~TBellCounter();
+    TBellCounter(const TBellCounter&) = delete;
+    TBellCounter& operator=(const TBellCounter&) = delete;
+    bool Heard() const { return FDisplay != nullptr; }
+    // The bells rung since the counter was made (waits a little for their events first).
+    int Rings();
+
+private:
+    void* FDisplay = nullptr;
+    int FEventBase = 0;
+    int FRings = 0;
 };
 
 // The path of the built program, set by Init.

@@ -2,17 +2,21 @@
 // keys then do (tests/data/app/keys/README.md has the fixtures):
 // - a drag with the mouse from a cell into other cells (along a row, down a column, from an
 //   outer cell over a nested table and out of it) selects the cells, and Ctrl+C, Ctrl+X, Delete,
-//   and the Edit menu act on all of them, as after Shift and the arrows;
+//   Ctrl+V, the Edit menu and the context menu act on all of them, as after Shift and the arrows;
 //   once nothing is selected, no cell is shown selected;
-// - keys over cells selected with Shift+Right: a letter and Tab change nothing,
-//   Delete clears the cells and Backspace deletes the selected row, each undone by one Ctrl+Z.
+// - keys over cells selected with Shift+Right: a letter, Tab and Enter ring the bell and change
+//   nothing, Delete clears the cells and Backspace deletes the selected row, each undone by one
+//   Ctrl+Z.
 // The cells are found by the colours of their words; what was done is read from the clipboard
 // and from the saved document.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRect>
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "UserSession.h"
@@ -78,6 +82,17 @@ std::string Joined(const std::vector<std::vector<std::string>>& Cells) {
     return s;
 }
 
+// The bell rung so many times since the counter was made (not checked where bells cannot be
+// heard).
+void CheckBell(TBellCounter& Bells, int Want, const std::string& What) {
+    if (!Bells.Heard()) {
+        std::printf("skipped: %s: the bell (the X keyboard extension cannot be reached)\n", What.c_str());
+        return;
+    }
+    const int rings = Bells.Rings();
+    Check(rings == Want, What + (Want ? " rings the bell" : " rings no bell") + " (" + std::to_string(rings) + ")");
+}
+
 // The cells of the saved document after saving it now.
 std::string SavedCells(TProgram& P) {
     if (!P.Save()) return "(not saved)";
@@ -110,6 +125,17 @@ TNine FindNine() {
     return n;
 }
 
+// The window shows table-cells.docx and the words of its table are found.
+bool StartNine(TProgram& P, const std::string& Name, TNine& N) {
+    if (!P.Start(IsGreen)) {
+        Check(false, Name + ": the window shows the document");
+        return false;
+    }
+    N = FindNine();
+    if (!N.Found) Check(false, Name + ": the coloured words of the table are on the screen");
+    return N.Found;
+}
+
 // Clicks where nothing is (below the document's text): the caret leaves the table.
 void ClickAway(TProgram& P) {
     const QRect w = P.WindowGeometry();
@@ -120,15 +146,8 @@ void ClickAway(TProgram& P) {
 void RunMouseSelections() {
     const std::string name = "drag";
     TProgram p(QStringLiteral(RV_TEST_DATA_DIR "/app/keys/table-cells.docx"));
-    if (!p.Start(IsGreen)) {
-        Check(false, name + ": the window shows the document");
-        return;
-    }
-    const TNine n = FindNine();
-    if (!n.Found) {
-        Check(false, name + ": the coloured words of the table are on the screen");
-        return;
-    }
+    TNine n;
+    if (!StartNine(p, name, n)) return;
     // Along a row: every cell shows selected, Ctrl+C copies every word.
     DragThrough({n.Four, n.Five, n.Six});
     {
@@ -216,30 +235,26 @@ void SelectRowByKeys(const TNine& N) {
 void RunKeysOverSelectedCells() {
     const std::string name = "keys over selected cells";
     TProgram p(QStringLiteral(RV_TEST_DATA_DIR "/app/keys/table-cells.docx"));
-    if (!p.Start(IsGreen)) {
-        Check(false, name + ": the window shows the document");
-        return;
-    }
-    const TNine n = FindNine();
-    if (!n.Found) {
-        Check(false, name + ": the coloured words of the table are on the screen");
-        return;
-    }
+    TNine n;
+    if (!StartNine(p, name, n)) return;
     SelectRowByKeys(n);
     {
         const QImage s = Screen();
         Check(SelectedNear(s, n.Four) > 0 && SelectedNear(s, n.Five) > 0 && SelectedNear(s, n.Six) > 0,
             name + ": Shift+Right twice selects the row");
     }
-    // Keys that insert something cannot act over selected cells: the cells stay as they are.
+    // Keys that insert something cannot act over selected cells: the program rings the bell and
+    // the cells stay as they are.
     struct TKeyCase {
         const char* Name;
         QStringList Keys;
     };
     for (const TKeyCase& c : {TKeyCase{"a letter (W)", {QStringLiteral("shift+w")}},
-             TKeyCase{"Tab", {QStringLiteral("Tab")}}}) {
+             TKeyCase{"Tab", {QStringLiteral("Tab")}}, TKeyCase{"Enter", {QStringLiteral("Return")}}}) {
+        TBellCounter bells;
         Keys(c.Keys);
         Sleep(300);
+        CheckBell(bells, 1, name + ": " + c.Name);
         const std::string cells = SavedCells(p);
         Check(cells == Whole, name + ": " + c.Name + " changes nothing (" + cells + ")");
         const TSaved s = ReadSaved(p.File);
@@ -255,8 +270,10 @@ void RunKeysOverSelectedCells() {
     };
     for (const TDeleteCase& c : {TDeleteCase{"Delete", "Delete", "one two three | _ _ _ | seven eight nine"},
              TDeleteCase{"Backspace", "BackSpace", "one two three | seven eight nine"}}) {
+        TBellCounter bells;
         Keys({QString::fromLatin1(c.Key)});
         Sleep(400);
+        CheckBell(bells, 0, name + ": " + c.Name);
         std::string cells = SavedCells(p);
         Check(cells == c.Want, name + ": " + c.Name + " gives " + c.Want + " (" + cells + ")");
         Keys({QStringLiteral("ctrl+z")});
@@ -269,6 +286,82 @@ void RunKeysOverSelectedCells() {
     Check(p.Exit(), name + ": the program ends");
 }
 
+// Paste and the context menu's commands over cells selected with the mouse act as over cells
+// selected with Shift+Right: Copy takes every selected cell, Cut and Delete empty them all (one
+// Ctrl+Z each), and Paste (Ctrl+V or the menu's) rings the bell and changes nothing, as selected
+// cells take no pasted text.
+void RunCommandsOverMouseSelectedCells() {
+    const std::string name = "commands over cells selected with the mouse";
+    TProgram p(QStringLiteral(RV_TEST_DATA_DIR "/app/keys/table-cells.docx"));
+    TNine n;
+    if (!StartNine(p, name, n)) return;
+    const std::string emptied = "one two three | _ _ _ | seven eight nine";
+    TClipboardOffer clip(p.Folder());
+    auto byMouse = [&] { DragThrough({n.Four, n.Five, n.Six}); };
+    auto byKeys = [&] { SelectRowByKeys(n); };
+    // Ctrl+V with text on the clipboard, over the row selected either way.
+    for (const auto& [how, select] : {std::pair<const char*, std::function<void()>>{"with the mouse", byMouse},
+             std::pair<const char*, std::function<void()>>{"with Shift+Right", byKeys}}) {
+        ClickAway(p);
+        select();
+        if (!clip.Offer("pasted words")) {
+            Check(false, name + ": xclip offers text on the clipboard");
+            break;
+        }
+        TBellCounter bells;
+        Keys({QStringLiteral("ctrl+v")});
+        Sleep(400);
+        CheckBell(bells, 1, name + ": Ctrl+V over cells selected " + how);
+        const std::string cells = SavedCells(p);
+        Check(cells == Whole, name + ": Ctrl+V over cells selected " + how + " changes nothing (" + cells + ")");
+    }
+    // The context menu, opened with a right click on a selected cell; its items found by their
+    // captions.
+    struct TMenuCase {
+        const char* Item;
+        std::string Want;
+        bool Copies;
+        int Bells;
+    };
+    for (const TMenuCase& c : {TMenuCase{"Copy", Whole, true, 0}, TMenuCase{"Cut", emptied, true, 0},
+             TMenuCase{"Delete", emptied, false, 0}, TMenuCase{"Paste", Whole, false, 1}}) {
+        const std::string what = name + ": the context menu's " + c.Item;
+        ClickAway(p);
+        byMouse();
+        if (std::string(c.Item) == "Paste" && !clip.Offer("pasted words")) {
+            Check(false, name + ": xclip offers text on the clipboard");
+            break;
+        }
+        Click(n.Five, 3);
+        Sleep(600);
+        const QPoint item = FindLabel(QRect(n.Five - QPoint(40, 40), QSize(360, 360)), QString::fromLatin1(c.Item),
+            qRgb(255, 255, 255));
+        if (item.isNull()) {
+            Check(false, what + " is shown");
+            Keys({QStringLiteral("Escape")});
+            continue;
+        }
+        TBellCounter bells;
+        Click(item);
+        Sleep(500);
+        for (int i = 0; i < 10; ++i) QGuiApplication::processEvents();
+        CheckBell(bells, c.Bells, what);
+        const std::string clip = QGuiApplication::clipboard()->text().toStdString();
+        if (c.Copies)
+            Check(HasAll(clip, {"four", "five", "six"}) && clip.find("one") == std::string::npos,
+                what + " copies the three cells (\"" + clip + "\")");
+        std::string cells = SavedCells(p);
+        Check(cells == c.Want, what + " gives " + c.Want + " (" + cells + ")");
+        if (c.Want != Whole) {
+            Keys({QStringLiteral("ctrl+z")});
+            Sleep(500);
+            cells = SavedCells(p);
+            Check(cells == Whole, what + ": one Ctrl+Z brings the cells back (" + cells + ")");
+        }
+    }
+    Check(p.Exit(), name + ": the program ends");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -277,5 +370,6 @@ int main(int argc, char** argv) {
     RunMouseSelections();
     RunNestedSelection();
     RunKeysOverSelectedCells();
+    RunCommandsOverMouseSelectedCells();
     return Finish();
 }

@@ -97,49 +97,12 @@ bool WaitUntilGone(TProgram& P, const QString& Window, int TimeoutMs) {
     }
 }
 
-// A file list on the X clipboard, served by xclip until it ends or another program takes the
-// clipboard. xclip runs in the foreground (-quiet), so that it is this process's child and is
-// ended by its process id.
-class TClipboardFiles {
-public:
-    explicit TClipboardFiles(const QString& Folder) : FList(Folder + QStringLiteral("/files.uri")) {}
-    ~TClipboardFiles() { Stop(); }
-    bool Offer(const QStringList& Files) {
-        Stop();
-        std::string list;
-        for (const QString& f : Files) list += QUrl::fromLocalFile(f).toEncoded().toStdString() + "\r\n";
-        if (!WriteFile(FList, list)) return false;
-        FXclip.setProcessChannelMode(QProcess::MergedChannels);
-        FXclip.setStandardOutputFile(QProcess::nullDevice());
-        FXclip.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                                                QStringLiteral("clipboard"), QStringLiteral("-t"),
-                                                QStringLiteral("text/uri-list"), QStringLiteral("-i"), FList});
-        if (!FXclip.waitForStarted(5000)) return false;
-        // Served once another client reads the list back.
-        for (int i = 0; i < 50; ++i) {
-            QProcess out;
-            out.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                                 QStringLiteral("clipboard"), QStringLiteral("-t"),
-                                                 QStringLiteral("text/uri-list")});
-            out.waitForFinished(5000);
-            if (out.readAllStandardOutput().toStdString() == list) return true;
-            Sleep(100);
-        }
-        return false;
-    }
-    void Stop() {
-        if (FXclip.state() == QProcess::NotRunning) return;
-        FXclip.terminate();
-        if (!FXclip.waitForFinished(3000)) {
-            FXclip.kill();
-            FXclip.waitForFinished(3000);
-        }
-    }
-
-private:
-    QString FList;
-    QProcess FXclip;
-};
+// A file list on the X clipboard, as a file manager's copy offers it.
+bool OfferFiles(TClipboardOffer& Clipboard, const QStringList& Files) {
+    std::string list;
+    for (const QString& f : Files) list += QUrl::fromLocalFile(f).toEncoded().toStdString() + "\r\n";
+    return Clipboard.Offer(QByteArray::fromStdString(list), QStringLiteral("text/uri-list"));
+}
 
 // One way of asking for Paste, and whether the picture came, with nothing else shown.
 void PasteBy(TProgram& P, const char* How, const QStringList& Keys, bool PictureExpected, const QString& Title) {
@@ -176,8 +139,8 @@ void RunPasteFiles(const QString& Work) {
     Check(title.startsWith(QStringLiteral("letter.rtf")),
         name + ": the window shows letter.rtf (" + title.toStdString() + ")");
     Keys({QStringLiteral("ctrl+End")});
-    TClipboardFiles clipboard(Work);
-    Check(clipboard.Offer({picture}), name + ": xclip offers the picture as a file list");
+    TClipboardOffer clipboard(Work);
+    Check(OfferFiles(clipboard, {picture}), name + ": xclip offers the picture as a file list");
     PasteBy(p, "Ctrl+V", {QStringLiteral("ctrl+v")}, true, title);
     Keys({QStringLiteral("ctrl+z")});
     Check(WaitForGreen(false, 5000), name + ": Ctrl+Z takes the picture back");
@@ -203,11 +166,11 @@ void RunPasteFiles(const QString& Work) {
     Keys({QStringLiteral("ctrl+End")});
 
     // Lists with a document in them, and a damaged picture.
-    Check(clipboard.Offer({report}), name + ": xclip offers a DOCX alone");
+    Check(OfferFiles(clipboard, {report}), name + ": xclip offers a DOCX alone");
     PasteBy(p, "a DOCX alone", {QStringLiteral("ctrl+v")}, false, title);
-    Check(clipboard.Offer({damaged}), name + ": xclip offers a damaged picture");
+    Check(OfferFiles(clipboard, {damaged}), name + ": xclip offers a damaged picture");
     PasteBy(p, "a damaged picture", {QStringLiteral("ctrl+v")}, false, title);
-    Check(clipboard.Offer({picture, report}), name + ": xclip offers a picture and a DOCX");
+    Check(OfferFiles(clipboard, {picture, report}), name + ": xclip offers a picture and a DOCX");
     PasteBy(p, "a picture and a DOCX", {QStringLiteral("ctrl+v")}, true, title);
     clipboard.Stop();
 

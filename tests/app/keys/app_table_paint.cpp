@@ -17,11 +17,6 @@ using namespace rvuser;
 
 namespace {
 
-// Black lines and black text (the caret too): dark and without colour.
-bool IsPaintInk(QRgb p) {
-    const int hi = std::max({qRed(p), qGreen(p), qBlue(p)}), lo = std::min({qRed(p), qGreen(p), qBlue(p)});
-    return qGray(p) < 110 && hi - lo < 60;
-}
 // The selection colour of the light theme (0078FF).
 bool IsSelectionBlue(QRgb p) { return qRed(p) < 60 && qGreen(p) >= 90 && qGreen(p) <= 150 && qBlue(p) > 220; }
 // The text "Row2 red" (E00000), not the brighter red of the spelling marks under its words.
@@ -39,13 +34,6 @@ struct TCellBox {
                std::to_string(B) + ")";
     }
 };
-
-// The first dark pixel from P (not counting P) in the direction (DX, DY); -1 when none.
-int WalkToInk(const QImage& S, QPoint P, int DX, int DY) {
-    for (QPoint q = P + QPoint(DX, DY); S.rect().contains(q); q += QPoint(DX, DY))
-        if (IsPaintInk(S.pixel(q))) return DX ? q.x() : q.y();
-    return -1;
-}
 
 // The cell around a point inside it whose ways to the four borders cross no black.
 TCellBox CellAround(const QImage& S, QPoint P) {
@@ -65,26 +53,6 @@ std::vector<QPoint> BorderLines(const std::vector<TCellBox>& Cells) {
         for (int x = c.L; x <= c.R; ++x) out.insert(out.end(), {QPoint(x, c.T), QPoint(x, c.B)});
     }
     return out;
-}
-
-int CountInk(const QImage& S, const std::vector<QPoint>& Points) {
-    int n = 0;
-    for (const QPoint& p : Points)
-        if (S.rect().contains(p) && IsPaintInk(S.pixel(p))) ++n;
-    return n;
-}
-
-// The points with a dark pixel at them or next to them.
-int CountInkNear(const QImage& S, const std::vector<QPoint>& Points) {
-    int n = 0;
-    for (const QPoint& p : Points) {
-        bool near = false;
-        for (int dy = -1; dy <= 1 && !near; ++dy)
-            for (int dx = -1; dx <= 1 && !near; ++dx)
-                near = S.rect().contains(p + QPoint(dx, dy)) && IsPaintInk(S.pixel(p + QPoint(dx, dy)));
-        if (near) ++n;
-    }
-    return n;
 }
 
 int Count(const QImage& S, const QRect& R, bool (*Test)(QRgb)) {
