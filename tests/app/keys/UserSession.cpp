@@ -580,3 +580,9 @@ int Finish() {
 }
 
 }  // namespace rvuser
+
+// The test programs of this folder drive the built program, which runs with the leak check of
+// its own. The check of the driver itself, at its exit, has been seen to fail on a loaded machine
+// inside the sanitizer ("Tracer caught signal 11") after every check had passed: the driver's own
+// memory is not what these tests are about, so its leak check is off.
+extern "C" int __lsan_is_turned_off() { return 1; }
