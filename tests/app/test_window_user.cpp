@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -582,4 +583,76 @@ TEST(AppWindowUser, OneNameForTheProgram) {
     for (const auto& m : w.Dialogs->Informations) about += m;
     for (const auto& m : w.Dialogs->Messages) about += m;
     EXPECT_NE(about.find(product), std::string::npos) << about;
+}
+
+namespace {
+
+// The sizes of the document's text items, "/" between them (one when all are equal).
+std::string WuTextSizes(TForm1& Form) {
+    std::string r, last;
+    TRodoVudaEdit& e = Form.Editor();
+    for (Integer i = 0; i < e.ItemCount(); ++i) {
+        if (e.GetItemStyle(i) < 0) continue;
+        QLocale c(QLocale::C);
+        c.setNumberOptions(QLocale::OmitGroupSeparator);
+        const std::string s = c.toString(double(Form.Style().TextStyles()->GetItem(e.GetItemStyle(i))->Size())).toStdString();
+        if (s != last) r += (r.empty() ? "" : "/") + s;
+        last = s;
+    }
+    return r;
+}
+
+}  // namespace
+
+// A size typed into the size box and confirmed with Enter, one the box lists or not: the
+// selection takes it, the editor has the keyboard again, one Ctrl+Z takes it back and Ctrl+Y
+// brings it again.
+TEST(AppWindowUser, SizeBoxTypedSizeIsOneUndoStep) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    QWidget* editor = WuShowAndFocus(form);
+    QTest::keyClicks(editor, QStringLiteral("some words"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(WuTextSizes(form), "10");
+    QComboBox* box = form.FontSizeBox();
+    for (const char* typed : {"13.5", "14", "1637.5", "9"}) {
+        SCOPED_TRACE(typed);
+        box->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), box->lineEdit());
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QString::fromLatin1(typed));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(WuTextSizes(form), typed);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(WuTextSizes(form), "10") << "after one Ctrl+Z";
+        QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(WuTextSizes(form), typed) << "after Ctrl+Y";
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(WuTextSizes(form), "10") << "after Ctrl+Z again";
+    }
+}
+
+// The size box shows every size it takes whole: its text and the caret after it fit in its field
+// (sizes from 1 to 1638 points, written with six significant digits at most).
+TEST(AppWindowUser, SizeBoxShowsEverySizeWhole) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    QWidget* editor = WuShowAndFocus(form);
+    QTest::keyClicks(editor, QStringLiteral("words"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QComboBox* box = form.FontSizeBox();
+    QLineEdit* line = box->lineEdit();
+    for (const char* size : {"8", "13.5", "72", "100.5", "1637.75", "1.23457", "1638", "888.888"}) {
+        SCOPED_TRACE(size);
+        form.cmbFontSizeChange(U16(size));
+        QApplication::processEvents();
+        const QString shown = box->currentText();
+        EXPECT_EQ(shown, QLocale().toString(QLocale(QLocale::C).toDouble(QString::fromLatin1(size))));
+        // The line edit draws its text 2 pixels in from each side of its field, and the caret
+        // one pixel after it; a text that does not fit is scrolled and shown cut.
+        EXPECT_LE(line->fontMetrics().horizontalAdvance(shown) + 1 + 2 * 2, line->contentsRect().width())
+            << shown.toStdString() << " in a field of " << line->contentsRect().width() << " pixels";
+    }
 }
