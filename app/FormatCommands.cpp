@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -143,9 +144,17 @@ void TForm1::InitFormatting() {
     });
     connect(FFontSizeBox, &QComboBox::textActivated, this,
         [this, guarded](const QString& Text) { guarded([&] { cmbFontSizeChange(rtl::FromQString(Text)); })(); });
+    // Enter applies the size typed, listed or not. The box itself reports a listed text as chosen
+    // (after this) only when it differs from its current item's, which may be a size chosen
+    // earlier for other text: its item becomes the current one here, so that the box reports
+    // nothing more and a size typed is applied once, whatever was chosen before.
     connect(FFontSizeBox->lineEdit(), &QLineEdit::returnPressed, this, [this, guarded] {
-        if (FFontSizeBox->findText(FFontSizeBox->currentText()) < 0)
-            guarded([&] { cmbFontSizeChange(rtl::FromQString(FFontSizeBox->currentText())); })();
+        const QString text = FFontSizeBox->currentText();
+        if (const int i = FFontSizeBox->findText(text); i >= 0 && i != FFontSizeBox->currentIndex()) {
+            const QSignalBlocker block(FFontSizeBox);
+            FFontSizeBox->setCurrentIndex(i);
+        }
+        guarded([&] { cmbFontSizeChange(rtl::FromQString(text)); })();
     });
     connect(FZoomBox, &QComboBox::textActivated, this,
         [this, guarded](const QString& Text) { guarded([&] { cmbZoomChange(rtl::FromQString(Text)); })(); });

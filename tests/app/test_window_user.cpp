@@ -604,9 +604,9 @@ std::string WuTextSizes(TForm1& Form) {
 
 }  // namespace
 
-// A size typed into the size box and confirmed with Enter, one the box lists or not: the
-// selection takes it, the editor has the keyboard again, one Ctrl+Z takes it back and Ctrl+Y
-// brings it again.
+// A size typed into the size box and confirmed with Enter, one the box lists or not, and then
+// typed and confirmed once more: the selection takes it, the editor has the keyboard again, one
+// Ctrl+Z takes it back and Ctrl+Y brings it again.
 TEST(AppWindowUser, SizeBoxTypedSizeIsOneUndoStep) {
     TWindowFixture w;
     TForm1& form = w.Make();
@@ -615,16 +615,23 @@ TEST(AppWindowUser, SizeBoxTypedSizeIsOneUndoStep) {
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     ASSERT_EQ(WuTextSizes(form), "10");
     QComboBox* box = form.FontSizeBox();
-    for (const char* typed : {"13.5", "14", "1637.5", "9"}) {
-        SCOPED_TRACE(typed);
+    auto typeSize = [&](const char* Typed) {
         box->setFocus();
         QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), box->lineEdit());
+        ASSERT_TRUE(box->hasFocus());
         box->lineEdit()->selectAll();
-        QTest::keyClicks(box->lineEdit(), QString::fromLatin1(typed));
+        QTest::keyClicks(box->lineEdit(), QString::fromLatin1(Typed));
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-        EXPECT_EQ(WuTextSizes(form), typed);
+        EXPECT_EQ(WuTextSizes(form), Typed);
         ASSERT_EQ(QApplication::focusWidget(), editor);
+    };
+    // A listed size typed while the box's item is that size, chosen before for other text (the
+    // second "12", typed after Ctrl+Z gave the text its old size), is applied too.
+    for (const char* typed : {"13.5", "14", "1637.5", "9", "12", "12"}) {
+        SCOPED_TRACE(typed);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        typeSize(typed);
+        typeSize(typed);
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(WuTextSizes(form), "10") << "after one Ctrl+Z";
         QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
@@ -649,10 +656,31 @@ TEST(AppWindowUser, SizeBoxShowsEverySizeWhole) {
         form.cmbFontSizeChange(U16(size));
         QApplication::processEvents();
         const QString shown = box->currentText();
-        EXPECT_EQ(shown, QLocale().toString(QLocale(QLocale::C).toDouble(QString::fromLatin1(size))));
+        // Written with the user's decimal point, without separators of thousands.
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        EXPECT_EQ(shown, locale.toString(QLocale(QLocale::C).toDouble(QString::fromLatin1(size))));
         // The line edit draws its text 2 pixels in from each side of its field, and the caret
         // one pixel after it; a text that does not fit is scrolled and shown cut.
         EXPECT_LE(line->fontMetrics().horizontalAdvance(shown) + 1 + 2 * 2, line->contentsRect().width())
             << shown.toStdString() << " in a field of " << line->contentsRect().width() << " pixels";
     }
+}
+
+// The window closed while the size box holds a size of its list, typed and not confirmed: the box
+// reports it as chosen when it loses the keyboard, and nothing of the closing window answers.
+TEST(AppWindowUser, ClosedWithASizeTypedIntoTheBox) {
+    auto w = std::make_unique<TWindowFixture>();
+    TForm1& form = w->Make();
+    QWidget* editor = WuShowAndFocus(form);
+    QTest::keyClicks(editor, QStringLiteral("words"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QComboBox* box = form.FontSizeBox();
+    box->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(box->hasFocus());
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("12"));
+    ASSERT_EQ(WuTextSizes(form), "10");
+    w.reset();
 }
