@@ -4,13 +4,17 @@
 // an adjacent list), the tool buttons after caret moves, and the status bar.
 #include <QAction>
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "AppTestUtil.h"
 #include "document/fmxCRVData.h"
 #include "document/fmxRVMarker.h"
+#include "import_word/fmxRVRTFReadProps.h"
 #include "os/Sound.h"
+#include "rtl/StringQt.h"
 #include "style/fmxRVStyle.h"
+#include "support/RVTestDocDump.h"
 #include "tables/fmxRVTable.h"
 
 using namespace apptest;
@@ -484,4 +488,37 @@ TEST(AppFormatting, ParagraphCommandsConvertTablesInTheSelection) {
     for (size_t at = twice.find("0/0"); at != std::string::npos; at = twice.find("0/0", at + 1))
         twice.replace(at, 3, "0/600");
     EXPECT_EQ(FcParaLooks(e.RVData.get(), form.Style()), twice);
+}
+
+// Paragraph Color over a selection that holds a table, saved as RTF and as DOCX and read back:
+// the paragraphs of the cells and of the nested table keep their colour as those around them do.
+TEST(AppFormatting, ParagraphColorOfCellsIsSavedAndReadBack) {
+    const std::string coloured =
+        " 0/0/bgFFFFFF00 { 0/0/bgFFFFFF00 / 0/0/bgFFFFFF00 / 0/0/bgFFFFFF00 / 0/0/bgFFFFFF00 { 0/0/bgFFFFFF00 /"
+        " 0/0/bgFFFFFF00 } } 0/0/bgFFFFFF00";
+    for (const char* ext : {".rtf", ".docx"}) {
+        SCOPED_TRACE(ext);
+        TWindowFixture w;
+        TForm1& form = w.Make();
+        TRodoVudaEdit& e = form.Editor();
+        FcSetTables(form);
+        e.SelectAll();
+        w.Dialogs->ColorAnswers.push_back(0xFFFFFF00u);
+        form.Action("btnParaColor")->trigger();
+        ASSERT_EQ(FcParaLooks(e.RVData.get(), form.Style()), coloured);
+        QTemporaryDir dir;
+        const String file = rtl::FromQString(dir.filePath(QStringLiteral("colours") + QString::fromLatin1(ext)));
+        const bool rtf = std::string(ext) == ".rtf";
+        ASSERT_TRUE(rtf ? e.SaveRTF(file, false) : e.SaveDocX(file, false));
+        TRVStyle style;
+        rvtest::TRVTestRootData doc(&style);
+        TRVRTFReaderProperties props(&doc);
+        doc.RTFProperties = &props;
+        ASSERT_TRUE(rtf ? doc.LoadRTF(file) : doc.LoadDocX(file));
+        // A DOCX cell ends with a paragraph: the one written after the nested table comes back
+        // (empty, with no colour of its own).
+        std::string want = coloured;
+        if (!rtf) want.replace(want.find("} }"), 3, "} 0/0 }");
+        EXPECT_EQ(FcParaLooks(&doc, style), want);
+    }
 }
