@@ -684,3 +684,45 @@ TEST(AppWindowUser, ClosedWithASizeTypedIntoTheBox) {
     ASSERT_EQ(WuTextSizes(form), "10");
     w.reset();
 }
+
+// A font name typed into the font box and confirmed with Enter is applied, also when the box's
+// item is still that font, chosen before for text that Ctrl+Z gave its old font back, and also
+// when typed in other letter case (applied as the list writes it); one Ctrl+Z takes each back.
+TEST(AppWindowUser, FontBoxTypedNameIsApplied) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    QWidget* editor = WuShowAndFocus(form);
+    QTest::keyClicks(editor, QStringLiteral("some words"));
+    TRodoVudaEdit& e = form.Editor();
+    auto fonts = [&] {
+        std::string r, last;
+        for (Integer i = 0; i < e.ItemCount(); ++i) {
+            if (e.GetItemStyle(i) < 0) continue;
+            const std::string f = U8(form.Style().TextStyles()->GetItem(e.GetItemStyle(i))->FontName());
+            if (f != last) r += (r.empty() ? "" : "/") + f;
+            last = f;
+        }
+        return r;
+    };
+    const std::string old = fonts();
+    QComboBox* box = form.FontBox();
+    const struct {
+        const char* Typed;
+        const char* Applied;
+    } cases[] = {{"DejaVu Sans", "DejaVu Sans"}, {"DejaVu Sans", "DejaVu Sans"}, {"dejavu serif", "DejaVu Serif"},
+        {"DejaVu Serif", "DejaVu Serif"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        box->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(box->hasFocus());
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QString::fromLatin1(c.Typed));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(fonts(), c.Applied);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(fonts(), old) << "after one Ctrl+Z";
+    }
+}
