@@ -143,6 +143,19 @@ struct TSavedFile {
 
 }  // namespace
 
+bool ReadSavedWith(const QString& File, const std::function<void(TCustomRVData& Doc, TRVStyle& Style)>& Look) {
+    TSavedFile saved(File);
+    if (!saved.Read) return false;
+    Look(saved.Doc, saved.Style);
+    return true;
+}
+
+bool WriteBytesTo(const QString& File, const std::string& Bytes) {
+    QFile f(File);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(Bytes.data(), qint64(Bytes.size())) == qint64(Bytes.size());
+}
+
 TSaved ReadSaved(const QString& File) {
     TSaved s;
     TSavedFile saved(File);
@@ -368,8 +381,8 @@ bool TProgram::Exit() {
     return ExitBy([] { Xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}); });
 }
 
-QRect TProgram::WindowGeometry() {
-    const QString out = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), FWindow});
+QRect WindowGeometry(const QString& Window) {
+    const QString out = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), Window});
     int x = 0, y = 0, w = 0, h = 0;
     for (const QString& line : out.split(QLatin1Char('\n'))) {
         const QStringList kv = line.split(QLatin1Char('='));
@@ -381,6 +394,8 @@ QRect TProgram::WindowGeometry() {
     }
     return {x, y, w, h};
 }
+
+QRect TProgram::WindowGeometry() { return rvuser::WindowGeometry(FWindow); }
 
 const QString& RvWriter() { return RvWriterPath; }
 

@@ -22,9 +22,7 @@
 
 #include "UserSession.h"
 #include "rtl/StringQt.h"
-#include "import_word/fmxRVRTFReadProps.h"
 #include "style/fmxRVStyle.h"
-#include "support/RVTestDocDump.h"
 #include "tables/fmxRVTable.h"
 
 using namespace rvuser;
@@ -35,12 +33,6 @@ namespace {
 const char* const kLetter =
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}{\\colortbl;\\red230\\green0\\blue230;}"
     "\\f0\\fs28\\cf1 Before the paste.\\par}";
-
-bool WriteFile(const QString& Name, const std::string& Bytes) {
-    QFile f(Name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return f.write(Bytes.data(), qint64(Bytes.size())) == qint64(Bytes.size());
-}
 
 // What a document holds of the formatting that must pass: the bold text ("+" between separate
 // runs), the text of each colour other than black ("RRGGBB"), the paragraphs of lists (their text
@@ -53,18 +45,11 @@ struct TLooks {
     std::vector<std::string> ListParas, Cells;
 };
 
-TLooks LooksOf(const QString& RtfFile) {
-    TLooks r;
-    TRVStyle style;
-    rvtest::TRVTestRootData doc(&style);
-    TRVRTFReaderProperties props(&doc);
-    doc.RTFProperties = &props;
-    if (!doc.LoadRTF(rtl::FromQString(RtfFile))) return r;
-    r.Read = true;
+void AddLooks(TCustomRVData& Doc, TRVStyle& Style, TLooks& r) {
     bool lastBold = false, inList = false, tableSeen = false;
-    for (Integer i = 0; i < doc.ItemCount(); ++i) {
-        TCustomRVItemInfo* item = doc.GetItem(i);
-        if (doc.IsParaStart(i)) {
+    for (Integer i = 0; i < Doc.ItemCount(); ++i) {
+        TCustomRVItemInfo* item = Doc.GetItem(i);
+        if (Doc.IsParaStart(i)) {
             if (i > 0) r.Text += "|";
             inList = item->StyleNo == rvsListMarker;
             if (inList) r.ListParas.emplace_back();
@@ -78,8 +63,8 @@ TLooks LooksOf(const QString& RtfFile) {
             continue;
         }
         if (item->StyleNo < 0) continue;
-        const std::string text = U8(doc.GetItemText(i));
-        const TFontInfo* f = style.TextStyles()->GetItem(item->StyleNo);
+        const std::string text = U8(Doc.GetItemText(i));
+        const TFontInfo* f = Style.TextStyles()->GetItem(item->StyleNo);
         r.Text += text;
         if (inList) r.ListParas.back() += text;
         const bool bold = f->Style().Contains(fmx::fsBold);
@@ -92,6 +77,11 @@ TLooks LooksOf(const QString& RtfFile) {
             r.Colours[hex] += text;
         }
     }
+}
+
+TLooks LooksOf(const QString& RtfFile) {
+    TLooks r;
+    r.Read = ReadSavedWith(RtfFile, [&](TCustomRVData& Doc, TRVStyle& Style) { AddLooks(Doc, Style, r); });
     return r;
 }
 
@@ -186,7 +176,7 @@ void RunCopy(const QString& Work) {
         Check(rtf.rfind("{\\rtf", 0) == 0, what + ": it is RTF");
         const QString file = Work + QStringLiteral("/copied-") + QString::fromLatin1(target).replace('/', '-') +
                              QStringLiteral(".rtf");
-        WriteFile(file, rtf);
+        WriteBytesTo(file, rtf);
         CheckLooks(LooksOf(file), what);
     }
     Check(p.Exit(), name + ": Alt+F4 closed the program");
@@ -197,7 +187,7 @@ void RunPaste(const QString& Work, const char* Target) {
     const std::string name = std::string("paste of ") + Target;
     const QString letter = Work + QStringLiteral("/letter-") + QString::fromLatin1(Target).replace('/', '-') +
                            QStringLiteral(".rtf");
-    WriteFile(letter, kLetter);
+    WriteBytesTo(letter, kLetter);
     TProgram p(letter);
     if (!p.Start()) {
         Check(false, name + ": the window shows the letter");

@@ -13,17 +13,13 @@
 //
 // Without xdotool, or without an X display, the test reports itself skipped.
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <map>
 #include <string>
 
-#include "MainForm.h"
 #include "UserSession.h"
-#include "import_word/fmxRVRTFReadProps.h"
-#include "rtl/StringQt.h"
+#include "WindowLayout.h"
 #include "style/fmxRVStyle.h"
-#include "support/RVTestDocDump.h"
 #include "tables/fmxRVTable.h"
 
 using namespace rvuser;
@@ -33,21 +29,11 @@ namespace {
 // The centres of the paragraph buttons of the window, from its top left corner.
 std::map<std::string, QPoint> ParagraphButtons(QSize WindowSize) {
     std::map<std::string, QPoint> r;
-    QTemporaryDir dir;
-    TAppEnvironment env;
-    env.ProgramFile = rtl::FromQString(dir.filePath(QStringLiteral("rvwriter")));
-    env.ProgramDir = rtl::FromQString(dir.path());
-    env.ConfigHome = rtl::FromQString(dir.path());
-    env.SpellChecking = false;
-    TForm1 form(env);
-    form.setAttribute(Qt::WA_DontShowOnScreen);
-    form.show();
-    form.resize(WindowSize);
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    for (const char* name : {"btnParaColor", "actParaCenter", "actParaRight", "actIndentInc"})
-        if (auto* b = form.findChild<QToolButton*>(QString::fromLatin1(name)))
-            r[name] = b->mapTo(&form, b->rect().center());
-    form.hide();
+    WithWindowLaidOut(WindowSize, [&](TForm1& Form) {
+        for (const char* name : {"btnParaColor", "actParaCenter", "actParaRight", "actIndentInc"})
+            if (auto* b = Form.findChild<QToolButton*>(QString::fromLatin1(name)))
+                r[name] = b->mapTo(&Form, b->rect().center());
+    });
     return r;
 }
 
@@ -86,12 +72,9 @@ std::string LooksOf(TCustomRVData* D, TRVStyle& St) {
 }
 
 std::string SavedLooks(const QString& File) {
-    TRVStyle style;
-    rvtest::TRVTestRootData doc(&style);
-    TRVRTFReaderProperties props(&doc);
-    doc.RTFProperties = &props;
-    if (!doc.LoadDocX(rtl::FromQString(File))) return "(not read)";
-    return LooksOf(&doc, style);
+    std::string r = "(not read)";
+    ReadSavedWith(File, [&](TCustomRVData& Doc, TRVStyle& Style) { r = LooksOf(&Doc, Style); });
+    return r;
 }
 
 // Every paragraph of the plain looks given the mark (the first words are the paragraphs).
@@ -178,7 +161,7 @@ int main(int argc, char** argv) {
             if (std::string(c.Button) == "btnParaColor") {
                 // The popup lists the colours by name: typing a name goes to it, Enter chooses it.
                 Sleep(500);
-                Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("yellow")});
+                Type("yellow");
                 Keys({QStringLiteral("Return")});
                 Sleep(300);
             }

@@ -9,13 +9,11 @@
 //
 // Without xdotool, or without an X display, the test reports itself skipped.
 #include <QDir>
-#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "UserSession.h"
@@ -47,19 +45,6 @@ int PageWidth(const QRect& Window) {
     return widest;
 }
 
-QRect Geometry(const QString& Window) {
-    const QString out = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), Window});
-    int x = 0, y = 0, w = 0, h = 0;
-    for (const QString& line : out.split(QLatin1Char('\n'))) {
-        const QStringList kv = line.split(QLatin1Char('='));
-        if (kv.size() != 2) continue;
-        if (kv[0] == QLatin1String("X")) x = kv[1].toInt();
-        if (kv[0] == QLatin1String("Y")) y = kv[1].toInt();
-        if (kv[0] == QLatin1String("WIDTH")) w = kv[1].toInt();
-        if (kv[0] == QLatin1String("HEIGHT")) h = kv[1].toInt();
-    }
-    return {x, y, w, h};
-}
 
 }  // namespace
 
@@ -68,10 +53,7 @@ int main(int argc, char** argv) {
     if (const int rc = Init(argc, argv, "test_app_preview_zoom")) return rc;
     QTemporaryDir work(QDir::currentPath() + QStringLiteral("/app_preview_zoom-XXXXXX"));
     const QString letter = work.filePath(QStringLiteral("letter.rtf"));
-    {
-        QFile f(letter);
-        Check(f.open(QIODevice::WriteOnly) && f.write(kLetter) == qint64(std::strlen(kLetter)), "the letter is written");
-    }
+    Check(WriteBytesTo(letter, kLetter), "the letter is written");
     TProgram p(letter);
     const bool started = p.Start();
     Check(started, "the window shows the letter");
@@ -87,7 +69,7 @@ int main(int argc, char** argv) {
         if (id != p.WindowId()) preview = id;
     Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), preview});
     Sleep(500);
-    const QRect window = Geometry(preview);
+    const QRect window = WindowGeometry(preview);
     // The zoom box follows the label "Zoom:" at the left of the tool bar (8 pixels in, the
     // layout's spacing after the label): a click into its text.
     const QPoint box = window.topLeft() +
@@ -96,7 +78,7 @@ int main(int argc, char** argv) {
         Click(box);
         Sleep(200);
         Keys({QStringLiteral("ctrl+a")});
-        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QString::fromLatin1(Zoom)});
+        Type(Zoom);
         Keys({QStringLiteral("Return")});
         Sleep(700);
         return PageWidth(window);
