@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -138,15 +139,27 @@ void TForm1::InitFormatting() {
     };
     connect(FFontBox, &QComboBox::textActivated, this,
         [this, guarded](const QString& Text) { guarded([&] { cmbFontChange(rtl::FromQString(Text)); })(); });
-    connect(FFontBox->lineEdit(), &QLineEdit::returnPressed, this, [this, guarded] {
-        if (FFontBox->findText(FFontBox->currentText()) < 0) guarded([&] { cmbFontChange(rtl::FromQString(FFontBox->currentText())); })();
-    });
     connect(FFontSizeBox, &QComboBox::textActivated, this,
         [this, guarded](const QString& Text) { guarded([&] { cmbFontSizeChange(rtl::FromQString(Text)); })(); });
-    connect(FFontSizeBox->lineEdit(), &QLineEdit::returnPressed, this, [this, guarded] {
-        if (FFontSizeBox->findText(FFontSizeBox->currentText()) < 0)
-            guarded([&] { cmbFontSizeChange(rtl::FromQString(FFontSizeBox->currentText())); })();
-    });
+    // Enter applies the text typed, listed or not. The box itself reports a listed text as chosen
+    // (after this) only when it differs from its current item's, which may be one chosen earlier
+    // for other text: the item typed becomes the current one here, written as the list writes it
+    // (the box matches names whatever their case), so that the box reports nothing more and the
+    // text typed is applied once, whatever was chosen before.
+    auto enterApplies = [this, guarded](QComboBox* Box, void (TForm1::*Change)(const String&)) {
+        connect(Box->lineEdit(), &QLineEdit::returnPressed, this, [this, guarded, Box, Change] {
+            QString text = Box->currentText();
+            if (const int i = Box->findText(text, Qt::MatchFixedString); i >= 0) {
+                const QSignalBlocker block(Box);
+                Box->setCurrentIndex(i);
+                text = Box->itemText(i);
+                Box->setEditText(text);
+            }
+            guarded([&] { (this->*Change)(rtl::FromQString(text)); })();
+        });
+    };
+    enterApplies(FFontBox, &TForm1::cmbFontChange);
+    enterApplies(FFontSizeBox, &TForm1::cmbFontSizeChange);
     connect(FZoomBox, &QComboBox::textActivated, this,
         [this, guarded](const QString& Text) { guarded([&] { cmbZoomChange(rtl::FromQString(Text)); })(); });
     rveSelect();

@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPalette>
@@ -31,6 +32,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -381,6 +383,13 @@ TForm1::TForm1(TAppEnvironment Environment) : FEnv(std::move(Environment)) {
 }
 
 TForm1::~TForm1() {
+    // A box being edited loses the keyboard as the window goes and may then report its text as
+    // chosen: nothing of this window, half destroyed by then, may answer it.
+    for (QComboBox* box : {FFontBox, FFontSizeBox, FZoomBox})
+        if (box) {
+            box->disconnect(this);
+            if (QLineEdit* line = box->lineEdit()) line->disconnect(this);
+        }
     // The spell checker lets go of the editor before the editor goes; the print component
     // shares the editor's items and goes first too.
     FSpellChecker.reset();
@@ -549,9 +558,27 @@ void TForm1::CreateToolBar() {
     FFontSizeBox->setEditable(true);
     for (const char* s : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
         FFontSizeBox->addItem(QString::fromLatin1(s));
+    FFontSizeBox->setMinimumWidth(SizeBoxWidth(FFontSizeBox));
     // Choosing a font or size applies it through the formatting commands (InitFormatting).
     flow->addWidget(FFontBox);
     flow->addWidget(FFontSizeBox);
+}
+
+int TForm1::SizeBoxWidth(QComboBox* Box) {
+    // The widest text the box shows for a size it takes: sizes from 1 to 1638 points are written
+    // with six significant digits at most ("1637.75", "1.23457"), so six of the widest digit and
+    // the decimal separator; the line edit needs its margins (2 pixels a side), the caret's
+    // pixel beside the text, and one digit to spare for the style's rounding of its frame.
+    const QFontMetrics fm = Box->fontMetrics();
+    QChar digit = u'0';
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(digit)) digit = QChar(d);
+    const QString widest = QString(4, digit) + QLocale().decimalPoint() + QString(2, digit);
+    QStyleOptionComboBox opt;
+    opt.initFrom(Box);
+    opt.editable = true;
+    const QSize text(fm.horizontalAdvance(widest) + 2 * 2 + 1 + fm.horizontalAdvance(digit), fm.height());
+    return Box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, Box).width();
 }
 
 void TForm1::CreateStatusBar() {

@@ -309,6 +309,8 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
+    // The width of the size box that shows every size it takes whole.
+    static int SizeBoxWidth(QComboBox* Box);
     void InitSpelling();
     void LanguageMenuItemClick(QAction* Item);
     void ApplyToolbarTheme(bool Dark);

@@ -1,16 +1,21 @@
 // The formatting commands on selections, checked by a dump of the document's styles: the four
 // toggles following the caret's style, font name and size boxes, colours through the colour
-// popup, alignment, indents, bullets and numbering (joining an adjacent list), the tool buttons
-// after caret moves, and the status bar.
+// popup, alignment, indents and Paragraph Color (over tables too), bullets and numbering (joining
+// an adjacent list), the tool buttons after caret moves, and the status bar.
 #include <QAction>
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "AppTestUtil.h"
 #include "document/fmxCRVData.h"
 #include "document/fmxRVMarker.h"
+#include "import_word/fmxRVRTFReadProps.h"
 #include "os/Sound.h"
+#include "rtl/StringQt.h"
 #include "style/fmxRVStyle.h"
+#include "support/RVTestDocDump.h"
+#include "tables/fmxRVTable.h"
 
 using namespace apptest;
 
@@ -358,4 +363,162 @@ TEST(AppFormatting, StatusBarAndEditActions) {
     EXPECT_EQ(e.ZoomPercent(), 300.f);
     form.cmbZoomChange(u"50%");
     EXPECT_EQ(e.ZoomPercent(), 50.f);
+}
+
+namespace {
+
+// The paragraphs of a document and of its tables' cells, in document order, each as
+// "<align>/<left indent>[/bg<colour>]", joined by " "; a table's cells are in "{...}", cells
+// separated by "/".
+std::string FcParaLooks(TCustomRVData* D, TRVStyle& St) {
+    std::string r;
+    char buf[32];
+    for (Integer i = 0; i < D->ItemCount(); ++i) {
+        TCustomRVItemInfo* item = D->GetItem(i);
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(item)) {
+            r += " {";
+            bool first = true;
+            for (Integer row = 0; row < t->RowCount(); ++row)
+                for (Integer c = 0; c < t->Rows()->Get(row)->Count(); ++c)
+                    if (TRVTableCellData* cell = t->Rows()->Get(row)->Get(c)) {
+                        if (!first) r += " /";
+                        first = false;
+                        r += FcParaLooks(cell->GetRVData(), St);
+                    }
+            r += " }";
+            continue;
+        }
+        if (!D->IsParaStart(i)) continue;
+        const TParaInfo* p = St.ParaStyles()->GetItem(item->ParaNo);
+        r += " " + std::to_string(int(p->Alignment())) + "/" + std::to_string(p->LeftIndent());
+        if (p->Background()->Color()) {
+            std::snprintf(buf, sizeof buf, "/bg%08X", unsigned(p->Background()->Color()));
+            r += buf;
+        }
+    }
+    return r;
+}
+
+// "before", a 2 x 2 table whose last cell holds a nested 2 x 1 table with a paragraph before it,
+// "after"; a paragraph of text in every other cell.
+void FcSetTables(TForm1& Form) {
+    TRodoVudaEdit& e = Form.Editor();
+    e.Clear();
+    TCustomRVData* data = e.RVData.get();
+    data->AddNL(u"before", 0, 0);
+    TRVTableItemInfo* table = RVCreateTableItem(data, 2, 2);
+    const char16_t* texts[] = {u"a", u"b", u"c", u"d"};
+    for (Integer r = 0; r < 2; ++r)
+        for (Integer c = 0; c < 2; ++c) {
+            TRVTableCellData* cell = table->Rows()->Get(r)->Get(c);
+            cell->Clear();
+            cell->AddNL(texts[r * 2 + c], 0, 0);
+            if (r == 1 && c == 1) {
+                TRVTableItemInfo* nested = RVCreateTableItem(cell, 2, 1);
+                for (Integer n = 0; n < 2; ++n) {
+                    TRVTableCellData* inner = nested->Rows()->Get(n)->Get(0);
+                    inner->Clear();
+                    inner->AddNL(n == 0 ? u"inner one" : u"inner two", 0, 0);
+                }
+                cell->AddItem(u"", nested);
+            }
+        }
+    data->AddItem(u"", table);
+    data->AddNL(u"after", 0, 0);
+    e.Format();
+}
+
+}  // namespace
+
+// Paragraph Color, the alignments and the indents over selections that hold a table (with a
+// nested table in a cell) and text around it: every paragraph of the selection takes the
+// command, those outside it keep their look, and one Undo gives the document back as it was.
+TEST(AppFormatting, ParagraphCommandsConvertTablesInTheSelection) {
+    const std::string plain = " 0/0 { 0/0 / 0/0 / 0/0 / 0/0 { 0/0 / 0/0 } } 0/0";
+    const struct {
+        const char* Action;
+        TRVColor Color;  // answered by the colour popup
+        const char* Look;
+    } cases[] = {
+        {"btnParaColor", 0xFFFFFF00u, "0/0/bgFFFFFF00"},
+        {"actParaRight", 0, "1/0"},
+        {"actParaCenter", 0, "2/0"},
+        {"actParaJustify", 0, "3/0"},
+        {"actIndentInc", 0, "0/300"},
+    };
+    // Whole paragraphs (from "before" to "after"), and from inside "before" to inside "after".
+    const struct {
+        Integer StartOffs, EndOffs;
+    } selections[] = {{1, 6}, {3, 2}};
+    for (const auto& c : cases)
+        for (const auto& s : selections) {
+            SCOPED_TRACE(std::string(c.Action) + " from offset " + std::to_string(s.StartOffs));
+            TWindowFixture w;
+            TForm1& form = w.Make();
+            TRodoVudaEdit& e = form.Editor();
+            FcSetTables(form);
+            TCustomRVData* data = e.RVData.get();
+            ASSERT_EQ(FcParaLooks(data, form.Style()), plain);
+            e.SetSelectionBounds(0, s.StartOffs, 2, s.EndOffs);
+            if (c.Color) w.Dialogs->ColorAnswers.push_back(c.Color);
+            form.Action(c.Action)->trigger();
+            std::string all = plain;
+            for (size_t at = all.find("0/0"); at != std::string::npos; at = all.find("0/0", at + 1))
+                all.replace(at, 3, c.Look);
+            EXPECT_EQ(FcParaLooks(data, form.Style()), all);
+            e.Undo();
+            EXPECT_EQ(FcParaLooks(data, form.Style()), plain) << "after one Undo";
+            e.Redo();
+            EXPECT_EQ(FcParaLooks(data, form.Style()), all) << "after Redo";
+        }
+    // Decreasing the indent takes every paragraph back from an increase.
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    TRodoVudaEdit& e = form.Editor();
+    FcSetTables(form);
+    e.SelectAll();
+    form.Action("actIndentInc")->trigger();
+    form.Action("actIndentInc")->trigger();
+    form.Action("actIndentDec")->trigger();
+    std::string once = plain;
+    for (size_t at = once.find("0/0"); at != std::string::npos; at = once.find("0/0", at + 1)) once.replace(at, 3, "0/300");
+    EXPECT_EQ(FcParaLooks(e.RVData.get(), form.Style()), once);
+    e.Undo();
+    std::string twice = plain;
+    for (size_t at = twice.find("0/0"); at != std::string::npos; at = twice.find("0/0", at + 1))
+        twice.replace(at, 3, "0/600");
+    EXPECT_EQ(FcParaLooks(e.RVData.get(), form.Style()), twice);
+}
+
+// Paragraph Color over a selection that holds a table, saved as RTF and as DOCX and read back:
+// the paragraphs of the cells and of the nested table keep their colour as those around them do.
+TEST(AppFormatting, ParagraphColorOfCellsIsSavedAndReadBack) {
+    const std::string coloured =
+        " 0/0/bgFFFFFF00 { 0/0/bgFFFFFF00 / 0/0/bgFFFFFF00 / 0/0/bgFFFFFF00 / 0/0/bgFFFFFF00 { 0/0/bgFFFFFF00 /"
+        " 0/0/bgFFFFFF00 } } 0/0/bgFFFFFF00";
+    for (const char* ext : {".rtf", ".docx"}) {
+        SCOPED_TRACE(ext);
+        TWindowFixture w;
+        TForm1& form = w.Make();
+        TRodoVudaEdit& e = form.Editor();
+        FcSetTables(form);
+        e.SelectAll();
+        w.Dialogs->ColorAnswers.push_back(0xFFFFFF00u);
+        form.Action("btnParaColor")->trigger();
+        ASSERT_EQ(FcParaLooks(e.RVData.get(), form.Style()), coloured);
+        QTemporaryDir dir;
+        const String file = rtl::FromQString(dir.filePath(QStringLiteral("colours") + QString::fromLatin1(ext)));
+        const bool rtf = std::string(ext) == ".rtf";
+        ASSERT_TRUE(rtf ? e.SaveRTF(file, false) : e.SaveDocX(file, false));
+        TRVStyle style;
+        rvtest::TRVTestRootData doc(&style);
+        TRVRTFReaderProperties props(&doc);
+        doc.RTFProperties = &props;
+        ASSERT_TRUE(rtf ? doc.LoadRTF(file) : doc.LoadDocX(file));
+        // A DOCX cell ends with a paragraph: the one written after the nested table comes back
+        // (empty, with no colour of its own).
+        std::string want = coloured;
+        if (!rtf) want.replace(want.find("} }"), 3, "} 0/0 }");
+        EXPECT_EQ(FcParaLooks(&doc, style), want);
+    }
 }

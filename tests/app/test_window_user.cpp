@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -582,4 +583,146 @@ TEST(AppWindowUser, OneNameForTheProgram) {
     for (const auto& m : w.Dialogs->Informations) about += m;
     for (const auto& m : w.Dialogs->Messages) about += m;
     EXPECT_NE(about.find(product), std::string::npos) << about;
+}
+
+namespace {
+
+// The sizes of the document's text items, "/" between them (one when all are equal).
+std::string WuTextSizes(TForm1& Form) {
+    std::string r, last;
+    TRodoVudaEdit& e = Form.Editor();
+    for (Integer i = 0; i < e.ItemCount(); ++i) {
+        if (e.GetItemStyle(i) < 0) continue;
+        QLocale c(QLocale::C);
+        c.setNumberOptions(QLocale::OmitGroupSeparator);
+        const std::string s = c.toString(double(Form.Style().TextStyles()->GetItem(e.GetItemStyle(i))->Size())).toStdString();
+        if (s != last) r += (r.empty() ? "" : "/") + s;
+        last = s;
+    }
+    return r;
+}
+
+}  // namespace
+
+// A size typed into the size box and confirmed with Enter, one the box lists or not, and then
+// typed and confirmed once more: the selection takes it, the editor has the keyboard again, one
+// Ctrl+Z takes it back and Ctrl+Y brings it again.
+TEST(AppWindowUser, SizeBoxTypedSizeIsOneUndoStep) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    QWidget* editor = WuShowAndFocus(form);
+    QTest::keyClicks(editor, QStringLiteral("some words"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(WuTextSizes(form), "10");
+    QComboBox* box = form.FontSizeBox();
+    auto typeSize = [&](const char* Typed) {
+        box->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(box->hasFocus());
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QString::fromLatin1(Typed));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(WuTextSizes(form), Typed);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+    };
+    // A listed size typed while the box's item is that size, chosen before for other text (the
+    // second "12", typed after Ctrl+Z gave the text its old size), is applied too.
+    for (const char* typed : {"13.5", "14", "1637.5", "9", "12", "12"}) {
+        SCOPED_TRACE(typed);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        typeSize(typed);
+        typeSize(typed);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(WuTextSizes(form), "10") << "after one Ctrl+Z";
+        QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(WuTextSizes(form), typed) << "after Ctrl+Y";
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(WuTextSizes(form), "10") << "after Ctrl+Z again";
+    }
+}
+
+// The size box shows every size it takes whole: its text and the caret after it fit in its field
+// (sizes from 1 to 1638 points, written with six significant digits at most).
+TEST(AppWindowUser, SizeBoxShowsEverySizeWhole) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    QWidget* editor = WuShowAndFocus(form);
+    QTest::keyClicks(editor, QStringLiteral("words"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QComboBox* box = form.FontSizeBox();
+    QLineEdit* line = box->lineEdit();
+    for (const char* size : {"8", "13.5", "72", "100.5", "1637.75", "1.23457", "1638", "888.888"}) {
+        SCOPED_TRACE(size);
+        form.cmbFontSizeChange(U16(size));
+        QApplication::processEvents();
+        const QString shown = box->currentText();
+        // Written with the user's decimal point, without separators of thousands.
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        EXPECT_EQ(shown, locale.toString(QLocale(QLocale::C).toDouble(QString::fromLatin1(size))));
+        // The line edit draws its text 2 pixels in from each side of its field, and the caret
+        // one pixel after it; a text that does not fit is scrolled and shown cut.
+        EXPECT_LE(line->fontMetrics().horizontalAdvance(shown) + 1 + 2 * 2, line->contentsRect().width())
+            << shown.toStdString() << " in a field of " << line->contentsRect().width() << " pixels";
+    }
+}
+
+// The window closed while the size box holds a size of its list, typed and not confirmed: the box
+// reports it as chosen when it loses the keyboard, and nothing of the closing window answers.
+TEST(AppWindowUser, ClosedWithASizeTypedIntoTheBox) {
+    auto w = std::make_unique<TWindowFixture>();
+    TForm1& form = w->Make();
+    QWidget* editor = WuShowAndFocus(form);
+    QTest::keyClicks(editor, QStringLiteral("words"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QComboBox* box = form.FontSizeBox();
+    box->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(box->hasFocus());
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("12"));
+    ASSERT_EQ(WuTextSizes(form), "10");
+    w.reset();
+}
+
+// A font name typed into the font box and confirmed with Enter is applied, also when the box's
+// item is still that font, chosen before for text that Ctrl+Z gave its old font back, and also
+// when typed in other letter case (applied as the list writes it); one Ctrl+Z takes each back.
+TEST(AppWindowUser, FontBoxTypedNameIsApplied) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    QWidget* editor = WuShowAndFocus(form);
+    QTest::keyClicks(editor, QStringLiteral("some words"));
+    TRodoVudaEdit& e = form.Editor();
+    auto fonts = [&] {
+        std::string r, last;
+        for (Integer i = 0; i < e.ItemCount(); ++i) {
+            if (e.GetItemStyle(i) < 0) continue;
+            const std::string f = U8(form.Style().TextStyles()->GetItem(e.GetItemStyle(i))->FontName());
+            if (f != last) r += (r.empty() ? "" : "/") + f;
+            last = f;
+        }
+        return r;
+    };
+    const std::string old = fonts();
+    QComboBox* box = form.FontBox();
+    const struct {
+        const char* Typed;
+        const char* Applied;
+    } cases[] = {{"DejaVu Sans", "DejaVu Sans"}, {"DejaVu Sans", "DejaVu Sans"}, {"dejavu serif", "DejaVu Serif"},
+        {"DejaVu Serif", "DejaVu Serif"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        box->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(box->hasFocus());
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QString::fromLatin1(c.Typed));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(fonts(), c.Applied);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(fonts(), old) << "after one Ctrl+Z";
+    }
 }

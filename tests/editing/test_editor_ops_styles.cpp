@@ -66,6 +66,36 @@ TEST_F(EditorOpsTest, ApplyStyleConversionAsksTheGateOnlyWithASelection) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "0>2 text"), calls.end());
 }
 
+// A conversion that gives every selected item the style it has (a size applied twice, a style
+// applied to text that has it) changes nothing and leaves no empty step: the step before it is
+// the one Undo takes back.
+TEST_F(EditorOpsTest, TextStyleChangingNothingLeavesNoEmptyStep) {
+    E->OnStyleConversion = [](TCustomRodoVudaEdit*, Integer, Integer UserData, bool, Integer& NewStyleNo) {
+        NewStyleNo = UserData;
+    };
+    const struct {
+        const char* Name;
+        Integer S, SO, E, EO;  // the selection
+    } selections[] = {{"in one item", 0, 1, 0, 3}, {"over items", 0, 1, 2, 3}, {"inside an item", 1, 2, 1, 3}};
+    for (const auto& s : selections) {
+        SCOPED_TRACE(s.Name);
+        Prepare("ab/0/0 cd/1/0[S] ef/0/1", 0, 1);
+        const std::string before = State();
+        Select(s.S, s.SO, s.E, s.EO);
+        ASSERT_TRUE(E->ApplyStyleConversion(2, true));
+        const std::string once = State();
+        const Integer steps = UndoGroups();
+        // The selection is the converted text again.
+        EXPECT_FALSE(E->ApplyStyleConversion(2, true));
+        EXPECT_EQ(State(), once);
+        EXPECT_EQ(UndoGroups(), steps);
+        EXPECT_FALSE(E->ApplyTextStyle(2));
+        EXPECT_EQ(UndoGroups(), steps);
+        E->Undo();
+        EXPECT_EQ(State(), before) << "one Undo";
+    }
+}
+
 TEST_F(EditorOpsTest, ApplyParaStyleConversionNeedsAHandler) {
     Prepare("ab/0/0 cd/0/1", 1, 1);
     EXPECT_FALSE(E->ApplyParaStyleConversion(5, true));

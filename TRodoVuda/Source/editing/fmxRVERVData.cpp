@@ -209,6 +209,10 @@ void TRVEditRVData::EndUndoSequence() {
     UndoDest = udNone;
 }
 
+void TRVEditRVData::DropUnchangedStep() {
+    if (UndoList->GroupModeCount == 0) EndUndoSequence();
+}
+
 void TRVEditRVData::SetUndoGroupMode(bool GroupUndo) { UndoList->SetUndoGroupMode(GroupUndo, GetUndoEditor()); }
 
 void TRVEditRVData::BeginUndoGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption) {

@@ -153,6 +153,9 @@ public:
     void BeginNamedUndoSequence(TRVUndoType UndoType, const TRVUnicodeString& Caption, bool AllowFinalize) override;
     void BeginRedoSequence(TRVUndoType UndoType, const TRVUnicodeString& Caption) override;
     void EndUndoSequence();
+    // Ends the step begun for an edit that then changed nothing, so that it leaves no empty step
+    // for Undo; inside an undo group (whose steps an outer edit collects) the step stays.
+    void DropUnchangedStep();
     void SetUndoGroupMode(bool GroupUndo);
     void BeginUndoGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption) override;
     void EndUndoGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption) override;

@@ -468,6 +468,7 @@ bool TRVEditRVData::ApplyStyleConversion_(Integer UserData, TRVEStyleConversionT
             ValidDrawItem(*this, CaretDrawItemNo)) {
             BeginUndoSequence(rvutStyleNo, true);
             changed = ApplyStyleConversion_ConvertItem(R, itemNo);
+            if (!changed) DropUnchangedStep();
             if (changed) {
                 const Integer offs = GetOffsetInCurItem();
                 {
@@ -491,7 +492,10 @@ bool TRVEditRVData::ApplyStyleConversion_(Integer UserData, TRVEStyleConversionT
     TCustomRVFormattedData::GetSelBounds(dStart, dEnd, dStartOffs, dEndOffs, true);
     Integer S = -1, E = -1, SO = 0, EO = 0;
     StoreSelBounds(S, E, SO, EO, true);
-    if (S < 0 || E < 0 || S >= ItemCount() || E >= ItemCount()) return false;
+    if (S < 0 || E < 0 || S >= ItemCount() || E >= ItemCount()) {
+        DropUnchangedStep();
+        return false;
+    }
     Integer rawS = -1, rawE = -1, rawSO = 0, rawEO = 0;
     StoreSelBounds(rawS, rawE, rawSO, rawEO, false);
     const bool backwards = rawS != S || rawSO != SO;
@@ -540,7 +544,11 @@ bool TRVEditRVData::ApplyStyleConversion_(Integer UserData, TRVEStyleConversionT
             changed = true;
         }
     }
-    if (!changed) return false;
+    if (!changed) {
+        // Every item already had its converted style (a size applied again): no step for Undo.
+        DropUnchangedStep();
+        return false;
+    }
 
     ApplyStyleConversion_Concate(R);
     const TRVCoord w1 = CalculateParaSectionsMinWidthDef(R.S2, R.E2);

@@ -178,6 +178,19 @@ struct TSavedFile {
 
 }  // namespace
 
+bool ReadSavedWith(const QString& File, const std::function<void(TCustomRVData& Doc, TRVStyle& Style)>& Look) {
+    TSavedFile saved(File);
+    if (!saved.Read) return false;
+    Look(saved.Doc, saved.Style);
+    return true;
+}
+
+bool WriteBytesTo(const QString& File, const std::string& Bytes) {
+    QFile f(File);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(Bytes.data(), qint64(Bytes.size())) == qint64(Bytes.size());
+}
+
 TSaved ReadSaved(const QString& File) {
     TSaved s;
     TSavedFile saved(File);
@@ -542,8 +555,8 @@ bool ChooseZoom(TProgram& P, int& CurrentPercent, int TargetPercent) {
     return true;
 }
 
-QRect TProgram::WindowGeometry() {
-    const QString out = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), FWindow});
+QRect WindowGeometry(const QString& Window) {
+    const QString out = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), Window});
     int x = 0, y = 0, w = 0, h = 0;
     for (const QString& line : out.split(QLatin1Char('\n'))) {
         const QStringList kv = line.split(QLatin1Char('='));
@@ -555,6 +568,8 @@ QRect TProgram::WindowGeometry() {
     }
     return {x, y, w, h};
 }
+
+QRect TProgram::WindowGeometry() { return rvuser::WindowGeometry(FWindow); }
 
 const QString& RvWriter() { return RvWriterPath; }
 

@@ -17,6 +17,7 @@
 #include "rtl/SysUtils.h"
 
 class TCustomRVData;
+class TRVStyle;
 
 namespace rvuser {
 
@@ -96,6 +97,16 @@ TSavedDocument ReadSavedDocument(const QString& File);
 // between rows, "|" between paragraphs of a cell, and a table inside a cell in brackets:
 // "A1 B1 | Top outer|[t11 t12 | t21 t22]". "(not read)" when the file cannot be read.
 std::string SavedTableText(const QString& File);
+
+// A saved document read through the engine as the program reads it (".docx" as DOCX, any other
+// as RTF), handed to Look with its style sheet; false when it cannot be read.
+bool ReadSavedWith(const QString& File, const std::function<void(TCustomRVData& Doc, TRVStyle& Style)>& Look);
+
+// A file of the bytes; false when it cannot be written.
+bool WriteBytesTo(const QString& File, const std::string& Bytes);
+
+// Where a window is on the screen.
+QRect WindowGeometry(const QString& Window);
 
 // The ids of the visible windows of a process (its main window, and a dialog or message box it
 // shows).
