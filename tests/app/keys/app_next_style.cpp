@@ -203,11 +203,17 @@ void Between(TSession& S, const TBetween& B, TEventLog& Log) {
     } else if (name == "a menu opened and closed") {
         S.Key("alt+t").Pause("0.4").Key("Escape").Pause("0.2").Key("Escape").Pause("0.2");
     } else if (name == "a dialog opened and cancelled") {
-        // File, Save As: the file dialog, cancelled with Escape.
-        S.Key("alt+t").Pause("0.4").Key("Left").Pause("0.3").Key("Left").Pause("0.3").Key("Left").Pause("0.3")
-            .Key("a");
-        S.Go();
+        // File, Save As: the file dialog, cancelled with Escape. Each key waits for the menu it
+        // goes to (a popup window of its own), so that a slow machine takes the same path.
         const qint64 pid = S.P.ProcessId();
+        S.Key("alt+t").Go();
+        WaitForWindowCount(pid, 2, 5000);
+        for (int i = 0; i < 3; ++i) {
+            S.Key("Left").Pause("0.3").Go();
+            WaitForWindowCount(pid, 2, 5000);
+        }
+        S.Key("a");
+        S.Go();
         Log.DialogShown = WaitForWindowCount(pid, 2, 15000) && Log.DialogShown;
         S.Key("Escape").Go();
         Log.DialogGone = WaitForWindowCount(pid, 1, 15000) && Log.DialogGone;
