@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "document/fmxRVDocParams.h"
+#include "document/fmxRVFReaderImpl.h"
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemRects.h"
 #include "document/fmxRVNote.h"
@@ -515,6 +516,7 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
         item->Inserted(doc, at);
         if (HFType != rtf_hf_MainText || dynamic_cast<TRVNoteData*>(doc)) item->AfterLoading(FDocFormat);
         if (!IsPlainTextItem(item)) doc->DoOnAddSpecialItem(at);
+        if (item->StyleNo == rvsTable) NumberTableFields(doc, at);
         if (item->StyleNo == rvsNoteReference) LastNoteRefIndex = at;
         if (item->StyleNo == rvsListMarker) LastMarkerIndex = at;
         return;
@@ -545,6 +547,7 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
                 }
             }
             raw->AfterLoading(FDocFormat);
+            if (raw->StyleNo == rvsTable) NumberTableFields(RVData, InsertPoint);
             Index = InsertPoint;
             ++InsertPoint;
             LastMarkerIndex = raw->StyleNo == rvsListMarker ? Index : LastMarkerIndex;
@@ -581,10 +584,34 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
     item->Inserted(RVData, InsertPoint);
     item->AfterLoading(FDocFormat);
     if (!IsPlainTextItem(item)) RVData->DoOnAddSpecialItem(InsertPoint);
+    if (item->StyleNo == rvsTable) NumberTableFields(RVData, InsertPoint);
     LastNoteRefIndex = item->StyleNo == rvsNoteReference ? InsertPoint : -1;
     if (item->StyleNo == rvsListMarker) LastMarkerIndex = InsertPoint;
     ++InsertPoint;
     ++NonFirstItemsAdded;
+}
+
+// A table's rows are read into cells of tables that stand in no document yet (the row buffer,
+// then the table itself), and such cells keep no numbering: the footnotes, endnotes and
+// sequence fields in them joined no list. Once the table stands in Doc at ItemNo they join
+// Doc's list in document order (a nested table's with its outermost table, whose placing is the
+// first at which they can), so they show their numbers and count before the notes after the
+// table. The number labels inside those notes were made before the notes had numbers: they take
+// them now. A read that holds the list's registration for its end adds the fields itself.
+void TRVRTFReaderProperties::NumberTableFields(TCustomRVData* Doc, Integer ItemNo) {
+    TRVSeqList* list = Doc->GetSeqList(false);
+    if (list && list == RVDeferredSeqList()) return;
+    RVAddSeqFieldsInList(Doc, ItemNo, ItemNo + 1);
+    if (!Doc->GetSeqList(false)) return;
+    RVForEachLeafItemInOrder(Doc, ItemNo, ItemNo + 1, [](TCustomRVData*, Integer, TCustomRVItemInfo* Item) {
+        if (!Item->GetBoolValue(rvbpIsNote)) return;
+        auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Item);
+        TCustomRVData* noteDoc = note ? note->Document() : nullptr;
+        if (!noteDoc) return;
+        for (Integer i = 0; i < noteDoc->ItemCount(); ++i)
+            if (noteDoc->GetItem(i)->StyleNo == rvsNoteReference)
+                if (auto* label = dynamic_cast<TRVNoteReferenceItemInfo*>(noteDoc->GetItem(i))) label->RefreshText();
+    });
 }
 
 bool TRVRTFReaderProperties::CanContinueParagraph() {
