@@ -7,6 +7,7 @@
 // read back, the notes stay in their cells.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -217,6 +218,68 @@ TEST_P(CellNotes, NotesStayInTheirCellsWhenSavedAndReadAgain) {
     EXPECT_EQ(WrittenAndReadBack(true), c.Expected) << c.File << " through RTF";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CellNotes, ::testing::ValuesIn(kCellNotesCases));
+INSTANTIATE_TEST_SUITE_P(Files, CellNotes, ::testing::ValuesIn(kCellNotesCases),
+                         [](const ::testing::TestParamInfo<CellNotesCase>& I) {
+                             std::string name;
+                             for (const char* p = I.param.File; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+}  // namespace
+
+namespace {
+
+// Short RTF as other writers shape it: a note as the first thing in a table; in a row that never
+// ends (the row's content stays in the text, the note numbered with its number inside); with a
+// custom mark and no \chftn (the mark is the note's format; the note still counts); in a table
+// nested with \itap and \nestcell.
+struct CellNotesRtfCase {
+    const char* Name;
+    const char* Rtf;       // the body, between the header and the closing brace
+    const char* Expected;  // CellNotesDump of the document read
+};
+
+const CellNotesRtfCase kCellNotesRtfCases[] = {
+    {"FirstInTable",
+     "\\trowd\\cellx2000\\cellx4000\\pard\\intbl{\\super\\chftn}{\\*\\footnote\\pard\\plain{\\super\\chftn} Tax.}\\cell"
+     "\\pard\\intbl B\\cell\\row\\pard After{\\super\\chftn}{\\*\\footnote\\pard\\plain{\\super\\chftn} Later.}\\par",
+     "table 1x2\n  cell 0,0\n    [fn 1: ^1 Tax.]\n  cell 0,1\n    B\nAfter[fn 2: ^2 Later.]\n"},
+    {"RowNeverEnds",
+     "\\trowd\\cellx2000\\pard\\intbl A{\\super\\chftn}{\\*\\footnote\\pard\\plain{\\super\\chftn} Open.}\\cell"
+     "\\pard After{\\super\\chftn}{\\*\\footnote\\pard\\plain{\\super\\chftn} Later.}\\par",
+     "A[fn 1: ^1 Open.]\nAfter[fn 2: ^2 Later.]\n"},
+    {"CustomMark",
+     "\\trowd\\cellx2000\\pard\\intbl see*{\\*\\footnote\\pard\\plain * Custom.}\\cell\\row"
+     "\\pard After{\\super\\chftn}{\\*\\footnote\\pard\\plain{\\super\\chftn} Later.}\\par",
+     "table 1x1\n  cell 0,0\n    see[fn *: * Custom.]\nAfter[fn 2: ^2 Later.]\n"},
+    {"NestedWithItap",
+     "\\trowd\\cellx4000\\pard\\intbl Outer\\par"
+     "\\pard\\intbl\\itap2 In{\\super\\chftn}{\\*\\footnote\\pard\\plain{\\super\\chftn} Deep.}\\nestcell"
+     "{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}{\\nonesttables\\par}\\pard\\intbl Tail\\cell\\row"
+     "\\pard After{\\super\\chftn}{\\*\\footnote\\pard\\plain{\\super\\chftn} Later.}\\par",
+     "table 1x1\n  cell 0,0\n    Outer\n    table 1x1\n      cell 0,0\n        In[fn 1: ^1 Deep.]\n    Tail\n"
+     "After[fn 2: ^2 Later.]\n"},
+};
+
+class CellNotesRtf : public ::testing::TestWithParam<CellNotesRtfCase> {
+protected:
+    static void SetUpTestSuite() { rv_engine_init(); }
+    static void TearDownTestSuite() { rv_engine_fini(); }
+};
+
+TEST_P(CellNotesRtf, NotesAreReadIntoTheirCellsAndNumbered) {
+    const CellNotesRtfCase& c = GetParam();
+    TRVStyle style;
+    TRVTestRootData doc(&style);
+    TRVRTFReaderProperties props(&doc);
+    doc.RTFProperties = &props;
+    rtl::TBytesStream s(std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}") + c.Rtf + "}");
+    ASSERT_TRUE(doc.LoadRTFFromStream(&s));
+    EXPECT_EQ(CellNotesDump(&doc), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CellNotesRtf, ::testing::ValuesIn(kCellNotesRtfCases),
+                         [](const ::testing::TestParamInfo<CellNotesRtfCase>& I) { return std::string(I.param.Name); });
 
 }  // namespace

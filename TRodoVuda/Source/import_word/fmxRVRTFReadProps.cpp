@@ -452,6 +452,19 @@ namespace {
 // a type check).
 bool IsPlainTextItem(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
 
+// The number labels inside a note take the number the note shows now. A label is made with the
+// number its note has then; a note that is numbered only later (it was read where no numbering
+// is kept) would show a stale one.
+void RefreshNoteLabels(TCustomRVItemInfo* Item) {
+    if (!Item->GetBoolValue(rvbpIsNote)) return;
+    auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Item);
+    TCustomRVData* doc = note ? note->Document() : nullptr;
+    if (!doc) return;
+    for (Integer i = 0; i < doc->ItemCount(); ++i)
+        if (doc->GetItem(i)->StyleNo == rvsNoteReference)
+            if (auto* label = dynamic_cast<TRVNoteReferenceItemInfo*>(doc->GetItem(i))) label->RefreshText();
+}
+
 }  // namespace
 
 void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item,
@@ -517,6 +530,7 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
         if (HFType != rtf_hf_MainText || dynamic_cast<TRVNoteData*>(doc)) item->AfterLoading(FDocFormat);
         if (!IsPlainTextItem(item)) doc->DoOnAddSpecialItem(at);
         if (item->StyleNo == rvsTable) NumberTableFields(doc, at);
+        else if (!IsPlainTextItem(item)) RefreshNoteLabels(item);
         if (item->StyleNo == rvsNoteReference) LastNoteRefIndex = at;
         if (item->StyleNo == rvsListMarker) LastMarkerIndex = at;
         return;
@@ -548,6 +562,7 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
             }
             raw->AfterLoading(FDocFormat);
             if (raw->StyleNo == rvsTable) NumberTableFields(RVData, InsertPoint);
+            else RefreshNoteLabels(raw);
             Index = InsertPoint;
             ++InsertPoint;
             LastMarkerIndex = raw->StyleNo == rvsListMarker ? Index : LastMarkerIndex;
@@ -585,6 +600,7 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
     item->AfterLoading(FDocFormat);
     if (!IsPlainTextItem(item)) RVData->DoOnAddSpecialItem(InsertPoint);
     if (item->StyleNo == rvsTable) NumberTableFields(RVData, InsertPoint);
+    else if (!IsPlainTextItem(item)) RefreshNoteLabels(item);
     LastNoteRefIndex = item->StyleNo == rvsNoteReference ? InsertPoint : -1;
     if (item->StyleNo == rvsListMarker) LastMarkerIndex = InsertPoint;
     ++InsertPoint;
@@ -596,22 +612,15 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
 // sequence fields in them joined no list. Once the table stands in Doc at ItemNo they join
 // Doc's list in document order (a nested table's with its outermost table, whose placing is the
 // first at which they can), so they show their numbers and count before the notes after the
-// table. The number labels inside those notes were made before the notes had numbers: they take
-// them now. A read that holds the list's registration for its end adds the fields itself.
+// table, and the number labels inside those notes take them. A read that holds the list's
+// registration for its end adds the fields itself.
 void TRVRTFReaderProperties::NumberTableFields(TCustomRVData* Doc, Integer ItemNo) {
     TRVSeqList* list = Doc->GetSeqList(false);
     if (list && list == RVDeferredSeqList()) return;
     RVAddSeqFieldsInList(Doc, ItemNo, ItemNo + 1);
     if (!Doc->GetSeqList(false)) return;
-    RVForEachLeafItemInOrder(Doc, ItemNo, ItemNo + 1, [](TCustomRVData*, Integer, TCustomRVItemInfo* Item) {
-        if (!Item->GetBoolValue(rvbpIsNote)) return;
-        auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Item);
-        TCustomRVData* noteDoc = note ? note->Document() : nullptr;
-        if (!noteDoc) return;
-        for (Integer i = 0; i < noteDoc->ItemCount(); ++i)
-            if (noteDoc->GetItem(i)->StyleNo == rvsNoteReference)
-                if (auto* label = dynamic_cast<TRVNoteReferenceItemInfo*>(noteDoc->GetItem(i))) label->RefreshText();
-    });
+    RVForEachLeafItemInOrder(Doc, ItemNo, ItemNo + 1,
+                             [](TCustomRVData*, Integer, TCustomRVItemInfo* Item) { RefreshNoteLabels(Item); });
 }
 
 bool TRVRTFReaderProperties::CanContinueParagraph() {
