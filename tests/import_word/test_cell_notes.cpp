@@ -13,8 +13,8 @@
 
 #include "document/fmxRVLabelItem.h"
 #include "document/fmxRVNote.h"
-#include "editing/fmxRodoVudaEdit.h"
 #include "document/fmxRVSavingData.h"
+#include "editing/fmxRodoVudaEdit.h"
 #include "import_word/fmxRVDocXReader.h"
 #include "import_word/fmxRVRTF.h"
 #include "import_word/fmxRVRTFReadProps.h"
@@ -49,8 +49,8 @@ std::string CellNotesFlat(TCustomRVData* Data) {
 }
 
 // The text of a document, one line per paragraph: notes inline as "[fn N: ...]" or "[en N: ...]"
-// with the number they show and their text (the number label inside a note as "^N"), tables as "table RxC" followed by each cell ("cell R,C") and its content,
-// indented.
+// with the number they show and their text (the number label inside a note as "^N"), tables as
+// "table RxC" followed by each cell ("cell R,C") and its content, indented.
 void CellNotesDumpInto(TCustomRVData* Data, const std::string& Indent, std::string& Out) {
     std::string line;
     bool open = false;
