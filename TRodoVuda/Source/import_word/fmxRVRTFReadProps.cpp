@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "document/fmxRVDocParams.h"
+#include "document/fmxRVFReaderImpl.h"
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemRects.h"
 #include "document/fmxRVNote.h"
@@ -451,6 +452,19 @@ namespace {
 // a type check).
 bool IsPlainTextItem(const TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
 
+// The number labels inside a note take the number the note shows now. A label is made with the
+// number its note has then; a note that is numbered only later (it was read where no numbering
+// is kept) would show a stale one.
+void RefreshNoteLabels(TCustomRVItemInfo* Item) {
+    if (!Item->GetBoolValue(rvbpIsNote)) return;
+    auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Item);
+    TCustomRVData* doc = note ? note->Document() : nullptr;
+    if (!doc) return;
+    for (Integer i = 0; i < doc->ItemCount(); ++i)
+        if (doc->GetItem(i)->StyleNo == rvsNoteReference)
+            if (auto* label = dynamic_cast<TRVNoteReferenceItemInfo*>(doc->GetItem(i))) label->RefreshText();
+}
+
 }  // namespace
 
 void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item,
@@ -515,6 +529,8 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
         item->Inserted(doc, at);
         if (HFType != rtf_hf_MainText || dynamic_cast<TRVNoteData*>(doc)) item->AfterLoading(FDocFormat);
         if (!IsPlainTextItem(item)) doc->DoOnAddSpecialItem(at);
+        if (item->StyleNo == rvsTable) NumberTableFields(doc, at);
+        else if (!IsPlainTextItem(item)) RefreshNoteLabels(item);
         if (item->StyleNo == rvsNoteReference) LastNoteRefIndex = at;
         if (item->StyleNo == rvsListMarker) LastMarkerIndex = at;
         return;
@@ -545,6 +561,8 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
                 }
             }
             raw->AfterLoading(FDocFormat);
+            if (raw->StyleNo == rvsTable) NumberTableFields(RVData, InsertPoint);
+            else RefreshNoteLabels(raw);
             Index = InsertPoint;
             ++InsertPoint;
             LastMarkerIndex = raw->StyleNo == rvsListMarker ? Index : LastMarkerIndex;
@@ -581,10 +599,28 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
     item->Inserted(RVData, InsertPoint);
     item->AfterLoading(FDocFormat);
     if (!IsPlainTextItem(item)) RVData->DoOnAddSpecialItem(InsertPoint);
+    if (item->StyleNo == rvsTable) NumberTableFields(RVData, InsertPoint);
+    else if (!IsPlainTextItem(item)) RefreshNoteLabels(item);
     LastNoteRefIndex = item->StyleNo == rvsNoteReference ? InsertPoint : -1;
     if (item->StyleNo == rvsListMarker) LastMarkerIndex = InsertPoint;
     ++InsertPoint;
     ++NonFirstItemsAdded;
+}
+
+// A table's rows are read into cells of tables that stand in no document yet (the row buffer,
+// then the table itself), and such cells keep no numbering: the footnotes, endnotes and
+// sequence fields in them joined no list. Once the table stands in Doc at ItemNo they join
+// Doc's list in document order (a nested table's with its outermost table, whose placing is the
+// first at which they can), so they show their numbers and count before the notes after the
+// table, and the number labels inside those notes take them. A read that holds the list's
+// registration for its end adds the fields itself.
+void TRVRTFReaderProperties::NumberTableFields(TCustomRVData* Doc, Integer ItemNo) {
+    TRVSeqList* list = Doc->GetSeqList(false);
+    if (list && list == RVDeferredSeqList()) return;
+    RVAddSeqFieldsInList(Doc, ItemNo, ItemNo + 1);
+    if (!Doc->GetSeqList(false)) return;
+    RVForEachLeafItemInOrder(Doc, ItemNo, ItemNo + 1,
+                             [](TCustomRVData*, Integer, TCustomRVItemInfo* Item) { RefreshNoteLabels(Item); });
 }
 
 bool TRVRTFReaderProperties::CanContinueParagraph() {

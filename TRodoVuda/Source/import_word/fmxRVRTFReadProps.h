@@ -156,6 +156,8 @@ protected:
 
     // ---- items
     void InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item, TRVRTFPosition Position);
+    // Numbers the fields (notes, sequences) in the cells of the table just placed at ItemNo of Doc.
+    void NumberTableFields(TCustomRVData* Doc, Integer ItemNo);
     std::unique_ptr<TCustomRVItemInfo> CreateTextItem(const TRVAnsiString& AnsiText, const TRVUnicodeString& WideText,
         const String& SymbolFontName, TRVUnicodeString& Text, bool IsUnicode, Integer ParaNo, Integer StyleNo);
     // AllowHyperlink: inside a hyperlink field the document's ReadHyperlink may make it a hot item.
