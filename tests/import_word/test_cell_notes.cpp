@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "document/fmxRVLabelItem.h"
+#include "document/fmxRVMarker.h"
 #include "document/fmxRVNote.h"
 #include "document/fmxRVSavingData.h"
 #include "editing/fmxRodoVudaEdit.h"
@@ -281,5 +282,53 @@ TEST_P(CellNotesRtf, NotesAreReadIntoTheirCellsAndNumbered) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CellNotesRtf, ::testing::ValuesIn(kCellNotesRtfCases),
                          [](const ::testing::TestParamInfo<CellNotesRtfCase>& I) { return std::string(I.param.Name); });
+
+}  // namespace
+
+namespace {
+
+// The list markers of a document and its cells in document order, with the numbers they show:
+// "Cell one" after "1.", and so on.
+void CellListsInto(TCustomRVData* Data, std::string& Out) {
+    for (Integer i = 0; i < Data->ItemCount(); ++i) {
+        TCustomRVItemInfo* item = Data->GetItem(i);
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
+            for (Integer r = 0; r < table->RowCount(); ++r)
+                for (Integer c = 0; c < table->ColCount(); ++c)
+                    if (TRVTableCellData* cell = table->Cells(r, c)) CellListsInto(cell->GetRVData(), Out);
+        } else if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+            Out += "[" + rtl::ToUTF8(marker->DisplayString) + "]";
+        } else if (item->StyleNo >= 0 && i > 0 && Data->GetItem(i - 1)->StyleNo == rvsListMarker) {
+            Out += rtl::ToUTF8(Data->GetItemTextW(i)) + " ";
+        }
+    }
+}
+
+class CellLists : public ::testing::TestWithParam<const char*> {
+protected:
+    static void SetUpTestSuite() { rv_engine_init(); }
+    static void TearDownTestSuite() { rv_engine_fini(); }
+};
+
+// A numbered list in a table cell and one after the table, opened in the editor as the program
+// opens files: both lists show their numbers (the markers of the cells join the document's
+// list when the table is placed; before, neither list showed any).
+TEST_P(CellLists, ListsInAndAfterATableShowTheirNumbers) {
+    TRVStyle style;
+    TRodoVudaEdit edit;
+    edit.SetStyle(&style);
+    rtl::TBytesStream s(ReadCellNotesFixture(GetParam()));
+    ASSERT_TRUE(IsRtfName(GetParam()) ? edit.LoadRTFFromStream(&s) : edit.LoadDocXFromStream(&s));
+    edit.Format();
+    std::string got;
+    CellListsInto(edit.RVData.get(), got);
+    EXPECT_EQ(got, "[1.]Cell one [2.]Cell two [1.]After one [2.]After two ");
+}
+
+INSTANTIATE_TEST_SUITE_P(LibreOffice, CellLists,
+    ::testing::Values("rtf/notes/libreoffice_celllists.rtf", "docx/real/libreoffice_celllists.docx"),
+    [](const ::testing::TestParamInfo<const char*>& I) {
+        return std::string(I.param).ends_with(".rtf") ? std::string("RTF") : std::string("DocX");
+    });
 
 }  // namespace
