@@ -32,12 +32,6 @@ constexpr char16_t kNormalTemplateName[] = u"Normal";
 
 }  // namespace
 
-// A style application that changed nothing leaves no empty step behind, so that Undo does not
-// offer it (unless an outer group collects the steps).
-void DropEmptyStep(TRVEditRVData* Data, bool Changed) {
-    if (!Changed && Data->UndoList->GroupModeCount == 0) Data->EndUndoSequence();
-}
-
 // ---------------------------------------------------------------- shared steps
 
 TCustomRodoVudaEdit* TCustomRodoVudaEdit::OpsEditor() {
@@ -606,7 +600,7 @@ bool TCustomRodoVudaEdit::ApplyParaStyle(Integer ParaStyleNo) {
         TRVEditRVData* data = EditRVData();
         data->BeginUndoSequence(rvutPara, true);
         const bool result = data->ApplyParaStyle(ParaStyleNo, rvscParaStyle, true, true);
-        DropEmptyStep(data, result);
+        if (!result) data->DropUnchangedStep();  // no empty step for Undo
         return result;
     });
 }
@@ -648,7 +642,7 @@ bool TCustomRodoVudaEdit::ApplyParaStyleConversion(Integer UserData, bool Recurs
         data->BeginUndoSequence(rvutPara, true);
         UseStyleConversion(&TCustomRodoVudaEdit::DoParaStyleConversion);
         const bool result = data->ApplyParaStyle(UserData, rvscParaStyleConversion, Recursive, true);
-        DropEmptyStep(data, result);
+        if (!result) data->DropUnchangedStep();  // no empty step for Undo
         return result;
     });
 }
@@ -698,7 +692,7 @@ bool TCustomRodoVudaEdit::ApplyTemplateOfKind(bool Para, Integer TemplateNo, boo
             result = data->ApplyStyleConversion_(TemplateNo,
                 ResetAdditionalFormatting ? rvscTextStyleTemplateReset : rvscTextStyleTemplateNoReset, Recursive);
         }
-        DropEmptyStep(data, result);
+        if (!result) data->DropUnchangedStep();  // no empty step for Undo
         return result;
     });
 }
@@ -740,7 +734,7 @@ bool TCustomRodoVudaEdit::ApplyStyleTemplate(Integer TemplateNo, bool Recursive)
                 result = data->ApplyStyleConversion_(TemplateNo, rvscTextStyleTemplateReset, Recursive);
             }
         }
-        DropEmptyStep(data, result);
+        if (!result) data->DropUnchangedStep();  // no empty step for Undo
         return result;
     });
 }
