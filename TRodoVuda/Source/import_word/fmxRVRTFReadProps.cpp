@@ -615,18 +615,18 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, std::unique_ptr<
 // table, and the number labels inside those notes take them. A read that holds the list's
 // registration for its end adds the fields itself.
 void TRVRTFReaderProperties::NumberTableFields(TCustomRVData* Doc, Integer ItemNo) {
-    // The list markers of the cells join the document's marker list the same way, in document
-    // order: until they do, no marker after them could join it either (a marker waits behind an
-    // earlier one that is not in the list), and every list from the table on showed no numbers.
-    RVForEachLeafItemInOrder(Doc, ItemNo, ItemNo + 1, [](TCustomRVData* D, Integer I, TCustomRVItemInfo* Item) {
-        if (Item->StyleNo == rvsListMarker) D->AddMarkerInList(I);
-    });
     TRVSeqList* list = Doc->GetSeqList(false);
-    if (list && list == RVDeferredSeqList()) return;
-    RVAddSeqFieldsInList(Doc, ItemNo, ItemNo + 1);
-    if (!Doc->GetSeqList(false)) return;
-    RVForEachLeafItemInOrder(Doc, ItemNo, ItemNo + 1,
-                             [](TCustomRVData*, Integer, TCustomRVItemInfo* Item) { RefreshNoteLabels(Item); });
+    const bool number = !(list && list == RVDeferredSeqList());
+    if (number) RVAddSeqFieldsInList(Doc, ItemNo, ItemNo + 1);
+    const bool labels = number && Doc->GetSeqList(false);
+    // One walk of the table: the list markers of the cells join the document's marker list the
+    // same way, in document order (until they do, no marker after them could join it either: a
+    // marker waits behind an earlier one that is not in the list, and every list from the table
+    // on showed no numbers), and the notes' labels take the numbers just given.
+    RVForEachLeafItemInOrder(Doc, ItemNo, ItemNo + 1, [labels](TCustomRVData* D, Integer I, TCustomRVItemInfo* Item) {
+        if (Item->StyleNo == rvsListMarker) D->AddMarkerInList(I);
+        else if (labels) RefreshNoteLabels(Item);
+    });
 }
 
 bool TRVRTFReaderProperties::CanContinueParagraph() {
