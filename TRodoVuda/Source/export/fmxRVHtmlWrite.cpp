@@ -755,8 +755,10 @@ void THTMLWriter::ItemCSS(Integer ItemNo) {
         if (link) Text("</a>");
         return;
     }
-    const bool heading = HeadingLevel(item->ParaNo) > 0 || LISized;
-    if (heading) SpanStart(0);
+    // Under a heading, or in a list element that names a size of its own, the text is written
+    // inside a span of text style 0, whose sizes the other styles' spans are written against.
+    const bool inStyle0 = HeadingLevel(item->ParaNo) > 0 || LISized;
+    if (inStyle0) SpanStart(0);
     const Integer S = D->GetActualTextStyle(item);
     if (D->TextStyleBelongsToFormat(S, rvteoHTMLCode)) {
         bool link = false, styleSpan = false, hintSpan = false;
@@ -785,7 +787,7 @@ void THTMLWriter::ItemCSS(Integer ItemNo) {
         else if (styleSpan) Text("</span>");
         DirectionMarks(ItemNo, S);
     }
-    if (heading) Text("</span>");
+    if (inStyle0) Text("</span>");
 }
 
 // ---------------------------------------------------------------- without CSS
