@@ -19,6 +19,7 @@
 
 #ifdef RV_TEST_X11
 #include <X11/XKBlib.h>
+#include <poll.h>
 #endif
 
 #include "import_word/fmxRVRTFReadProps.h"
@@ -33,6 +34,8 @@ namespace rvuser {
 namespace {
 int FailureCount = 0;
 QString RvWriterPath;
+// The main windows of the programs running now, which Settle asks.
+std::vector<unsigned long> LiveWindows;
 }  // namespace
 
 void Check(bool Ok, const std::string& What) {
@@ -52,22 +55,111 @@ QString Xdotool(const QStringList& Args, int TimeoutMs) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+#ifdef RV_TEST_X11
+namespace {
+
+// A connection of its own that sends the pings and hears their answers on the root window. A
+// ping to a window that is gone is an X error, which must not end this process.
+Display* PingDisplay() {
+    static Display* d = [] {
+        Display* r = XOpenDisplay(nullptr);
+        if (r) {
+            XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+            XSelectInput(r, DefaultRootWindow(r), StructureNotifyMask);
+            XSync(r, False);
+        }
+        return r;
+    }();
+    return d;
+}
+
+// One ping through the program's event queue: a _NET_WM_PING message to its window, which the
+// program answers on the root window once its event loop has taken every event queued before it.
+bool PingOnce(unsigned long Window, int TimeoutMs) {
+    Display* d = PingDisplay();
+    if (!d) return false;
+    static long serial = 0;
+    const long id = ++serial;
+    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False), ping = XInternAtom(d, "_NET_WM_PING", False);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window;
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(ping);
+    e.xclient.data.l[1] = id;
+    e.xclient.data.l[2] = static_cast<long>(Window);
+    XSendEvent(d, Window, False, NoEventMask, &e);
+    XFlush(d);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < TimeoutMs) {
+        while (XPending(d) > 0) {
+            XEvent r;
+            XNextEvent(d, &r);
+            if (r.type == ClientMessage && r.xclient.message_type == protocols &&
+                r.xclient.data.l[0] == static_cast<long>(ping) && r.xclient.data.l[1] == id)
+                return true;
+        }
+        pollfd fd{ConnectionNumber(d), POLLIN, 0};
+        ::poll(&fd, 1, 20);
+    }
+    return false;
+}
+
+}  // namespace
+#endif
+
+bool Settle(int TimeoutMs) {
+#ifdef RV_TEST_X11
+    if (LiveWindows.empty() || !PingDisplay()) {
+        Sleep(200);
+        return false;
+    }
+    // Each answer means the program took everything queued before the ping; a second round lets
+    // the work that input posted run (the repaint among it), and the rounds after a pause catch
+    // what the program put off by a short timer (a window's update request).
+    bool ok = true;
+    for (int round = 0; round < 2; ++round) {
+        for (unsigned long w : LiveWindows) ok = PingOnce(w, TimeoutMs) && ok;
+        for (unsigned long w : LiveWindows) ok = PingOnce(w, TimeoutMs) && ok;
+        if (round == 0) Sleep(30);
+    }
+    return ok;
+#else
+    (void)TimeoutMs;
+    Sleep(200);
+    return false;
+#endif
+}
+
+bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (Done()) return true;
+        if (clock.elapsed() >= TimeoutMs) return false;
+        Settle();
+        Sleep(50);
+    }
+}
+
 void Keys(const QStringList& Keys) {
     QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")};
     args << Keys;
     Xdotool(args);
-    Sleep(200);
+    Settle();
 }
 
 void Type(const char* Text) {
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QString::fromUtf8(Text)});
-    Sleep(200);
+    Settle();
 }
 
 void Click(QPoint At, int Button) {
     Xdotool({QStringLiteral("mousemove"), QString::number(At.x()), QString::number(At.y()), QStringLiteral("click"),
         QString::number(Button)});
-    Sleep(200);
+    Settle();
 }
 
 void Drag(QPoint From, QPoint To) {
@@ -83,7 +175,7 @@ void Drag(QPoint From, QPoint To) {
     }
     Sleep(150);
     Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    Sleep(300);
+    Settle();
 }
 
 QImage Screen() {
@@ -344,7 +436,7 @@ bool WaitForWindowCount(qint64 Pid, int Count, int TimeoutMs) {
     clock.start();
     do {
         if (VisibleWindows(Pid).size() == Count) return true;
-        Sleep(200);
+        Sleep(50);
     } while (clock.elapsed() < TimeoutMs);
     return false;
 }
@@ -408,6 +500,7 @@ TProgram::TProgram(const QString& Fixture) : FDir(QDir::currentPath() + QStringL
 }
 
 TProgram::~TProgram() {
+    Forget();
     if (FProcess.state() != QProcess::NotRunning) {
         FProcess.kill();
         FProcess.waitForFinished(5000);
@@ -421,9 +514,10 @@ bool TProgram::Start(bool (*ReadyInk)(QRgb)) {
     while (clock.elapsed() < 60000 && FWindow.isEmpty()) {
         const QStringList ids = VisibleWindows(FProcess.processId());
         if (!ids.isEmpty()) FWindow = ids.last();
-        else Sleep(200);
+        else Sleep(50);
     }
     if (FWindow.isEmpty()) return false;
+    LiveWindows.push_back(FWindow.toULong());
     Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), FWindow});
     return !WaitForInk(ReadyInk, 60000).isEmpty();
 }
@@ -440,16 +534,24 @@ bool TProgram::SaveBy(const std::function<void()>& Do) {
     clock.start();
     while (clock.elapsed() < 30000) {
         const QFileInfo now(File);
+        // A save writes a new file and renames it over the old one: once the name shows the new
+        // file, it is whole.
         if (now.lastModified() != before || now.size() != sizeBefore) {
-            Sleep(500);  // the rest of the writing
+            Settle();
             return true;
         }
-        Sleep(100);
+        Sleep(50);
     }
     return false;
 }
 
+void TProgram::Forget() {
+    const unsigned long w = FWindow.toULong();
+    LiveWindows.erase(std::remove(LiveWindows.begin(), LiveWindows.end(), w), LiveWindows.end());
+}
+
 bool TProgram::ExitBy(const std::function<void()>& Do) {
+    Forget();
     Do();
     return FProcess.waitForFinished(30000) && FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == 0;
 }
@@ -544,13 +646,11 @@ bool ChooseZoom(TProgram& P, int& CurrentPercent, int TargetPercent) {
     // wide) at the window's bottom; its list opens at the current entry.
     const QRect w = P.WindowGeometry();
     Click(QPoint(w.left() + 345, w.bottom() - 11));
-    Sleep(500);
     QStringList keys;
     for (const auto* i = from; i < to; ++i) keys << QStringLiteral("Down");
     for (const auto* i = from; i > to; --i) keys << QStringLiteral("Up");
     keys << QStringLiteral("Return");
     Keys(keys);
-    Sleep(600);
     CurrentPercent = TargetPercent;
     return true;
 }

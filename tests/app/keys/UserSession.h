@@ -29,16 +29,27 @@ int Failures();
 
 void Sleep(int Ms);
 
+// Waits until every program running now (TProgram, once started) has handled what was sent to
+// it: its window answers pings that went through its event queue behind that input, and the
+// repaints the input caused have reached the screen. False when a program did not answer within
+// TimeoutMs (busy or gone). Without the X11 library, or before a program runs, a pause of 200 ms.
+bool Settle(int TimeoutMs = 30000);
+
+// Asks Done until it holds or TimeoutMs passed, settling the programs between (a check of the
+// screen that waits for the program, however slow the machine, and no longer than it must);
+// Done's last answer.
+bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 5000);
+
 // Runs xdotool with the arguments; its standard output.
 QString Xdotool(const QStringList& Args, int TimeoutMs = 60000);
-// Keys (xdotool key names) at 60 ms a key, then 200 ms for the program to take them.
+// Keys (xdotool key names) at 60 ms a key, then Settle.
 void Keys(const QStringList& Keys);
-// Text typed at 60 ms a key, then 200 ms.
+// Text typed at 60 ms a key, then Settle.
 void Type(const char* Text);
-// A move of the pointer to the point and a click of the button there.
+// A move of the pointer to the point and a click of the button there, then Settle.
 void Click(QPoint At, int Button = 1);
 // A drag with the left button held, at a hand's speed: pressed at From, moved to To in steps
-// over about half a second, released there.
+// over about half a second, released there, then Settle.
 void Drag(QPoint From, QPoint To);
 
 // The whole screen as the X server shows it.
@@ -138,6 +149,8 @@ public:
     bool SaveBy(const std::function<void()>& Do);
     // Closes the window by Do and waits for the program to end with exit code 0.
     bool ExitBy(const std::function<void()>& Do);
+    // Settle no longer asks this program's window (it is closing).
+    void Forget();
     QRect WindowGeometry();
     QString WindowId() const { return FWindow; }
     qint64 ProcessId() const { return FProcess.processId(); }

@@ -76,11 +76,11 @@ int main(int argc, char** argv) {
     // Into the text of a box (its left part: the arrow is at its right), all of it selected.
     auto typeInto = [&](const QRect& Box, const char* Typed, bool Enter) {
         Click(p.WindowGeometry().topLeft() + QPoint(Box.left() + Box.width() / 3, Box.center().y()));
-        Sleep(200);
+        Settle();
         Keys({QStringLiteral("ctrl+a")});
         Type(Typed);
         if (Enter) Keys({QStringLiteral("Return")});
-        Sleep(300);
+        Settle();
     };
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -108,22 +108,22 @@ int main(int argc, char** argv) {
         typeInto(box, r.Typed, true);
         // The editor has the keyboard again: the keys go to the document.
         Keys({QStringLiteral("ctrl+z")});
-        Sleep(300);
+        Settle();
         got = p.Save() ? SavedLooks(p.File, r.Size) : "(not saved)";
         Check(got == r.Old, name + ": one Ctrl+Z gives the old one back (" + got + ")");
         Keys({QStringLiteral("ctrl+y")});
-        Sleep(300);
+        Settle();
         got = p.Save() ? SavedLooks(p.File, r.Size) : "(not saved)";
         Check(got == r.Typed, name + ": Ctrl+Y gives it again (" + got + ")");
         Keys({QStringLiteral("ctrl+z")});
-        Sleep(300);
+        Settle();
         // Typed again after that Ctrl+Z, while the box's item is still the one typed.
         Keys({QStringLiteral("ctrl+a")});
         typeInto(box, r.Typed, true);
         got = p.Save() ? SavedLooks(p.File, r.Size) : "(not saved)";
         Check(got == r.Typed, name + " typed again after Ctrl+Z: the text has it (" + got + ")");
         Keys({QStringLiteral("ctrl+z")});
-        Sleep(300);
+        Settle();
     }
     // A size the list holds typed into the box but not confirmed when the window is closed: the
     // program ends as ever (the box losing the keyboard as the window goes answers nobody).

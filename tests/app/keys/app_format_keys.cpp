@@ -74,14 +74,11 @@ public:
         FArgs.clear();
         return *this;
     }
-    TWay& Pause(const char* Seconds) {
-        FArgs << QStringLiteral("sleep") << QString::fromLatin1(Seconds);
-        return *this;
-    }
     TWay& ClickAt(QPoint At) {
         FArgs << QStringLiteral("mousemove") << QString::number(At.x()) << QString::number(At.y()) << QStringLiteral("click")
               << QStringLiteral("1");
-        return Pause("0.2");
+        Go();
+        return *this;
     }
     // The command, by its key or by its tool button or menu item.
     TWay& Do(TCommand C) {
@@ -116,7 +113,7 @@ public:
             case TCommand::Copy: return Menu(2, {"c", "c", "Return"});
             case TCommand::Paste: return Menu(2, {"p"});
             // Off without a selection: its letter then leaves the menu open, Escape closes it.
-            case TCommand::Delete: return Menu(2, {"d"}).Pause("0.3").Key("Escape").Key("Escape");
+            case TCommand::Delete: return Menu(2, {"d"}).Key("Escape").Key("Escape");
             case TCommand::SelectAll: return Menu(2, {"s"});
             // The File menu: "&Save", "&Exit"; the Tools menu: "&Spelling Check".
             case TCommand::Save: return Menu(3, {"s"});
@@ -125,11 +122,12 @@ public:
         }
         return *this;
     }
+    // Sends what was gathered and waits until the program has handled it.
     void Go() {
         if (FArgs.isEmpty()) return;
         Xdotool(FArgs);
         FArgs.clear();
-        Sleep(300);
+        Settle();
     }
     // Clicks behind the text of the cell whose text has the colour, then End.
     bool IntoCell(bool (*Colour)(QRgb)) {
@@ -146,12 +144,18 @@ private:
         const QPoint at = it == FButtons.end() ? QPoint() : it->second + P.WindowGeometry().topLeft();
         return ClickAt(at);
     }
-    // The menu that many steps left of Tools (which Alt+T opens), then its item's keys.
+    // The menu that many steps left of Tools (which Alt+T opens), then its item's keys. Each key
+    // waits for the menu it goes to (a window of its own), so that a slow machine takes the same
+    // path.
     TWay& Menu(int Left, std::initializer_list<const char*> ItemKeys) {
-        Key("alt+t").Pause("0.4");
-        for (int i = 0; i < Left; ++i) Key("Left").Pause("0.3");
-        for (const char* k : ItemKeys) Key(k).Pause("0.2");
-        return Pause("0.3");
+        Key("alt+t").Go();
+        WaitForWindowCount(P.ProcessId(), 2, 5000);
+        for (int i = 0; i < Left; ++i) {
+            Key("Left").Go();
+            WaitForWindowCount(P.ProcessId(), 2, 5000);
+        }
+        for (const char* k : ItemKeys) Key(k).Go();
+        return *this;
     }
 
     std::map<std::string, QPoint> FButtons;
@@ -177,11 +181,7 @@ QStringList WindowNames(const TProgram& P) {
 }
 
 bool WaitForWindow(const TProgram& P, const QString& Name, bool Shown, int TimeoutMs) {
-    for (int waited = 0; waited < TimeoutMs; waited += 200) {
-        if (WindowNames(P).contains(Name) == Shown) return true;
-        Sleep(200);
-    }
-    return false;
+    return WaitUntil([&] { return WindowNames(P).contains(Name) == Shown; }, TimeoutMs);
 }
 
 TWayResult RunWay(bool Keys, const std::map<std::string, QPoint>& Buttons) {

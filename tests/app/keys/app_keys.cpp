@@ -35,7 +35,7 @@ bool TypeIntoCell(bool (*Colour)(QRgb), int Delay) {
     Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
         QStringLiteral("1"), QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("type"), QStringLiteral("--delay"),
         QString::number(Delay), QString::fromLatin1(kSentence)});
-    Sleep(300);
+    Settle();
     return true;
 }
 
@@ -107,10 +107,10 @@ void RunUndoZoomTheme() {
     const QPoint zoomBox(w.left() + 345, w.bottom() - 11);
     Xdotool({QStringLiteral("mousemove"), QString::number(zoomBox.x()), QString::number(zoomBox.y()), QStringLiteral("click"),
         QStringLiteral("1")});
-    Sleep(700);
+    Settle();
     // The list opens at "100%": two down is "200%".
     Keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
-    Sleep(500);
+    Settle();
     const QRect zoomed = WaitForInk(IsMagenta, 5000);
     Check(!magenta.isEmpty() && zoomed.height() > magenta.height() * 3 / 2,
         name + ": the zoom box made the text larger (C3 " + std::to_string(magenta.height()) + " -> " +
@@ -123,11 +123,11 @@ void RunUndoZoomTheme() {
     // A theme chosen in the View menu (Alt+T opens Tools, Left goes to View, whose first entry is
     // "Dark Theme").
     Keys({QStringLiteral("alt+t")});
-    Sleep(300);
+    Settle();
     Keys({QStringLiteral("Left")});
-    Sleep(300);
+    Settle();
     Keys({QStringLiteral("Return")});
-    Sleep(500);
+    Settle();
     Type(" theme");
     Check(p.Save(), name + ": Ctrl+S saved the document after the theme");
     Check(p.Exit(), name + ": Alt+F4 closed the program");

@@ -104,15 +104,12 @@ public:
         FArgs.clear();
         return *this;
     }
-    TSession& Pause(const char* Seconds) {
-        FArgs << QStringLiteral("sleep") << QString::fromLatin1(Seconds);
-        return *this;
-    }
     TSession& Button(QPoint InWindow, int B = 1) {
         const QPoint at = InWindow + P.WindowGeometry().topLeft();
         FArgs << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y())
               << QStringLiteral("click") << QString::number(B);
-        return Pause("0.2");
+        Go();
+        return *this;
     }
     TSession& Do(TCommand C) {
         switch (C) {
@@ -125,18 +122,19 @@ public:
         }
         return *this;
     }
+    // Sends what was gathered and waits until the program has handled it.
     void Go() {
         if (FArgs.isEmpty()) return;
         Xdotool(FArgs);
         FArgs.clear();
-        Sleep(300);
+        Settle();
     }
     // Without a window manager nobody gives the window the keyboard back when a dialog closes
     // (a window manager does): the test does.
     void Refocus() {
         Go();
         Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), P.WindowId()});
-        Sleep(300);
+        Settle();
     }
     // Clicks behind the text of the cell whose text has the colour, then End.
     bool IntoCell(bool (*Colour)(QRgb)) {
@@ -146,7 +144,8 @@ public:
         const QPoint at(ink.right() + 20, ink.center().y());
         FArgs << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y())
               << QStringLiteral("click") << QStringLiteral("1");
-        Pause("0.2").Key("End");
+        Go();
+        Key("End");
         return true;
     }
 
@@ -197,11 +196,18 @@ void Between(TSession& S, const TBetween& B, TEventLog& Log) {
     } else if (name == "the scroll bar") {
         S.Button(S.Places.BarDown).Button(S.Places.BarDown).Button(S.Places.BarUp).Button(S.Places.BarUp);
     } else if (name == "a choice in the font box") {
-        S.Button(S.Places.FontBox).Key("Down").Pause("0.3");
+        S.Button(S.Places.FontBox).Key("Down").Go();
     } else if (name == "a choice in the size box") {
-        S.Button(S.Places.SizeBox).Key("Down").Pause("0.3");
+        S.Button(S.Places.SizeBox).Key("Down").Go();
     } else if (name == "a menu opened and closed") {
-        S.Key("alt+t").Pause("0.4").Key("Escape").Pause("0.2").Key("Escape").Pause("0.2");
+        // Tools opens a menu (a window of its own); the first Escape closes it, the second leaves
+        // the menu bar.
+        const qint64 pid = S.P.ProcessId();
+        S.Key("alt+t").Go();
+        WaitForWindowCount(pid, 2, 5000);
+        S.Key("Escape").Go();
+        WaitForWindowCount(pid, 1, 5000);
+        S.Key("Escape").Go();
     } else if (name == "a dialog opened and cancelled") {
         // File, Save As: the file dialog, cancelled with Escape. Each key waits for the menu it
         // goes to (a popup window of its own), so that a slow machine takes the same path.
@@ -209,7 +215,7 @@ void Between(TSession& S, const TBetween& B, TEventLog& Log) {
         S.Key("alt+t").Go();
         WaitForWindowCount(pid, 2, 5000);
         for (int i = 0; i < 3; ++i) {
-            S.Key("Left").Pause("0.3").Go();
+            S.Key("Left").Go();
             WaitForWindowCount(pid, 2, 5000);
         }
         S.Key("a");

@@ -113,7 +113,7 @@ bool Select(TSelect How) {
             const QPoint from(green.left() + 12, green.top() - green.height() - 7);
             const QPoint to(green.left() + 40, magenta.bottom() + magenta.height() * 4);
             Drag(from, to);
-            Sleep(300);
+            Settle();
             return true;
         }
     }
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     if (buttons.size() != 4) return Finish();
     auto click = [&](const char* Name) {
         Click(buttons.at(Name) + p.WindowGeometry().topLeft());
-        Sleep(300);
+        Settle();
     };
     const std::string plain = "Before{Green/Second/Outer{Magenta/Inner} Below/Fourth} After";
     Check(SavedLooks(p.File) == plain, "the fixture's paragraphs are " + plain + " (" + SavedLooks(p.File) + ")");
@@ -160,25 +160,25 @@ int main(int argc, char** argv) {
             click(c.Button);
             if (std::string(c.Button) == "btnParaColor") {
                 // The popup lists the colours by name: typing a name goes to it, Enter chooses it.
-                Sleep(500);
+                Settle();
                 Type("yellow");
                 Keys({QStringLiteral("Return")});
-                Sleep(300);
+                Settle();
             }
             const std::string all = Marked(plain, c.Mark);
             std::string got = p.Save() ? SavedLooks(p.File) : "(not saved)";
             Check(got == all, name + ": every paragraph is converted: " + all + (got == all ? "" : " (it is " + got + ")"));
             Keys({QStringLiteral("ctrl+z")});
-            Sleep(300);
+            Settle();
             got = p.Save() ? SavedLooks(p.File) : "(not saved)";
             Check(got == plain, name + ": one Ctrl+Z gives every paragraph back its look" +
                                     (got == plain ? "" : " (it is " + got + ")"));
             Keys({QStringLiteral("ctrl+y")});
-            Sleep(300);
+            Settle();
             got = p.Save() ? SavedLooks(p.File) : "(not saved)";
             Check(got == all, name + ": Ctrl+Y converts them all again" + (got == all ? "" : " (it is " + got + ")"));
             Keys({QStringLiteral("ctrl+z")});
-            Sleep(300);
+            Settle();
         }
     Check(p.Save() && p.Exit(), "the program ended");
     return Finish();

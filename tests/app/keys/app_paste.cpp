@@ -65,11 +65,7 @@ int PlaceholderPixels(const QRect& Editor) {
 
 // Waits until green is on the screen (Shown) or gone from it.
 bool WaitForGreen(bool Shown, int TimeoutMs) {
-    for (int waited = 0;; waited += 200) {
-        if (GreenShown() == Shown) return true;
-        if (waited >= TimeoutMs) return false;
-        Sleep(200);
-    }
+    return WaitUntil([&] { return GreenShown() == Shown; }, TimeoutMs);
 }
 
 QString WindowName(const QString& Id) { return Xdotool({QStringLiteral("getwindowname"), Id}); }
@@ -81,20 +77,19 @@ void Refocus(TProgram& P) { Xdotool({QStringLiteral("windowfocus"), QStringLiter
 // The window the program shows besides its main window, waited for up to TimeoutMs; empty when
 // none comes.
 QString OtherWindow(TProgram& P, int TimeoutMs) {
-    for (int waited = 0;; waited += 200) {
-        for (const QString& id : VisibleWindows(P.ProcessId()))
-            if (id != P.WindowId()) return id;
-        if (waited >= TimeoutMs) return {};
-        Sleep(200);
-    }
+    QString other;
+    WaitUntil(
+        [&] {
+            for (const QString& id : VisibleWindows(P.ProcessId()))
+                if (id != P.WindowId()) other = id;
+            return !other.isEmpty();
+        },
+        TimeoutMs);
+    return other;
 }
 
 bool WaitUntilGone(TProgram& P, const QString& Window, int TimeoutMs) {
-    for (int waited = 0;; waited += 200) {
-        if (!VisibleWindows(P.ProcessId()).contains(Window)) return true;
-        if (waited >= TimeoutMs) return false;
-        Sleep(200);
-    }
+    return WaitUntil([&] { return !VisibleWindows(P.ProcessId()).contains(Window); }, TimeoutMs);
 }
 
 // A file list on the X clipboard, as a file manager's copy offers it.
@@ -109,7 +104,7 @@ void PasteBy(TProgram& P, const char* How, const QStringList& Keys, bool Picture
     const std::string how = How;
     for (const QString& k : Keys) {
         Xdotool({QStringLiteral("key"), k});
-        Sleep(400);
+        Settle();
     }
     Check(WaitForGreen(PictureExpected, PictureExpected ? 10000 : 2000),
         how + (PictureExpected ? ": the picture appears at the caret" : ": no picture appears"));
@@ -156,7 +151,6 @@ void RunPasteFiles(const QString& Work) {
     const QRect text = WaitForInk(IsMagenta, 5000);
     const QPoint menuAt(text.right() + 40, text.center().y());
     Click(menuAt, 3);
-    Sleep(700);
     const QPoint paste = FindLabel(QRect(menuAt, QSize(300, 300)), QStringLiteral("Paste"), qRgb(255, 255, 255));
     Check(!paste.isNull(), name + ": the context menu shows Paste");
     if (!paste.isNull()) Click(paste);
@@ -186,37 +180,13 @@ void RunPasteFiles(const QString& Work) {
     Check(ReadFile(picture) == png, name + ": the pasted picture file is as it was");
 }
 
-// A point inside the font box's field: the tool bar (grey 245) lies between the menu bar and
-// the editor (white), and the first white pixels in it, from the left, are the font box's (the
-// size box stands right of it).
-QPoint FontBoxPoint(const QRect& Window) {
-    const QImage img = Screen();
-    const QRgb white = qRgb(255, 255, 255);
-    int editorTop = -1;
-    for (int y = Window.top() + 20; y < Window.bottom() && editorTop < 0; ++y)
-        if (img.pixel(Window.left() + 3, y) == white) editorTop = y;
-    int left = Window.right(), top = -1;
-    for (int y = Window.top(); y < editorTop; ++y)
-        for (int x = Window.left(); x < left; ++x)
-            if (img.pixel(x, y) == white) {
-                left = x;
-                top = y;
-            }
-    if (top < 0) return {};
-    // The middle of the field's white run, a little right of its left edge.
-    const int x = left + 20;
-    int bottom = top;
-    while (bottom + 1 < editorTop && img.pixel(x, bottom + 1) == white) ++bottom;
-    return QPoint(x, (top + bottom) / 2);
-}
-
 // Opens the Insert Image dialog with a click on its tool button, found by its caption in the
 // tool bar (between the menu bar and the editor); the dialog's window, empty when none opens.
 QString OpenInsertImage(TProgram& P) {
     const QRect w = P.WindowGeometry();
     // The pointer off the tool bar: a button under it is drawn raised.
     Xdotool({QStringLiteral("mousemove"), QString::number(w.center().x()), QString::number(w.bottom() - 60)});
-    Sleep(300);
+    Settle();
     const QPoint button = FindLabel(QRect(w.left(), w.top(), w.width(), 160), QStringLiteral("Insert Image"));
     if (button.isNull()) return {};
     Click(button);
@@ -273,7 +243,7 @@ void RunInsertImage(const QString& Work) {
             Check(WaitUntilGone(p, message, 5000), what + ": Return closes the message box");
         }
         Refocus(p);
-        Sleep(300);
+        Settle();
         Check(!GreenShown() && PlaceholderPixels(editor) == crossed, what + ": nothing is inserted");
     }
     const QString good = Work + QStringLiteral("/good.png");

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     for (const QString& id : VisibleWindows(p.ProcessId()))
         if (id != p.WindowId()) preview = id;
     Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), preview});
-    Sleep(500);
+    Settle();
     const QRect window = WindowGeometry(preview);
     // The zoom box follows the label "Zoom:" at the left of the tool bar (8 pixels in, the
     // layout's spacing after the label): a click into its text.
@@ -76,22 +76,22 @@ int main(int argc, char** argv) {
         QPoint(8 + QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral("Zoom:")) + 6 + 15, 20);
     auto typed = [&](const char* Zoom) {
         Click(box);
-        Sleep(200);
+        Settle();
         Keys({QStringLiteral("ctrl+a")});
         Type(Zoom);
         Keys({QStringLiteral("Return")});
-        Sleep(700);
+        Settle();
         return PageWidth(window);
     };
     // Chosen with the arrow keys: Up as far as the first item ("20%"), Down to the next ("50%").
     // With no item chosen yet (as at the start) Up goes nowhere: Down first.
     auto chosen = [&](int Downs) {
         Click(box);
-        Sleep(200);
+        Settle();
         Keys({QStringLiteral("Down")});
         for (int i = 0; i < 9; ++i) Keys({QStringLiteral("Up")});
         for (int i = 0; i < Downs; ++i) Keys({QStringLiteral("Down")});
-        Sleep(700);
+        Settle();
         return PageWidth(window);
     };
     const int w20 = chosen(0);
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     Keys({QStringLiteral("Escape")});
     Check(WaitForWindowCount(p.ProcessId(), 1, 15000), "Escape closes the preview");
     Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), p.WindowId()});
-    Sleep(300);
+    Settle();
     Check(p.Exit(), "the program ended");
     return Finish();
 }

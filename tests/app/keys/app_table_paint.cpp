@@ -87,13 +87,11 @@ const int ZoomLevels[] = {25, 50, 75, 100, 150, 200, 300};
 void PickZoom(TProgram& P, int& Current, int Target) {
     const QRect w = P.WindowGeometry();
     Click(QPoint(w.left() + 345, w.bottom() - 11));
-    Sleep(500);
     QStringList keys;
     for (int i = Current; i < Target; ++i) keys << QStringLiteral("Down");
     for (int i = Current; i > Target; --i) keys << QStringLiteral("Up");
     keys << QStringLiteral("Return");
     Keys(keys);
-    Sleep(600);
     Current = Target;
 }
 
@@ -116,7 +114,6 @@ void CheckCaretCell(TProgram& P, const std::string& Zoom, const QImage& Before, 
     Check(inked * 10 >= all * 9, name + ": the borders are found before the click (" + std::to_string(inked) + " of " +
                                      std::to_string(all) + " pixels dark)");
     Click(T.At);
-    Sleep(300);
     // The caret blinks: several looks, each with the borders whole and no selection.
     int leastInked = all, selected = 0;
     QRect caret;
@@ -137,11 +134,14 @@ void CheckCaretCell(TProgram& P, const std::string& Zoom, const QImage& Before, 
     // The caret leaves with a click below the document's text: the cells look as before.
     const QRect w = P.WindowGeometry();
     Click(QPoint(w.left() + w.width() / 2, w.bottom() - 60));
-    Sleep(400);
-    const QImage after = Screen();
     int differing = 0;
-    for (const TCellBox& c : T.Framed) differing += Differing(Before, after, c.Whole());
-    for (const TCellBox& c : T.FramedInEditor) differing += Differing(Before, after, c.Whole());
+    WaitUntil([&] {
+        const QImage after = Screen();
+        differing = 0;
+        for (const TCellBox& c : T.Framed) differing += Differing(Before, after, c.Whole());
+        for (const TCellBox& c : T.FramedInEditor) differing += Differing(Before, after, c.Whole());
+        return differing == 0;
+    });
     Check(differing == 0, name + ": after the caret left, the cells look as before (" + std::to_string(differing) +
                               " pixels differ)");
 }
@@ -155,7 +155,7 @@ void RunZoomedCaretCells() {
     // Room for the table at 200 %, the whole window on the screen.
     Xdotool({QStringLiteral("windowmove"), p.WindowId(), QStringLiteral("0"), QStringLiteral("0")});
     Xdotool({QStringLiteral("windowsize"), p.WindowId(), QStringLiteral("1200"), QStringLiteral("900")});
-    Sleep(800);
+    Settle();
     int current = 3;  // 100%
     for (int zoom : {50, 75, 150, 200}) {
         const int index = int(std::find(std::begin(ZoomLevels), std::end(ZoomLevels), zoom) - std::begin(ZoomLevels));
@@ -163,7 +163,6 @@ void RunZoomedCaretCells() {
         const std::string name = std::to_string(zoom) + " %";
         // The caret away from the table.
         Keys({QStringLiteral("ctrl+End")});
-        Sleep(300);
         const QImage before = Screen();
         const QRect green = InkBox(before, IsGreen), magenta = InkBox(before, IsMagenta);
         if (green.isEmpty() || magenta.isEmpty()) {
@@ -220,24 +219,24 @@ void RunCellSelectionAfterUndo() {
     Drag(above.center(), below.center());
     Check(Count(Screen(), cell.Inside(), IsSelectionBlue) > 0, name + ": the drag over the table selected it");
     Keys({QStringLiteral("ctrl+x")});
-    Sleep(300);
+    Settle();
     Check(InkBox(Screen(), IsCellRed).isEmpty(), name + ": Ctrl+X cut the table");
     Keys({QStringLiteral("ctrl+End"), QStringLiteral("ctrl+v")});
-    Sleep(500);
+    Settle();
     Keys({QStringLiteral("ctrl+z"), QStringLiteral("ctrl+z")});
-    Sleep(500);
+    Settle();
     const std::vector<QPoint> frame = BorderLines({cell});
     const int framed = CountInk(Screen(), frame);
     Check(framed == CountInk(start, frame), name + ": two Undo steps brought the table back to its place (" +
                                                 std::to_string(framed) + " of the cell's " +
                                                 std::to_string(frame.size()) + " border pixels dark)");
     Keys({QStringLiteral("Right")});
-    Sleep(300);
+    Settle();
     CheckCellUnselected(name + ": after an arrow key", cell);
     Type("x");
     CheckCellUnselected(name + ": after typing", cell);
     Click(QPoint(below.right() + 40, below.center().y()));
-    Sleep(300);
+    Settle();
     CheckCellUnselected(name + ": after a click below the table", cell);
 }
 
