@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <cmath>
 #include <memory>
@@ -66,6 +69,7 @@ public:
         Loaded = e2etest::LoadBytes(FViewer, e2etest::ReadFile(Path), loaded);
         Print.VirtualPrinter.PixelsPerInch = kPdfPixelsPerInch;
         Print.VirtualPrinter.Active = true;
+        Print.LayoutAtVirtualResolution = true;
         Print.AssignSource(&FViewer);
         Print.rv()->SetLeftMargin(0);
         Print.rv()->SetRightMargin(0);
@@ -146,14 +150,57 @@ inline bool PreviewPdf(TRVPrint& Print, const std::string& Pdf) {
     return doc->Close();
 }
 
-// Formats Print for Qt's printer in PDF mode at PerInch dots per inch (the A4 paper of the file,
-// or the printer's own) and prints every page into Pdf; the page count, 0 on failure.
+// A printer device of a fixed resolution that prints into a PDF file: Qt's printer in PDF mode
+// at PerInch dots per inch (Qt's own PDF printer offers 72 only), with the paper the document
+// asks for, so that its pages are a printer's pages at 300 or 600 dpi.
+class TPdfFilePrinter : public fmx::TPrinter {
+public:
+    TPdfFilePrinter(const std::string& Pdf, Integer PerInch) : FPerInch(PerInch) {
+        FPrinter.setOutputFormat(QPrinter::PdfFormat);
+        FPrinter.setOutputFileName(QString::fromStdString(Pdf));
+        FPrinter.setPageSize(QPageSize(QPageSize::A4));
+        FPrinter.setResolution(PerInch);
+        FPrinter.setFullPage(true);
+    }
+    std::vector<fmx::TPoint> Resolutions() const override { return {{FPerInch, FPerInch}}; }
+    Integer ActiveDPIIndex() const override { return 0; }
+    void SetActiveDPIIndex(Integer) override {}
+    void SelectDPI(Integer, Integer) override {}
+    fmx::TPoint DPI() const override { return {FPerInch, FPerInch}; }
+    Integer PageWidth() const override { return Integer(FPrinter.pageLayout().fullRectPixels(FPerInch).width()); }
+    Integer PageHeight() const override { return Integer(FPrinter.pageLayout().fullRectPixels(FPerInch).height()); }
+    Integer Copies() const override { return 1; }
+    void SetCopies(Integer) override {}
+    String Title() const override { return {}; }
+    void SetTitle(const String&) override {}
+    bool BeginDoc() override {
+        FCanvas = std::make_unique<fmx::TCanvas>(&FPrinter, fmx::ckPrinter);
+        return true;
+    }
+    void NewPage() override { FPrinter.newPage(); }
+    void EndDoc() override { FCanvas.reset(); }
+    bool Printing() const override { return FCanvas != nullptr; }
+    fmx::TCanvas* Canvas() override { return FCanvas.get(); }
+    bool SetPaperSize(double WidthPt, double HeightPt) override {
+        if (FCanvas) return false;
+        if (WidthPt <= 0 || HeightPt <= 0) return FPrinter.setPageSize(QPageSize(QPageSize::A4));
+        const QPageSize size(QSizeF(std::min(WidthPt, HeightPt), std::max(WidthPt, HeightPt)), QPageSize::Point,
+            QString(), QPageSize::FuzzyMatch);
+        return FPrinter.setPageLayout(QPageLayout(size,
+            WidthPt > HeightPt ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    }
+
+private:
+    Integer FPerInch;
+    QPrinter FPrinter{QPrinter::HighResolution};
+    std::unique_ptr<fmx::TCanvas> FCanvas;
+};
+
+// Formats Print for a printer of PerInch dots per inch (TPdfFilePrinter) and prints every page
+// into Pdf; the page count, 0 on failure.
 inline Integer PrinterPdf(TRVPrint& Print, const std::string& Pdf, Integer PerInch) {
-    std::unique_ptr<fmx::TPrinter> printer = fmx::CreateQtPdfPrinter(U(Pdf));
-    if (!printer) return 0;
-    TPrinterScope install(printer.get());
-    printer->SetActiveDPIIndex(-1);
-    Print.BestDPI.X = Print.BestDPI.Y = PerInch;
+    TPdfFilePrinter printer(Pdf, PerInch);
+    TPrinterScope install(&printer);
     Print.VirtualPrinter.Active = false;
     const Integer pages = Print.FormatPages();
     if (pages < 1) return 0;
