@@ -4,11 +4,14 @@
 // virtual printer in twips), and printed on printers of 300 and 600 dpi (Qt's printer writing
 // PDF at that resolution), and the print preview's pages of that formatting are drawn: every
 // page holds the same paragraphs, rows and notes as the PDF's page of that number (pdftotext),
-// and the printer's page shows them where the PDF's does. Skipped without pdftotext and
-// pdfinfo.
+// and the printer's page shows them where the PDF's does; the table's borders, of 0.5 pt each,
+// come out as one width in the printer's pixels. Skipped without pdftotext, pdfinfo and
+// pdftoppm.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <set>
 #include <cmath>
 #include <regex>
 #include <sstream>
@@ -54,10 +57,64 @@ std::vector<std::pair<double, double>> FirstWordPlaces(const std::string& Pdf) {
     return places;
 }
 
+// The lengths of the dark runs down the column X (points) of page Page of Pdf rendered at
+// PerInch pixels per inch in grey: across a table's rows inside a cell's padding, its borders.
+std::vector<int> DarkRunsDown(const std::string& Pdf, int Page, double X, int PerInch, const std::string& Dir) {
+    const std::string base = Dir + "/page";
+    rvtest::CommandOutput("pdftoppm -gray -r " + std::to_string(PerInch) + " -f " + std::to_string(Page) + " -l " +
+                          std::to_string(Page) + " -singlefile '" + Pdf + "' '" + base + "'");
+    QFile f(QString::fromStdString(base + ".pgm"));
+    std::vector<int> runs;
+    if (!f.open(QIODevice::ReadOnly)) return runs;
+    const QByteArray bytes = f.readAll();
+    // P5, width, height, maximum, one blank, then the rows.
+    std::istringstream head(bytes.left(64).toStdString());
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    head >> magic >> w >> h >> max;
+    const qsizetype start = bytes.size() - qsizetype(w) * h;
+    const int x = int(std::lround(X * PerInch / 72.0));
+    if (magic != "P5" || start < 0 || x < 0 || x >= w) return runs;
+    int run = 0;
+    for (int y = 0; y < h; ++y) {
+        const bool dark = static_cast<unsigned char>(bytes[start + qsizetype(y) * w + x]) < 128;
+        if (dark) ++run;
+        if ((!dark || y == h - 1) && run > 0) {
+            runs.push_back(run);
+            run = 0;
+        }
+    }
+    return runs;
+}
+
+// The page of Pdf that shows the word "Row" most often, and the left of those words (points).
+std::pair<int, double> RowsPage(const std::string& Pdf) {
+    std::istringstream in(rvtest::CommandOutput("pdftotext -bbox '" + Pdf + "' -"));
+    static const std::regex word(R"re(<word xMin="([-0-9.]+)" yMin="[-0-9.]+" xMax="[-0-9.]+" yMax="[-0-9.]+">Row</word>)re");
+    std::string line;
+    int page = 0, best = 0, bestCount = 0, count = 0;
+    double left = 0, bestLeft = 0;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (line.find("<page ") != std::string::npos) {
+            ++page;
+            count = 0;
+        } else if (std::regex_search(line, m, word)) {
+            left = std::stod(m[1]);
+            if (++count > bestCount) {
+                bestCount = count;
+                best = page;
+                bestLeft = left;
+            }
+        }
+    }
+    return {best, bestLeft};
+}
+
 }  // namespace
 
 TEST(PrinterPages, ThePrinterAndThePreviewGetThePdfsPagesAt300And600Dpi) {
-    for (const char* program : {"pdftotext", "pdfinfo"})
+    for (const char* program : {"pdftotext", "pdfinfo", "pdftoppm"})
         if (!rvtest::RequireProgram(program)) GTEST_SKIP() << rvtest::MissingProgram(program);
     TPdfSaverScope saver;
     QTemporaryDir tmp;
@@ -85,6 +142,14 @@ TEST(PrinterPages, ThePrinterAndThePreviewGetThePdfsPagesAt300And600Dpi) {
             EXPECT_NEAR(places[p].first, pdfPlaces[p].first, 72.0 / dpi) << "page " << p + 1;
             EXPECT_NEAR(places[p].second, pdfPlaces[p].second, 72.0 / dpi) << "page " << p + 1;
         }
+        // Down the table's first column, inside its cells' left padding, only the rows'
+        // borders are dark: every one as many pixels high.
+        const auto [rowsPage, rowLeft] = RowsPage(printed);
+        ASSERT_GT(rowsPage, 0);
+        const std::vector<int> borders = DarkRunsDown(printed, rowsPage, rowLeft - 1.2, int(dpi), dir);
+        EXPECT_GE(borders.size(), 20u);
+        EXPECT_EQ(std::set<int>(borders.begin(), borders.end()).size(), 1u)
+            << ::testing::PrintToString(borders);
         const std::string preview = dir + "/preview.pdf";
         ASSERT_TRUE(PreviewPdf(file.Print, preview));
         EXPECT_EQ(ThesisPageMarks(PdfPageTexts(preview)), pdf) << "the preview's pages with this printer";
