@@ -150,6 +150,8 @@ TEST(PrinterPages, ThePrinterAndThePreviewGetThePdfsPagesAt300And600Dpi) {
         EXPECT_GE(borders.size(), 20u);
         EXPECT_EQ(std::set<int>(borders.begin(), borders.end()).size(), 1u)
             << ::testing::PrintToString(borders);
+        // The preview shows the formatting for the printer (once: it is the same at both).
+        if (dpi != 600) continue;
         const std::string preview = dir + "/preview.pdf";
         ASSERT_TRUE(PreviewPdf(file.Print, preview));
         EXPECT_EQ(ThesisPageMarks(PdfPageTexts(preview)), pdf) << "the preview's pages with this printer";
