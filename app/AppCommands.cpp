@@ -242,6 +242,9 @@ void TForm1::InitCommands() {
     // The virtual printer (Export to PDF, and the preview without a printer) works in twips, so
     // that the pages of RTF and DOCX files, given in twips, are exactly their size.
     FRVPrint->VirtualPrinter.PixelsPerInch = 1440;
+    // Print and the preview lay the pages out as Export to PDF does, in twips on the printer's
+    // paper, and the printer draws them scaled: the PDF a user checks is the pages printed.
+    FRVPrint->LayoutAtVirtualResolution = true;
     PageUseWindowDefaults(*FRVPrint);
     FRVPrint->PreviewCorrection = true;
     // The headers and footers of RTF and DOCX files are read into documents of their own, saved

@@ -155,8 +155,9 @@ public:
 
 }  // namespace
 
-// Print asks the printer for the file's paper and formats the pages on it; a new document goes
-// back to the printer's own paper.
+// Print asks the printer for the file's paper and formats the pages on it, laid out as Export to
+// PDF lays them out (in twips, whatever the printer's resolution); a new document goes back to
+// the printer's own paper.
 TEST(AppPage, PrintOnTheFilesPaper) {
     TPagePrinter printer;
     fmx::TPrinter::SetPrinter(&printer);
@@ -173,13 +174,13 @@ TEST(AppPage, PrintOnTheFilesPaper) {
     EXPECT_EQ(printer.Papers.front(), "792x612");
     EXPECT_EQ(printer.Jobs, 1);
     EXPECT_EQ(printer.Pages, form.RVPrint1().PagesCount());
-    EXPECT_FLOAT_EQ(form.RVPrint1().GetPageWidthPix(), 1056);
-    EXPECT_FLOAT_EQ(form.RVPrint1().GetPageHeightPix(), 816);
-    EXPECT_NEAR(form.RVPrint1().rv()->Width(), 9 * 96, 1);  // the page less its 1-inch margins
+    EXPECT_FLOAT_EQ(form.RVPrint1().GetPageWidthPix(), 11 * 1440);
+    EXPECT_FLOAT_EQ(form.RVPrint1().GetPageHeightPix(), 8.5 * 1440);
+    EXPECT_NEAR(form.RVPrint1().rv()->Width(), 9 * 1440, 1);  // the page less its 1-inch margins
     // The normal header is printed: its rectangle lies in the top margin.
     const fmx::TRectF header = form.RVPrint1().GetHeaderRect(1);
     EXPECT_GT(header.Height(), 0);
-    EXPECT_NEAR(header.Top, 48, 1);  // half an inch from the top
+    EXPECT_NEAR(header.Top, 720, 1);  // half an inch from the top
 
     form.New();
     fx.Type("A new document.");
@@ -187,7 +188,7 @@ TEST(AppPage, PrintOnTheFilesPaper) {
     form.Action("actPrint")->trigger();
     EXPECT_EQ(printer.Papers.back(), "0x0");
     EXPECT_EQ(printer.Jobs, 2);
-    EXPECT_FLOAT_EQ(form.RVPrint1().GetPageWidthPix(), 768);
+    EXPECT_FLOAT_EQ(form.RVPrint1().GetPageWidthPix(), 8 * 1440);
     EXPECT_EQ(form.RVPrint1().GetHeaderRect(1).Height(), 0);
 }
 

@@ -1493,11 +1493,27 @@ void TRVFMXGraphicInterface::RestoreMultiClippingRegions(TRVFMXCanvas* RVCanvas,
 
 namespace {
 
+// The device pixels per unit of a printer's page drawn scaled (pages laid out at another
+// resolution than the printer's, TRVPrint::LayoutAtVirtualResolution), along one axis: its
+// matrix only scales and moves. 0 for any other canvas or matrix: there the scale is left to
+// the device (a PDF page, a zoomed preview).
+double PrinterScale(fmx::TCanvas* C, const fmx::TMatrix& T, bool Horizontal) {
+    if (C->Kind() != fmx::ckPrinter || T.m12 != 0 || T.m21 != 0 || T.m13 != 0 || T.m23 != 0) return 0;
+    const double k = double(Horizontal ? T.m11 : T.m22) * C->Scale();
+    return k > 0 ? k : 0;
+}
+
 // V on the device pixel grid: round(s * (V + m) + 0.0001) / s - m, where m is the matrix's
-// translation; other matrices leave V as it is.
+// translation; on a printer's page drawn scaled, the grid of the printer's pixels; other
+// matrices leave V as it is.
 TRVCoord AlignCoord(fmx::TCanvas* C, TRVCoord V, bool Horizontal) {
     const fmx::TMatrix t = C->Matrix();
-    if (!fmx::IsTranslation(t)) return V;
+    if (!fmx::IsTranslation(t)) {
+        const double k = PrinterScale(C, t, Horizontal);
+        if (k <= 0) return V;
+        const double m = double(Horizontal ? t.m31 : t.m32) * C->Scale();
+        return TRVCoord((std::nearbyint(k * double(V) + m + 0.0001) - m) / k);
+    }
     const double s = C->Scale();
     const double m = Horizontal ? t.m31 : t.m32;
     return TRVCoord(std::nearbyint(s * (double(V) + m) + 0.0001) / s - m);
@@ -1514,6 +1530,19 @@ fmx::TPointF TRVFMXGraphicInterface::AlignPointToPixel(TRVFMXCanvas* RVCanvas, c
 fmx::TRectF TRVFMXGraphicInterface::AlignRectToPixel(TRVFMXCanvas* RVCanvas, const fmx::TRectF& Rect) {
     fmx::TCanvas* c = GetCanvas(RVCanvas);
     if (!c) return Rect;
+    const fmx::TMatrix t = c->Matrix();
+    if (!fmx::IsTranslation(t)) {
+        // A printer's page drawn scaled: the corner on the printer's pixels, the sides whole
+        // numbers of them.
+        const double kx = PrinterScale(c, t, true), ky = PrinterScale(c, t, false);
+        if (kx <= 0 || ky <= 0) return Rect;
+        fmx::TRectF r;
+        r.Left = AlignCoord(c, Rect.Left, true);
+        r.Top = AlignCoord(c, Rect.Top, false);
+        r.Right = r.Left + TRVCoord(std::nearbyint(double(Rect.Width()) * kx) / kx);
+        r.Bottom = r.Top + TRVCoord(std::nearbyint(double(Rect.Height()) * ky) / ky);
+        return r;
+    }
     const double s = c->Scale();
     const fmx::TPointF topLeft = c->AlignToPixel(Rect.TopLeft());
     fmx::TRectF r;

@@ -474,8 +474,10 @@ void TCustomPrintableRVData::DrawPageItems(TRVFMXCanvas* RVCanvas, TRVStyle* Sty
                     // A table prints its part of this page: the one the page starts in, else its first.
                     auto* m = dynamic_cast<TRVMultiDrawItemInfo*>(d);
                     const Integer tablePart = k == StartNo && Part >= 0 ? Part : (m && !m->PartsList.empty() ? 0 : -1);
+                    // The cells are drawn on the job's page, whatever page of this document it
+                    // is (a header's page 1, a cell's own page): their page fields show its number.
                     table->Print(RVCanvas, x, FItemTop, right, Printing, Preview, Correction, SaD, tablePart, colorMode,
-                        this, k, PageNo, false);
+                        this, k, GlobalPageNo, false);
                 } else
                     item->PaintFullWidth(x, right, FItemTop, RVCanvas, states, Style, fmx::TRectF{}, this, k, areaLeft,
                         -shiftY, nullptr, false, GetNoMetafiles());

@@ -654,6 +654,10 @@ struct TRVPrintSettings {
     TRVCoord VirtualPrinterPageWidth = 794, VirtualPrinterPageHeight = 1123;
     fmx::TCanvas* VirtualPrinterCanvas = nullptr;  // not owned
     TRVCoord PrinterPageWidth = 0, PrinterPageHeight = 0;  // 0: no printer
+    // The printer's own resolution when the pages for it were laid out at another one (the
+    // virtual printer's, TRVPrint::LayoutAtVirtualResolution): the printer draws them scaled to
+    // its pixels. 0: laid out at the printer's resolution (or for the virtual printer).
+    Integer PrinterDeviceDPIX = 0, PrinterDeviceDPIY = 0;
     // ---- notes (device pixels)
     TRVCoord NoteSeparatorHeight = 0, NoteLineWidth = 1;
     // The space after the last paragraph of every footnote (the least of them): below a page's

@@ -663,6 +663,7 @@ Integer TRVPrint::FormatPages() {
     p.VirtualPrinterPageHeight = VirtualPrinter.PageHeight;
     p.VirtualPrinterCanvas = VirtualPrinter.Canvas;
     fmx::TPoint dpi{VirtualPrinter.PixelsPerInch, VirtualPrinter.PixelsPerInch};
+    p.PrinterDeviceDPIX = p.PrinterDeviceDPIY = 0;
     if (!VirtualPrinter.Active) {
         fmx::TPrinter* printer = GetPrinter();
         if (!printer) {
@@ -677,6 +678,25 @@ Integer TRVPrint::FormatPages() {
         if (dpi.X <= 0) dpi = fmx::TPoint{BestDPI.X, BestDPI.Y};
         p.PrinterPageWidth = printer->PageWidth();
         p.PrinterPageHeight = printer->PageHeight();
+        if (LayoutAtVirtualResolution && dpi.X > 0 && dpi.Y > 0) {
+            const fmx::TPoint layout{VirtualPrinter.GetActualPixelsPerInchX(), VirtualPrinter.GetActualPixelsPerInchY()};
+            // A side of the printer's paper in pixels of the layout; within a point and a device
+            // pixel of the virtual printer's page it is that page (printers keep their paper in
+            // whole points, A4 as 595 x 842, and round it to their pixels).
+            auto side = [](Integer Device, Integer DeviceDPI, Integer LayoutDPI, Integer Virtual) {
+                const double exact = double(Device) * LayoutDPI / DeviceDPI;
+                if (std::abs(exact - Virtual) <= double(LayoutDPI) / 72 + double(LayoutDPI) / DeviceDPI)
+                    return TRVCoord(Virtual);
+                return TRVCoord(std::lround(exact));
+            };
+            p.PrinterPageWidth = side(printer->PageWidth(), dpi.X, layout.X, VirtualPrinter.PageWidth);
+            p.PrinterPageHeight = side(printer->PageHeight(), dpi.Y, layout.Y, VirtualPrinter.PageHeight);
+            if (layout.X != dpi.X || layout.Y != dpi.Y) {
+                p.PrinterDeviceDPIX = dpi.X;
+                p.PrinterDeviceDPIY = dpi.Y;
+            }
+            dpi = layout;
+        }
     }
     // Page sizes of 0 (or less) format nothing.
     if (VirtualPrinter.Active ? (VirtualPrinter.PageWidth <= 0 || VirtualPrinter.PageHeight <= 0)

@@ -350,6 +350,13 @@ public:
     // The paper FormatPages asks of the platform printer, in points (fmx::TPrinter::SetPaperSize);
     // 0 x 0: the printer's own paper.
     double PaperWidthPt = 0, PaperHeightPt = 0;
+    // One pagination for the printer, the preview and Export to PDF: the pages formatted for the
+    // platform printer are laid out as the virtual printer lays out its pages (at its resolution,
+    // on the printer's paper; a paper within a point and a device pixel of the virtual
+    // printer's page is that page), and the printer draws them scaled to its own pixels. Formatted at the
+    // printer's resolution instead, fonts take whole pixel sizes of that device and lengths round
+    // to its pixels: lines, rows and notes come out of other heights and pages break elsewhere.
+    bool LayoutAtVirtualResolution = false;
     static constexpr double MaxPaperSidePt = 14400;  // 200 inches
 
     // The source control: its items are shared, its margins and style sheet taken.

@@ -49,6 +49,53 @@ struct TPrinterDrawing {
     }
 };
 
+// Draws page PageNo of Control on the printer's canvas. Pages laid out at another resolution
+// than the printer's (the virtual printer's) are drawn scaled to its pixels, the page's corner
+// on the paper's, as the preview and the PDF scale the same pages.
+void DrawPrinterPage(TCustomPrintableRV* Control, TPrintableRVData* Data, TRVGraphicInterface* GI,
+    TRVFMXCanvas* Canvas, Integer PageNo) {
+    const TRVPrintSettings& p = Data->Print;
+    if (!GI || p.PrinterDeviceDPIX <= 0 || p.PrinterDeviceDPIY <= 0 || Data->PrnSad.ppixDevice <= 0 ||
+        Data->PrnSad.ppiyDevice <= 0) {
+        Control->DrawPage(PageNo, Canvas, true, false, false);
+        return;
+    }
+    // The mapping is multiplied into the canvas's matrix: the matrix and the extents come back
+    // after the page, so that every page of the job is scaled once.
+    const TRVMapMode oldMode = GI->GetMapMode(Canvas);
+    fmx::TSizeF oldWinExt{}, oldViewExt{};
+    fmx::TPointF oldViewOrg{};
+    fmx::TMatrix oldMatrix;
+    const bool haveMatrix = GI->GetWorldTransform(Canvas, oldMatrix);
+    GI->GetWindowExtEx(Canvas, oldWinExt);
+    GI->GetViewportExtEx(Canvas, oldViewExt);
+    GI->GetViewportOrgEx(Canvas, oldViewOrg);
+    struct TRestore {
+        TRVGraphicInterface* GI;
+        TRVFMXCanvas* C;
+        TRVMapMode Mode;
+        fmx::TSizeF WinExt, ViewExt;
+        fmx::TPointF ViewOrg;
+        bool HaveMatrix;
+        fmx::TMatrix Matrix;
+        ~TRestore() {
+            GI->SetViewportOrgEx(C, ViewOrg.X, ViewOrg.Y, nullptr);
+            GI->SetViewportExtEx(C, ViewExt.cx, ViewExt.cy, nullptr);
+            GI->SetWindowExtEx(C, WinExt.cx, WinExt.cy, nullptr);
+            GI->SetMapMode(C, Mode);
+            if (HaveMatrix) GI->SetWorldTransform(C, Matrix);
+        }
+    } restore{GI, Canvas, oldMode, oldWinExt, oldViewExt, oldViewOrg, haveMatrix, oldMatrix};
+    const TRVCoord w = Data->GetPageWidth(), h = Data->GetPageHeight();
+    GI->SetMapMode(Canvas, rvMMAnisotropic);
+    GI->SetWindowExtEx(Canvas, w, h, nullptr);
+    GI->SetViewportExtEx(Canvas, w * TRVCoord(p.PrinterDeviceDPIX) / TRVCoord(Data->PrnSad.ppixDevice),
+        h * TRVCoord(p.PrinterDeviceDPIY) / TRVCoord(Data->PrnSad.ppiyDevice), nullptr);
+    GI->SetViewportOrgEx(Canvas, 0, 0, nullptr);
+    GI->ApplyWindowViewportTransform(Canvas);
+    Control->DrawPage(PageNo, Canvas, true, false, false);
+}
+
 }  // namespace
 
 TRVPDFSaver* RVGetPDFSaver() { return PDFSaverSlot().get(); }
@@ -126,7 +173,7 @@ void TPrintableRV::PrintInOrder(const std::vector<Integer>& Order, const String&
         size_t sent = 0;
         auto send = [&](Integer PageNo) {
             // Without a page canvas (the printer could not start the job) nothing is drawn.
-            if (drawing->Canvas) DrawPage(PageNo, drawing->Canvas.get(), true, false, false);
+            if (drawing->Canvas) DrawPrinterPage(this, Data(), gi, drawing->Canvas.get(), PageNo);
             DoPrinting(PageNo, rvpsProceeding);
             if (++sent < total) printer->NewPage();
         };
@@ -167,7 +214,7 @@ void TPrintableRV::ContinuousPrint() {
         const Integer count = rvp->PagesCount();
         for (Integer p = 1; p <= count; ++p) {
             if (p > 1) printer->NewPage();
-            if (drawing.Canvas) DrawPage(p, drawing.Canvas.get(), true, false, false);
+            if (drawing.Canvas) DrawPrinterPage(this, Data(), gi, drawing.Canvas.get(), p);
         }
     } catch (...) {
         drawing.Close();

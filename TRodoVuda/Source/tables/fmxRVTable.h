@@ -891,7 +891,8 @@ public:
     // The printed layout of PrintInfo for the width DocWidth (device pixels of RVCanvas).
     void FormatPrinting(TRVTablePrintInfo* PrintInfo, TRVFMXCanvas* RVCanvas, TRVCoord DocWidth);
     // Draws part Part (-1: the whole printed table) of the print info of draw item DItemNo of
-    // RVData with its top-left corner at (X, Y).
+    // RVData with its top-left corner at (X, Y), on page PageNo of the print job (the page whose
+    // number the cells' page fields show, also when RVData is a header or a cell).
     void Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord X2, bool Printing, bool Preview,
         bool Correction, const TRVScreenAndDevice& sad, Integer Part, TRVColorMode ColorMode, TCustomRVData* RVData,
         Integer DItemNo, Integer PageNo, bool ForMetafile);

@@ -248,9 +248,24 @@ void TRVTableItemInfo::DrawBorder(TRVFMXCanvas* RVCanvas, TRVStyleLength AWidth,
     }
     first = shown(first);
     second = shown(second);
-    const fmx::TRectF r = gi->AlignRectToPixel(RVCanvas, fmx::TRectF{ALeft, ATop, ARight, ABottom});
     const float ppi = doc ? doc->GetPixelsPerInch() : 96.0f;
-    const TRVCoord w = style->GetAsDevicePixelsY(AWidth, cursad, ppi, gi->MinLineWidth(RVCanvas), false);
+    TRVCoord w = style->GetAsDevicePixelsY(AWidth, cursad, ppi, gi->MinLineWidth(RVCanvas), false);
+    fmx::TRectF r;
+    if (Printing) {
+        // Printed where the canvas has a pixel grid (a printer's page), every border is a whole
+        // number of the device's pixels, placed by its middle line: the borders that meet at a
+        // shared edge of two cells have one middle line and cover the same pixels. A fractional
+        // width, or edges rounded one by one, filled a pixel more or less by where each border
+        // fell, and the lines of one table came out of two widths. Elsewhere (a PDF page) the
+        // aligning leaves every length as it is; a width that would round to nothing stays.
+        const TRVCoord whole = gi->AlignRectToPixel(RVCanvas, fmx::TRectF{0, 0, w, w}).Height();
+        const TRVCoord d = whole > 0 ? (w - whole) / 2 : 0;
+        if (whole > 0) w = whole;
+        r = fmx::TRectF{gi->AlignToPixelHorizontally(RVCanvas, ALeft + d), gi->AlignToPixelVertically(RVCanvas, ATop + d),
+            gi->AlignToPixelHorizontally(RVCanvas, ARight - d), gi->AlignToPixelVertically(RVCanvas, ABottom - d)};
+    } else {
+        r = gi->AlignRectToPixel(RVCanvas, fmx::TRectF{ALeft, ATop, ARight, ABottom});
+    }
     if (FOptions.Contains(rvtoOverlappingCorners))
         RVDrawBevelBorderRect(RVCanvas, r, first, AVisibleBorders, gi, w, second);
     else

@@ -1,9 +1,15 @@
 // The window's Print with the system's print service: a CUPS scheduler of this test's own (its
 // configuration, spool and socket in a temporary folder; the machine's CUPS is not touched) that
 // starts without a printer. The program is told of it through CUPS_SERVER before Qt looks for
-// printers, as a program started while no printer was set up. Needs root (the scheduler runs its
-// backends as root) and the packages cups and printer-driver-cups-pdf; reports itself skipped
-// without them. Every wait is bounded; the scheduler is stopped by its process id.
+// printers, as a program started while no printer was set up. The user's own CUPS settings (a
+// default printer chosen in ~/.cups/lpoptions or /etc/cups/lpoptions, LPDEST, PRINTER) would
+// name a printer this scheduler does not have, and lpstat and Qt would find no default: the
+// test's CUPS clients read settings of the test's own instead (HOME, XDG_CONFIG_HOME and
+// CUPS_SERVERROOT in its folder, LPDEST and PRINTER unset). The test runs as a user who has
+// chosen a printer of their own, so that it shows the settings are not read. Needs root (the
+// scheduler runs its backends as root) and the packages cups and printer-driver-cups-pdf;
+// reports itself skipped without them. Every wait is bounded; the scheduler is stopped by its
+// process id.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -62,7 +68,9 @@ public:
         QFile(root).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                    QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                    QFileDevice::ExeOther);
-        for (const char* d : {"spool", "spool/tmp", "cache", "state", "log", "ppd"}) QDir(root).mkpath(QString::fromUtf8(d));
+        for (const char* d : {"spool", "spool/tmp", "cache", "state", "log", "ppd", "home", "client"})
+            QDir(root).mkpath(QString::fromUtf8(d));
+        UseOwnClientSettings(root);
         FSocket = root + QStringLiteral("/cups.sock");
         if (!Write(root + QStringLiteral("/cups-files.conf"),
                 QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/spool/tmp\nCacheDir %1/cache\n"
@@ -123,12 +131,36 @@ public:
         waitpid(FPid, nullptr, 0);
     }
 
+    // A user who has chosen a printer of their own, in every place CUPS clients look: the home
+    // folder's lpoptions, LPDEST and PRINTER. UseOwnClientSettings must leave all of them unread.
+    void ActAsAUserWithADefaultPrinter() {
+        if (!FUser.isValid()) return;
+        QDir(FUser.path()).mkpath(QStringLiteral(".cups"));
+        Write(FUser.path() + QStringLiteral("/.cups/lpoptions"), QStringLiteral("Default UsersOwnPrinter\n"));
+        setenv("HOME", FUser.path().toUtf8().constData(), 1);
+        setenv("LPDEST", "UsersOwnPrinter", 1);
+        setenv("PRINTER", "UsersOwnPrinter", 1);
+    }
+
 private:
+    // The CUPS clients of this process and its children (lpadmin, lpstat, Qt's print support,
+    // which asks libcups in this process) read no settings of the user's or the machine's: the
+    // home folder and the configuration folders are the test's own and empty, and the variables
+    // that name a default printer are gone. libcups reads them when a thread first calls it:
+    // before the scheduler is asked anything.
+    static void UseOwnClientSettings(const QString& Root) {
+        setenv("HOME", (Root + QStringLiteral("/home")).toUtf8().constData(), 1);
+        setenv("XDG_CONFIG_HOME", (Root + QStringLiteral("/home/.config")).toUtf8().constData(), 1);
+        setenv("CUPS_SERVERROOT", (Root + QStringLiteral("/client")).toUtf8().constData(), 1);
+        unsetenv("LPDEST");
+        unsetenv("PRINTER");
+    }
     static bool Write(const QString& File, const QString& Text) {
         QFile f(File);
         return f.open(QIODevice::WriteOnly) && f.write(Text.toUtf8()) == Text.toUtf8().size();
     }
     QTemporaryDir FDir{QDir::tempPath() + QStringLiteral("/rvcups-XXXXXX")};
+    QTemporaryDir FUser{QDir::tempPath() + QStringLiteral("/rvcups-user-XXXXXX")};
     QString FSocket;
     pid_t FPid = 0;
 };
@@ -172,6 +204,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Started before anything asks for printers (Qt's print support asks at the first use).
     TTestCups cups;
+    cups.ActAsAUserWithADefaultPrinter();
     std::string why;
     if (!cups.Start(why)) {
         std::printf("skipped: %s\n", why.c_str());
