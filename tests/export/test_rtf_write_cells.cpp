@@ -3,12 +3,11 @@
 //   their own: the rectangle of the selection, merged cells whole, unselected cells in it empty;
 //   the document's table is left as it was;
 // - notes, side notes and text boxes in cells (outer and nested) keep their text: their
-//   paragraphs are in no table (a table word there makes LibreOffice show an empty note), and
-//   both our reader and LibreOffice (skipped without soffice) read every note's text back, in
-//   its cell.
+//   paragraphs are in no table (a table word there makes LibreOffice show an empty note); our
+//   reader reads every note back in its cell, and so it does after a round trip through
+//   LibreOffice (our RTF converted by it to DOCX; skipped without soffice).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -265,25 +264,28 @@ TEST_F(RTFWriteNotesInCells, OurReaderReadsThemBackInTheirCells) {
     EXPECT_EQ(ReadBack(rtf), want) << rtf;
 }
 
+// A round trip through LibreOffice: our RTF converted by it to DOCX, which our reader reads.
 TEST_F(RTFWriteNotesInCells, LibreOfficeReadsTheirText) {
     if (!rvtest::RequireProgram("soffice")) GTEST_SKIP() << rvtest::MissingProgram("soffice");
     Build();
+    const std::string want = TextWithNotes(&Doc);
     char tmpl[] = "/tmp/rtfcellnotesXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const fs::path dir(tmpl);
     std::ofstream(dir / "notes.rtf", std::ios::binary) << SaveRTF(false);
     int status = -1;
     rvtest::CommandOutput("cd '" + dir.string() + "' && timeout 180 soffice -env:UserInstallation=file://" +
-                              (dir / "profile").string() + " --headless --convert-to html:HTML notes.rtf",
+                              (dir / "profile").string() + " --headless --convert-to docx notes.rtf",
         false, &status);
-    std::ifstream in(dir / "notes.html", std::ios::binary);
-    std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Its lines are wrapped: any run of white space counts as one blank.
-    html = std::regex_replace(html, std::regex(R"(\s+)"), " ");
+    TRVStyle style;
+    rvtest::TRVTestRootData back(&style);
+    TRVRTFReaderProperties props(&back);
+    back.RTFProperties = &props;
+    const bool read = back.LoadDocX(rtl::UTF8DecodeLenient((dir / "notes.docx").string()));
     std::error_code ec;
     fs::remove_all(dir, ec);
-    ASSERT_FALSE(html.empty()) << "LibreOffice wrote nothing (status " << status << ")";
-    for (const char* text : {"Outer one", "Outer two", "Outer three", "Outer four", "Inner one", "Inner two"})
-        EXPECT_NE(html.find(text), std::string::npos) << text;
-    for (const char* text : kNoteTexts) EXPECT_NE(html.find(text), std::string::npos) << text << "\n" << html;
+    ASSERT_TRUE(read) << "LibreOffice's DOCX is not read (soffice's status " << status << ")";
+    // LibreOffice ends a cell that ends with a table with an empty paragraph.
+    const std::string got = std::regex_replace(TextWithNotes(&back), std::regex(R"(\]\|( ;| /|\]))"), "]$1");
+    EXPECT_EQ(got, want);
 }
