@@ -172,10 +172,21 @@ TEST_F(RTFWriteCells, SelectedCellsAreWrittenAsATableOfTheirOwn) {
         EXPECT_EQ(TableDump(t), whole);
         EXPECT_GRID_OK(t);
     }
+    // A note in a copied cell goes with it.
+    AddNote<TRVFootnoteItemInfo>(t->Cells(2, 0)->GetRVData(), u"Note of c20");
+    AddNote<TRVFootnoteItemInfo>(&Doc, u"Note of the body");
+    t->FSelStartRow = 2;
+    t->FSelStartCol = 0;
+    t->FSelRowOffs = 0;
+    t->FSelColOffs = 1;
+    t->State().Include(rvtsSelExists);
+    Doc.SetPartialSelectedItem(t);
+    const std::string rtf = SaveRTF(true);
+    EXPECT_EQ(ReadBack(rtf), "[c20{Note of c20} ; c21]") << rtf;
     // A document that is not selected inside a table still writes its selection as before.
     t->State().Exclude(rvtsSelExists);
     Doc.SetPartialSelectedItem(nullptr);
-    EXPECT_EQ(ReadBack(SaveRTF(false)), "Before the table.|[" + whole + "]|After the table.");
+    EXPECT_EQ(ReadBack(SaveRTF(false)), "Before the table.|[" + TableDump(t) + "]|After the table.{Note of the body}");
 }
 
 // ---------------------------------------------------------------- notes in cells
