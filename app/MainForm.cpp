@@ -308,8 +308,9 @@ class TQtAppLauncher : public IAppLauncher {
 public:
     bool StartDetached(const String& Program, const String& Argument) override {
         // An argument vector: the file name reaches the new copy as it is, spaces and quotes
-        // included, and no shell ever reads it.
-        return QProcess::startDetached(rtl::ToQString(Program), QStringList{rtl::ToQString(Argument)});
+        // included, and no shell ever reads it; after "--", so that a name starting with "-" is
+        // a file there too.
+        return QProcess::startDetached(rtl::ToQString(Program), QStringList{QStringLiteral("--"), rtl::ToQString(Argument)});
     }
 };
 
@@ -650,9 +651,9 @@ void TForm1::FormCreate() {
     FSettings = OpenSettingsIni(SettingsFolder);
     SettingsIni = FSettings.get();
 
-    resize(889, 480);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // The frame is not known before the window is shown: room for a usual one (a title bar and
+    // thin borders) is left; FitFirstFrame corrects it once the frame is there.
+    PlaceFirstWindow(QMargins(4, 32, 4, 8));
 
     // The style sheet keeps its lengths in twips: RTF and DOCX files give theirs in twips (or
     // finer), so paragraph spacing, indents and borders are kept exactly instead of being rounded
@@ -867,6 +868,48 @@ void TForm1::Light1Click() {
         rtl::InputFailureOnly();
         ShowError(u"Cannot save the settings to " + FSettings->FileName());
     }
+}
+
+// ---------------------------------------------------------------- the first window's place
+
+void TForm1::PlaceFirstWindow(const QMargins& Frame) {
+    QSize client(889, 480);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(client);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const int frameWidth = Frame.left() + Frame.right(), frameHeight = Frame.top() + Frame.bottom();
+    client = client.boundedTo(QSize(area.width() - frameWidth, area.height() - frameHeight)).expandedTo(QSize(1, 1));
+    resize(client);
+    // A window's position is that of its frame.
+    const QSize outer(width() + frameWidth, height() + frameHeight);
+    move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+        area.y() + std::max(0, (area.height() - outer.height()) / 2));
+}
+
+void TForm1::FitFirstFrame() {
+    if (FFirstFrameFitted || !isVisible()) return;
+    const QRect frame = frameGeometry(), inner = geometry();
+    // Without a frame of the window system (none yet, or none at all) the place made at the start
+    // stands.
+    if (frame == inner) return;
+    FFirstFrameFitted = true;
+    QScreen* screen = this->screen();
+    if (!screen || screen->availableGeometry().contains(frame)) return;
+    PlaceFirstWindow(QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+        frame.bottom() - inner.bottom()));
+}
+
+void TForm1::moveEvent(QMoveEvent* Event) {
+    QMainWindow::moveEvent(Event);
+    FitFirstFrame();
+}
+
+void TForm1::resizeEvent(QResizeEvent* Event) {
+    QMainWindow::resizeEvent(Event);
+    FitFirstFrame();
 }
 
 // ---------------------------------------------------------------- command line and closing

@@ -126,7 +126,8 @@ public:
 class IAppLauncher {
 public:
     virtual ~IAppLauncher() = default;
-    // Starts Program with exactly one argument, never through a shell; true when it started.
+    // Starts Program with exactly one file argument (Qt's launcher puts "--" before it), never
+    // through a shell; true when it started.
     virtual bool StartDetached(const String& Program, const String& Argument) = 0;
 };
 
@@ -297,6 +298,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    // The first window's frame, once the window system has put it around the window, is kept
+    // inside the screen's available area (FitFirstFrame).
+    void moveEvent(QMoveEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    // The first window: its client size of 889 x 480 pixels, smaller where the screen's
+    // available area (the screen less its panels) is smaller, with Frame's room around it;
+    // centred in that area.
+    void PlaceFirstWindow(const QMargins& Frame);
+    // Once the frame the window system drew around the first window is known: the window placed
+    // again with that frame when the frame is not inside the available area; once only.
+    void FitFirstFrame();
     // The keys the window's commands show are the commands' own inside the editor and its cell
     // editors: such a key runs the command, as its menu item or tool button does, and nothing
     // else (the editor's own handling of the same key never runs); while the command is off, the
@@ -392,6 +404,7 @@ private:
     String FAppTitle;
     bool FCanClose = false;
     bool FInCloseQuery = false;
+    bool FFirstFrameFitted = false;
     // The formatting commands' state.
     String FFontName;
     float FFontSize = 10;

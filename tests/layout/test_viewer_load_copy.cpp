@@ -1,12 +1,14 @@
 // Copying the viewer control's selection to the clipboard: the RVF payload's length prefix, the
 // formats of Copy, the choice of CopyDef by the rvoAutoCopy* options, copies without a selection,
-// and a copy that fails keeping the user's clipboard.
+// a copy that fails keeping the user's clipboard, and no RTF offered for a selection the RTF
+// writer writes nothing of.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "RootDataTestUtil.h"
+#include "document/fmxRVItemBreaks.h"
 #include "layout/fmxRVClipboardWinFM.h"
 #include "fmx/Clipboard.h"
 
@@ -39,6 +41,35 @@ protected:
     }
     void SelectFirstWords() { V->RVData->SetSelectionBounds(0, 1, 0, 10); }  // "Hello 中 w"
 };
+
+// An item with a selection inside it, of which the RTF writer writes nothing (of such selections
+// it writes only a table's cells).
+class TCopyInnerSelectedItem : public TRVTabItemInfo {
+public:
+    explicit TCopyInnerSelectedItem(TCustomRVData* D) : TRVTabItemInfo(D) {}
+    RV_ITEM_CLASS(TCopyInnerSelectedItem)
+    bool PartiallySelected() const override { return true; }
+};
+
+TEST_F(ViewerCopy, NoRTFIsOfferedForASelectionTheRTFWriterWritesNothingOf) {
+    auto* item = new TCopyInnerSelectedItem(V->RVData.get());
+    item->ParaNo = 0;
+    V->AddItem(u"", item);
+    V->Format();
+    V->RVData->SetPartialSelectedItem(item);
+    for (const bool byOptions : {false, true}) {
+        SCOPED_TRACE(byOptions ? "CopyDef" : "Copy");
+        UserClipboard();
+        if (byOptions) {
+            V->SetOptions({rvoAutoCopyRVF, rvoAutoCopyRTF});
+            EXPECT_TRUE(V->CopyDef());
+        } else {
+            V->Copy();
+        }
+        EXPECT_TRUE(RVClipboardHasRVF());
+        EXPECT_FALSE(RVClipboard()->HasFormat(RVClipboard()->GetFormatId(rvcbfRTF)));
+    }
+}
 
 TEST_F(ViewerCopy, RVFPayloadStartsWithTheLengthOfTheRest) {
     V->RVData->SelectAll();

@@ -423,7 +423,10 @@ void TRVFootOrEndnoteItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVD
     else
         RVWriteAnsiString(Stream, "\\chftn");
     RVWriteAnsiString(Stream, "{\\footnote" + GetRTFNoteKeyword());
-    FDocument->SaveRTFToStream(Stream, false, ALevel, 0, nullptr, SavingData, GetSubDocRTFDocType(), false, hidden);
+    // The note's text is a story of its own, in no table, whatever table its mark is in (ALevel):
+    // a paragraph of a note marked as in a table is an empty note to other readers.
+    (void)ALevel;
+    FDocument->SaveRTFToStream(Stream, false, 0, 0, nullptr, SavingData, GetSubDocRTFDocType(), false, hidden);
     RVWriteAnsiString(Stream, "}");
     if (hidden) RVWriteAnsiString(Stream, "}");
 }

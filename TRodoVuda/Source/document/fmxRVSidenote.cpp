@@ -556,7 +556,8 @@ void TRVSidenoteItemInfo::SaveRTF(rtl::TStream* Stream, TCustomRVData* ARVData, 
     RVWriteAnsiString(Stream, RVGetRTFBoxShapeHead(FBoxProperties.get(), FBoxPosition.get(), style,
                                   DocType == rvrtfdtHeaderFooter));
     RVWriteAnsiString(Stream, "{\\shptxt ");
-    FDocument->SaveRTFToStream(Stream, false, ALevel, 0, nullptr, SavingData, GetSubDocRTFDocType(), false, hidden);
+    // The box's text is a story of its own, in no table, whatever table its mark is in.
+    FDocument->SaveRTFToStream(Stream, false, 0, 0, nullptr, SavingData, GetSubDocRTFDocType(), false, hidden);
     RVWriteAnsiString(Stream, "\\par}}{\\shprslt}}");
 }
 

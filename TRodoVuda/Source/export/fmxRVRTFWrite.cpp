@@ -22,6 +22,7 @@
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
 #include "style/fmxRVStyle.h"
+#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -1117,6 +1118,23 @@ void WriteHeader(TRTFWriter& w, TRVColor Color, const TRVIntegerList* TemplateFo
     w.W(w.Extra(rv_rtfs_Doc, nullptr, -1, -1, false) + "\r\n");
 }
 
+// The selected cells of Table (the rectangle a copy of them takes, as the table's RVF of its
+// selection does) as a table of their own in the document D, which the table is in; null
+// without a cell selection.
+std::unique_ptr<TRVTableItemInfo> SelectedCellsAsTable(TRVTableItemInfo* Table, TCustomRVData* D) {
+    Integer top = 0, left = 0, colSpan = 0, rowSpan = 0;
+    if (!Table->GetEdgeSelectionBounds(false, top, left, colSpan, rowSpan) || colSpan <= 0 || rowSpan <= 0)
+        return nullptr;
+    TRVMemoryStream cells;
+    Table->SaveRectangleToStream(&cells, top, left, rowSpan, colSpan, true, false);
+    cells.SetPosition(0);
+    auto part = std::make_unique<TRVTableItemInfo>(D);
+    part->ParaNo = Table->ParaNo;
+    part->LoadFromStream(&cells);
+    if (part->RowCount() == 0 || part->ColCount() == 0) return nullptr;
+    return part;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the writer
@@ -1163,12 +1181,19 @@ bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, In
         TCustomRVItemInfo* selected = nullptr;
         GetRangeForSaving(GetRVFSaveScope(SelectionOnly), startNo, startOffs, endNo, endOffs, startPart, endPart,
             selected);
-        if (selected) return true;
+        // A selection inside an item: selected cells of a table are written as a table of their
+        // own (what other programs paste); any other such selection writes nothing.
+        std::unique_ptr<TRVTableItemInfo> selectedCells;
+        if (selected) {
+            auto* table = dynamic_cast<TRVTableItemInfo*>(selected);
+            if (table && topLevel) selectedCells = SelectedCellsAsTable(table, this);
+            if (!selectedCells) return true;
+        }
         endNo = std::min(endNo, ItemCount() - 1);
         const bool emptyRange = startNo < 0 || startNo > endNo || (SelectionOnly && startNo == endNo && startOffs == endOffs);
         // An empty document saved as a file still gets a complete RTF document (the header and
         // the closing brace): an empty file would not read back.
-        if (emptyRange && !(topLevel && !SelectionOnly)) return true;
+        if (emptyRange && !selectedCells && !(topLevel && !SelectionOnly)) return true;
 
         TRTFWriter w(this, Stream, SavingData, Level, DocType, HiddenParent, SelectionOnly, topLevel);
         TCustomRVData* const parts[6] = {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader,
@@ -1203,6 +1228,16 @@ bool TCustomRVData::SaveRTFToStream(rtl::TStream* Stream, bool SelectionOnly, In
             SavingData->Column = TRVExportColumn{std::max<Int64>(0, RTFColumnWidthTw(this, w.Options))};
             WriteHeader(w, Color, templateFonts.get(), parts);
             templateFonts.reset();
+        }
+        if (selectedCells) {
+            // The table's paragraph, then its rows, which end the document.
+            w.W("\r\n\\pard");
+            w.ParaProps(selectedCells->ParaNo, nullptr, false);
+            selectedCells->SaveRTF(w.Stream(), this, -1, Level, SavingData, DocType, HiddenParent);
+            State.Exclude(rvstRTFSkipPar);
+            w.W("}");
+            w.Flush();
+            return true;
         }
         if (!emptyRange) w.WriteItems(startNo, startOffs, endNo, endOffs);
         if (!emptyRange && NotAddedCP && (!SelectionOnly || endNo == ItemCount() - 1)) w.Bookmark(NotAddedCP);

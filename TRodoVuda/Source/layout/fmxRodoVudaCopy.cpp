@@ -35,11 +35,13 @@ void DoCopyRVF(TCustomRVFormattedData* D, TRVColor Color, TRVBackgroundPropertie
     RVSetClipboardStream(rvcbfRVF, &mem);
 }
 
-// A complete RTF document of the selection; nothing when the RTF writer fails.
+// A complete RTF document of the selection; nothing when the RTF writer fails or writes nothing
+// (a selection it cannot write): other programs asking for RTF must not be offered none.
 void DoCopyRTF(TCustomRVFormattedData* D, TRVColor Color, TRVBackgroundProperties* Background) {
     TRVMemoryStream mem;
     TRVRTFSavingData record;
-    if (!D->SaveRTFToStream(&mem, true, 0, Color, Background, &record, rvrtfdtMain, true, false)) return;
+    if (!D->SaveRTFToStream(&mem, true, 0, Color, Background, &record, rvrtfdtMain, true, false) || mem.Size() == 0)
+        return;
     mem.SetPosition(0);
     RVSetClipboardStream(rvcbfRTF, &mem);
 }

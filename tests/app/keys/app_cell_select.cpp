@@ -7,12 +7,21 @@
 // - keys over cells selected with Shift+Right: a letter, Tab and Enter ring the bell and change
 //   nothing, Delete clears the cells and Backspace deletes the selected row, each undone by one
 //   Ctrl+Z.
+// - what a copy of selected cells offers other programs (outer cells and cells of a nested table,
+//   selected with the mouse and with Shift+Right): every target on the X clipboard holds data,
+//   and the RTF is those cells as a table, read by our reader and by LibreOffice (converted to
+//   DOCX in one run at the end; skipped without soffice).
 // The cells are found by the colours of their words; what was done is read from the clipboard
 // and from the saved document.
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 #include <QRect>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -102,6 +111,84 @@ std::string SavedCells(TProgram& P) {
 
 const std::string Whole = "one two three | four five six | seven eight nine";
 
+// ---- what other programs get from a copy of cells
+
+// xclip reading the clipboard as Target; false when it cannot (no such target offered).
+bool ReadTarget(const QString& Target, std::string& Bytes) {
+    QProcess out;
+    out.start(QStringLiteral("xclip"),
+        {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), Target});
+    if (!out.waitForFinished(10000) || out.exitStatus() != QProcess::NormalExit || out.exitCode() != 0) return false;
+    const QByteArray a = out.readAllStandardOutput();
+    Bytes.assign(a.constData(), size_t(a.size()));
+    return true;
+}
+
+// The RTF copies of the run, each with the table it must hold, for LibreOffice to read at the end.
+struct TCopiedRTF {
+    std::string What;
+    QString File;
+    std::string Want;
+};
+std::vector<TCopiedRTF> CopiedRTFs;
+QTemporaryDir* CopyFolder = nullptr;
+
+// After a copy of cells: every target the clipboard offers holds data (the X server's own
+// targets aside), and the RTF, under both its names, is a table of Want (its cells " " apart,
+// rows " | ", a nested table in brackets) as our reader reads it; the RTF is kept for LibreOffice.
+void CheckCellsOffered(const std::string& What, const std::string& Want) {
+    std::string list;
+    if (!ReadTarget(QStringLiteral("TARGETS"), list)) {
+        Check(false, What + ": xclip lists what the clipboard offers");
+        return;
+    }
+    bool rtf = false;
+    for (const QString& t : QString::fromStdString(list).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (t == QLatin1String("TARGETS") || t == QLatin1String("MULTIPLE") || t == QLatin1String("TIMESTAMP") ||
+            t == QLatin1String("SAVE_TARGETS"))
+            continue;
+        std::string bytes;
+        const bool read = ReadTarget(t, bytes);
+        Check(read && !bytes.empty(), What + ": the clipboard's " + t.toStdString() + " holds data (" +
+                                          std::to_string(bytes.size()) + " bytes)");
+        if (t != QLatin1String("text/rtf") && t != QLatin1String("application/rtf")) continue;
+        rtf = true;
+        if (bytes.empty()) continue;
+        const QString file = CopyFolder->path() + QStringLiteral("/copy-%1.rtf").arg(CopiedRTFs.size());
+        WriteBytesTo(file, bytes);
+        const std::string table = SavedTableText(file);
+        Check(table == Want, What + ": its " + t.toStdString() + " is a table of the cells (" + table + ")");
+        if (t == QLatin1String("text/rtf")) CopiedRTFs.push_back({What, file, Want});
+    }
+    std::printf("%s: the clipboard %s RTF\n", What.c_str(), rtf ? "offers" : "offers no");
+}
+
+// LibreOffice reads each RTF copy of the run as a table of its cells: all of them converted to
+// DOCX in one run, each DOCX read back.
+void CheckLibreOfficeReadsCopies() {
+    if (CopiedRTFs.empty()) return;
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+        std::printf("skipped: LibreOffice reading the copied RTF (no soffice)\n");
+        return;
+    }
+    const QString out = CopyFolder->path() + QStringLiteral("/lo");
+    QDir().mkpath(out);
+    QStringList args{QStringLiteral("-env:UserInstallation=file://") + CopyFolder->path() + QStringLiteral("/lo-profile"),
+        QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx"), QStringLiteral("--outdir"),
+        out};
+    for (const TCopiedRTF& c : CopiedRTFs) args << c.File;
+    QProcess lo;
+    lo.setProcessChannelMode(QProcess::MergedChannels);
+    lo.start(QStringLiteral("soffice"), args);
+    const bool ran = lo.waitForFinished(180000) && lo.exitStatus() == QProcess::NormalExit;
+    Check(ran, "LibreOffice converts the copied RTF");
+    for (const TCopiedRTF& c : CopiedRTFs) {
+        const QString docx = out + QLatin1Char('/') + QFileInfo(c.File).completeBaseName() + QStringLiteral(".docx");
+        const std::string table = SavedTableText(docx);
+        Check(table == c.Want, c.What + ": LibreOffice reads the copied RTF as a table of the cells (" + table + ")");
+    }
+}
+
 // Where the words of the 3 x 3 table start: "four" blue, "six" green, "eight" magenta; the
 // others found from them (a point a little right of the start of each word).
 struct TNine {
@@ -157,6 +244,7 @@ void RunMouseSelections() {
     }
     const std::string copied = CopiedBy({QStringLiteral("ctrl+c")});
     Check(HasAll(copied, {"four", "five", "six"}), name + " along a row: Ctrl+C copies the three cells (\"" + copied + "\")");
+    CheckCellsOffered(name + " along a row, Ctrl+C", "four five six");
     // Ctrl+X takes all three; Ctrl+Z brings them back, and what is shown selected afterwards is
     // what Copy takes.
     const std::string cut = CopiedBy({QStringLiteral("ctrl+x")});
@@ -209,10 +297,28 @@ void RunNestedSelection() {
     const QPoint start(green.left() + 3, green.center().y());
     const QPoint inner(magenta.left() + 3, magenta.center().y());
     const QPoint fourth(green.left() + 288 + 20, magenta.center().y());
+    // The two cells of the nested table ("Magenta words", "Inner": its columns are 1.25 inches
+    // wide), selected with the mouse and with Shift+Right, copied.
+    const std::string nestedCells = "Magenta words Inner";
+    DragThrough({inner, inner + QPoint(120, 0)});
+    const std::string nested = CopiedBy({QStringLiteral("ctrl+c")});
+    Check(HasAll(nested, {"Magenta words", "Inner"}), name + ": a drag over the nested cells copies both (\"" + nested + "\")");
+    CheckCellsOffered("a drag over the cells of a nested table, Ctrl+C", nestedCells);
+    ClickAway(p);
+    Click(inner);
+    Keys({QStringLiteral("End"), QStringLiteral("shift+Right")});
+    Sleep(300);
+    const std::string nestedByKeys = CopiedBy({QStringLiteral("ctrl+c")});
+    Check(HasAll(nestedByKeys, {"Magenta words", "Inner"}),
+        name + ": Shift+Right over the nested cells copies both (\"" + nestedByKeys + "\")");
+    CheckCellsOffered("the cells of a nested table selected with Shift+Right, Ctrl+C", nestedCells);
+    ClickAway(p);
     DragThrough({start, inner, fourth});
     const std::string copied = CopiedBy({QStringLiteral("ctrl+c")});
     Check(HasAll(copied, {"Green words here", "Second cell", "Magenta words", "Fourth cell"}),
         name + ": Ctrl+C copies the four cells of the outer table (\"" + copied + "\")");
+    CheckCellsOffered(name + ", Ctrl+C",
+        "Green words here Second cell | Outer cell|[" + nestedCells + "]|Below inner Fourth cell");
     Keys({QStringLiteral("Delete")});
     Sleep(500);
     if (!p.Save()) {
@@ -243,6 +349,9 @@ void RunKeysOverSelectedCells() {
         Check(SelectedNear(s, n.Four) > 0 && SelectedNear(s, n.Five) > 0 && SelectedNear(s, n.Six) > 0,
             name + ": Shift+Right twice selects the row");
     }
+    const std::string copied = CopiedBy({QStringLiteral("ctrl+c")});
+    Check(HasAll(copied, {"four", "five", "six"}), name + ": Ctrl+C copies the three cells (\"" + copied + "\")");
+    CheckCellsOffered(name + ": Ctrl+C", "four five six");
     // Keys that insert something cannot act over selected cells: the program rings the bell and
     // the cells stay as they are.
     struct TKeyCase {
@@ -367,9 +476,12 @@ void RunCommandsOverMouseSelectedCells() {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (const int rc = Init(argc, argv, "test_app_cell_select")) return rc;
+    QTemporaryDir copies(QDir::currentPath() + QStringLiteral("/app_cell_select-XXXXXX"));
+    CopyFolder = &copies;
     RunMouseSelections();
     RunNestedSelection();
     RunKeysOverSelectedCells();
     RunCommandsOverMouseSelectedCells();
+    CheckLibreOfficeReadsCopies();
     return Finish();
 }
