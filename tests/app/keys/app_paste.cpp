@@ -196,10 +196,14 @@ QString OpenInsertImage(TProgram& P) {
 // Types the file's path into the open file dialog and confirms it; true when the dialog closed.
 bool ChooseFile(TProgram& P, const QString& Dialog, const QString& File) {
     Type(File.toUtf8().constData());
-    Keys({QStringLiteral("Return")});
-    // A completion list open under the name takes the first Return.
-    if (!WaitUntilGone(P, Dialog, 2000)) Keys({QStringLiteral("Return")});
-    return WaitUntilGone(P, Dialog, 5000);
+    // A completion list open under the name takes a Return, and on a loaded machine the dialog
+    // may not yet take the name it shows (its Open button still off): Return again while the
+    // dialog stays.
+    for (int tries = 0; tries < 5; ++tries) {
+        Keys({QStringLiteral("Return")});
+        if (WaitUntilGone(P, Dialog, 2000)) return true;
+    }
+    return false;
 }
 
 void RunInsertImage(const QString& Work) {
