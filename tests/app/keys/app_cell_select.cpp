@@ -62,7 +62,7 @@ void DragThrough(const std::vector<QPoint>& Points) {
     }
     Sleep(150);
     Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    Sleep(400);
+    Settle();
 }
 
 // The clipboard's text after the keys; a mark is put there first, so that a copy that copies
@@ -71,7 +71,6 @@ std::string CopiedBy(const QStringList& KeysToPress) {
     QGuiApplication::clipboard()->setText(QStringLiteral("(nothing copied)"));
     Sleep(200);
     Keys(KeysToPress);
-    Sleep(400);
     for (int i = 0; i < 10; ++i) QGuiApplication::processEvents();
     return QGuiApplication::clipboard()->text().toStdString();
 }
@@ -227,7 +226,7 @@ bool StartNine(TProgram& P, const std::string& Name, TNine& N) {
 void ClickAway(TProgram& P) {
     const QRect w = P.WindowGeometry();
     Click(QPoint(w.left() + w.width() / 2, w.bottom() - 60));
-    Sleep(300);
+    Settle();
 }
 
 void RunMouseSelections() {
@@ -252,7 +251,7 @@ void RunMouseSelections() {
     std::string cells = SavedCells(p);
     Check(cells == "one two three | _ _ _ | seven eight nine", name + " along a row: Ctrl+X empties the three cells (" + cells + ")");
     Keys({QStringLiteral("ctrl+z")});
-    Sleep(500);
+    Settle();
     cells = SavedCells(p);
     Check(cells == Whole, name + " along a row: Ctrl+Z brings them back (" + cells + ")");
     {
@@ -271,11 +270,11 @@ void RunMouseSelections() {
     // D is its "&Delete").
     DragThrough({n.Two, n.Five, n.Eight});
     Keys({QStringLiteral("alt+t"), QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("d")});
-    Sleep(500);
+    Settle();
     cells = SavedCells(p);
     Check(cells == "one _ three | four _ six | seven _ nine", name + " down a column: Edit > Delete empties the column (" + cells + ")");
     Keys({QStringLiteral("ctrl+z")});
-    Sleep(500);
+    Settle();
 }
 
 void RunNestedSelection() {
@@ -307,7 +306,7 @@ void RunNestedSelection() {
     ClickAway(p);
     Click(inner);
     Keys({QStringLiteral("End"), QStringLiteral("shift+Right")});
-    Sleep(300);
+    Settle();
     const std::string nestedByKeys = CopiedBy({QStringLiteral("ctrl+c")});
     Check(HasAll(nestedByKeys, {"Magenta words", "Inner"}),
         name + ": Shift+Right over the nested cells copies both (\"" + nestedByKeys + "\")");
@@ -320,7 +319,7 @@ void RunNestedSelection() {
     CheckCellsOffered(name + ", Ctrl+C",
         "Green words here Second cell | Outer cell|[" + nestedCells + "]|Below inner Fourth cell");
     Keys({QStringLiteral("Delete")});
-    Sleep(500);
+    Settle();
     if (!p.Save()) {
         Check(false, name + ": the document is saved");
         return;
@@ -335,7 +334,7 @@ void RunNestedSelection() {
 void SelectRowByKeys(const TNine& N) {
     Click(QPoint(N.Four.x() + 40, N.Four.y()));
     Keys({QStringLiteral("End"), QStringLiteral("shift+Right"), QStringLiteral("shift+Right")});
-    Sleep(300);
+    Settle();
 }
 
 void RunKeysOverSelectedCells() {
@@ -362,7 +361,7 @@ void RunKeysOverSelectedCells() {
              TKeyCase{"Tab", {QStringLiteral("Tab")}}, TKeyCase{"Enter", {QStringLiteral("Return")}}}) {
         TBellCounter bells;
         Keys(c.Keys);
-        Sleep(300);
+        Settle();
         CheckBell(bells, 1, name + ": " + c.Name);
         const std::string cells = SavedCells(p);
         Check(cells == Whole, name + ": " + c.Name + " changes nothing (" + cells + ")");
@@ -381,12 +380,12 @@ void RunKeysOverSelectedCells() {
              TDeleteCase{"Backspace", "BackSpace", "one two three | seven eight nine"}}) {
         TBellCounter bells;
         Keys({QString::fromLatin1(c.Key)});
-        Sleep(400);
+        Settle();
         CheckBell(bells, 0, name + ": " + c.Name);
         std::string cells = SavedCells(p);
         Check(cells == c.Want, name + ": " + c.Name + " gives " + c.Want + " (" + cells + ")");
         Keys({QStringLiteral("ctrl+z")});
-        Sleep(500);
+        Settle();
         cells = SavedCells(p);
         Check(cells == Whole, name + ": one Ctrl+Z undoes " + c.Name + " (" + cells + ")");
         ClickAway(p);
@@ -419,7 +418,7 @@ void RunCommandsOverMouseSelectedCells() {
         }
         TBellCounter bells;
         Keys({QStringLiteral("ctrl+v")});
-        Sleep(400);
+        Settle();
         CheckBell(bells, 1, name + ": Ctrl+V over cells selected " + how);
         const std::string cells = SavedCells(p);
         Check(cells == Whole, name + ": Ctrl+V over cells selected " + how + " changes nothing (" + cells + ")");
@@ -442,7 +441,7 @@ void RunCommandsOverMouseSelectedCells() {
             break;
         }
         Click(n.Five, 3);
-        Sleep(600);
+        Settle();
         const QPoint item = FindLabel(QRect(n.Five - QPoint(40, 40), QSize(360, 360)), QString::fromLatin1(c.Item),
             qRgb(255, 255, 255));
         if (item.isNull()) {
@@ -452,7 +451,7 @@ void RunCommandsOverMouseSelectedCells() {
         }
         TBellCounter bells;
         Click(item);
-        Sleep(500);
+        Settle();
         for (int i = 0; i < 10; ++i) QGuiApplication::processEvents();
         CheckBell(bells, c.Bells, what);
         const std::string clip = QGuiApplication::clipboard()->text().toStdString();
@@ -463,7 +462,7 @@ void RunCommandsOverMouseSelectedCells() {
         Check(cells == c.Want, what + " gives " + c.Want + " (" + cells + ")");
         if (c.Want != Whole) {
             Keys({QStringLiteral("ctrl+z")});
-            Sleep(500);
+            Settle();
             cells = SavedCells(p);
             Check(cells == Whole, what + ": one Ctrl+Z brings the cells back (" + cells + ")");
         }

@@ -100,7 +100,7 @@ QString WaitForWindowNamed(const QString& Pattern, int TimeoutMs) {
         const QString ids =
             Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), Pattern});
         if (!ids.isEmpty()) return ids.split(QLatin1Char('\n')).first();
-        Sleep(200);
+        Sleep(50);
     } while (clock.elapsed() < TimeoutMs);
     return {};
 }
@@ -166,7 +166,7 @@ int Place(const QString& Program, const QString& WorkArea) {
     while (window.isEmpty() && clock.elapsed() < 60000) {
         const QStringList ids = VisibleWindows(p.processId());
         if (!ids.isEmpty()) window = ids.last();
-        else Sleep(200);
+        else Sleep(50);
     }
     const QRect g = window.isEmpty() ? QRect() : WindowGeometry(window);
     std::printf("window %d %d %d %d\n", g.x(), g.y(), g.width(), g.height());
