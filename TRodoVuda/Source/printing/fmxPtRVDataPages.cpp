@@ -355,10 +355,15 @@ bool TCustomMultiPagePtblRVData::PageBreakSearch(bool Flag, bool Flag2, bool Use
         if (FootnoteRVDataList && !IgnoreFootnotes()) {
             if (!(Flag2 && j == i0))
                 if (auto* fn = dynamic_cast<TRVFootnoteItemInfo*>(GetItem(d->ItemNo))) {
-                    // The note leaves the page; its room is not given back here (the page
-                    // ends at b).
+                    // The note leaves the page with its reference. A document paginated for
+                    // a caller that goes on measuring with the room (a table cell, whose row
+                    // takes the room its notes leave) gets the note's room back, so that the
+                    // row is not shortened for a note printed with a later page; on the main
+                    // document's pages the page ends at b and the room is not used again.
+                    const bool giveBack = FootnotesChangeHeight && PassesFootnotesToCaller();
                     TRVCoord unchanged = 0;
-                    RVReleaseListedFootnote(FootnoteRVDataList, fn, unchanged, false, 0);
+                    RVReleaseListedFootnote(FootnoteRVDataList, fn, giveBack ? MaxHeightVar : unchanged, giveBack,
+                        GetNoteSeparatorHeight());
                 }
             if (m && !(b == i0 && Flag && j == i0)) m->ResetPages(FootnoteRVDataList, MaxHeightVar, FootnotesChangeHeight);
         } else if (m && b != i0) {
