@@ -56,6 +56,10 @@ private:
 // to the next page keeps a fifth of it for text, as LibreOffice's pages do.
 constexpr TRVCoord RVNoteAreaShare = 0.8f;
 
+// What the notes carried over to a page took of it: nothing, some of its note area, or the
+// whole page (a note line that leaves no room for a line of text).
+enum TRVQueuedNotesResult : Byte { rvqnNone, rvqnPlaced, rvqnNotesOnly };
+
 // How far a pagination has come (the progress hook DoFormatting).
 enum TRVPrintingStep : Byte { rvpsStarting, rvpsProceeding, rvpsFinished };
 
@@ -394,8 +398,11 @@ protected:
     Integer FPageHeightOf = 0;
     TRVCoord FPageHeight = 0;
     // Places the queued notes on page PageNo at the start of its pagination, lowering MaxHeight
-    // by what they take (and the band above the notes); answers whether any was placed.
-    bool PlaceQueuedNotes(Integer PageNo, TRVCoord& MaxHeight);
+    // by what they take (and the band above the notes), above the page's first line of text,
+    // FirstLine high (0: none to keep room for). The first note takes at least its next line;
+    // answers whether any was placed, and whether a line too tall to leave room for that text
+    // line takes the page alone (rvqnNotesOnly).
+    TRVQueuedNotesResult PlaceQueuedNotes(Integer PageNo, TRVCoord& MaxHeight, TRVCoord FirstLine);
     static constexpr TRVCoord NoteAreaShare = RVNoteAreaShare;
 };
 
