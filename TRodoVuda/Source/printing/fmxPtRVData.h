@@ -360,9 +360,10 @@ protected:
     // continue notes): Room is the height left for it; Part answers the height of its lines
     // that fit, Cut the top of the first line that goes on and CutItem its first draw item.
     // Never for a note followed by another reference on the same line, nor on the document's
-    // last line.
+    // last line (unless Long: the note is longer than the note area). With Force the note's
+    // first line is taken even when it does not fit in Room.
     bool CanContinueFootnote(Integer DItemNo, TRVFootnotePtblRVData* Note, TRVCoord Room, TRVCoord& Part,
-        TRVCoord& Cut, Integer& CutItem, bool Long = false);
+        TRVCoord& Cut, Integer& CutItem, bool Long, bool Force);
     // The lines of Note from its line FromItem (whose top is From) that fit in Room: Part
     // answers their height from From, Cut the top and CutItem the first draw item of the first
     // line that does not fit (CutItem: the draw item count when all fit). With ForceOne the

@@ -172,7 +172,7 @@ bool TCustomMultiPagePtblRVData::FitNoteLines(TRVFootnotePtblRVData* Note, Integ
 }
 
 bool TCustomMultiPagePtblRVData::CanContinueFootnote(Integer DItemNo, TRVFootnotePtblRVData* Note, TRVCoord Room,
-    TRVCoord& Part, TRVCoord& Cut, Integer& CutItem, bool Long) {
+    TRVCoord& Part, TRVCoord& Cut, Integer& CutItem, bool Long, bool Force) {
     const Integer count = DrawItems->Count();
     // A note that a page can hold whole is cut only with a line after its reference's line and
     // no other reference later on that line (otherwise the line moves on with it).
@@ -183,8 +183,8 @@ bool TCustomMultiPagePtblRVData::CanContinueFootnote(Integer DItemNo, TRVFootnot
             if (dynamic_cast<TRVFootnoteItemInfo*>(GetItem(DrawItems->Get(j)->ItemNo))) return false;
         if (j >= count) return false;
     }
-    // A note taller than a page's note area always prints its first line with its reference.
-    return FitNoteLines(Note, 0, 0, Room, Long, Part, Cut, CutItem) && CutItem < Note->DrawItems->Count();
+    // With Force the note prints its first line with its reference even beyond Room.
+    return FitNoteLines(Note, 0, 0, Room, Force, Part, Cut, CutItem) && CutItem < Note->DrawItems->Count();
 }
 
 TRVQueuedNotesResult TCustomMultiPagePtblRVData::PlaceQueuedNotes(Integer PageNo, TRVCoord& MaxHeight,
@@ -480,6 +480,13 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
     }
     const bool noteBandReserved = !pageRec()->Carried.empty();
     auto notesWait = [&] { return !FNoteQueue.empty() || FSplitNote; };
+    // A note referenced while a note before it goes on to the next page follows it there (as
+    // does one whose first line has no room below its reference on the page's first line).
+    auto defer = [&](TRVFootnotePtblRVData* n) {
+        for (const TQueuedNote& q : FDeferredNotes)
+            if (q.Note == n) return;
+        FDeferredNotes.push_back({n, 0, 0, i});
+    };
     // A note that no longer fits whole prints its first lines here when they fit below its
     // reference's line (LineExcess: how far the line reaches below the room left), and the rest
     // on the next pages: the line stays and the page ends with it (instead of the line and the
@@ -496,25 +503,32 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         const TRVCoord excess = std::max<TRVCoord>({LineExcess, isLong ? overCap : 0, 0});
         if (!RVCoordGreater(excess, 0) && !capped) return;
         // A reference on the page's first line stays there whatever its notes need (a page is
-        // never empty): its note is cut as a long one is.
+        // never empty): its note is cut as a long one is, or, when not even the note's first
+        // line fits below the line (a line of text as tall as the page), it waits for the next
+        // page's note area. Elsewhere a line whose note cannot start below it moves on with it.
         bool firstLine = true;
         for (Integer j = i; j > pageStart && firstLine; --j) firstLine = !DrawItems->Get(j)->FromNewLine;
         TRVCoord part = 0, cut = 0;
         Integer cutItem = 0;
-        if (CanContinueFootnote(i, n, reserved - trailing - excess, part, cut, cutItem, isLong || firstLine)) {
+        // A long note, or one referenced on the first line, prints its first line with its
+        // reference even beyond its share of the page, as long as the line fits on the page.
+        const bool firstFits = FitNoteLines(n, 0, 0, reserved - trailing - LineExcess, false, part, cut, cutItem);
+        if (CanContinueFootnote(i, n, reserved - trailing - excess, part, cut, cutItem, isLong || firstLine,
+                (isLong || firstLine) && firstFits)) {
             // The part ends at the bottom of the note area: no space after it.
             MaxHeight += reserved - part - trailing;
             FSplitNote = n;
             FSplitNotePart = part;
             FSplitNoteCut = cut;
             FSplitNoteCutItem = cutItem;
+        } else if (firstLine && !firstFits) {
+            RVReleaseListedFootnote(FootnoteRVDataList, n->Footnote, MaxHeight, true,
+                noteBandReserved ? 0 : GetNoteSeparatorHeight());
+            defer(n);
+        } else if (capped) {
+            // Not cut, a long note takes its whole height: its line goes to the next page.
+            MaxHeight -= n->DocumentHeight - reserved;
         }
-    };
-    // A note referenced while a note before it goes on to the next page follows it there.
-    auto defer = [&](TRVFootnotePtblRVData* n) {
-        for (const TQueuedNote& q : FDeferredNotes)
-            if (q.Note == n) return;
-        FDeferredNotes.push_back({n, 0, 0, i});
     };
     // The notes a multi-page item put into the page's list from its entry Before on (HadList:
     // whether the list was there before; Reserved: whether the item took their room): while a
@@ -628,7 +642,12 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         const TRVCoord textBottom = d->Top + d->Height + d->GetExtraSpaceBelow();
         Y = textBottom + (breakBefore ? 0 : sa);
         const TRVCoord fits = IsMainPrintableDocument() ? textBottom : Y;
-        if (RVCoordGreater(fits, StartY + MaxHeight - StartAt) || breakBefore) {
+        // The page's first line stays on it whatever its height (a page is never empty): when it
+        // does not fit it is placed all the same, with its notes, and the next line ends the
+        // page. (Ending the page here kept the line but dropped the notes referenced on it.)
+        bool firstLine = !IgnoreFootnotes() && pageRec()->StartPart == 0 && StartAt <= 0;
+        for (Integer j = i; j > pageStart && firstLine; --j) firstLine = !DrawItems->Get(j)->FromNewLine;
+        if ((RVCoordGreater(fits, StartY + MaxHeight - StartAt) && !firstLine) || breakBefore) {
             search(false, true, false);
             break;
         }
@@ -662,7 +681,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                 m->AddAllFootnotes(FootnoteRVDataList, MaxHeight, reserve);
                 placeItemNotes(hadList, before, textBottom - (StartY + MaxHeight - StartAt), reserve);
             }
-            if ((IsMainPrintableDocument() ? textBottom : Y) > StartY + MaxHeight - StartAt) {
+            if ((IsMainPrintableDocument() ? textBottom : Y) > StartY + MaxHeight - StartAt && !firstLine) {
                 search(false, false, false);
                 break;
             }
