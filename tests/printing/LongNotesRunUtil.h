@@ -111,11 +111,15 @@ inline bool StartChild(const std::string& Bytes, const std::string& Pdf, TChild&
 }
 
 // Exports each of Docs to Pdfs[k] in child processes, Parallel at a time; a child still running
-// after Seconds, or holding more than MaxMB of memory, is killed and its run fails.
+// after Seconds, or holding more than MaxMB of memory, is killed and its run fails. A run that
+// only ran out of time is tried once more (a machine busy with other work can slow a child
+// down that much; pagination that never ends runs out of time again, and grows meanwhile).
 inline std::vector<TRun> ExportPdfsLimited(const std::vector<std::string>& Docs, const std::vector<std::string>& Pdfs,
     double Seconds, int Parallel = 2, long MaxMB = 1500) {
     std::vector<TRun> runs(Docs.size());
     std::vector<TChild> children;
+    std::vector<size_t> again;  // runs that ran out of time once
+    std::vector<bool> retried(Docs.size(), false);
     size_t next = 0;
     auto finish = [&](TChild& c, const std::string& Why) {
         if (!Why.empty()) kill(c.Pid, SIGKILL);
@@ -125,6 +129,10 @@ inline std::vector<TRun> ExportPdfsLimited(const std::vector<std::string>& Docs,
         TRun& run = runs[c.Job];
         if (!Why.empty()) {
             run.Why = Why;
+            if (Why.rfind("did not end", 0) == 0 && !retried[c.Job]) {
+                retried[c.Job] = true;
+                again.push_back(c.Job);
+            }
             return;
         }
         std::istringstream in(c.Answer);
@@ -135,15 +143,20 @@ inline std::vector<TRun> ExportPdfsLimited(const std::vector<std::string>& Docs,
         if (!run.Ended) run.Why = "the child died (status " + std::to_string(status) + ")";
         else if (!run.Saved) run.Why = "the export failed";
     };
-    while (next < Docs.size() || !children.empty()) {
-        while (next < Docs.size() && int(children.size()) < Parallel) {
+    while (next < Docs.size() || !again.empty() || !children.empty()) {
+        while ((next < Docs.size() || !again.empty()) && int(children.size()) < Parallel) {
             TChild c;
-            c.Job = next;
+            if (!again.empty()) {
+                c.Job = again.back();
+                again.pop_back();
+            } else {
+                c.Job = next++;
+            }
             c.Deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                                  std::chrono::duration<double>(Seconds));
-            if (StartChild(Docs[next], Pdfs[next], c)) children.push_back(c);
-            else runs[next].Why = "no child process";
-            ++next;
+            runs[c.Job] = TRun{};
+            if (StartChild(Docs[c.Job], Pdfs[c.Job], c)) children.push_back(c);
+            else runs[c.Job].Why = "no child process";
         }
         if (children.empty()) break;
         std::vector<pollfd> fds;

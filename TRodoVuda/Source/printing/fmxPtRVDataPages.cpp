@@ -521,7 +521,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
             FSplitNotePart = part;
             FSplitNoteCut = cut;
             FSplitNoteCutItem = cutItem;
-        } else if (firstLine && !firstFits) {
+        } else if (firstLine && !firstFits && n->DrawItems && n->DrawItems->Count() > 0) {
             RVReleaseListedFootnote(FootnoteRVDataList, n->Footnote, MaxHeight, true,
                 noteBandReserved ? 0 : GetNoteSeparatorHeight());
             defer(n);
