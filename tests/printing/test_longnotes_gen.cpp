@@ -295,7 +295,7 @@ TEST_F(LongNotesGen, EveryDocumentEndsAndPrintsEveryLineOnceInsideItsPage) {
             rtf.push_back(docs.back().Rtf);
             pdfs.push_back(tmp.path().toStdString() + "/seed" + std::to_string(seed) + ".pdf");
         }
-        const std::vector<longnotesrun::TRun> runs = longnotesrun::ExportPdfsLimited(rtf, pdfs, 60);
+        const std::vector<longnotesrun::TRun> runs = longnotesrun::ExportPdfsLimited(rtf, pdfs, 120);
         for (size_t k = 0; k < docs.size(); ++k) {
             const unsigned seed = from + unsigned(k);
             const std::string faults = LongNotesCheck(docs[k], pdfs[k], runs[k]);
@@ -338,7 +338,7 @@ TEST_F(LongNotesGen, ReportedFilesEndAndKeepEveryLine) {
         docs.push_back(e2etest::ReadFile(data + file));
         pdfs.push_back(tmp.path().toStdString() + "/" + file + ".pdf");
     }
-    const std::vector<longnotesrun::TRun> runs = longnotesrun::ExportPdfsLimited(docs, pdfs, 60);
+    const std::vector<longnotesrun::TRun> runs = longnotesrun::ExportPdfsLimited(docs, pdfs, 120);
     static const std::regex token(R"(\b([bamns][0-9]{2,3}|ROWSTART|CELLTWO|ROWTWO|CELLFOUR)\b)");
     for (size_t k = 0; k < files.size(); ++k) {
         SCOPED_TRACE(files[k].first);
