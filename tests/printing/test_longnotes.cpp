@@ -356,6 +356,23 @@ TEST_F(LongNotesTest, NotesOfAnyShapeEndAndEveryLineIsPrintedOnce) {
             "page 5: di 106 y=1680 h=192 continued=2300+768\n"
             "page 6: di 118 y=1872 h=368 continued=3068\n"
             "40+20 12+48 53+7 0+1 12+48 23+26\n"},
+        // A note referenced on a text line taller than the page: the line has a page of its own
+        // and keeps its note, which has no room below it there and starts the next page's notes.
+        {"note on a text line taller than the page",
+            [this] {
+                AddLines(10);
+                Doc()->AddNLW(u"t", 0, 3);
+                auto* note = new TRVFootnoteItemInfo(Doc());
+                for (Integer k = 0; k < 5; ++k) note->Document()->AddNLW(u"n", 0, 0);
+                Doc()->AddItem(u"", note);
+                Doc()->GetItem(Doc()->ItemCount() - 1)->SetSameAsPrev(true);
+                AddLines(20);
+            },
+            30, 6,
+            "page 1: di 0 y=0 h=160\n"
+            "page 2: di 10 y=160 h=1100\n"
+            "page 3: di 12 y=1260 h=320 continued=0\n"
+            "10+0 0+1 20+5\n"},
         // 90 lines whose last paragraph has a space after 267 high, after a note of one line
         // (which has none): the last 43 lines fit on the next page, their space after does not.
         {"space after larger than the other notes'",
