@@ -6,24 +6,51 @@
 //
 // The fixture's page holds 60 lines of 16 (971.8); a note area of at most four fifths of it less
 // the band above the notes (8.27) holds 48 note lines. Each page is drawn: each line of the body
-// ("h") and of the notes ("n") once, inside its page. (test_longnotes_pdf.cpp checks the pages
-// the preview and the PDF export draw.)
+// ("h") and of the notes ("n") once, inside its page and inside the clipping it is drawn in (a
+// table cell's box). (test_longnotes_pdf.cpp checks the pages the preview and the PDF export
+// draw; test_longnotes_gen.cpp prints generated documents of notes of every shape to PDF.)
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <sstream>
 
+#include "LongNotesRunUtil.h"
 #include "PrintCompUtil.h"
 #include "tables/fmxRVTable.h"
 
 namespace printcomptest {
 namespace {
 
-// The text lines a page draws: "x,y text" for each, in drawing order.
+// The text lines a page draws: "x,y text" for each, in drawing order. A line drawn inside a
+// clipping rectangle (a table cell's box) that cuts it off is answered as "clipped x,y text": it
+// does not show.
 std::vector<std::string> LongNoteTextLines(const std::string& Log) {
     std::vector<std::string> lines;
+    // The top and bottom of the clipping in force (none: the whole canvas), and those saved with
+    // the canvas state (or a region) to be restored.
+    const std::pair<double, double> none{-1e9, 1e9};
+    std::pair<double, double> clip = none;
+    std::vector<std::pair<double, double>> saved;
     std::istringstream in(Log);
     std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("TextOutWithDX ", 0) == 0) lines.push_back(line.substr(14));
+    while (std::getline(in, line)) {
+        if (line.rfind("SaveCanvasState ", 0) == 0 || line.rfind("GetClipRgn ", 0) == 0) {
+            saved.push_back(clip);
+        } else if (line.rfind("RestoreCanvasState ", 0) == 0 || line.rfind("RestoreClipRgn ", 0) == 0) {
+            clip = saved.empty() ? none : saved.back();
+            if (!saved.empty()) saved.pop_back();
+        } else if (line.rfind("IntersectClipRect ", 0) == 0) {
+            double l = 0, t = 0, r = 0, b = 0;
+            std::sscanf(line.c_str() + 18, "%lf,%lf,%lf,%lf", &l, &t, &r, &b);
+            clip = {std::max(t, clip.first), std::min(b, clip.second)};
+        } else if (line.rfind("TextOutWithDX ", 0) == 0) {
+            std::string text = line.substr(14);
+            // Text is drawn from the top of its line, 16 high.
+            const double y = std::stod(text.substr(text.find(',') + 1));
+            if (y < clip.first - 0.5 || y + 16 > clip.second + 0.5) text = "clipped " + text;
+            lines.push_back(text);
+        }
+    }
     return lines;
 }
 
@@ -53,28 +80,63 @@ protected:
         cell->AddItem(u"", note);
         Doc()->AddItem(u"", t);
     }
-    // "body+notes" lines of every page; checks that each line is drawn once, inside its page.
-    std::string Pages(Integer BodyLines, Integer NoteLines) {
+    // Whether lines of cells ("c") count as body lines.
+    bool CountCells = false;
+    // "body+notes" lines of every page (lines "t", taller than the page, are counted with the
+    // notes and not looked for inside their page); Faults gets the lines drawn outside their
+    // page and the counts that differ from BodyLines and NoteLines.
+    std::string PageLines(Integer BodyLines, Integer NoteLines, std::string& Faults) {
         std::string s;
         Integer body = 0, notes = 0;
         for (Integer p = 1; p <= P->PagesCount(); ++p) {
             const std::vector<std::string> printed = LongNoteTextLines(Draw(p));
             Integer b = 0, n = 0;
             for (const std::string& line : printed) {
-                const bool isBody = line.find("\"h\"") != std::string::npos;
-                if (!isBody && line.find("\"n\"") == std::string::npos) continue;
+                if (line.rfind("clipped ", 0) == 0) {
+                    Faults += "page " + std::to_string(p) + ": " + line + "; ";
+                    continue;
+                }
+                const bool isBody = line.find("\"h\"") != std::string::npos ||
+                                    (CountCells && line.find("\"c\"") != std::string::npos);
+                const bool tall = line.find("\"t\"") != std::string::npos;
+                if (!isBody && !tall && line.find("\"n\"") == std::string::npos) continue;
                 ++(isBody ? b : n);
                 // Text is drawn from the top of its line (16 high): inside the page's 1123.
                 const double y = std::stod(line.substr(line.find(',') + 1));
-                EXPECT_TRUE(y >= 0 && y + 16 <= 1123) << "page " << p << ": " << line;
+                if (!tall && !(y >= 0 && y + 16 <= 1123)) Faults += "page " + std::to_string(p) + ": " + line + "; ";
             }
             s += (s.empty() ? "" : " ") + std::to_string(b) + "+" + std::to_string(n);
             body += b;
             notes += n;
         }
-        EXPECT_EQ(body, BodyLines);
-        EXPECT_EQ(notes, NoteLines);
+        if (body != BodyLines) Faults += std::to_string(body) + " body lines; ";
+        if (notes != NoteLines) Faults += std::to_string(notes) + " note lines; ";
         return s;
+    }
+    // The same, checked here.
+    std::string Pages(Integer BodyLines, Integer NoteLines) {
+        std::string faults;
+        const std::string s = PageLines(BodyLines, NoteLines, faults);
+        EXPECT_EQ(faults, "");
+        return s;
+    }
+    // A footnote at the end of the source's last paragraph whose lines are Lines: one-character
+    // paragraphs, each (text, paragraph style).
+    void AddShapedNote(const std::vector<std::pair<const char16_t*, Integer>>& Lines) {
+        auto* note = new TRVFootnoteItemInfo(Doc());
+        for (const auto& [text, para] : Lines) note->Document()->AddNLW(text, 0, para);
+        Doc()->AddItem(u"", note);
+        Doc()->GetItem(Doc()->ItemCount() - 1)->SetSameAsPrev(true);  // in the paragraph before
+    }
+    // Paragraph style Index: lines at least Height high, SpaceAfter after the paragraph.
+    void SetPara(Integer Index, Integer Height, Integer SpaceAfter = 0) {
+        while (Style->ParaStyles()->Count() <= Index) Style->ParaStyles()->Add();
+        TParaInfo* para = Style->ParaStyles()->Items(Index);
+        if (Height > 0) {
+            para->SetLineSpacingType(rvlsLineHeightAtLeast);
+            para->SetLineSpacing(Height);
+        }
+        para->SetSpaceAfter(SpaceAfter);
     }
 };
 
@@ -151,7 +213,8 @@ TEST_F(LongNotesTest, NotesGoOnOverPagesAndEveryPageKeepsText) {
             "page 6: di 90 y=1408 h=192 continued=992+768\n"
             "page 7: di 102 y=1600 h=32 continued=1760\n",
             "40+20 12+48 12+48 12+48 12+48 12+48 2+40"},
-        // The row with the note goes to the next page with the note's first 48 lines.
+        // The row is cut below its first line (the note's reference is on the cell's second):
+        // the reference's line goes to the next page with the note's first 48 lines.
         {"in a table cell",
             [this] {
                 AddLines(40);
@@ -159,12 +222,12 @@ TEST_F(LongNotesTest, NotesGoOnOverPagesAndEveryPageKeepsText) {
                 AddLines(60);
             },
             100, 150,
-            "page 1: di 0 y=0 h=662\n"
-            "page 2: di 40 part 2 y=640 y2=660 h=182 notes=1 lastnote=768\n"
-            "page 3: di 50 y=842 h=192 continued=768+768\n"
-            "page 4: di 62 y=1034 h=192 continued=1536+768\n"
-            "page 5: di 74 y=1226 h=432 continued=2304\n",
-            "40+0 9+48 12+48 12+48 27+6"},
+            "page 1: di 0 y=0 h=971.8189\n"
+            "page 2: di 40 part 2 y=640 y2=676 h=182 notes=1 lastnote=768\n"
+            "page 3: di 51 y=858 h=192 continued=768+768\n"
+            "page 4: di 63 y=1050 h=192 continued=1536+768\n"
+            "page 5: di 75 y=1242 h=416 continued=2304\n",
+            "40+0 10+48 12+48 12+48 26+6"},
         // An endnote starts under the text's last line and goes on over full pages.
         {"endnote",
             [this] {
@@ -197,6 +260,220 @@ TEST_F(LongNotesTest, NotesGoOnOverPagesAndEveryPageKeepsText) {
         EXPECT_EQ(rvtest::DumpPages(P->Data()), c.Dump);
         EXPECT_EQ(Pages(c.Body, c.Notes), c.Lines);
     }
+}
+
+// Notes whose lines are not all of one height: a last line taller than the others, than the note
+// area (777 high here) or than the page (971); the tall line first; a tall line in the middle of
+// a note that goes on over pages; a note whose space after is larger than the other notes' (the
+// space below a page's last note that is not kept is the least of them); a tall line of text on
+// a page that prints notes carried over. Pagination ends for each (it runs in a child process
+// killed after a time limit: a page that places nothing must not be added again and again), and
+// every line is drawn once, inside its page (a line taller than the page, "t", is only counted).
+TEST_F(LongNotesTest, NotesOfAnyShapeEndAndEveryLineIsPrintedOnce) {
+    SetPara(1, 300);       // a line 300 high
+    SetPara(2, 900);       // taller than the note area
+    SetPara(3, 1100);      // taller than the page
+    SetPara(4, 0, 267);    // 16 high, 267 (4000 twips) after the paragraph
+    struct Case {
+        const char* Name;
+        std::function<void()> Make;
+        Integer Body, Notes;
+        const char* Dump;   // the page records, then the lines drawn on each page
+    };
+    auto longNote = [](Integer Lines, Integer At, Integer Para) {
+        std::vector<std::pair<const char16_t*, Integer>> lines(size_t(Lines), {u"n", 0});
+        lines[size_t(At)].second = Para;
+        return lines;
+    };
+    const Case cases[] = {
+        // The note's last line is taller than the note area (or the page): the first line stays
+        // under its reference and the tall one goes alone on the next page (here one of notes
+        // only, after the text).
+        {"last line taller than the note area",
+            [this] {
+                AddLines(4);
+                AddShapedNote({{u"n", 0}, {u"n", 2}});
+                AddLines(30);
+            },
+            34, 2,
+            "page 1: di 0 y=0 h=544 notes=1 lastnote=16\n"
+            "page 2: di 35 y=544 h=0 continued=16\n"
+            "34+1 0+1\n"},
+        {"last line taller than the page",
+            [this] {
+                AddLines(4);
+                AddShapedNote({{u"n", 0}, {u"t", 3}});
+                AddLines(30);
+            },
+            34, 2,
+            "page 1: di 0 y=0 h=544 notes=1 lastnote=16\n"
+            "page 2: di 35 y=544 h=0 continued=16\n"
+            "34+1 0+1\n"},
+        // The tall line first: it goes with its reference's line, which moves to the next page
+        // (four lines, the band and the tall line are a pixel too many for one).
+        {"tall line first",
+            [this] {
+                AddLines(4);
+                AddShapedNote({{u"n", 2}, {u"n", 0}});
+                AddLines(30);
+            },
+            34, 2,
+            "page 1: di 0 y=0 h=48\n"
+            "page 2: di 3 y=48 h=48 notes=1 lastnote=900\n"
+            "page 3: di 7 y=96 h=448 continued=900\n"
+            "3+0 3+1 28+1\n"},
+        // A tall line in the middle of a note that goes on: the page before takes the lines
+        // above it, the next one the tall line alone.
+        {"tall line in a long note",
+            [this, &longNote] {
+                AddLines(40);
+                AddShapedNote(longNote(150, 75, 2));
+                AddLines(60);
+            },
+            100, 150,
+            "page 1: di 0 y=0 h=640 notes=1 lastnote=320\n"
+            "page 2: di 41 y=640 h=192 continued=320+768\n"
+            "page 3: di 53 y=832 h=768 continued=1088+112\n"
+            "page 4: di 101 y=1600 h=0 continued=1200+900\n"
+            "page 5: di 101 y=1600 h=0 continued=2100+768\n"
+            "page 6: di 101 y=1600 h=0 continued=2868\n"
+            "40+20 12+48 48+7 0+1 0+48 0+26\n"},
+        // A line taller than the page in the middle of such a note while the text goes on: it
+        // takes a page of its own between pages of text.
+        {"line taller than the page in a long note",
+            [this, &longNote] {
+                AddLines(40);
+                std::vector<std::pair<const char16_t*, Integer>> lines = longNote(150, 75, 3);
+                lines[75].first = u"t";
+                AddShapedNote(lines);
+                AddLines(100);
+            },
+            140, 150,
+            "page 1: di 0 y=0 h=640 notes=1 lastnote=320\n"
+            "page 2: di 41 y=640 h=192 continued=320+768\n"
+            "page 3: di 53 y=832 h=848 continued=1088+112\n"
+            "page 4: di 106 y=1680 h=0 continued=1200+1100\n"
+            "page 5: di 106 y=1680 h=192 continued=2300+768\n"
+            "page 6: di 118 y=1872 h=368 continued=3068\n"
+            "40+20 12+48 53+7 0+1 12+48 23+26\n"},
+        // A note referenced on a text line taller than the page: the line has a page of its own
+        // and keeps its note, which has no room below it there and starts the next page's notes.
+        {"note on a text line taller than the page",
+            [this] {
+                AddLines(10);
+                Doc()->AddNLW(u"t", 0, 3);
+                auto* note = new TRVFootnoteItemInfo(Doc());
+                for (Integer k = 0; k < 5; ++k) note->Document()->AddNLW(u"n", 0, 0);
+                Doc()->AddItem(u"", note);
+                Doc()->GetItem(Doc()->ItemCount() - 1)->SetSameAsPrev(true);
+                AddLines(20);
+            },
+            30, 6,
+            "page 1: di 0 y=0 h=160\n"
+            "page 2: di 10 y=160 h=1100\n"
+            "page 3: di 12 y=1260 h=320 continued=0\n"
+            "10+0 0+1 20+5\n"},
+        // 90 lines whose last paragraph has a space after 267 high, after a note of one line
+        // (which has none): the last 43 lines fit on the next page, their space after does not.
+        {"space after larger than the other notes'",
+            [this, &longNote] {
+                AddLines(2);
+                AddShapedNote({{u"n", 0}});
+                AddLines(2);
+                AddShapedNote(longNote(90, 89, 4));
+                AddLines(30);
+            },
+            34, 91,
+            "page 1: di 0 y=0 h=192 notes=2 lastnote=752\n"
+            "page 2: di 14 y=192 h=272 continued=752\n"
+            "page 3: di 31 y=464 h=80\n"
+            "12+48 17+43 5+0\n"},
+        // A text line 300 high at the top of a page whose note area takes 777 of 971 for the
+        // notes carried over: the notes leave it room.
+        {"tall text line below carried notes",
+            [this] {
+                AddLines(40);
+                AddNote<TRVFootnoteItemInfo>(150);
+                AddLines(12);
+                Doc()->AddNLW(u"h", 0, 1);
+                AddLines(40);
+            },
+            93, 150,
+            "page 1: di 0 y=0 h=640 notes=1 lastnote=320\n"
+            "page 2: di 41 y=640 h=192 continued=320+768\n"
+            "page 3: di 53 y=832 h=300 continued=1088+656\n"
+            "page 4: di 54 y=1132 h=304 continued=1744\n"
+            "page 5: di 73 y=1436 h=336\n"
+            "40+20 12+48 1+41 19+41 21+0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Restart();
+        c.Make();
+        std::string answer;
+        const longnotesrun::TRun run = longnotesrun::RunLimited(
+            [&] {
+                Format();
+                std::string faults;
+                const std::string lines = PageLines(c.Body, c.Notes, faults);
+                return rvtest::DumpPages(P->Data()) + lines + "\n" + faults;
+            },
+            20, answer);
+        EXPECT_TRUE(run.Ended) << run.Why;
+        if (run.Ended) EXPECT_EQ(answer, c.Dump);
+    }
+}
+
+// A table row holding a note keeps every line of every cell, wherever the row falls: at the top of
+// a page, in its middle, at its bottom (the page holds 60 lines), with a note that fits the note
+// area and one longer than it, referenced on the first or on the third of its cell's four lines,
+// the row first in its table, after a heading row, or after a body row. Tables of three rows:
+// the row with the note (its first cell four lines, its second one) and rows of one line. When
+// the row does not fit whole its cells are cut below the lines that fit with the note (or the row
+// moves on with it); no line of either cell is lost.
+TEST_F(LongNotesTest, ATableRowWithANoteKeepsEveryLineOfEveryCell) {
+    enum { kFirst, kAfterHeading, kAfterRow };
+    for (const Integer before : {0, 28, 50, 56})
+        for (const Integer noteLines : {30, 150})
+            for (const Integer refLine : {1, 3})
+                for (const int place : {kFirst, kAfterHeading, kAfterRow}) {
+                    SCOPED_TRACE(std::to_string(before) + " lines before, a note of " + std::to_string(noteLines) +
+                                 " lines on the cell's line " + std::to_string(refLine) + ", place " +
+                                 std::to_string(place));
+                    Restart();
+                    CountCells = true;
+                    AddLines(before);
+                    TRVTableItemInfo* t = RVCreateTableItem(Doc(), 3, 2);
+                    for (Integer r = 0; r < 3; ++r)
+                        for (Integer c = 0; c < 2; ++c) {
+                            t->Cells(r, c)->Clear();
+                            t->Cells(r, c)->AddNLW(u"c", 0, 0);
+                        }
+                    if (place == kAfterHeading) {
+                        // Drawn on every page of the table: not counted.
+                        t->SetHeadingRowCount(1);
+                        for (Integer c = 0; c < 2; ++c) {
+                            t->Cells(0, c)->Clear();
+                            t->Cells(0, c)->AddNLW(u"r", 0, 0);
+                        }
+                    }
+                    TCustomRVData* cell = t->Cells(place == kFirst ? 0 : 1, 0);
+                    for (Integer k = 2; k <= 4; ++k) {
+                        if (k == refLine + 1) {
+                            auto* note = new TRVFootnoteItemInfo(cell);
+                            for (Integer j = 0; j < noteLines; ++j) note->Document()->AddNLW(u"n", 0, 0);
+                            cell->AddItem(u"", note);
+                            cell->GetItem(cell->ItemCount() - 1)->SetSameAsPrev(true);
+                        }
+                        cell->AddNLW(u"c", 0, 0);
+                    }
+                    Doc()->AddItem(u"", t);
+                    AddLines(30);
+                    Format();
+                    std::string faults;
+                    PageLines(before + 30 + 4 + (place == kAfterHeading ? 3 : 5), noteLines, faults);
+                    EXPECT_EQ(faults, "") << rvtest::DumpPages(P->Data());
+                }
 }
 
 // Documents of many notes of any length at any place (made from fixed seeds): footnotes, two on

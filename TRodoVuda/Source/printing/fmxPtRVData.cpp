@@ -658,6 +658,7 @@ void TCustomMultiPagePtblRVData::GetDrawItemsRange(Integer PageNo, Integer& Star
         TRVPageInfo* next = Pages->Items(PageNo);
         EndNo = next->StartDrawItemNo - 1;
         if (next->StartPart > 1) ++EndNo;  // the draw item continues on the next page
-        EndNo = std::clamp(EndNo, StartNo, DrawItems->Count() - 1);
+        // A page of notes only (between pages of text) holds no draw item: EndNo = StartNo - 1.
+        EndNo = std::clamp(EndNo, StartNo - 1, DrawItems->Count() - 1);
     }
 }

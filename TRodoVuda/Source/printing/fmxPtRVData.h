@@ -56,6 +56,10 @@ private:
 // to the next page keeps a fifth of it for text, as LibreOffice's pages do.
 constexpr TRVCoord RVNoteAreaShare = 0.8f;
 
+// What the notes carried over to a page took of it: nothing, some of its note area, or the
+// whole page (a note line that leaves no room for a line of text).
+enum TRVQueuedNotesResult : Byte { rvqnNone, rvqnPlaced, rvqnNotesOnly };
+
 // How far a pagination has come (the progress hook DoFormatting).
 enum TRVPrintingStep : Byte { rvpsStarting, rvpsProceeding, rvpsFinished };
 
@@ -356,9 +360,10 @@ protected:
     // continue notes): Room is the height left for it; Part answers the height of its lines
     // that fit, Cut the top of the first line that goes on and CutItem its first draw item.
     // Never for a note followed by another reference on the same line, nor on the document's
-    // last line.
+    // last line (unless Long: the note is longer than the note area). With Force the note's
+    // first line is taken even when it does not fit in Room.
     bool CanContinueFootnote(Integer DItemNo, TRVFootnotePtblRVData* Note, TRVCoord Room, TRVCoord& Part,
-        TRVCoord& Cut, Integer& CutItem, bool Long = false);
+        TRVCoord& Cut, Integer& CutItem, bool Long, bool Force);
     // The lines of Note from its line FromItem (whose top is From) that fit in Room: Part
     // answers their height from From, Cut the top and CutItem the first draw item of the first
     // line that does not fit (CutItem: the draw item count when all fit). With ForceOne the
@@ -394,8 +399,11 @@ protected:
     Integer FPageHeightOf = 0;
     TRVCoord FPageHeight = 0;
     // Places the queued notes on page PageNo at the start of its pagination, lowering MaxHeight
-    // by what they take (and the band above the notes); answers whether any was placed.
-    bool PlaceQueuedNotes(Integer PageNo, TRVCoord& MaxHeight);
+    // by what they take (and the band above the notes), above the page's first line of text,
+    // FirstLine high (0: none to keep room for). The first note takes at least its next line;
+    // answers whether any was placed, and whether a line too tall to leave room for that text
+    // line takes the page alone (rvqnNotesOnly).
+    TRVQueuedNotesResult PlaceQueuedNotes(Integer PageNo, TRVCoord& MaxHeight, TRVCoord FirstLine);
     static constexpr TRVCoord NoteAreaShare = RVNoteAreaShare;
 };
 

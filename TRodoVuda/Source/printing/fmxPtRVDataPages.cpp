@@ -144,11 +144,12 @@ bool TCustomMultiPagePtblRVData::FitNoteLines(TRVFootnotePtblRVData* Note, Integ
     TRVCoord Room, bool ForceOne, TRVCoord& Part, TRVCoord& Cut, Integer& CutItem) {
     TRVDrawLines* lines = Note->DrawItems.get();
     const Integer n = lines ? lines->Count() : 0;
+    const Integer first = std::max<Integer>(FromItem, 0);
     Part = 0;
     Cut = From;
     CutItem = n;
     // The note's lines, top and bottom: the lines that fit stay, the first that does not goes on.
-    for (Integer k = std::max<Integer>(FromItem, 0); k < n;) {
+    for (Integer k = first; k < n;) {
         TRVCoord top = lines->Get(k)->Top - lines->Get(k)->GetExtraSpaceAbove(), bottom = top;
         Integer e = k;
         do {
@@ -157,19 +158,21 @@ bool TCustomMultiPagePtblRVData::FitNoteLines(TRVFootnotePtblRVData* Note, Integ
             bottom = std::max(bottom, d->Top + d->Height + d->GetExtraSpaceBelow());
             ++e;
         } while (e < n && !lines->Get(e)->FromNewLine);
-        if (RVCoordGreater(bottom - From, Room) && !(ForceOne && Part <= 0)) {
+        // A line taller than the room is taken alone when it comes first (ForceOne): it is never
+        // waited for, since no later room need be larger.
+        if (RVCoordGreater(bottom - From, Room) && !(ForceOne && k == first)) {
             Cut = top;
             CutItem = k;
-            return Part > 0;
+            return k > first;
         }
-        Part = bottom - From;
+        Part = std::max<TRVCoord>(Part, bottom - From);
         k = e;
     }
-    return Part > 0;
+    return n > first;
 }
 
 bool TCustomMultiPagePtblRVData::CanContinueFootnote(Integer DItemNo, TRVFootnotePtblRVData* Note, TRVCoord Room,
-    TRVCoord& Part, TRVCoord& Cut, Integer& CutItem, bool Long) {
+    TRVCoord& Part, TRVCoord& Cut, Integer& CutItem, bool Long, bool Force) {
     const Integer count = DrawItems->Count();
     // A note that a page can hold whole is cut only with a line after its reference's line and
     // no other reference later on that line (otherwise the line moves on with it).
@@ -180,39 +183,64 @@ bool TCustomMultiPagePtblRVData::CanContinueFootnote(Integer DItemNo, TRVFootnot
             if (dynamic_cast<TRVFootnoteItemInfo*>(GetItem(DrawItems->Get(j)->ItemNo))) return false;
         if (j >= count) return false;
     }
-    // A note taller than a page's note area always prints its first line with its reference.
-    return FitNoteLines(Note, 0, 0, Room, Long, Part, Cut, CutItem) && CutItem < Note->DrawItems->Count();
+    // With Force the note prints its first line with its reference even beyond Room.
+    return FitNoteLines(Note, 0, 0, Room, Force, Part, Cut, CutItem) && CutItem < Note->DrawItems->Count();
 }
 
-bool TCustomMultiPagePtblRVData::PlaceQueuedNotes(Integer PageNo, TRVCoord& MaxHeight) {
-    if (FNoteQueue.empty()) return false;
+TRVQueuedNotesResult TCustomMultiPagePtblRVData::PlaceQueuedNotes(Integer PageNo, TRVCoord& MaxHeight,
+    TRVCoord FirstLine) {
+    if (FNoteQueue.empty()) return rvqnNone;
     TRVPageInfo* page = Pages->Items(PageNo - 1);
-    const TRVCoord trailing = GetNoteTrailingSpace();
-    // The band above the notes, then the notes in order while they fit in the note area.
-    TRVCoord room = NoteAreaShare * MaxHeight - GetNoteSeparatorHeight() - trailing;
-    MaxHeight -= GetNoteSeparatorHeight();
+    const TRVCoord trailing = GetNoteTrailingSpace(), band = GetNoteSeparatorHeight();
+    // The notes in order while they fit in the note area (a share of the page), below the band
+    // above the notes, and above the page's first line of text (FirstLine high; 0 when the page
+    // starts inside an item that continues, or after the text).
+    const TRVCoord area = NoteAreaShare * MaxHeight - band - trailing;
+    const TRVCoord budget = MaxHeight - band - trailing - FirstLine;
+    TRVCoord room = std::min(area, budget);
+    const TRVCoord height = MaxHeight;
+    MaxHeight -= band;
+    bool notesOnly = false;
     while (!FNoteQueue.empty()) {
         TQueuedNote& q = FNoteQueue.front();
         TRVFootnotePtblRVData* n = q.Note;
+        const Integer lineCount = n->DrawItems ? n->DrawItems->Count() : 0;
         const TRVCoord rest = n->DocumentHeight - q.From;
         TRVPageInfo::TCarriedNote part;
         part.Note = n;
         part.From = q.From;
-        if (!RVCoordGreater(rest - trailing, room)) {
-            // The rest fits: its page is the last of the note's (0 for a note printed whole).
-            part.Height = rest;
+        // The lines that fit. The first note of the page takes its next line whatever its
+        // height, so that every page takes some of the queue: a line taller than the room is
+        // never waited for.
+        TRVCoord h = 0, cut = q.From;
+        Integer cutItem = lineCount;
+        const bool first = page->Carried.empty();
+        const bool whole = !RVCoordGreater(rest - trailing, room);
+        if (!whole && !FitNoteLines(n, q.CutItem, q.From, room, first, h, cut, cutItem) && q.CutItem < lineCount)
+            break;  // not one line fits below the notes before it: it comes first on the next page
+        if (!whole && first && FirstLine > 0 && RVCoordGreater(h + trailing, budget)) {
+            // The line taken does not leave room for the page's first line of text. A line
+            // taller than the note area goes alone on a page of notes (the text goes on on the
+            // next page); a shorter one waits for the next page, and the text line that needs
+            // this page's room takes it.
+            if (!RVCoordGreater(h + trailing, area)) break;
+            notesOnly = true;
+        }
+        if (whole || cutItem >= lineCount) {
+            // The rest ends here: its page is the last of the note's (0 for a note printed
+            // whole). When its lines fit but not the space after its last paragraph (larger
+            // than the other notes'), that space is not kept: the note ends at the top of the
+            // bottom margin, as a note that goes on does.
+            part.Height = whole ? rest : h + trailing;
             part.NotePage = n->Pages ? n->Pages->Count() : 0;
             page->Carried.push_back(part);
-            MaxHeight -= rest;
-            room -= rest;
+            MaxHeight -= part.Height;
+            room -= part.Height;
             FNoteQueue.pop_front();
+            if (notesOnly) break;
             continue;
         }
-        // The note goes on: the lines that fit end the note area at the top of the bottom
-        // margin (the first page that takes none of it still takes its first line).
-        TRVCoord h = 0, cut = 0;
-        Integer cutItem = 0;
-        if (!FitNoteLines(n, q.CutItem, q.From, room, page->Carried.empty(), h, cut, cutItem)) break;
+        // The note goes on: the lines that fit end the note area at the top of the bottom margin.
         if (!n->Pages) {
             n->Pages = std::make_unique<TRVPageCollection>();
             n->Pages->Add();
@@ -232,7 +260,12 @@ bool TCustomMultiPagePtblRVData::PlaceQueuedNotes(Integer PageNo, TRVCoord& MaxH
         q.CutItem = cutItem;
         break;
     }
-    return true;
+    if (page->Carried.empty()) {
+        // Nothing of the queue here (the page's first line needs its room): no band either.
+        MaxHeight = height;
+        return rvqnNone;
+    }
+    return notesOnly ? rvqnNotesOnly : rvqnPlaced;
 }
 
 // ---------------------------------------------------------------- the page-break search
@@ -355,10 +388,15 @@ bool TCustomMultiPagePtblRVData::PageBreakSearch(bool Flag, bool Flag2, bool Use
         if (FootnoteRVDataList && !IgnoreFootnotes()) {
             if (!(Flag2 && j == i0))
                 if (auto* fn = dynamic_cast<TRVFootnoteItemInfo*>(GetItem(d->ItemNo))) {
-                    // The note leaves the page; its room is not given back here (the page
-                    // ends at b).
+                    // The note leaves the page with its reference. A document paginated for
+                    // a caller that goes on measuring with the room (a table cell, whose row
+                    // takes the room its notes leave) gets the note's room back, so that the
+                    // row is not shortened for a note printed with a later page; on the main
+                    // document's pages the page ends at b and the room is not used again.
+                    const bool giveBack = FootnotesChangeHeight && PassesFootnotesToCaller();
                     TRVCoord unchanged = 0;
-                    RVReleaseListedFootnote(FootnoteRVDataList, fn, unchanged, false, 0);
+                    RVReleaseListedFootnote(FootnoteRVDataList, fn, giveBack ? MaxHeightVar : unchanged, giveBack,
+                        GetNoteSeparatorHeight());
                 }
             if (m && !(b == i0 && Flag && j == i0)) m->ResetPages(FootnoteRVDataList, MaxHeightVar, FootnotesChangeHeight);
         } else if (m && b != i0) {
@@ -415,10 +453,40 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
     // and the band above the notes are reserved at once. While one of them goes on, the notes
     // referenced on this page wait behind it.
     const bool mainNotes = FootnotesChangeHeight && IsMainPrintableDocument() && !IgnoreFootnotes();
-    if (mainNotes && pageRec()->Carried.empty()) PlaceQueuedNotes(pageNo, MaxHeight);
-    else if (!mainNotes) FNoteQueue.clear();
+    if (mainNotes && pageRec()->Carried.empty() && !FNoteQueue.empty()) {
+        // The room the page's first line of text needs below its top (none when the page starts
+        // inside an item that continues, or with one that is cut to the room, a table).
+        TRVCoord firstLine = 0;
+        if (!Splitting && i < count && i == pageStart && !AsMulti(DrawItems->Get(i))) {
+            TRVCoord bottom = 0;
+            for (Integer j = i; j < count && (j == i || !DrawItems->Get(j)->FromNewLine); ++j) {
+                const TRVDrawLineInfo* d = DrawItems->Get(j);
+                bottom = std::max(bottom, d->Top + d->Height + d->GetExtraSpaceBelow());
+            }
+            firstLine = std::max<TRVCoord>(bottom - StartY + StartAt, 0);
+        }
+        if (PlaceQueuedNotes(pageNo, MaxHeight, firstLine) == rvqnNotesOnly) {
+            // A note line that leaves no room for a line of text takes this page alone; the
+            // text goes on at the top of the next one.
+            AddPage(i, StartY, 0);
+            RecordFootnotes(pageNo, FootnoteRVDataList);
+            FinishPage(pageNo, StartY);
+            DoFormatting(pageNo, rvpsProceeding);
+            StartAt = GetNextStartAt();
+            return;
+        }
+    } else if (!mainNotes) {
+        FNoteQueue.clear();
+    }
     const bool noteBandReserved = !pageRec()->Carried.empty();
     auto notesWait = [&] { return !FNoteQueue.empty() || FSplitNote; };
+    // A note referenced while a note before it goes on to the next page follows it there (as
+    // does one whose first line has no room below its reference on the page's first line).
+    auto defer = [&](TRVFootnotePtblRVData* n) {
+        for (const TQueuedNote& q : FDeferredNotes)
+            if (q.Note == n) return;
+        FDeferredNotes.push_back({n, 0, 0, i});
+    };
     // A note that no longer fits whole prints its first lines here when they fit below its
     // reference's line (LineExcess: how far the line reaches below the room left), and the rest
     // on the next pages: the line stays and the page ends with it (instead of the line and the
@@ -435,25 +503,32 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         const TRVCoord excess = std::max<TRVCoord>({LineExcess, isLong ? overCap : 0, 0});
         if (!RVCoordGreater(excess, 0) && !capped) return;
         // A reference on the page's first line stays there whatever its notes need (a page is
-        // never empty): its note is cut as a long one is.
+        // never empty): its note is cut as a long one is, or, when not even the note's first
+        // line fits below the line (a line of text as tall as the page), it waits for the next
+        // page's note area. Elsewhere a line whose note cannot start below it moves on with it.
         bool firstLine = true;
         for (Integer j = i; j > pageStart && firstLine; --j) firstLine = !DrawItems->Get(j)->FromNewLine;
         TRVCoord part = 0, cut = 0;
         Integer cutItem = 0;
-        if (CanContinueFootnote(i, n, reserved - trailing - excess, part, cut, cutItem, isLong || firstLine)) {
+        // A long note, or one referenced on the first line, prints its first line with its
+        // reference even beyond its share of the page, as long as the line fits on the page.
+        const bool firstFits = FitNoteLines(n, 0, 0, reserved - trailing - LineExcess, false, part, cut, cutItem);
+        if (CanContinueFootnote(i, n, reserved - trailing - excess, part, cut, cutItem, isLong || firstLine,
+                (isLong || firstLine) && firstFits)) {
             // The part ends at the bottom of the note area: no space after it.
             MaxHeight += reserved - part - trailing;
             FSplitNote = n;
             FSplitNotePart = part;
             FSplitNoteCut = cut;
             FSplitNoteCutItem = cutItem;
+        } else if (firstLine && !firstFits && n->DrawItems && n->DrawItems->Count() > 0) {
+            RVReleaseListedFootnote(FootnoteRVDataList, n->Footnote, MaxHeight, true,
+                noteBandReserved ? 0 : GetNoteSeparatorHeight());
+            defer(n);
+        } else if (capped) {
+            // Not cut, a long note takes its whole height: its line goes to the next page.
+            MaxHeight -= n->DocumentHeight - reserved;
         }
-    };
-    // A note referenced while a note before it goes on to the next page follows it there.
-    auto defer = [&](TRVFootnotePtblRVData* n) {
-        for (const TQueuedNote& q : FDeferredNotes)
-            if (q.Note == n) return;
-        FDeferredNotes.push_back({n, 0, 0, i});
     };
     // The notes a multi-page item put into the page's list from its entry Before on (HadList:
     // whether the list was there before; Reserved: whether the item took their room): while a
@@ -567,7 +642,12 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         const TRVCoord textBottom = d->Top + d->Height + d->GetExtraSpaceBelow();
         Y = textBottom + (breakBefore ? 0 : sa);
         const TRVCoord fits = IsMainPrintableDocument() ? textBottom : Y;
-        if (RVCoordGreater(fits, StartY + MaxHeight - StartAt) || breakBefore) {
+        // The page's first line stays on it whatever its height (a page is never empty): when it
+        // does not fit it is placed all the same, with its notes, and the next line ends the
+        // page. (Ending the page here kept the line but dropped the notes referenced on it.)
+        bool firstLine = !IgnoreFootnotes() && pageRec()->StartPart == 0 && StartAt <= 0;
+        for (Integer j = i; j > pageStart && firstLine; --j) firstLine = !DrawItems->Get(j)->FromNewLine;
+        if ((RVCoordGreater(fits, StartY + MaxHeight - StartAt) && !firstLine) || breakBefore) {
             search(false, true, false);
             break;
         }
@@ -601,7 +681,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                 m->AddAllFootnotes(FootnoteRVDataList, MaxHeight, reserve);
                 placeItemNotes(hadList, before, textBottom - (StartY + MaxHeight - StartAt), reserve);
             }
-            if ((IsMainPrintableDocument() ? textBottom : Y) > StartY + MaxHeight - StartAt) {
+            if ((IsMainPrintableDocument() ? textBottom : Y) > StartY + MaxHeight - StartAt && !firstLine) {
                 search(false, false, false);
                 break;
             }
@@ -654,7 +734,8 @@ Integer TCustomMultiPagePtblRVData::PaginateAll(const std::function<TRVCoord()>&
         TRVPageInfo* last = Pages->Items(before - 1);
         AddPage(count, last->StartY + last->DocumentHeight, 0);
         TRVCoord maxHeight = PageHeight();
-        if (!PlaceQueuedNotes(before + 1, maxHeight)) break;
+        // Each page takes at least the next line of the first note (whatever its height).
+        if (PlaceQueuedNotes(before + 1, maxHeight, 0) == rvqnNone) break;
         CalcFootnotesCoords(nullptr, before + 1);
         SetEndAt(0);
         AdjustEndAt(before + 1);

@@ -553,7 +553,11 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
             const bool reversed = P->IsLineOrderReversed();
             if (!P->Pages) {
                 if (breakable && !reversed) {
-                    P->FormatNextPage(cellRoom, FootnoteRVDataList, false, MinLineWidth);
+                    // As the part was measured: the notes of a row whose room the measure did
+                    // not take (their references went on to the next page) still take room
+                    // here, so the cell keeps the lines the measure gave its page.
+                    P->FormatNextPage(cellRoom, FootnoteRVDataList, FootnotesChangeHeight && mr > footnoteRow,
+                        MinLineWidth);
                 } else {
                     TRVCoord unused = 0;
                     RVAddCellFootnotes(P, FootnoteRVDataList, unused, false);

@@ -1,0 +1,303 @@
+// Exporting a document to PDF in a child process under a time and memory limit, for the tests of
+// pagination that must end whatever the document: the child opens the document (RTF or DOCX)
+// with its page, exports it to PDF and counts the print preview's pages; the parent waits for
+// its answer and kills a child that runs past the limit or grows past the memory bound, which
+// fails the run instead of hanging the test program. The PDF is read with pdftotext -bbox.
+#pragma once
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/E2ETestUtil.h"
+#include "printing/fmxPtblRV.h"
+#include "printing/fmxRVPrintPreview.h"
+#include "style/fmxRVStyle.h"
+#include "support/RVTestOutside.h"
+#include "support/RVTestWordImport.h"
+
+namespace longnotesrun {
+
+// Opens Bytes with its page, exports it to Pdf; answers false when either fails. PreviewPages:
+// the page count the print preview of the same print component shows.
+inline bool ExportPdf(const std::string& Bytes, const std::string& Pdf, int& PreviewPages) {
+    TRVStyle style;
+    style.ConvertToDifferentUnits(rvstuTwips);
+    rvtest::TWordImportInstalled wordImport;
+    TRodoVuda viewer;
+    viewer.SetStyle(&style);
+    viewer.SetLeftMargin(0);
+    viewer.SetRightMargin(0);
+    viewer.RTFReadProperties()->SetReadDocParameters(true);
+    TRVLoadFormat loaded = rvlfOther;
+    if (!e2etest::LoadBytes(viewer, Bytes, loaded)) return false;
+    TRVDocParameters* params = viewer.DocParameters();
+    const double perInch = double(params->UnitsPerInch(params->Units));
+    TRVPrint print;
+    print.VirtualPrinter.Active = true;
+    print.VirtualPrinter.PageWidth = int(std::lround(double(params->PageWidth) * 96 / perInch));
+    print.VirtualPrinter.PageHeight = int(std::lround(double(params->PageHeight) * 96 / perInch));
+    print.AssignSource(&viewer);
+    print.AssignDocParameters(params);
+    if (!print.SavePDF(QString::fromStdString(Pdf).toStdU16String())) return false;
+    TRVPrintPreview preview;
+    preview.SetRVPrint(&print);
+    preview.Last();
+    PreviewPages = preview.PageNo();
+    return true;
+}
+
+// The outcome of one export in a child process.
+struct TRun {
+    bool Ended = false;    // the child answered before the limit
+    bool Saved = false;    // the export answered true
+    int PreviewPages = 0;  // the preview's page count
+    std::string Why;       // what went wrong, for the failure message
+};
+
+// The resident memory of process Pid in megabytes (0 when it cannot be read).
+inline long ResidentMB(pid_t Pid) {
+    std::ifstream statm("/proc/" + std::to_string(Pid) + "/statm");
+    long size = 0, resident = 0;
+    if (!(statm >> size >> resident)) return 0;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
+}
+
+// A child process exporting one document.
+struct TChild {
+    pid_t Pid = -1;
+    int Fd = -1;
+    size_t Job = 0;
+    std::chrono::steady_clock::time_point Deadline;
+    std::string Answer;
+};
+
+// Starts ExportPdf (Bytes to Pdf) in a child process that writes its answer to a pipe.
+inline bool StartChild(const std::string& Bytes, const std::string& Pdf, TChild& Child) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        int pages = 0;
+        const bool ok = ExportPdf(Bytes, Pdf, pages);
+        const std::string answer = (ok ? "saved " : "failed ") + std::to_string(pages) + "\n";
+        [[maybe_unused]] const ssize_t n = write(fds[1], answer.data(), answer.size());
+        close(fds[1]);
+        _exit(0);  // no destructors, no leak report of the copied process
+    }
+    close(fds[1]);
+    Child.Pid = pid;
+    Child.Fd = fds[0];
+    Child.Answer.clear();
+    return true;
+}
+
+// Exports each of Docs to Pdfs[k] in child processes, Parallel at a time; a child still running
+// after Seconds, or holding more than MaxMB of memory, is killed and its run fails. A run that
+// only ran out of time is tried once more (a machine busy with other work can slow a child
+// down that much; pagination that never ends runs out of time again, and grows meanwhile).
+inline std::vector<TRun> ExportPdfsLimited(const std::vector<std::string>& Docs, const std::vector<std::string>& Pdfs,
+    double Seconds, int Parallel = 2, long MaxMB = 1500) {
+    std::vector<TRun> runs(Docs.size());
+    std::vector<TChild> children;
+    std::vector<size_t> again;  // runs that ran out of time once
+    std::vector<bool> retried(Docs.size(), false);
+    size_t next = 0;
+    auto finish = [&](TChild& c, const std::string& Why) {
+        if (!Why.empty()) kill(c.Pid, SIGKILL);
+        close(c.Fd);
+        int status = 0;
+        waitpid(c.Pid, &status, 0);
+        TRun& run = runs[c.Job];
+        if (!Why.empty()) {
+            run.Why = Why;
+            if (Why.rfind("did not end", 0) == 0 && !retried[c.Job]) {
+                retried[c.Job] = true;
+                again.push_back(c.Job);
+            }
+            return;
+        }
+        std::istringstream in(c.Answer);
+        std::string word;
+        in >> word >> run.PreviewPages;
+        run.Ended = !word.empty();
+        run.Saved = word == "saved";
+        if (!run.Ended) run.Why = "the child died (status " + std::to_string(status) + ")";
+        else if (!run.Saved) run.Why = "the export failed";
+    };
+    while (next < Docs.size() || !again.empty() || !children.empty()) {
+        while ((next < Docs.size() || !again.empty()) && int(children.size()) < Parallel) {
+            TChild c;
+            if (!again.empty()) {
+                c.Job = again.back();
+                again.pop_back();
+            } else {
+                c.Job = next++;
+            }
+            c.Deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                 std::chrono::duration<double>(Seconds));
+            runs[c.Job] = TRun{};
+            if (StartChild(Docs[c.Job], Pdfs[c.Job], c)) children.push_back(c);
+            else runs[c.Job].Why = "no child process";
+        }
+        if (children.empty()) break;
+        std::vector<pollfd> fds;
+        for (const TChild& c : children) fds.push_back(pollfd{c.Fd, POLLIN, 0});
+        // Wake at least every 100 ms to look at the children's memory and time.
+        poll(fds.data(), nfds_t(fds.size()), 100);
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t k = children.size(); k-- > 0;) {
+            TChild& c = children[k];
+            std::string why;
+            bool done = false;
+            if (fds[k].revents & (POLLIN | POLLHUP | POLLERR)) {
+                char buf[256];
+                const ssize_t n = read(c.Fd, buf, sizeof buf);
+                if (n > 0) c.Answer.append(buf, size_t(n));
+                else done = true;  // the child closed its end: it has answered or died
+            }
+            if (!done && now > c.Deadline) why = "did not end within " + std::to_string(int(Seconds)) + " s";
+            else if (!done)
+                if (const long mb = ResidentMB(c.Pid); mb > MaxMB) why = "grew to " + std::to_string(mb) + " MB";
+            if (done || !why.empty()) {
+                finish(c, why);
+                children.erase(children.begin() + long(k));
+            }
+        }
+    }
+    return runs;
+}
+
+// What Work answers, run in a child process under the same limits (for pagination that may not
+// end): Ended is false, with Why, when the child was killed or died.
+inline TRun RunLimited(const std::function<std::string()>& Work, double Seconds, std::string& Answer,
+    long MaxMB = 1500) {
+    TRun run;
+    int fds[2];
+    Answer.clear();
+    if (pipe(fds) != 0) {
+        run.Why = "no pipe";
+        return run;
+    }
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        run.Why = "no fork";
+        return run;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string answer = "ok\n" + Work();
+        for (size_t at = 0; at < answer.size();) {
+            const ssize_t n = write(fds[1], answer.data() + at, answer.size() - at);
+            if (n <= 0) break;
+            at += size_t(n);
+        }
+        close(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                  std::chrono::duration<double>(Seconds));
+    std::string got;
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        poll(&p, 1, 100);
+        if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buf[4096];
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, size_t(n));
+            continue;
+        }
+        if (std::chrono::steady_clock::now() > deadline) run.Why = "did not end within " + std::to_string(int(Seconds)) + " s";
+        else if (const long mb = ResidentMB(pid); mb > MaxMB) run.Why = "grew to " + std::to_string(mb) + " MB";
+        if (!run.Why.empty()) break;
+    }
+    close(fds[0]);
+    if (!run.Why.empty()) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!run.Why.empty()) return run;
+    run.Ended = got.rfind("ok\n", 0) == 0;
+    if (!run.Ended) {
+        run.Why = "the child died (status " + std::to_string(status) + ")";
+        return run;
+    }
+    run.Saved = true;
+    Answer = got.substr(3);
+    return run;
+}
+
+// One document, as ExportPdfsLimited.
+inline TRun ExportPdfLimited(const std::string& Bytes, const std::string& Pdf, double Seconds, long MaxMB = 1500) {
+    return ExportPdfsLimited({Bytes}, {Pdf}, Seconds, 1, MaxMB).front();
+}
+
+// A word of a PDF page as pdftotext -bbox gives it, with its page's size.
+struct TWord {
+    std::string Text;
+    int Page = 0;
+    double XMin = 0, YMin = 0, XMax = 0, YMax = 0, PageWidth = 0, PageHeight = 0;
+};
+
+inline std::vector<TWord> PdfWords(const std::string& Pdf) {
+    std::vector<TWord> words;
+    const std::string html = rvtest::CommandOutput("pdftotext -bbox '" + Pdf + "' -");
+    static const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
+    static const std::regex word(
+        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    double w = 0, h = 0;
+    int pageNo = 0;
+    std::istringstream in(html);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, m, page)) {
+            w = std::stod(m[1]);
+            h = std::stod(m[2]);
+            ++pageNo;
+        } else if (std::regex_search(line, m, word)) {
+            TWord x;
+            x.Text = m[5];
+            x.Page = pageNo;
+            x.XMin = std::stod(m[1]);
+            x.YMin = std::stod(m[2]);
+            x.XMax = std::stod(m[3]);
+            x.YMax = std::stod(m[4]);
+            x.PageWidth = w;
+            x.PageHeight = h;
+            words.push_back(x);
+        }
+    }
+    return words;
+}
+
+inline int PdfPageCount(const std::string& Pdf) {
+    const std::string info = rvtest::CommandOutput("pdfinfo '" + Pdf + "'");
+    std::smatch m;
+    static const std::regex pages(R"(Pages:\s+([0-9]+))");
+    return std::regex_search(info, m, pages) ? std::stoi(m[1]) : -1;
+}
+
+}  // namespace longnotesrun
