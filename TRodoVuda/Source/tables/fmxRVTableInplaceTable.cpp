@@ -36,6 +36,16 @@ private:
     bool FHad;
 };
 
+// Where the cell editors over Doc's tables live: the document area of the root document's control
+// (its container for child controls), which the scroll box moves with the document. An editor
+// placed there in document coordinates stays over its cell at every scroll position; a child of
+// the control itself would stay where it was put while the document scrolls under it.
+fmx::TControl* InplaceHost(TCustomRVData* Doc) {
+    fmx::TControl* control = RVGetParentForChildControls(Doc);
+    if (auto* rv = dynamic_cast<TCustomRVControl*>(control)) return rv->GetParentForChildControls();
+    return control;
+}
+
 // Tables among Data's items belong to Data (after the items moved between a cell and its editor).
 void RebindTables(TCustomRVData* Data) {
     for (Integer i = 0; i < Data->ItemCount(); ++i)
@@ -101,7 +111,7 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
             editor->SetParentRVData(doc);
             editor->SetColor(GetCellColor(Row, Col, true, true));
             editor->FTransparent = IsCellBackgroundTransparent(Row, Col);
-            editor->SetParent(RVGetParentForChildControls(doc));
+            editor->SetParent(InplaceHost(doc));
             // The cell's items move into the editor; SetCell makes the editor's document answer
             // for the cell from here on.
             TRVStyle* style = GetRVStyle();
@@ -223,7 +233,7 @@ void TRVTableItemInfo::GetInplaceTableOrigin(TRVCoord& X, TRVCoord& Y) {
     Y = t + oy + doc->GetRVDataExtraVOffs();
 }
 
-void TRVTableItemInfo::PlaceInplaceEditor(std::optional<TRVCoord> ExtraVOffs) {
+void TRVTableItemInfo::PlaceInplaceEditor(std::optional<TRVCoord> ExtraVOffs, TRVFMXCanvas* Canvas) {
     TRVTableInplaceEdit* editor = InplaceOf(this);
     auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
     if (!editor || !doc || !editor->FCell) return;
@@ -240,8 +250,14 @@ void TRVTableItemInfo::PlaceInplaceEditor(std::optional<TRVCoord> ExtraVOffs) {
     // would be rounded there): the press that opens it (ClickIntoCell) is handed over in the
     // coordinates in which the release will reach it.
     const TRVCoord w = editor->WidthForCell();
+    const float oldLeft = editor->Left(), oldTop = editor->Top();
     editor->SetBounds(std::round(x + cell->Left() + (cell->Width() - w) / 2),
         std::round(y + cell->Top() + extraV), w, cell->Height() - extraV);
+    // What lies in the editor's document (the editor of a table inside the cell, controls) is
+    // placed from the editor's corner, in the same parent: it moves with the editor.
+    if (editor->Left() != oldLeft || editor->Top() != oldTop)
+        if (TRVEditRVData* d = editor->EditRVData(); d && d->DrawItems && d->DrawItems->Count() > 0)
+            d->AdjustChildrenCoords(Canvas);
 }
 
 void TRVTableItemInfo::EditCell_(Integer Row, Integer Col, bool Unquestioning) {
@@ -510,10 +526,10 @@ void TRVTableItemInfo::AdjustInserted(TRVCoord Adjusty, TCustomRVData* ARVData, 
         !FState.Contains(rvtsInplaceIsReformatting)) {
         if (FState.Contains(rvtsFormatInplace)) {
             FState.Exclude(rvtsFormatInplace);
-            PlaceInplaceEditor();
+            PlaceInplaceEditor(std::nullopt, RVCanvas);
             editor->Format();
         } else {
-            PlaceInplaceEditor();
+            PlaceInplaceEditor(std::nullopt, RVCanvas);
         }
     }
     MyClientLeft = X;
