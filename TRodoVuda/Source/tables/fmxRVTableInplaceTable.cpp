@@ -167,7 +167,14 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
         editor->UpdateCaretColor();
         editor->Realign();
         editor->Repaint();
-        if (auto* ed2 = dynamic_cast<TRVEditRVData*>(doc)) ed2->UpdateTextService();
+        if (auto* ed2 = dynamic_cast<TRVEditRVData*>(doc)) {
+            // The document's own caret goes now that the editor holds the caret: the selection set
+            // above (after the table) showed it before the editor was chosen, and a press on a
+            // rule reopens the editor on its release, when nothing else updates the document's
+            // caret: it stayed blinking after the table beside the editor's.
+            ed2->ChangeCaret(false, false, true, false);
+            ed2->UpdateTextService();
+        }
     }
 }
 

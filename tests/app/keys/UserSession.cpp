@@ -335,12 +335,12 @@ bool WaitForScreenChange(const QImage& Before, const QRect& R, int TimeoutMs) {
 }
 
 std::vector<QRect> BlinkingCarets(const QRect& R) {
-    // The caret blinks at half the desktop's flash time (500 ms by default): looks every 100 ms
-    // over 1.2 s see every caret that shows both on and off.
+    // The caret blinks at half the desktop's flash time (500 ms by default): looks over 0.7 s
+    // see every caret turn on or off at least once.
     std::vector<QImage> looks;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 1200) {
+    while (clock.elapsed() < 700) {
         looks.push_back(Screen().copy(R));
         Sleep(100);
     }

@@ -85,8 +85,8 @@ QImage WaitForStillScreen(const QRect& R, int TimeoutMs = 5000);
 // Waits until the screen inside R differs from Before by more than a caret; false when it does
 // not within TimeoutMs.
 bool WaitForScreenChange(const QImage& Before, const QRect& R, int TimeoutMs = 4000);
-// The boxes of the carets shown inside R: the pixels that blink, watched over two blinks at
-// most (a caret that stays off that long is not counted).
+// The boxes of the carets shown inside R: the pixels that blink, watched for 0.7 s (longer
+// than the caret stays on or off).
 std::vector<QRect> BlinkingCarets(const QRect& R);
 
 std::string U8(const String& S);
