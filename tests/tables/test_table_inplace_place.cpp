@@ -11,6 +11,7 @@
 
 #include "TableGridTestUtil.h"
 #include "editing/EditorControlTestUtil.h"
+#include "fmx/DragDrop.h"
 #include "tables/fmxRVTableInplace.h"
 
 using namespace gridtest;
@@ -72,6 +73,36 @@ TEST_F(CellEditorPlace, TheOpenEditorScrollsWithItsCell) {
             EXPECT_FLOAT_EQ(at.X, std::round(l + cell->Left()));
             EXPECT_FLOAT_EQ(at.Y, std::round(top + cell->Top()) - pos);
         }
+        t->DestroyInplace();
+    }
+}
+
+// The editor's drags reach the handlers of the document's control at the point in that
+// control's client area, also with the document scrolled (the editor's place is the cell's in
+// the document).
+TEST_F(CellEditorPlace, DragsOverTheEditorReachTheDocumentsHandlersWhereThePointerIs) {
+    TRVTableItemInfo* t = TableBetweenLines(20, 2, 40);
+    fmx::TPointF over{-1, -1}, dropped{-1, -1};
+    E->OnDragOver = [&](rtl::TObject*, const fmx::TDragObject&, const fmx::TPointF& P, fmx::TDragOperation&) {
+        over = P;
+    };
+    E->OnDragDrop = [&](rtl::TObject*, const fmx::TDragObject&, const fmx::TPointF& P) { dropped = P; };
+    for (float pos : {0.f, 90.f}) {
+        SCOPED_TRACE("scroll position " + std::to_string(int(pos)));
+        E->SetVScrollPos(pos);
+        t->EditCell(1, 1);
+        TRVTableInplaceEdit* e = CellEditor();
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(e->OnDragOver && e->OnDragDrop);
+        const fmx::TDragObject data;
+        fmx::TDragOperation op = fmx::TDragOperation::None;
+        e->OnDragOver(e, data, {5, 6}, op);
+        e->OnDragDrop(e, data, {7, 8});
+        const fmx::TPointF at = OnScreen(e);
+        EXPECT_FLOAT_EQ(over.X, at.X + 5);
+        EXPECT_FLOAT_EQ(over.Y, at.Y + 6);
+        EXPECT_FLOAT_EQ(dropped.X, at.X + 7);
+        EXPECT_FLOAT_EQ(dropped.Y, at.Y + 8);
         t->DestroyInplace();
     }
 }

@@ -217,14 +217,17 @@ void TRVTableItemInfo::InstallInplaceForwarders(TRVTableInplaceEdit* Editor) {
         Editor->ConvertCoordToParentEditor(X, Y);
         control->OnMouseMove(control, Shift, X, Y);
     };
+    // Drags over the editor reach the handlers of that control at the point in its client
+    // coordinates: the editor lies in the document's area, which scrolls (the editor's own place
+    // is in the document's coordinates), and a nested editor is not inside the outer one.
     Editor->OnDragOver = [Editor](rtl::TObject*, const fmx::TDragObject& Data, const fmx::TPointF& Point,
                              fmx::TDragOperation& Operation) {
         if (TCustomRodoVuda* parent = Editor->ParentRVControl(); parent && parent->OnDragOver)
-            parent->OnDragOver(parent, Data, {Point.X + Editor->Left(), Point.Y + Editor->Top()}, Operation);
+            parent->OnDragOver(parent, Data, parent->AbsoluteToLocal(Editor->LocalToAbsolute(Point)), Operation);
     };
     Editor->OnDragDrop = [Editor](rtl::TObject*, const fmx::TDragObject& Data, const fmx::TPointF& Point) {
         if (TCustomRodoVuda* parent = Editor->ParentRVControl(); parent && parent->OnDragDrop)
-            parent->OnDragDrop(parent, Data, {Point.X + Editor->Left(), Point.Y + Editor->Top()});
+            parent->OnDragDrop(parent, Data, parent->AbsoluteToLocal(Editor->LocalToAbsolute(Point)));
     };
 }
 
