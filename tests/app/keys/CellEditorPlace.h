@@ -120,8 +120,8 @@ public:
         const QImage out = WaitForStillScreen(FView);
         std::string why;
         const bool ok = SameButForCaretsAndSubpixels(in, out, FView, in.pixel(FView.left() + 1, FView.top() + 1), &why);
-        Check(ok, name + ": the cell with the caret in it is drawn as with the caret outside, only the carets "
-                         "differ (" + (ok ? std::string("so") : why) + ")");
+        Check(ok, name + ": the cell with the caret in it is drawn as with the caret outside (" +
+                      (ok ? std::string("only carets differ, and where text falls between pixels") : why) + ")");
         if (!ok) Save(name, in, out);
     }
 
