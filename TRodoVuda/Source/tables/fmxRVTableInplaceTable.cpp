@@ -159,11 +159,13 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
         }
         if (root->GetFlags().Contains(rvflUseJumps))
             if (auto* r = dynamic_cast<TRVEditRVData*>(root)) r->BuildJumpsInfo(false);
-        // The control under the editor paints the area the editor now covers again (the cell's
-        // content has left it), and the editor lays its content out to its size and paints.
-        if (fmx::TControl* host = editor->Parent())
-            host->RepaintRect({editor->Left(), editor->Top(), editor->Left() + editor->Width(),
-                editor->Top() + editor->Height()});
+        // The control of the table's document paints the area the editor now covers again (the
+        // cell's content has left it; the document area and the editors in it are repainted with
+        // it), and the editor lays its content out to its size and paints.
+        if (auto* under = dynamic_cast<fmx::TControl*>(doc->GetParentControl())) {
+            const fmx::TPointF at = under->AbsoluteToLocal(editor->LocalToAbsolute({0, 0}));
+            under->RepaintRect({at.X, at.Y, at.X + editor->Width(), at.Y + editor->Height()});
+        }
         editor->UpdateCaretColor();
         editor->Realign();
         editor->Repaint();
