@@ -336,16 +336,19 @@ bool WaitForScreenChange(const QImage& Before, const QRect& R, int TimeoutMs) {
 
 std::vector<QRect> BlinkingCarets(const QRect& R) {
     // The caret blinks at half the desktop's flash time (500 ms by default): looks over 0.7 s
-    // see every caret turn on or off at least once.
+    // see every caret turn on or off at least once. On a busy machine a look may come late:
+    // the watch goes on, up to 1.5 s, until some pixels have blinked.
     std::vector<QImage> looks;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 700) {
+    const QRect local(QPoint(0, 0), R.size());
+    bool blinked = false;
+    while (clock.elapsed() < 700 || (!blinked && clock.elapsed() < 1500)) {
         looks.push_back(Screen().copy(R));
+        blinked = blinked || !DifferingAreas(looks.front(), looks.back(), local).empty();
         Sleep(100);
     }
     std::vector<QRect> carets;
-    const QRect local(QPoint(0, 0), R.size());
     for (size_t i = 1; i < looks.size(); ++i)
         for (const QRect& a : DifferingAreas(looks[0], looks[i], local)) {
             const QRect at = a.translated(R.topLeft());

@@ -86,7 +86,7 @@ QImage WaitForStillScreen(const QRect& R, int TimeoutMs = 5000);
 // not within TimeoutMs.
 bool WaitForScreenChange(const QImage& Before, const QRect& R, int TimeoutMs = 4000);
 // The boxes of the carets shown inside R: the pixels that blink, watched for 0.7 s (longer
-// than the caret stays on or off).
+// than the caret stays on or off), up to 1.5 s until something blinks.
 std::vector<QRect> BlinkingCarets(const QRect& R);
 
 std::string U8(const String& S);
