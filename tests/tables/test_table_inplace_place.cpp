@@ -77,6 +77,30 @@ TEST_F(CellEditorPlace, TheOpenEditorScrollsWithItsCell) {
     }
 }
 
+// A table wider than the window, the view scrolled sideways: the editor of its right column
+// stays over its cell.
+TEST_F(CellEditorPlace, TheOpenEditorScrollsSidewaysWithItsCell) {
+    TRVTableItemInfo* t = TableBetweenLines(1, 2, 1);
+    t->SetBestWidth(900);
+    Format();
+    ASSERT_GT(E->HScrollMax(), 300.f);
+    t->EditCell(0, 1);
+    TRVTableInplaceEdit* e = CellEditor();
+    ASSERT_NE(e, nullptr);
+    TRVCoord l = 0, top = 0;
+    t->GetItemCoords(l, top);
+    TRVTableCellData* cell = t->Cells(0, 1);
+    for (float pos : {0.f, 150.f, 480.f, 20.f}) {
+        SCOPED_TRACE("scroll position " + std::to_string(int(pos)));
+        E->SetHScrollPos(pos);
+        ASSERT_FLOAT_EQ(E->HScrollPos(), pos);
+        const fmx::TPointF at = OnScreen(e);
+        EXPECT_FLOAT_EQ(at.X, std::round(l + cell->Left()) - pos);
+        EXPECT_FLOAT_EQ(at.Y, std::round(top + cell->Top()) - E->VScrollPos());
+    }
+    t->DestroyInplace();
+}
+
 // The editor's drags reach the handlers of the document's control at the point in that
 // control's client area, also with the document scrolled (the editor's place is the cell's in
 // the document).
