@@ -840,7 +840,9 @@ TEST_F(CellEditing, OpeningTheEditorPaintsTheAreaItCoversAgain) {
         t->EditCell(row, col);
         auto* e = dynamic_cast<TFullRepaintCountingInplaceEdit*>(Cell());
         ASSERT_TRUE(e);
-        ASSERT_EQ(e->Parent(), host);
+        // The editor lies in the document area of the document's control, which scrolls with
+        // the document; the control repaints the part of its client area the editor covers.
+        ASSERT_EQ(e->Parent(), host->DocumentArea());
         ASSERT_FALSE(host->Rects.empty());
         const fmx::TRectF& r = host->Rects.back();
         EXPECT_EQ(std::vector<float>({r.Left, r.Top, r.Right, r.Bottom}),

@@ -30,6 +30,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "fmx/ScrollBox.h"
 #include "layout/fmxCRVFData.h"
+#include "layout/fmxRVScroll.h"
 
 namespace {
 
@@ -435,11 +436,17 @@ void TCustomRVFormattedData::AdjustChildrenCoords(TRVFMXCanvas* RVCanvas) {
     // items, which would make every partial formatting cost time in proportion to the document.
     if (GetFlags().Contains(rvflShareContents) || State.Contains(rvstDoNotMoveChildren) || !GetParentControl())
         return;
+    // Children live in the root control (controls of items read from a file) or in its
+    // document area (inserted controls and the editors of table cells).
     if (fmx::TControl* holder = RVGetParentForChildControls(this)) {
-        const auto& children = holder->Controls();
-        if (std::none_of(children.begin(), children.end(),
-                [](fmx::TControl* c) { return dynamic_cast<fmx::TScrollContent*>(c) == nullptr; }))
-            return;
+        auto holds = [](fmx::TControl* H) {
+            const auto& children = H->Controls();
+            return std::any_of(children.begin(), children.end(),
+                [](fmx::TControl* c) { return dynamic_cast<fmx::TScrollContent*>(c) == nullptr; });
+        };
+        auto* control = dynamic_cast<TCustomRVControl*>(holder);
+        fmx::TControl* area = control ? control->GetParentForChildControls() : nullptr;
+        if (!holds(holder) && (!area || area == holder || !holds(area))) return;
     }
     TRVCoord ox = 0, oy = 0;
     GetOriginForInsertedControls(ox, oy);

@@ -1260,8 +1260,10 @@ public:
     void InplaceChanged(TCustomRodoVudaEdit* Sender, bool ClearRedo);
     // The editor laid over its cell, on whole pixels, below the offset that the cell's vertical
     // alignment gives its content (given, or the cell's own now). The offset may be negative:
-    // content as tall as the cell comes out a fraction higher than the cell allows.
-    void PlaceInplaceEditor(std::optional<TRVCoord> ExtraVOffs = std::nullopt);
+    // content as tall as the cell comes out a fraction higher than the cell allows. A move of the
+    // editor moves what its document placed from its corner (a nested table's editor, controls;
+    // Canvas as the placement of the table's document passes it).
+    void PlaceInplaceEditor(std::optional<TRVCoord> ExtraVOffs = std::nullopt, TRVFMXCanvas* Canvas = nullptr);
     // The table's top-left corner in the coordinates of the cell editor's parent control (the
     // editor's place there less its cell's place in the table).
     void GetInplaceTableOrigin(TRVCoord& X, TRVCoord& Y);

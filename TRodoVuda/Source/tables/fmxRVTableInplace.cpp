@@ -446,6 +446,12 @@ void TRVTableInplaceEdit::SetReadOnly(bool Value) {
 void TRVTableInplaceEdit::KeyDown(Word& Key, char16_t& KeyChar, fmx::TShiftState Shift) {
     if (Key != fmx::vkTab) {
         TCustomRodoVudaEdit::KeyDown(Key, KeyChar, Shift);
+        // The character is this editor's, typed or refused here. The editor lies inside the
+        // control of the table's document, which gets a key its child left untouched, and a call
+        // that carries only a character (no key code, as for "#") comes out of the editing
+        // pipeline unchanged: passed on, it was typed a second time at that document's caret
+        // (after the table) or refused there with a beep.
+        KeyChar = 0;
         return;
     }
     if (OnKeyDown) OnKeyDown(this, Key, KeyChar, Shift);

@@ -36,6 +36,16 @@ private:
     bool FHad;
 };
 
+// Where the cell editors over Doc's tables live: the document area of the root document's control
+// (its container for child controls), which the scroll box moves with the document. An editor
+// placed there in document coordinates stays over its cell at every scroll position; a child of
+// the control itself would stay where it was put while the document scrolls under it.
+fmx::TControl* InplaceHost(TCustomRVData* Doc) {
+    fmx::TControl* control = RVGetParentForChildControls(Doc);
+    if (auto* rv = dynamic_cast<TCustomRVControl*>(control)) return rv->GetParentForChildControls();
+    return control;
+}
+
 // Tables among Data's items belong to Data (after the items moved between a cell and its editor).
 void RebindTables(TCustomRVData* Data) {
     for (Integer i = 0; i < Data->ItemCount(); ++i)
@@ -101,7 +111,7 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
             editor->SetParentRVData(doc);
             editor->SetColor(GetCellColor(Row, Col, true, true));
             editor->FTransparent = IsCellBackgroundTransparent(Row, Col);
-            editor->SetParent(RVGetParentForChildControls(doc));
+            editor->SetParent(InplaceHost(doc));
             // The cell's items move into the editor; SetCell makes the editor's document answer
             // for the cell from here on.
             TRVStyle* style = GetRVStyle();
@@ -149,15 +159,24 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
         }
         if (root->GetFlags().Contains(rvflUseJumps))
             if (auto* r = dynamic_cast<TRVEditRVData*>(root)) r->BuildJumpsInfo(false);
-        // The control under the editor paints the area the editor now covers again (the cell's
-        // content has left it), and the editor lays its content out to its size and paints.
-        if (fmx::TControl* host = editor->Parent())
-            host->RepaintRect({editor->Left(), editor->Top(), editor->Left() + editor->Width(),
-                editor->Top() + editor->Height()});
+        // The control of the table's document paints the area the editor now covers again (the
+        // cell's content has left it; the document area and the editors in it are repainted with
+        // it), and the editor lays its content out to its size and paints.
+        if (auto* under = dynamic_cast<fmx::TControl*>(doc->GetParentControl())) {
+            const fmx::TPointF at = under->AbsoluteToLocal(editor->LocalToAbsolute({0, 0}));
+            under->RepaintRect({at.X, at.Y, at.X + editor->Width(), at.Y + editor->Height()});
+        }
         editor->UpdateCaretColor();
         editor->Realign();
         editor->Repaint();
-        if (auto* ed2 = dynamic_cast<TRVEditRVData*>(doc)) ed2->UpdateTextService();
+        if (auto* ed2 = dynamic_cast<TRVEditRVData*>(doc)) {
+            // The document's own caret goes now that the editor holds the caret: the selection set
+            // above (after the table) showed it before the editor was chosen, and a press on a
+            // rule reopens the editor on its release, when nothing else updates the document's
+            // caret: it stayed blinking after the table beside the editor's.
+            ed2->ChangeCaret(false, false, true, false);
+            ed2->UpdateTextService();
+        }
     }
 }
 
@@ -200,14 +219,17 @@ void TRVTableItemInfo::InstallInplaceForwarders(TRVTableInplaceEdit* Editor) {
         Editor->ConvertCoordToParentEditor(X, Y);
         control->OnMouseMove(control, Shift, X, Y);
     };
+    // Drags over the editor reach the handlers of that control at the point in its client
+    // coordinates: the editor lies in the document's area, which scrolls (the editor's own place
+    // is in the document's coordinates), and a nested editor is not inside the outer one.
     Editor->OnDragOver = [Editor](rtl::TObject*, const fmx::TDragObject& Data, const fmx::TPointF& Point,
                              fmx::TDragOperation& Operation) {
         if (TCustomRodoVuda* parent = Editor->ParentRVControl(); parent && parent->OnDragOver)
-            parent->OnDragOver(parent, Data, {Point.X + Editor->Left(), Point.Y + Editor->Top()}, Operation);
+            parent->OnDragOver(parent, Data, parent->AbsoluteToLocal(Editor->LocalToAbsolute(Point)), Operation);
     };
     Editor->OnDragDrop = [Editor](rtl::TObject*, const fmx::TDragObject& Data, const fmx::TPointF& Point) {
         if (TCustomRodoVuda* parent = Editor->ParentRVControl(); parent && parent->OnDragDrop)
-            parent->OnDragDrop(parent, Data, {Point.X + Editor->Left(), Point.Y + Editor->Top()});
+            parent->OnDragDrop(parent, Data, parent->AbsoluteToLocal(Editor->LocalToAbsolute(Point)));
     };
 }
 
@@ -223,7 +245,7 @@ void TRVTableItemInfo::GetInplaceTableOrigin(TRVCoord& X, TRVCoord& Y) {
     Y = t + oy + doc->GetRVDataExtraVOffs();
 }
 
-void TRVTableItemInfo::PlaceInplaceEditor(std::optional<TRVCoord> ExtraVOffs) {
+void TRVTableItemInfo::PlaceInplaceEditor(std::optional<TRVCoord> ExtraVOffs, TRVFMXCanvas* Canvas) {
     TRVTableInplaceEdit* editor = InplaceOf(this);
     auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
     if (!editor || !doc || !editor->FCell) return;
@@ -240,8 +262,14 @@ void TRVTableItemInfo::PlaceInplaceEditor(std::optional<TRVCoord> ExtraVOffs) {
     // would be rounded there): the press that opens it (ClickIntoCell) is handed over in the
     // coordinates in which the release will reach it.
     const TRVCoord w = editor->WidthForCell();
+    const float oldLeft = editor->Left(), oldTop = editor->Top();
     editor->SetBounds(std::round(x + cell->Left() + (cell->Width() - w) / 2),
         std::round(y + cell->Top() + extraV), w, cell->Height() - extraV);
+    // What lies in the editor's document (the editor of a table inside the cell, controls) is
+    // placed from the editor's corner, in the same parent: it moves with the editor.
+    if (editor->Left() != oldLeft || editor->Top() != oldTop)
+        if (TRVEditRVData* d = editor->EditRVData(); d && d->DrawItems && d->DrawItems->Count() > 0)
+            d->AdjustChildrenCoords(Canvas);
 }
 
 void TRVTableItemInfo::EditCell_(Integer Row, Integer Col, bool Unquestioning) {
@@ -510,10 +538,10 @@ void TRVTableItemInfo::AdjustInserted(TRVCoord Adjusty, TCustomRVData* ARVData, 
         !FState.Contains(rvtsInplaceIsReformatting)) {
         if (FState.Contains(rvtsFormatInplace)) {
             FState.Exclude(rvtsFormatInplace);
-            PlaceInplaceEditor();
+            PlaceInplaceEditor(std::nullopt, RVCanvas);
             editor->Format();
         } else {
-            PlaceInplaceEditor();
+            PlaceInplaceEditor(std::nullopt, RVCanvas);
         }
     }
     MyClientLeft = X;

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <unistd.h>
@@ -239,6 +240,219 @@ QRect WaitForInk(bool (*Test)(QRgb), int TimeoutMs) {
         Sleep(200);
     }
     return {};
+}
+
+QRect DocumentViewport(const QImage& S, const QRect& Window) {
+    auto white = [&](int X, int Y) { return S.rect().contains(X, Y) && (S.pixel(X, Y) & 0xFFFFFF) == 0xFFFFFF; };
+    const int x = Window.left() + 1;
+    int top = -1, bottom = -1;
+    for (int y = Window.top(); y <= Window.bottom(); ++y) {
+        if (!white(x, y)) {
+            if (top >= 0 && y - top > 40) break;
+            top = -1;
+            continue;
+        }
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    if (top < 0 || bottom - top < 40) return {};
+    // The paper's right edge: the last white column before the bar, on rows that nothing
+    // drawn crosses there (the highest such column over rows spread down the paper).
+    int right = -1;
+    for (int y = top + 2; y < bottom; y += std::max(1, (bottom - top) / 16)) {
+        int x2 = Window.right();
+        while (x2 > x && !white(x2, y)) --x2;
+        right = std::max(right, x2);
+    }
+    if (right <= x + 40) return {};
+    return QRect(QPoint(Window.left(), top), QPoint(right, bottom));
+}
+
+namespace {
+
+// The pixels that differ between A and B inside R (1), row by row.
+std::vector<char> DiffMask(const QImage& A, const QImage& B, const QRect& R) {
+    std::vector<char> diff(size_t(R.width()) * size_t(R.height()), 0);
+    for (int y = 0; y < R.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(A.constScanLine(R.top() + y)) + R.left();
+        const QRgb* b = reinterpret_cast<const QRgb*>(B.constScanLine(R.top() + y)) + R.left();
+        for (int x = 0; x < R.width(); ++x)
+            if ((a[x] & 0xFFFFFF) != (b[x] & 0xFFFFFF)) diff[size_t(y) * size_t(R.width()) + size_t(x)] = 1;
+    }
+    return diff;
+}
+
+// The groups of the pixels marked 1 (a pixel at most two pixels from another joins its group),
+// as boxes in R's coordinates.
+std::vector<QRect> Groups(std::vector<char>& Mask, const QRect& R) {
+    const int w = R.width(), h = R.height();
+    std::vector<QRect> areas;
+    std::vector<QPoint> stack;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (Mask[size_t(y) * size_t(w) + size_t(x)] != 1) continue;
+            QRect box(x, y, 1, 1);
+            Mask[size_t(y) * size_t(w) + size_t(x)] = 2;
+            stack.push_back({x, y});
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                box |= QRect(p, QSize(1, 1));
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const int nx = p.x() + dx, ny = p.y() + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                        char& c = Mask[size_t(ny) * size_t(w) + size_t(nx)];
+                        if (c != 1) continue;
+                        c = 2;
+                        stack.push_back({nx, ny});
+                    }
+            }
+            areas.push_back(box.translated(R.topLeft()));
+        }
+    return areas;
+}
+
+}  // namespace
+
+std::vector<QRect> DifferingAreas(const QImage& A, const QImage& B, const QRect& R) {
+    const QRect r = R & A.rect() & B.rect();
+    if (r.isEmpty()) return {};
+    std::vector<char> mask = DiffMask(A, B, r);
+    return Groups(mask, r);
+}
+
+namespace {
+
+std::string BoxText(const QRect& R) {
+    return "(" + std::to_string(R.left()) + "," + std::to_string(R.top()) + ")-(" + std::to_string(R.right()) + "," +
+           std::to_string(R.bottom()) + ")";
+}
+
+}  // namespace
+
+bool OnlyCaretsDiffer(const QImage& A, const QImage& B, const QRect& R, int MaxCarets, std::string* Why) {
+    const std::vector<QRect> areas = DifferingAreas(A, B, R);
+    int carets = 0;
+    std::string more;
+    for (const QRect& a : areas) {
+        if (a.width() <= 3) {
+            ++carets;
+            continue;
+        }
+        more += (more.empty() ? "" : " ") + BoxText(a);
+    }
+    const bool ok = more.empty() && carets <= MaxCarets;
+    if (Why) *Why = ok ? std::string() : "differing " + (more.empty() ? std::string("carets: ") + std::to_string(carets) : more);
+    return ok;
+}
+
+bool SameButForCaretsAndSubpixels(const QImage& A, const QImage& B, const QRect& R, QRgb Paper, std::string* Why) {
+    const QRect r = R & A.rect() & B.rect();
+    if (r.isEmpty()) return true;
+    std::vector<char> mask = DiffMask(A, B, r);
+    // A caret is a solid upright line in one look: runs of six or more differing pixels down a
+    // column, all of one colour in A or in B. It is left out (in both looks), also where it
+    // stands right beside a word.
+    std::vector<char> caret(mask.size(), 0);
+    const int w = r.width(), h = r.height();
+    auto at = [&](const QImage& I, int X, int Y) { return I.pixel(r.left() + X, r.top() + Y) & 0xFFFFFF; };
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h;) {
+            if (!mask[size_t(y) * size_t(w) + size_t(x)]) {
+                ++y;
+                continue;
+            }
+            int end = y;
+            bool solidA = true, solidB = true;
+            while (end < h && mask[size_t(end) * size_t(w) + size_t(x)]) {
+                solidA = solidA && at(A, x, end) == at(A, x, y);
+                solidB = solidB && at(B, x, end) == at(B, x, y);
+                ++end;
+            }
+            if (end - y >= 6 && (solidA || solidB))
+                for (int k = y; k < end; ++k) {
+                    mask[size_t(k) * size_t(w) + size_t(x)] = 0;
+                    caret[size_t(k) * size_t(w) + size_t(x)] = 1;
+                }
+            y = end;
+        }
+    auto isCaret = [&](int X, int Y) {
+        return r.contains(X, Y) && caret[size_t(Y - r.top()) * size_t(w) + size_t(X - r.left())];
+    };
+    std::string more;
+    for (const QRect& a : Groups(mask, r)) {
+        if (a.width() <= 3) continue;
+        // The ink of each look over the area and a pixel around it, and its centre.
+        const QRect around = a.adjusted(-1, -1, 1, 1) & A.rect() & B.rect();
+        double massA = 0, massB = 0, xa = 0, ya = 0, xb = 0, yb = 0;
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x) {
+                if (isCaret(x, y)) continue;
+                const double inkA = std::abs(qGray(A.pixel(x, y)) - qGray(Paper));
+                const double inkB = std::abs(qGray(B.pixel(x, y)) - qGray(Paper));
+                massA += inkA, xa += inkA * x, ya += inkA * y;
+                massB += inkB, xb += inkB * x, yb += inkB * y;
+            }
+        bool same = massA > 0 && massB > 0 && std::abs(massA - massB) <= 0.2 * std::max(massA, massB);
+        if (same) same = std::hypot(xa / massA - xb / massB, ya / massA - yb / massB) <= 1.5;
+        if (!same) more += (more.empty() ? "" : " ") + BoxText(a);
+    }
+    if (Why) *Why = more.empty() ? std::string() : "differing " + more;
+    return more.empty();
+}
+
+QImage WaitForStillScreen(const QRect& R, int TimeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QImage last = Screen();
+    while (clock.elapsed() < TimeoutMs) {
+        Sleep(100);
+        QImage now = Screen();
+        const bool still = OnlyCaretsDiffer(last, now, R, 4);
+        last = std::move(now);
+        if (still) break;
+    }
+    return last;
+}
+
+bool WaitForScreenChange(const QImage& Before, const QRect& R, int TimeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < TimeoutMs) {
+        if (!OnlyCaretsDiffer(Before, Screen(), R, 4)) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+std::vector<QRect> BlinkingCarets(const QRect& R) {
+    // The caret blinks at half the desktop's flash time (500 ms by default): looks over 0.7 s
+    // see every caret turn on or off at least once. On a busy machine a look may come late:
+    // the watch goes on, up to 1.5 s, until some pixels have blinked.
+    std::vector<QImage> looks;
+    QElapsedTimer clock;
+    clock.start();
+    const QRect local(QPoint(0, 0), R.size());
+    bool blinked = false;
+    while (clock.elapsed() < 700 || (!blinked && clock.elapsed() < 1500)) {
+        looks.push_back(Screen().copy(R));
+        blinked = blinked || !DifferingAreas(looks.front(), looks.back(), local).empty();
+        Sleep(100);
+    }
+    std::vector<QRect> carets;
+    for (size_t i = 1; i < looks.size(); ++i)
+        for (const QRect& a : DifferingAreas(looks[0], looks[i], local)) {
+            const QRect at = a.translated(R.topLeft());
+            bool known = false;
+            for (QRect& c : carets)
+                if (c.intersects(at.adjusted(-2, -2, 2, 2))) {
+                    c |= at;
+                    known = true;
+                }
+            if (!known) carets.push_back(at);
+        }
+    return carets;
 }
 
 std::string U8(const String& S) { return rtl::UTF8Encode(S); }

@@ -71,6 +71,35 @@ int CountInkNear(const QImage& S, const std::vector<QPoint>& Points);
 QRect InkBox(const QImage& Img, bool (*Test)(QRgb));
 QRect WaitForInk(bool (*Test)(QRgb), int TimeoutMs);
 
+// The part of the screen where the window shows the document, found on the white paper of the
+// light theme: from the first to the last row of the paper along the window's left edge, from
+// the window's left edge to the last white column before the vertical scroll bar. Empty when
+// it is not found.
+QRect DocumentViewport(const QImage& S, const QRect& Window);
+
+// The places where two looks at the screen differ inside R: groups of differing pixels (a pixel
+// of a group at most two pixels from another), each as its box.
+std::vector<QRect> DifferingAreas(const QImage& A, const QImage& B, const QRect& R);
+// Whether nothing but at most MaxCarets carets tells A from B inside R: every differing area a
+// thin upright line (at most three pixels wide). Why holds the areas that are more.
+bool OnlyCaretsDiffer(const QImage& A, const QImage& B, const QRect& R, int MaxCarets, std::string* Why = nullptr);
+// Whether A and B show the same things in the same places inside R but for carets and for where
+// text and lines fall between pixels: every differing area that is not a thin upright line holds
+// as much ink (the difference from Paper) in both looks, within a fifth, centred within a pixel
+// and a half. A cell editor lies on whole pixels while the table draws its cell's content where
+// the layout puts it, between pixels too; what it draws elsewhere, or not at all, differs by
+// much more. Why holds the areas that differ more.
+bool SameButForCaretsAndSubpixels(const QImage& A, const QImage& B, const QRect& R, QRgb Paper, std::string* Why = nullptr);
+// A look at the screen once R stays as it is but for a blinking caret (two looks 150 ms apart
+// alike), or the last look after TimeoutMs.
+QImage WaitForStillScreen(const QRect& R, int TimeoutMs = 5000);
+// Waits until the screen inside R differs from Before by more than a caret; false when it does
+// not within TimeoutMs.
+bool WaitForScreenChange(const QImage& Before, const QRect& R, int TimeoutMs = 4000);
+// The boxes of the carets shown inside R: the pixels that blink, watched for 0.7 s (longer
+// than the caret stays on or off), up to 1.5 s until something blinks.
+std::vector<QRect> BlinkingCarets(const QRect& R);
+
 std::string U8(const String& S);
 // The text of a document: "|" between paragraphs.
 std::string DataText(TCustomRVData* D);
