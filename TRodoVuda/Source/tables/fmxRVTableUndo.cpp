@@ -631,6 +631,18 @@ void TRVUndoMultiCellsModify::Undo(TCustomRVFormattedData* RVData) {
 
 // ---------------------------------------------------------------- undoable cell and row changes
 
+// Whether the steps of a cell editor merged into Doc now are to be one record that undoes them
+// whole: Doc asks for it, or the document at the root of the tree does (a selection moved between
+// the document and a cell of a table inside a cell closes or opens editors at every level).
+namespace {
+bool RVWholeCellUndo(TRVEditRVData* Doc) {
+    if (!Doc) return false;
+    if (Doc->WholeCellUndoCount > 0) return true;
+    auto* root = dynamic_cast<TRVEditRVData*>(Doc->GetAbsoluteRootData());
+    return root && root != Doc && root->WholeCellUndoCount > 0;
+}
+}  // namespace
+
 void TRVTableItemInfo::MergeInplaceUndo(bool DestroyLists) {
     if (!FInplaceEditor) return;
     TRVEditRVData* ed = FInplaceEditor->EditRVData();
@@ -639,6 +651,18 @@ void TRVTableItemInfo::MergeInplaceUndo(bool DestroyLists) {
     Integer row = -1, col = -1;
     auto* cell = dynamic_cast<TRVTableCellData*>(ed->GetSourceRVData());
     if (cell) GetCellPosition(cell, row, col);
+    // The editor of a cell of a table inside this cell keeps what was done there in lists of its
+    // own: they join this editor's lists first, so that this cell's step holds all that was done
+    // in it, nested cells included, in order (and is whole when this one is to be whole).
+    const bool whole = RVWholeCellUndo(doc);
+    if (whole) ++ed->WholeCellUndoCount;
+    try {
+        ed->FinalizeUndoGroup();
+    } catch (...) {
+        if (whole) --ed->WholeCellUndoCount;
+        throw;
+    }
+    if (whole) --ed->WholeCellUndoCount;
     for (int pass = 0; pass < 2; ++pass) {
         const bool isRedo = pass == 1;
         std::unique_ptr<TRVUndoList>& edList = isRedo ? ed->RedoList : ed->UndoList;
@@ -649,7 +673,7 @@ void TRVTableItemInfo::MergeInplaceUndo(bool DestroyLists) {
             continue;
         }
         const Integer limit = edList->Limit;
-        if (!isRedo && doc->WholeCellUndoCount > 0) {
+        if (!isRedo && whole) {
             MergeInplaceUndoWhole(doc, row, col, DestroyLists);
             continue;
         }
