@@ -2,10 +2,12 @@
 // cells, between an outer cell and an inner one, and between an inner cell and the document) is
 // moved as one step: one Undo gives back the text in both places, one Redo moves it again. A
 // seeded series of drags, undos, redos and typing then checks after every step that the editor
-// offers Undo and Redo as it should and that undoing everything gives back the starting
-// document and redoing everything the document of that step.
+// offers Undo and Redo as it should, that undoing everything gives back the starting document
+// and redoing everything the document of the newest drag or typing.
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "TableGridTestUtil.h"
 #include "editing/EditorControlTestUtil.h"
@@ -220,6 +222,150 @@ TEST_F(NestedCellDrop, EveryMoveIntoOrOutOfANestedCellIsOneStep) {
         EXPECT_EQ(Text(), original);
         Outer()->DestroyInplace();
         EXPECT_GRID_OK(Outer());
+    }
+}
+
+// A place of the document where text is dragged from, dropped or typed: the first paragraph
+// (Kind 0), the first line of outer cell (0, OuterCol) (Kind 1), inner cell (0, Col) of the table
+// in outer cell (0, OuterCol) (Kind 2).
+struct TPlace {
+    int Kind = 0;
+    Integer OuterCol = 0, Col = 0;
+};
+
+class NestedCellDropRandom : public NestedCellDrop {
+protected:
+    // The editor that holds the place's text (opened there), its text being item 0 of its
+    // document.
+    TCustomRodoVudaEdit* Open(const TPlace& P) {
+        switch (P.Kind) {
+            case 0: Outer()->DestroyInplace(); return E.get();
+            case 1: Outer()->EditCell(0, P.OuterCol); break;
+            default: Inner(P.OuterCol)->EditCell(0, P.Col); break;
+        }
+        return E->TopLevelEditor();
+    }
+    TPlace AnyPlace() {
+        TPlace p;
+        p.Kind = Pick(3);
+        p.OuterCol = Pick(2);
+        p.Col = Pick(2);
+        return p;
+    }
+    int Pick(int N) { return std::uniform_int_distribution<int>(0, N - 1)(Rng); }
+    // The point of the root control where a drop at the place goes: before a character of the
+    // first paragraph, or behind the cell's first line.
+    fmx::TPointF DropPoint(const TPlace& P) {
+        switch (P.Kind) {
+            case 0: return InFirstLine(1 + Pick(static_cast<int>(D()->GetItemTextW(0).size()) + 1));
+            case 1: return OuterEnd(P.OuterCol);
+            default: return InnerEnd(P.OuterCol, P.Col);
+        }
+    }
+    // Undoes (redoes) while the editor offers it; false when that did not end.
+    bool All(bool Redo) {
+        for (int i = 0; i < 1000; ++i) {
+            if ((Redo ? E->RedoAction() : E->UndoAction()) == rvutNone) return true;
+            if (Redo)
+                E->TopLevelEditor()->Redo();
+            else
+                E->TopLevelEditor()->Undo();
+            if (!PumpMessages()) return false;
+        }
+        return false;
+    }
+    std::mt19937 Rng;
+};
+
+TEST_F(NestedCellDropRandom, AnySeriesOfDragsUndosRedosAndTypingKeepsTheUndoListWhole) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        Rng.seed(seed);
+        D()->Clear();
+        D()->UndoList->Clear();
+        D()->RedoList->Clear();
+        MakeNested();
+        const std::string start = Text();
+        // The document with every step redone: the document after the newest drag or typing.
+        std::string last = start;
+        char typed = 'A';
+        std::string history;
+        for (int step = 0; step < 24; ++step) {
+            std::string what;
+            const int op = Pick(10);
+            bool expectUndo = false, expectRedo = false;
+            if (op < 5) {
+                // A drag of one to three characters of a place's text (at least one stays) to
+                // another place.
+                const TPlace from = AnyPlace(), to = AnyPlace();
+                TCustomRodoVudaEdit* source = Open(from);
+                ASSERT_NE(source, nullptr);
+                const Integer len = static_cast<Integer>(source->RVData->GetItemTextW(0).size());
+                if (len < 2) continue;
+                const Integer n = 1 + Pick(std::min<int>(3, len - 1));
+                const Integer a = 1 + Pick(len - n + 1);
+                source->RVData->SetSelectionBounds(0, a, 0, a + n);
+                const std::string before = Text();
+                what = "drag of " + std::to_string(n) + " from place " + std::to_string(from.Kind) + "/" +
+                       std::to_string(from.OuterCol) + "/" + std::to_string(from.Col) + " at " + std::to_string(a) +
+                       " to " + std::to_string(to.Kind) + "/" + std::to_string(to.OuterCol) + "/" + std::to_string(to.Col);
+                MoveTo(source, DropPoint(to));
+                ASSERT_TRUE(PumpMessages());
+                // A drop on the selection itself moves nothing.
+                expectUndo = Text() != before;
+                expectRedo = false;
+                if (!expectUndo) continue;
+            } else if (op < 7) {
+                if (E->UndoAction() == rvutNone) continue;
+                what = "undo";
+                E->TopLevelEditor()->Undo();
+                ASSERT_TRUE(PumpMessages());
+                expectRedo = true;
+            } else if (op < 9) {
+                if (E->RedoAction() == rvutNone) continue;
+                what = "redo";
+                E->TopLevelEditor()->Redo();
+                ASSERT_TRUE(PumpMessages());
+                expectUndo = true;
+            } else {
+                const TPlace at = AnyPlace();
+                TCustomRodoVudaEdit* editor = Open(at);
+                ASSERT_NE(editor, nullptr);
+                const Integer len = static_cast<Integer>(editor->RVData->GetItemTextW(0).size());
+                const Integer k = 1 + Pick(len + 1);
+                editor->RVData->SetSelectionBounds(0, k, 0, k);
+                what = std::string("typing ") + typed;
+                editor->InsertText(TRVUnicodeString(1, static_cast<char16_t>(typed)));
+                typed = typed == 'Z' ? 'A' : char(typed + 1);
+                ASSERT_TRUE(PumpMessages());
+                expectUndo = true;
+            }
+            const std::string now = Text();
+            history += "step " + std::to_string(step) + ": " + what + " -> " + now + "\n";
+            SCOPED_TRACE("seed " + std::to_string(seed) + ":\n" + history);
+            const bool newStep = what.rfind("drag", 0) == 0 || what.rfind("typing", 0) == 0;
+            if (newStep) last = now;
+            if (expectUndo) {
+                EXPECT_NE(E->UndoAction(), rvutNone) << now;
+            }
+            if (expectRedo) {
+                EXPECT_NE(E->RedoAction(), rvutNone) << now;
+            }
+            if (newStep) {
+                EXPECT_EQ(E->RedoAction(), rvutNone) << "a new step leaves nothing to redo";
+            }
+            ASSERT_TRUE(All(false)) << "undo ends";
+            ASSERT_EQ(Text(), start) << "undoing everything gives back the start (from " << now << ")";
+            ASSERT_TRUE(All(true)) << "redo ends";
+            ASSERT_EQ(Text(), last) << "redoing everything gives back the last document";
+            // Back to where the step left the document, undoing from the last document.
+            for (int i = 0; i < 1000 && Text() != now && E->UndoAction() != rvutNone; ++i) {
+                E->TopLevelEditor()->Undo();
+                ASSERT_TRUE(PumpMessages());
+            }
+            ASSERT_EQ(Text(), now) << "undoing from the last document comes back to the step's";
+            EXPECT_GRID_OK(Outer());
+        }
+        Outer()->DestroyInplace();
     }
 }
 
