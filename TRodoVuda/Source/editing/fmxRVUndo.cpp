@@ -19,6 +19,9 @@ bool IsSingleTypingGroup(const TRVUndoInfos* Group) {
     return Group->Count() == 1 && Group->Infos(0)->Action == rvuTyping;
 }
 
+// Every group an undo or redo list runs counts one (see RVUndoStepsRun). Main thread only.
+Cardinal gStepsRun = 0;
+
 bool IsMarker(const TRVUndoInfos* Group) { return dynamic_cast<const TRVUndoInfosBeginOrEnd2*>(Group) != nullptr; }
 
 // The item ItemNo of RVData is a text item whose text can be changed by a typing record.
@@ -485,6 +488,7 @@ void TRVUndoList::Run(TCustomRVFormattedData* RVData, bool Redo) {
     TRVUndoInfos* madeByJoined = nullptr;
     while (true) {
         const bool reformat = FReformatLock <= 0;
+        ++gStepsRun;
         if (Redo)
             group->Redo(RVData, reformat);
         else
@@ -523,15 +527,24 @@ void TRVUndoList::Run(TCustomRVFormattedData* RVData, bool Redo) {
     }
 }
 
+Cardinal RVUndoStepsRun() { return gStepsRun; }
+
 namespace {
 void drainCellEditors(IRVUndoControl* Control, bool Redo) {
     if (!Control) return;
     for (IRVUndoControl* editor = Control->GetTopLevelEditor(); editor && editor != Control;
          editor = editor->GetParentEditor()) {
-        if (Redo)
-            while (editor->RedoAction() != rvutNone) editor->DoRedo(false);
-        else
-            while (editor->UndoAction() != rvutNone) editor->DoUndo(false);
+        while ((Redo ? editor->RedoAction() : editor->UndoAction()) != rvutNone) {
+            // A pass that runs no step changes nothing, and neither would the next: the editor
+            // is read-only (a cell editor waiting for the steps just handed back to it) or its
+            // change gate refuses. Its steps stay for a later Undo (Redo).
+            const Cardinal before = editor->UndoStepsRun();
+            if (Redo)
+                editor->DoRedo(false);
+            else
+                editor->DoUndo(false);
+            if (editor->UndoStepsRun() == before) break;
+        }
     }
 }
 }  // namespace
