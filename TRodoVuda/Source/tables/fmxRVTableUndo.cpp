@@ -5,6 +5,7 @@
 #include "tables/fmxRVTableUndo.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "editing/fmxRVERVData.h"
 #include "editing/fmxRVEditHelpers.h"
@@ -571,6 +572,40 @@ bool TRVUndoMultiCellsModify::RequiresFullReformat2(TCustomRVFormattedData* RVDa
     return !RVCoordEqual(w, OldW) && w > RVData->DocumentWidth;
 }
 
+namespace {
+// The notes, other sequence fields and list markers of Doc and of the documents inside its items
+// go out of the document's numbering lists and in again, each after the nearest earlier one in
+// document order, and the lists are renumbered. A replay on the workbench inserts them without
+// the table's place in the document (before every other field), so a cell back in its table puts
+// them where they belong.
+void RVPlaceNumberedItemsAgain(TCustomRVData* Doc) {
+    std::vector<TCustomRVData*> docs{Doc};
+    for (size_t walked = 0; !docs.empty() && walked < 1000000; ++walked) {
+        TCustomRVData* d = docs.back();
+        docs.pop_back();
+        if (!d) continue;
+        for (Integer i = 0; i < d->ItemCount(); ++i) {
+            TCustomRVItemInfo* it = d->GetItem(i);
+            if (!it || it->StyleNo >= 0) continue;
+            if (it->AsSeqItem()) {
+                d->DeleteSeqFromList(it, false);
+                d->AddSeqInList(i);
+            } else if (it->StyleNo == rvsListMarker) {
+                d->DeleteMarkerFromList(it, false);
+                d->AddMarkerInList(i);
+            } else {
+                Integer state = 0, n = 0;
+                TCustomRVData* first = it->GetSubRVData(state, rvdFirst, nullptr);
+                for (TCustomRVData* sub = first; sub; sub = it->GetSubRVData(state, rvdNext, sub)) {
+                    if (n++ > 0 && sub == first) break;
+                    docs.push_back(sub->GetRVData());
+                }
+            }
+        }
+    }
+}
+}  // namespace
+
 // The cells' groups are undone (redone) by a workbench editor, cell after cell, each cell's
 // content on the workbench for its own groups; what the workbench records meanwhile becomes the
 // opposite record's groups for the same cell.
@@ -621,6 +656,7 @@ void TRVUndoMultiCellsModify::Undo(TCustomRVFormattedData* RVData) {
                     }
                 }
             }
+            RVPlaceNumberedItemsAgain(cell);
             RowList->Delete(0);
             ColList->Delete(0);
             CountList->Delete(0);
