@@ -106,6 +106,10 @@ public:
     virtual bool RequiresFullReformat2(TCustomRVFormattedData* RVData) { (void)RVData; return false; }
     virtual bool RequiresFormat() { return true; }
     virtual bool RequiresSuperFormat() { return false; }
+    // The documents inside the items of the group's range (table cells) are laid out again
+    // rather than kept: something inside them changed that the items' own records do not tell
+    // (the numbers of notes and numbered paragraphs in cells).
+    virtual bool RequiresSubDocumentLayout() { return false; }
     virtual bool RequiresRepagination(TCustomRVFormattedData* RVData) { (void)RVData; return false; }
     virtual bool RequiresFormattedDocBefore() { return false; }
     virtual bool ChangesStyles() { return false; }
