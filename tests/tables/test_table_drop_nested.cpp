@@ -103,6 +103,12 @@ public:
     fmx::TPointF InnerEnd(Integer OuterCol, Integer Col) { return CellEnd(Inner(OuterCol)->Cells(0, Col)); }
     // A client point before character Offs (1-based) of the document's first line ("before").
     static fmx::TPointF InFirstLine(Integer Offs) { return {float(5 + 10 * (Offs - 1) + 2), 8}; }
+    // The same in the document's last paragraph ("after", below the table).
+    fmx::TPointF InLastLine(Integer Offs) {
+        TRVCoord x = 0, top = 0, bottom = 0;
+        D()->GetCoordsOf(D()->ItemCount() - 1, Offs, x, top, bottom);
+        return {float(x + 2), float((top + bottom) / 2)};
+    }
 
     // Opens the editor of inner cell (0, Col) of outer cell (0, OuterCol) and selects From..To of
     // its text; the editor.
@@ -192,6 +198,21 @@ TEST_F(NestedCellDrop, EveryMoveIntoOrOutOfANestedCellIsOneStep) {
             },
             [](NestedCellDrop& F) { return F.InnerEnd(1, 0); },
             "before [b [in1 | in2] | cd [in3a | in4]] after"},
+        {"a whole inner cell's word into the paragraph after the table",
+            [](NestedCellDrop& F) -> fmx::TControl* {
+                return F.SelectInInner(1, 1, 1, 4);  // "in4"
+            },
+            [](NestedCellDrop& F) { return F.InLastLine(3); },
+            "before [ab [in1 | in2] | cd [in3 | ]] afin4ter"},
+        {"inner cell into the document, the drag begun by the outer cell's editor",
+            [](NestedCellDrop& F) -> fmx::TControl* {
+                // A press in the inner cell that begins a drag posts it to the editor of the
+                // document that holds the inner table: the outer cell's.
+                F.SelectInInner(1, 1, 1, 3);  // "in"
+                return F.Root();
+            },
+            [](NestedCellDrop&) { return NestedCellDrop::InFirstLine(4); },
+            "befinore [ab [in1 | in2] | cd [in3 | 4]] after"},
         {"inner cell into an outer cell",
             [](NestedCellDrop& F) -> fmx::TControl* {
                 return F.SelectInInner(1, 0, 3, 4);  // "3"
