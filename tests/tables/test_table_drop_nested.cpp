@@ -204,10 +204,10 @@ TEST_F(NestedCellDrop, EveryMoveIntoOrOutOfANestedCellIsOneStep) {
             },
             [](NestedCellDrop& F) { return F.InLastLine(3); },
             "before [ab [in1 | in2] | cd [in3 | ]] afin4ter"},
-        {"inner cell into the document, the drag begun by the outer cell's editor",
+        {"inner cell into the document, the drag coming from the document's editor",
             [](NestedCellDrop& F) -> fmx::TControl* {
-                // A press in the inner cell that begins a drag posts it to the editor of the
-                // document that holds the inner table: the outer cell's.
+                // The selection of the inner cell's editor is the one moved, whichever editor of
+                // the document the drag names as its source.
                 F.SelectInInner(1, 1, 1, 3);  // "in"
                 return F.Root();
             },
