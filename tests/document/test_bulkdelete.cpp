@@ -140,11 +140,11 @@ struct TCase {
     const char* Tokens;
     Integer First;  // item index
     Integer Count;  // items
-    // Deleting the fields one by one leaves numbers behind: a single removal renumbers only the
-    // name now standing at its index, so later fields of the other removed names keep their old
-    // numbers. The batch renumbers every name from the lowest index touched, and its numbers are
-    // those of a document built without the removed fields.
-    bool SinglesLeaveStaleNumbers = false;
+    // Fields of several names go: a single removal renumbers the fields of its own name (not
+    // those of the name now standing at its index), so deleting them one by one gives the
+    // numbers of a document built without them, as the batch does (which renumbers every name
+    // from the lowest index touched). The two dumps may still differ in what else they show.
+    bool SeveralNames = false;
 };
 
 const TCase Cases[] = {
@@ -156,7 +156,7 @@ const TCase Cases[] = {
     {"removing a reset", "Sa Sa Sa=10 Sa Sa SB=7 Sb", 2, 1},
     {"the first removal's name", "Sa Sc SB Sa SB Sa", 0, 2, true},
     {"alternating names", "Sa SB Sa SB Sa SB", 0, 3, true},
-    // A single removal is the same in and out of a batch (here it renumbers "B" only).
+    // A single removal is the same in and out of a batch (here it renumbers "a" only).
     {"one field", "Sa SB Sa SB Sa", 2, 1},
     {"everything", "Sa SB t M0.0 Sa M1.0", 0, 8},
     {"markers of two lists in the middle", "M0.0 M1.0 M0.1 M0.1 M1.1 M0.0 M1.0 M0.2 M0.1 M1.1 M0.0", 4, 8},
@@ -189,10 +189,9 @@ TEST_F(BulkDelete, NumberingEqualsOneByOneAndFreshDocuments) {
         EXPECT_EQ(Dump(doc, 'M'), Dump(twin, 'M'));
         // More than one removal: the numbers of a document built without the removed items.
         if (c.Count > 1) EXPECT_EQ(batch, fresh);
-        if (c.SinglesLeaveStaleNumbers)
-            EXPECT_NE(Dump(twin, 'S'), FreshDump(tokens, at, c.First, c.Count, 'S'));
-        else
-            EXPECT_EQ(batch, single);
+        // Fields removed one by one are numbered as in a document built without them.
+        EXPECT_EQ(Dump(twin, 'S'), FreshDump(tokens, at, c.First, c.Count, 'S'));
+        if (!c.SeveralNames) EXPECT_EQ(batch, single);
     }
 }
 

@@ -73,16 +73,18 @@ TEST_F(Sequences, NumberingTable) {
     }
 }
 
-TEST_F(Sequences, ARemovalRenumbersOnlyTheNameNowAtItsIndex) {
+TEST_F(Sequences, ARemovalRenumbersTheFieldsOfItsOwnName) {
     Add(u"A");
     Add(u"B");
     Add(u"A");
     Add(u"B");
-    doc->DeleteItems(0, 1);  // B now stands at the removed index: only the B fields renumber
-    EXPECT_EQ(Numbers(), "B=1 A=2 B=2");
+    // B now stands at the removed index: the A fields after it renumber all the same (an
+    // endnote after the last footnote before it must not leave the later footnotes behind).
     doc->DeleteItems(0, 1);
-    EXPECT_EQ(Numbers(), "A=1 B=2");
-    // RefreshSequences of the control: everything from the start.
+    EXPECT_EQ(Numbers(), "B=1 A=1 B=2");
+    doc->DeleteItems(0, 1);
+    EXPECT_EQ(Numbers(), "A=1 B=1");
+    // RefreshSequences of the control: everything from the start, the same numbers.
     TRVSeqList* list = doc->GetSeqList(false);
     list->RecalcCounters(0, style.get(), true);
     EXPECT_EQ(Numbers(), "A=1 B=1");

@@ -67,6 +67,7 @@ public:
     TRVUndoType RedoAction() override { return Data()->RedoList->CurrentUndoType(); }
     void DoUndo(bool) override {}
     void DoRedo(bool) override {}
+    Cardinal UndoStepsRun() override { return RVUndoStepsRun(); }
     // IRVEditDataControl
     void SetModified(bool) override {}
     void CurTextStyleChanged() override {}

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,14 +34,27 @@ public:
     IRVUndoControl* GetParentEditor() override { return Parent; }
     TRVUndoType UndoAction() override { return UndoSteps > 0 ? rvutTyping : rvutNone; }
     TRVUndoType RedoAction() override { return RedoSteps > 0 ? rvutTyping : rvutNone; }
+    // A stuck control (read-only, or refused by its change gate) is asked and does nothing; one
+    // asked for ever stops the test with an exception.
     void DoUndo(bool) override {
         Log->push_back(Name + " undo");
+        if (Stuck) return Refuse();
         --UndoSteps;
+        ++StepsRun;
     }
     void DoRedo(bool) override {
         Log->push_back(Name + " redo");
+        if (Stuck) return Refuse();
         --RedoSteps;
+        ++StepsRun;
     }
+    void Refuse() {
+        if (++Refused > 1000) throw std::runtime_error(Name + " asked for ever");
+    }
+    int Refused = 0;
+    Cardinal UndoStepsRun() override { return StepsRun; }
+    bool Stuck = false;
+    Cardinal StepsRun = 0;
     std::string Name;
     std::vector<std::string>* Log;
     IRVUndoControl* TopLevel = nullptr;

@@ -196,6 +196,51 @@ TEST_F(UndoTest, ABracketedRunIsUndoneAsOneStepAndMirrored) {
     EXPECT_EQ(U->RedoList.Count(), 0);
 }
 
+TEST_F(UndoTest, ACellEditorThatCannotUndoDoesNotHoldABracketedRun) {
+    // The cell editor offers steps but runs none when asked (read-only while it waits for steps
+    // handed back to it, or refused by its change gate): each drain asks it once and goes on.
+    U->AddText(u"one");
+    TTestControl control("main", &U->Events), cell("cell", &U->Events);
+    U->Control = &control;
+    control.TopLevel = &cell;
+    cell.Parent = &control;
+    U->BeginUndoGroup2(rvutInsert, u"");
+    Step(rvutDelete, {Mirroring(U.get(), "g1")});
+    Step(rvutPara, {Mirroring(U.get(), "g2")});
+    U->EndUndoGroup2(rvutInsert, u"");
+    for (bool redo : {false, true}) {
+        SCOPED_TRACE(redo ? "redo" : "undo");
+        cell.UndoSteps = cell.RedoSteps = 2;
+        cell.Stuck = true;
+        U->Events.clear();
+        if (redo)
+            U->RedoList.Redo(U.get());
+        else
+            U->UndoList.Undo(U.get());
+        const std::string asked = redo ? "cell redo" : "cell undo";
+        EXPECT_EQ(U->Filtered({"main", "cell", "g"}), "main beginupdate; " + asked + "; " +
+                                                          (redo ? "g1' undo; " : "g2 undo; ") + asked + "; " +
+                                                          (redo ? "g2' undo; " : "g1 undo; ") + asked + "; main endupdate");
+        EXPECT_EQ(cell.UndoSteps, 2);
+        EXPECT_EQ(cell.RedoSteps, 2);
+    }
+    EXPECT_EQ(Kinds(U->UndoList), "B2/0 1/1 3/1 E2/0");
+    // One that runs a step and then gets stuck is asked once more.
+    struct TStickAfterOne : TTestControl {
+        using TTestControl::TTestControl;
+        void DoUndo(bool A) override {
+            TTestControl::DoUndo(A);
+            Stuck = true;
+        }
+    } once("cell", &U->Events);
+    once.Parent = &control;
+    once.UndoSteps = 3;
+    control.TopLevel = &once;
+    U->UndoList.Undo(U.get());
+    EXPECT_EQ(once.UndoSteps, 2);
+    EXPECT_EQ(U->UndoList.Count(), 0);
+}
+
 TEST_F(UndoTest, WithALimitABracketedOperationUndoesGroupByGroup) {
     U->AddText(u"one");
     U->UndoList.Limit = 10;

@@ -1172,7 +1172,7 @@ public:
     // list (FindPrevItemOfClass) and the fields of its name are renumbered from there.
     void AddSeqInList(Integer ItemNo);
     // Removes a sequence field; an emptied list is destroyed; otherwise, unless Clearing, the
-    // name now at the removed index is renumbered from there. A document that owns its list
+    // fields of the removed one's name after it are renumbered. A document that owns its list
     // and is being cleared destroys the whole list at once.
     void DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing);
     // The nearest item for which IsOfClass answers true at or before ItemNo in document order:

@@ -135,7 +135,9 @@ void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing) {
         DestroySeqList();
         return;
     }
-    if (!Clearing && index < list->Count()) list->RecalcCounters(index, GetRVStyle(), false);
+    // The fields of the removed one's name are renumbered from the next one of that name (the
+    // field now at the index may have another name: an endnote after the footnote removed).
+    if (!Clearing && index < list->Count()) list->RecalcCountersOf(item->SeqName, index, GetRVStyle());
 }
 
 void TCustomRVData::RecalcSeqItem(TRVSeqItemInfo* Item) {

@@ -206,6 +206,7 @@ void TRVLabelItemInfo::UpdateMe(TRVFMXCanvas* Canvas, bool OnReferenceCanvas) {
     TRVLabelMetrics m;
     m.DrawOffsY = DrawOffsY;
     if (!MeasureText(FText, FParentRVData, nullptr, Canvas, true, OnReferenceCanvas, m)) return;
+    FOnReferenceCanvas = OnReferenceCanvas;
     Width = m.Width;
     Height = m.Height;
     Descend = m.Descend;
@@ -271,10 +272,11 @@ float TRVLabelItemInfo::GetDescendEx(TRVStyle* RVStyle, const TRVScreenAndDevice
 }
 
 TRVCoord TRVLabelItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TRVFMXCanvas* RVCanvas, TCustomRVData* ARVData) {
-    (void)RVCanvas;
     TCustomRVData* data = ARVData ? ARVData : FParentRVData;
     TRVStyle* style = data ? data->GetRVStyle() : nullptr;
-    UpdateMe(nullptr);
+    // A label whose text changed (a renumbered note) is measured on the canvas of the layout
+    // that asks (the screen's): a table sizes its columns by it before it lays its cells out.
+    UpdateMe(sad ? nullptr : RVCanvas, FOnReferenceCanvas);
     if (!style) return Width;
     const float ppi = data->GetPixelsPerInch();
     const TRVCoord w = sad ? ToDevice(Width, sad, FLastUsedDPI) : Width;

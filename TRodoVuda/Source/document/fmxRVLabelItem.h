@@ -228,6 +228,9 @@ protected:
     bool FRemoveSpaceBelow = false;
     bool FUseTypoMetric = true;
     bool FUpdated = false;
+    // Whether the last measurement on a canvas was on a reference canvas (its values at 100
+    // times the size): a minimum width asked on the format canvas is measured the same way.
+    bool FOnReferenceCanvas = false;
 };
 
 // RTF text of S: "\", "{" and "}" escaped, tab, non-breaking space and the special dashes and

@@ -297,6 +297,20 @@ void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForA
     }
 }
 
+void TRVSeqList::RecalcCountersOf(const TRVUnicodeString& Name, Integer StartFrom, TRVStyle* ARVStyle) {
+    if (StartFrom < 0) StartFrom = 0;
+    if (Removing()) {
+        RecalcCounters(StartFrom, ARVStyle, true);
+        return;
+    }
+    const String key = SeqKey(Name);
+    for (Integer i = StartFrom; i < Count(); ++i)
+        if (SeqKey(GetItem(i)->SeqName) == key) {
+            RecalcCounters(i, ARVStyle, false);
+            return;
+        }
+}
+
 void TRVSeqList::RecalcDisplayStrings(TRVStyle* ARVStyle) {
     (void)ARVStyle;
     if (Removing()) {
@@ -312,6 +326,7 @@ bool TRVSeqList::RemoveInBatch(TRVSeqItemInfo* Item) {
     if (index < 0) return false;
     List()[index] = nullptr;
     Item->SetCachedIndexInList(-1);
+    if (FRemoved == 0) FRemovedName = Item->SeqName;
     ++FRemoved;
     FLowIndex = std::min(FLowIndex, index);
     return true;
@@ -330,13 +345,19 @@ void TRVSeqList::EndRemoval(TRVStyle* ARVStyle) {
     const Integer low = FLowIndex;
     const bool all = FRecalcAll || removed > 1;
     const bool redisplay = FRedisplay;
+    const TRVUnicodeString name = std::move(FRemovedName);
     Compact();
     FRemoved = 0;
+    FRemovedName.clear();
     FLowIndex = std::numeric_limits<Integer>::max();
     FRecalcAll = false;
     FRedisplay = false;
-    // One removal alone renumbers as it would outside a batch: the name now at its index.
-    if (all || removed == 1) RecalcCounters(low, ARVStyle, all);
+    // One removal alone renumbers as it would outside a batch: the fields of its name after it
+    // (the field now at its index may be of another name: an endnote after a footnote).
+    if (all)
+        RecalcCounters(low, ARVStyle, true);
+    else if (removed == 1)
+        RecalcCountersOf(name, low, ARVStyle);
     if (redisplay) RecalcDisplayStrings(ARVStyle);
 }
 

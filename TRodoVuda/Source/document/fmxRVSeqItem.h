@@ -120,14 +120,17 @@ public:
     // of the nearest earlier field of its name plus 1 (1 when there is none). Nothing happens
     // for an index outside the list. ARVStyle is not used.
     void RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllNames);
+    // Numbers the fields of name Name from the first of them at index StartFrom or later (the
+    // field at StartFrom may have another name: a field of Name was removed there).
+    void RecalcCountersOf(const TRVUnicodeString& Name, Integer StartFrom, TRVStyle* ARVStyle);
     // The display string of every field from its counter, counters untouched.
     void RecalcDisplayStrings(TRVStyle* ARVStyle);
 
     // Batch removal, for deleting many fields at once in linear time. While a batch is open a
     // removal only blanks the field's entry, and renumbering requests are put off; closing the
     // outermost batch drops the blanks in one pass (mending the cached indices) and renumbers
-    // once: a single removal the way a removal outside a batch does (the name now at its index),
-    // more than one every name from the lowest index touched. Batches nest. While one is open
+    // once: a single removal the way a removal outside a batch does (the fields of the removed
+    // one's name), more than one every name from the lowest index touched. Batches nest. While one is open
     // the list holds blank entries: only the removal operations, InsertAfter and the renumbering
     // requests may be used.
     void BeginRemoval() { ++FRemovalLevel; }
@@ -146,6 +149,7 @@ private:
     // Of the open batch: removals so far, the lowest index touched (removed or asked to be
     // renumbered; the largest Integer for none), and whether a renumbering of every name was asked.
     Integer FRemoved = 0;
+    TRVUnicodeString FRemovedName;  // of the first removal
     Integer FLowIndex = std::numeric_limits<Integer>::max();
     bool FRecalcAll = false;
     bool FRedisplay = false;

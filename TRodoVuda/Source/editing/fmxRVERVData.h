@@ -216,7 +216,10 @@ public:
     void Do_ExtraIntProperty(Integer ItemNo, Integer Prop, Integer Value, TRVReformatType ReformatType);
     void Do_ExtraStrProperty(Integer ItemNo, Integer Prop, const TRVUnicodeString& Value, TRVReformatType ReformatType);
     void Do_ItemModifyTerminator(Integer ItemNo, bool Opening);
-    void Do_ReformateRange(Integer StartNo, Integer EndNo, bool SuperReformat);
+    // Records that items StartNo..EndNo are laid out again when the step is undone or redone
+    // (SuperReformat: the whole root document); SubDocuments: the documents inside those items
+    // (table cells) too, whose fields changed their numbers.
+    void Do_ReformateRange(Integer StartNo, Integer EndNo, bool SuperReformat, bool SubDocuments = false);
 
     // ---- primitives: document-wide
     void Do_SetIntProperty(TRVIntProperty Prop, Integer Value);

@@ -147,7 +147,7 @@ struct TRVEditRVData::TRVKeyDeletion {
         }
         if (!handled) Spell(X < R.ItemCount() ? X : X - 1, 0);
         R.Reformat_(full || FullForWidth(W), StartDI, EndDI, added, true);
-        if (!full) lists.Update(R);
+        if (!full) lists.Update(R, -1, added);
         return Finish(targetNo, targetOffs, false);
     }
 
@@ -321,7 +321,7 @@ struct TRVEditRVData::TRVKeyDeletion {
             }
         }
         R.Reformat_(full, StartDI, EndDI, added, true);
-        if (!full) lists.Update(R);
+        if (!full) lists.Update(R, -1, added);
         return Finish(P, targetOffs, true);
     }
 
@@ -361,7 +361,7 @@ struct TRVEditRVData::TRVKeyDeletion {
             targetOffs = R.GetOffsAfterItem(I);
         }
         R.Reformat_(full, StartDI, EndDI, added, true);
-        if (!full) lists.Update(R);
+        if (!full) lists.Update(R, -1, added);
         return Finish(targetNo, targetOffs, !own);
     }
 };

@@ -422,7 +422,7 @@ bool TRVEditRVData::DeleteSelection_(bool IsBackspace) {
         Reformat_(FullFormat, FirstDI, LastDI, -Deleted, true);
         if (!FullFormat && ItemCount() > 0) {
             const Integer from = GetFirstParaItem(std::clamp(StartNo, Integer(0), ItemCount() - 1));
-            renumber.Update(*this, from);
+            renumber.Update(*this, from, -Deleted);
         }
 
         // The caret at the deletion point.

@@ -72,6 +72,43 @@ struct TNewMarkerDeleter {
     }
 };
 
+// Whether a document inside Item (a table's cells, a cell's table's cells ...) holds a marker of
+// one of ListNos or a field of one of SeqNames: their numbers change with those of the document
+// around them, and the documents that hold them must be laid out again. A note's own document
+// is not laid out in the document's flow and is not searched.
+bool HoldsNumberedInside(TCustomRVItemInfo* Item, const TRVIntegerList* ListNos, const TRVStringList* SeqNames) {
+    if (!Item || Item->StyleNo >= 0 || Item->AsSeqItem()) return false;
+    std::vector<TCustomRVData*> docs;
+    auto push = [&docs](TCustomRVItemInfo* It) {
+        Integer state = 0;
+        TCustomRVData* first = It->GetSubRVData(state, rvdFirst, nullptr);
+        Integer n = 0;
+        for (TCustomRVData* sub = first; sub; sub = It->GetSubRVData(state, rvdNext, sub)) {
+            if (n++ > 0 && sub == first) break;  // an item that answers its first document again
+            docs.push_back(sub->GetRVData());
+        }
+    };
+    push(Item);
+    // Document trees are shallow; a walk this long is a document that holds itself.
+    for (size_t walked = 0; !docs.empty() && walked < 1000000; ++walked) {
+        TCustomRVData* doc = docs.back();
+        docs.pop_back();
+        if (!doc) continue;
+        for (Integer i = 0; i < doc->ItemCount(); ++i) {
+            TCustomRVItemInfo* it = doc->GetItem(i);
+            if (!it || it->StyleNo >= 0) continue;
+            if (TRVMarkerItemInfo* m = AsListMarker(it)) {
+                if (ListNos && ListNos->IndexOf(m->ListNo) >= 0) return true;
+            } else if (TRVSeqItemInfo* seq = it->AsSeqItem()) {
+                if (SeqNames && SeqNames->IndexOf(seq->SeqName) >= 0) return true;
+            } else {
+                push(it);
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- items at scattered places
@@ -665,14 +702,19 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq_(Integer FirstItemNo, Integer LastMa
     if (last < 0 || NotFormatted()) return;
     Integer first = std::min(searchFrom, last), end = last;
     ExpandToNonHiddenParas(first, end);
+    // Markers and fields in table cells of the range are numbered anew with the others: the
+    // cells are laid out again (a table otherwise keeps the layout of cells that did not change).
+    bool inside = false;
+    for (Integer i = first; i <= end && !inside; ++i)
+        inside = HoldsNumberedInside(GetItem(i), withLists ? ListNos : nullptr, withNames ? SeqNames : nullptr);
     // The record is read in the item numbers of now when undoing and in those of before the edit
     // when redoing: it covers the range in both.
-    Do_ReformateRange(std::max(first - std::max(ItemsAdded, 0), 0), end + std::max(-ItemsAdded, 0), false);
+    Do_ReformateRange(std::max(first - std::max(ItemsAdded, 0), 0), end + std::max(-ItemsAdded, 0), false, inside);
     Integer firstDI = -1, lastDI = -1;
     Item2FirstDrawItem(first, firstDI);
     Item2LastDrawItem(end, lastDI);
     if (firstDI < 0 || lastDI < firstDI) return;
-    FormatParasExact(firstDI, lastDI, 0, true, true);
+    FormatParasExact(firstDI, lastDI, 0, true, !inside);
 }
 
 void TRVEditRVData::UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo) {

@@ -645,13 +645,14 @@ void TRVEditRVData::Do_ItemModifyTerminator(Integer ItemNo, bool Opening) {
     Append(list, std::move(r), GetUndoEditor());
 }
 
-void TRVEditRVData::Do_ReformateRange(Integer StartNo, Integer EndNo, bool SuperReformat) {
+void TRVEditRVData::Do_ReformateRange(Integer StartNo, Integer EndNo, bool SuperReformat, bool SubDocuments) {
     TRVUndoList* list = GetUndoList();
     if (!list) return;
     auto r = std::make_unique<TRVUndoReformateRange>();
     r->ItemNo = StartNo;
     r->LastAffectedItemNo = EndNo;
     r->SuperReformat = SuperReformat;
+    r->SubDocuments = SubDocuments;
     Append(list, std::move(r), GetUndoEditor());
 }
 

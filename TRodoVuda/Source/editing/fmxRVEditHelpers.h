@@ -70,12 +70,13 @@ struct TRVRenumberState {
         SeqNames.reset(seqNames);
         Collected = true;
     }
-    // Renumbers from FromItemNo (the collected first item when -1).
+    // Renumbers from FromItemNo (the collected first item when -1) after an edit that added
+    // ItemsAdded items (negative: removed), so that redoing the edit lays the range out too.
     template <class TData>
-    void Update(TData& R, Integer FromItemNo = -1) {
+    void Update(TData& R, Integer FromItemNo = -1, Integer ItemsAdded = 0) {
         if (Collected)
-            R.UpdateAfterMarkersOrSeq(FromItemNo < 0 ? FirstItemNo : FromItemNo, LastMarkerIndex, LastSeqIndex,
-                ListNos.get(), SeqNames.get());
+            R.UpdateAfterMarkersOrSeq_(FromItemNo < 0 ? FirstItemNo : FromItemNo, LastMarkerIndex, LastSeqIndex,
+                ListNos.get(), SeqNames.get(), ItemsAdded);
     }
 };
 

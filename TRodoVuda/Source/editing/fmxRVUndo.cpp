@@ -19,6 +19,9 @@ bool IsSingleTypingGroup(const TRVUndoInfos* Group) {
     return Group->Count() == 1 && Group->Infos(0)->Action == rvuTyping;
 }
 
+// Every group an undo or redo list runs counts one (see RVUndoStepsRun). Main thread only.
+Cardinal gStepsRun = 0;
+
 bool IsMarker(const TRVUndoInfos* Group) { return dynamic_cast<const TRVUndoInfosBeginOrEnd2*>(Group) != nullptr; }
 
 // The item ItemNo of RVData is a text item whose text can be changed by a typing record.
@@ -149,7 +152,7 @@ void TRVUndoInfos::PerformRecords(TCustomRVFormattedData* RVData, bool Reformat)
 
     // First pass, newest record first: what the records need and the items they touch (in item
     // numbers from before the undo).
-    bool needFormat = false, stylesChanged = false, superFormat = false;
+    bool needFormat = false, stylesChanged = false, superFormat = false, subDocuments = false;
     Integer itemNo1 = RVData->ItemCount() - 1, itemNo2 = 0, added = 0;
     Integer start = -1, end = -1;  // a record without a range keeps the previous one
     for (Integer i = Count() - 1; i >= 0; --i) {
@@ -157,6 +160,7 @@ void TRVUndoInfos::PerformRecords(TCustomRVFormattedData* RVData, bool Reformat)
         if (!needFormat) needFormat = info->RequiresFormat();
         if (!stylesChanged) stylesChanged = info->ChangesStyles();
         if (!superFormat) superFormat = info->RequiresSuperFormat();
+        if (!subDocuments) subDocuments = info->RequiresSubDocumentLayout();
         info->GetItemsRange(start, end, RVData);
         if (added > 0) end += added;
         const Integer a = info->ItemsAdded();
@@ -242,6 +246,8 @@ void TRVUndoInfos::PerformRecords(TCustomRVFormattedData* RVData, bool Reformat)
         }
         if (whole)
             RVData->Format(false, false, nullptr);
+        else if (subDocuments)
+            RVData->FormatParasExact(dNo1, dNo2, added, true, false);  // without the kept cell layouts
         else
             RVData->FormatParas(dNo1, dNo2, added, false);
     }
@@ -257,9 +263,12 @@ void TRVUndoInfos::PerformRecords(TCustomRVFormattedData* RVData, bool Reformat)
     IRVUndoControl* control = edit ? edit->GetUndoControl() : nullptr;
     if (edit && (!control || control->GetTopLevelEditor() == control)) edit->UndoSetCaret(CaretItemNo, CaretOffs);
     RVData->Invalidate();
+    // The whole root document laid out again keeping the caret where it is: a format that
+    // deselects would close the cell editor whose group runs here (its document freed under
+    // this call) and put the caret at the start of the document. Table cells are laid out anew.
     if (superFormat)
         if (auto* root = dynamic_cast<TCustomRVFormattedData*>(RVData->GetAbsoluteRootData()))
-            root->Format(false, false, nullptr);
+            root->Format_(true, true, true, 0, root->GetFormatCanvas(), nullptr, false, true, false, false, false);
     if (edit) {
         edit->DoAfterFormatAndCaretPositioning(true);
         if (stylesChanged) edit->CallStyleChangeEvents();
@@ -485,6 +494,7 @@ void TRVUndoList::Run(TCustomRVFormattedData* RVData, bool Redo) {
     TRVUndoInfos* madeByJoined = nullptr;
     while (true) {
         const bool reformat = FReformatLock <= 0;
+        ++gStepsRun;
         if (Redo)
             group->Redo(RVData, reformat);
         else
@@ -523,15 +533,24 @@ void TRVUndoList::Run(TCustomRVFormattedData* RVData, bool Redo) {
     }
 }
 
+Cardinal RVUndoStepsRun() { return gStepsRun; }
+
 namespace {
 void drainCellEditors(IRVUndoControl* Control, bool Redo) {
     if (!Control) return;
     for (IRVUndoControl* editor = Control->GetTopLevelEditor(); editor && editor != Control;
          editor = editor->GetParentEditor()) {
-        if (Redo)
-            while (editor->RedoAction() != rvutNone) editor->DoRedo(false);
-        else
-            while (editor->UndoAction() != rvutNone) editor->DoUndo(false);
+        while ((Redo ? editor->RedoAction() : editor->UndoAction()) != rvutNone) {
+            // A pass that runs no step changes nothing, and neither would the next: the editor
+            // is read-only (a cell editor waiting for the steps just handed back to it) or its
+            // change gate refuses. Its steps stay for a later Undo (Redo).
+            const Cardinal before = editor->UndoStepsRun();
+            if (Redo)
+                editor->DoRedo(false);
+            else
+                editor->DoUndo(false);
+            if (editor->UndoStepsRun() == before) break;
+        }
     }
 }
 }  // namespace

@@ -59,6 +59,10 @@ public:
     virtual TRVUndoType RedoAction() = 0;
     virtual void DoUndo(bool AllowNotify) = 0;
     virtual void DoRedo(bool AllowNotify) = 0;
+    // A count that changes whenever an undo or redo step runs in this control or in a cell
+    // editor inside it: a DoUndo (DoRedo) that leaves it as it was did nothing (the control is
+    // read-only, or its change gate refused).
+    virtual Cardinal UndoStepsRun() = 0;
 };
 
 // What running an undo group needs from the editing document data beyond the formatted
@@ -102,6 +106,10 @@ public:
     virtual bool RequiresFullReformat2(TCustomRVFormattedData* RVData) { (void)RVData; return false; }
     virtual bool RequiresFormat() { return true; }
     virtual bool RequiresSuperFormat() { return false; }
+    // The documents inside the items of the group's range (table cells) are laid out again
+    // rather than kept: something inside them changed that the items' own records do not tell
+    // (the numbers of notes and numbered paragraphs in cells).
+    virtual bool RequiresSubDocumentLayout() { return false; }
     virtual bool RequiresRepagination(TCustomRVFormattedData* RVData) { (void)RVData; return false; }
     virtual bool RequiresFormattedDocBefore() { return false; }
     virtual bool ChangesStyles() { return false; }
@@ -268,8 +276,13 @@ public:
     String ClassName() const override { return u"TRVRedoList"; }
 };
 
+// The number of steps that undo and redo lists have run so far (each group that Undo or Redo of a
+// TRVUndoList runs counts one).
+Cardinal RVUndoStepsRun();
+
 // Drain the undo (redo) steps of the cell editors open inside Control, from the innermost one
-// up to (not including) Control itself.
+// up to (not including) Control itself. An editor is left as soon as a step asked of it runs
+// nothing, so that an editor that cannot undo now never holds the drain.
 void RVUndoCellEditors(IRVUndoControl* Control);
 void RVRedoCellEditors(IRVUndoControl* Control);
 

@@ -246,7 +246,8 @@ void TRVUndoModifyItemTerminator::Undo(TCustomRVFormattedData* RVData) {
 }
 
 void TRVUndoReformateRange::Undo(TCustomRVFormattedData* RVData) {
-    if (TRVEditRVData* d = EditData(RVData)) d->Do_ReformateRange(ItemNo, LastAffectedItemNo, SuperReformat);
+    if (TRVEditRVData* d = EditData(RVData))
+        d->Do_ReformateRange(ItemNo, LastAffectedItemNo, SuperReformat, SubDocuments);
 }
 
 // ---------------------------------------------------------------- checkpoints

@@ -304,7 +304,9 @@ public:
     String ClassName() const override { return u"TRVUndoReformateRange"; }
     void Undo(TCustomRVFormattedData* RVData) override;
     bool RequiresSuperFormat() override { return SuperReformat; }
+    bool RequiresSubDocumentLayout() override { return SubDocuments; }
     bool SuperReformat = false;
+    bool SubDocuments = false;
 };
 
 // ---------------------------------------------------------------- checkpoints

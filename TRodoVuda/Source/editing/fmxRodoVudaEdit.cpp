@@ -572,6 +572,10 @@ void TCustomRodoVudaEdit::EndUpdate() {}
 
 IRVUndoControl* TCustomRodoVudaEdit::GetTopLevelEditor() { return TopLevelEditor(); }
 
+// Every step of every list counts: a cell editor's Undo may run its own list, a cell editor's
+// inside it or (having closed the cell editors) the list of the document.
+Cardinal TCustomRodoVudaEdit::UndoStepsRun() { return RVUndoStepsRun(); }
+
 IRVUndoControl* TCustomRodoVudaEdit::GetParentEditor() {
     TCustomRVData* parent = RVData ? RVData->GetAbsoluteParentData() : nullptr;
     if (!parent || parent == RVData.get()) return nullptr;

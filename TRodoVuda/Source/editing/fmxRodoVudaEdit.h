@@ -287,6 +287,7 @@ public:
     void EndUpdate() override;
     IRVUndoControl* GetTopLevelEditor() override;
     IRVUndoControl* GetParentEditor() override;
+    Cardinal UndoStepsRun() override;
     // IRVEditDataControl
     void CurTextStyleChanged() override { CurTextStyleChange(); }
     void CurParaStyleChanged() override { CurParaStyleChange(); }

@@ -5,6 +5,7 @@
 #include "tables/fmxRVTableUndo.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "editing/fmxRVERVData.h"
 #include "editing/fmxRVEditHelpers.h"
@@ -571,6 +572,40 @@ bool TRVUndoMultiCellsModify::RequiresFullReformat2(TCustomRVFormattedData* RVDa
     return !RVCoordEqual(w, OldW) && w > RVData->DocumentWidth;
 }
 
+namespace {
+// The notes, other sequence fields and list markers of Doc and of the documents inside its items
+// go out of the document's numbering lists and in again, each after the nearest earlier one in
+// document order, and the lists are renumbered. A replay on the workbench inserts them without
+// the table's place in the document (before every other field), so a cell back in its table puts
+// them where they belong.
+void RVPlaceNumberedItemsAgain(TCustomRVData* Doc) {
+    std::vector<TCustomRVData*> docs{Doc};
+    for (size_t walked = 0; !docs.empty() && walked < 1000000; ++walked) {
+        TCustomRVData* d = docs.back();
+        docs.pop_back();
+        if (!d) continue;
+        for (Integer i = 0; i < d->ItemCount(); ++i) {
+            TCustomRVItemInfo* it = d->GetItem(i);
+            if (!it || it->StyleNo >= 0) continue;
+            if (it->AsSeqItem()) {
+                d->DeleteSeqFromList(it, false);
+                d->AddSeqInList(i);
+            } else if (it->StyleNo == rvsListMarker) {
+                d->DeleteMarkerFromList(it, false);
+                d->AddMarkerInList(i);
+            } else {
+                Integer state = 0, n = 0;
+                TCustomRVData* first = it->GetSubRVData(state, rvdFirst, nullptr);
+                for (TCustomRVData* sub = first; sub; sub = it->GetSubRVData(state, rvdNext, sub)) {
+                    if (n++ > 0 && sub == first) break;
+                    docs.push_back(sub->GetRVData());
+                }
+            }
+        }
+    }
+}
+}  // namespace
+
 // The cells' groups are undone (redone) by a workbench editor, cell after cell, each cell's
 // content on the workbench for its own groups; what the workbench records meanwhile becomes the
 // opposite record's groups for the same cell.
@@ -621,6 +656,7 @@ void TRVUndoMultiCellsModify::Undo(TCustomRVFormattedData* RVData) {
                     }
                 }
             }
+            RVPlaceNumberedItemsAgain(cell);
             RowList->Delete(0);
             ColList->Delete(0);
             CountList->Delete(0);
@@ -631,6 +667,18 @@ void TRVUndoMultiCellsModify::Undo(TCustomRVFormattedData* RVData) {
 
 // ---------------------------------------------------------------- undoable cell and row changes
 
+// Whether the steps of a cell editor merged into Doc now are to be one record that undoes them
+// whole: Doc asks for it, or the document at the root of the tree does (a selection moved between
+// the document and a cell of a table inside a cell closes or opens editors at every level).
+namespace {
+bool RVWholeCellUndo(TRVEditRVData* Doc) {
+    if (!Doc) return false;
+    if (Doc->WholeCellUndoCount > 0) return true;
+    auto* root = dynamic_cast<TRVEditRVData*>(Doc->GetAbsoluteRootData());
+    return root && root != Doc && root->WholeCellUndoCount > 0;
+}
+}  // namespace
+
 void TRVTableItemInfo::MergeInplaceUndo(bool DestroyLists) {
     if (!FInplaceEditor) return;
     TRVEditRVData* ed = FInplaceEditor->EditRVData();
@@ -639,6 +687,18 @@ void TRVTableItemInfo::MergeInplaceUndo(bool DestroyLists) {
     Integer row = -1, col = -1;
     auto* cell = dynamic_cast<TRVTableCellData*>(ed->GetSourceRVData());
     if (cell) GetCellPosition(cell, row, col);
+    // The editor of a cell of a table inside this cell keeps what was done there in lists of its
+    // own: they join this editor's lists first, so that this cell's step holds all that was done
+    // in it, nested cells included, in order (and is whole when this one is to be whole).
+    const bool whole = RVWholeCellUndo(doc);
+    if (whole) ++ed->WholeCellUndoCount;
+    try {
+        ed->FinalizeUndoGroup();
+    } catch (...) {
+        if (whole) --ed->WholeCellUndoCount;
+        throw;
+    }
+    if (whole) --ed->WholeCellUndoCount;
     for (int pass = 0; pass < 2; ++pass) {
         const bool isRedo = pass == 1;
         std::unique_ptr<TRVUndoList>& edList = isRedo ? ed->RedoList : ed->UndoList;
@@ -649,7 +709,7 @@ void TRVTableItemInfo::MergeInplaceUndo(bool DestroyLists) {
             continue;
         }
         const Integer limit = edList->Limit;
-        if (!isRedo && doc->WholeCellUndoCount > 0) {
+        if (!isRedo && whole) {
             MergeInplaceUndoWhole(doc, row, col, DestroyLists);
             continue;
         }

@@ -9,10 +9,16 @@
 //   one Ctrl+Z gives back the text as it was, one Ctrl+Y moves it again (each read back from the
 //   saved file).
 //
+// - A word dragged into a cell of a table inside a table cell, between the two cells of such a
+//   table, out of one and from the outer cell into an inner one (one program start for these
+//   rows): one Ctrl+Z gives back the document as it was, one Ctrl+Y moves the word again.
+//
 // Places are found through the program itself: a word is selected with the keys and the box the
 // program paints in the selection colour is where that word stands (the press goes into the
 // middle of the dragged selection's box, the drop just inside the left edge of the target
-// word's box). The fixture is tests/data/app/keys/mouse-drag.docx.
+// word's box). The fixture is tests/data/app/keys/mouse-drag.docx; the rows of tables inside
+// cells use mouse-drag-nested.docx, whose words are found by their colours, and select the
+// dragged word with a double click.
 //
 // Without xdotool or an X display the test reports itself skipped; without xclip too, since
 // the selections are read back from the clipboard.
@@ -21,10 +27,12 @@
 #include <QStandardPaths>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "UserSession.h"
+#include "tables/fmxRVTable.h"
 
 using namespace rvuser;
 
@@ -218,6 +226,117 @@ void RunMove(const TMoveCase& C) {
     Check(p.Exit(), name + ": Alt+F4 closed the program");
 }
 
+// ---- tables inside table cells (mouse-drag-nested.docx): one program start for all rows
+
+bool IsOrange(QRgb p) { return qRed(p) > 190 && qGreen(p) >= 90 && qGreen(p) <= 170 && qBlue(p) < 80; }
+bool IsCyan(QRgb p) { return qRed(p) < 80 && qGreen(p) > 120 && qBlue(p) > 120 && std::abs(qGreen(p) - qBlue(p)) < 40; }
+
+// The text of a document: "/" between paragraphs, a table in brackets with " " between its cells
+// and " | " between its rows, a cell's paragraphs joined by "/" too.
+std::string TextWithTables(TCustomRVData* D) {
+    std::string r;
+    for (Integer i = 0; i < D->ItemCount(); ++i) {
+        if (i > 0 && D->IsParaStart(i)) r += "/";
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i))) {
+            r += "[";
+            for (Integer row = 0; row < t->RowCount(); ++row)
+                for (Integer c = 0; c < t->ColCount(); ++c)
+                    if (TRVTableCellData* cell = t->Cells(row, c)) {
+                        if (row > 0 && c == 0) r += " | ";
+                        else if (c > 0) r += " ";
+                        r += TextWithTables(cell->GetRVData());
+                    }
+            r += "]";
+        } else if (D->GetItemStyle(i) >= 0) {
+            r += U8(D->GetItemText(i));
+        }
+    }
+    return r;
+}
+
+// The whole saved document as TextWithTables gives it.
+std::string SavedNested(TProgram& P) {
+    if (!P.Save()) return "(not saved)";
+    std::string r = "(not read)";
+    ReadSavedWith(P.File, [&r](TCustomRVData& Doc, TRVStyle&) { r = TextWithTables(&Doc); });
+    return r;
+}
+
+// The box of the word drawn in a colour in the document's area; empty when it is not there.
+QRect WordBox(const QRect& Area, bool (*Test)(QRgb)) {
+    const QRect box = InkBox(Screen().copy(Area), Test);
+    return box.isEmpty() ? box : box.translated(Area.topLeft());
+}
+
+void DoubleClick(QPoint P) {
+    MoveTo(P);
+    Sleep(150);
+    Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+        QStringLiteral("80"), QStringLiteral("1")});
+    Sleep(400);
+}
+
+struct TNestedMoveCase {
+    const char* Name;
+    bool (*Word)(QRgb);    // the colour of the word dragged (selected by a double click)
+    bool (*Target)(QRgb);  // the colour of the word it is dropped behind
+    const char* Moved;     // the saved document afterwards
+};
+
+// A word dragged into, out of and between the cells of a table inside a table cell: the saved
+// document holds the moved word; one Ctrl+Z gives back the document as it was, one Ctrl+Y moves
+// the word again, and a last Ctrl+Z readies the document for the next row.
+void RunNestedMoves() {
+    const std::string name = "tables inside cells";
+    TProgram p(QStringLiteral(RV_TEST_DATA_DIR "/app/keys/mouse-drag-nested.docx"));
+    if (!p.Start()) {
+        Check(false, name + ": the window shows the document");
+        return;
+    }
+    const QRect area = DocumentArea(p);
+    const QRect firstLine = InkBox(Screen(), IsMagenta);
+    Check(!area.isEmpty(), name + ": the document is found");
+    if (area.isEmpty()) return;
+    const std::string original = SavedNested(p);
+    Check(original == "Alpha beta gamma./[Sigma tau./[in3 in4]/ Phi chi.]/Bottom line./The end.",
+        name + ": the document as it was saved (\"" + original + "\")");
+    const std::vector<TNestedMoveCase> cases = {
+        {"\"Bottom\" dragged into an inner cell", IsCyan, IsGreen,
+            "Alpha beta gamma./[Sigma tau./[in3 in4Bottom]/ Phi chi.]/ line./The end."},
+        {"\"in3\" dragged into the other inner cell", IsBlue, IsGreen,
+            "Alpha beta gamma./[Sigma tau./[ in4in3]/ Phi chi.]/Bottom line./The end."},
+        {"\"Sigma\" dragged from the outer cell into an inner one", IsOrange, IsBlue,
+            "Alpha beta gamma./[ tau./[in3Sigma in4]/ Phi chi.]/Bottom line./The end."},
+    };
+    for (const TNestedMoveCase& c : cases) {
+        const std::string row = name + ", " + c.Name;
+        // Nothing selected (a selection hides the words' colours).
+        Click(QPoint(firstLine.left() + 2, firstLine.center().y()));
+        Sleep(300);
+        const QRect word = WordBox(area, c.Word), target = WordBox(area, c.Target);
+        Check(!word.isEmpty() && !target.isEmpty(), row + ": the words are found");
+        if (word.isEmpty() || target.isEmpty()) continue;
+        DoubleClick(Middle(word));
+        DragHeld(Middle(word), 800, QPoint(target.right() + 3, target.center().y()));
+        const std::string moved = SavedNested(p);
+        Check(moved == c.Moved, row + ": the word moved (saved \"" + moved + "\")");
+        Keys({QStringLiteral("ctrl+z")});
+        Sleep(300);
+        std::string saved = SavedNested(p);
+        Check(saved == original, row + ": one Ctrl+Z gives back the document as it was (saved \"" + saved + "\")");
+        Keys({QStringLiteral("ctrl+y")});
+        Sleep(300);
+        saved = SavedNested(p);
+        Check(saved == moved, row + ": one Ctrl+Y moves it again (saved \"" + saved + "\")");
+        Keys({QStringLiteral("ctrl+z")});
+        Sleep(300);
+        saved = SavedNested(p);
+        Check(saved == original, row + ": Ctrl+Z once more gives it back (saved \"" + saved + "\")");
+        if (saved != original) break;  // the next rows would start from another document
+    }
+    Check(p.Exit(), name + ": Alt+F4 closed the program");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,5 +376,6 @@ int main(int argc, char** argv) {
         ToSecondCell() << cr << scr, ToFirstCell() << cr << cr << scr, kParas,
         {"Sigma tau chi upsilon.", "Phi psi omega."}});
     for (const TMoveCase& c : cases) RunMove(c);
+    RunNestedMoves();
     return Finish();
 }
