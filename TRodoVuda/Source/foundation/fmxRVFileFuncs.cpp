@@ -159,10 +159,17 @@ bool RVDeleteFile(const String& FileName) {
     return ::unlink(rtl::UTF8Encode(FileName).c_str()) == 0;
 }
 
+String RVLinkTargetURL(const String& Target) {
+    if (Target.size() < 4) return Target;
+    for (size_t i = 0; i < 3; ++i)
+        if (Target[i] != u'w' && Target[i] != u'W') return Target;
+    return Target[3] == u'.' ? u"http://" + Target : Target;
+}
+
 bool RVOpenURL(const String& S) {
     String Target = S;
     if (RVIsURL(S) || !RVIsEmailAddress(S)) {
-        if (S.rfind(u"www.", 0) == 0) Target = u"http://" + S;
+        Target = RVLinkTargetURL(S);
     } else {
         Target = u"mailto:" + S;
     }
