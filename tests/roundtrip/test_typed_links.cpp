@@ -37,7 +37,9 @@ struct TTypedLink {
 
 const TTypedLink kTypedLinks[] = {
     {"www.example.org", "http://www.example.org"},
-    {"WWW.Example.org/page", "http://WWW.Example.org/page"},
+    {"www.example.org/page#part", "http://www.example.org/page#part"},
+    // Only a lower-case "www." is taken for a web address, when the window opens a link too.
+    {"WWW.Example.org", "WWW.Example.org"},
     {"www.example.org/a?b=c", "http://www.example.org/a?b=c"},
     {"http://www.example.org/full", "http://www.example.org/full"},
     {"https://example.org/secure", "https://example.org/secure"},
@@ -121,11 +123,20 @@ TEST_F(TypedLinks, EveryWriterWritesAWebAddressAndOurReadersReadItBack) {
     for (const TTypedLink& l : kTypedLinks) typed += std::string(l.Tag) + "\n";
     EXPECT_EQ(Targets(Edit.RVData.get()), typed + "#x\n");
 
+    // RTF and DOCX write a bookmark apart from its address: their addresses are compared without
+    // the part after "#" (an anchor alone is found as it is).
+    std::string addresses;
+    for (const TTypedLink& l : kTypedLinks) {
+        const std::string w = l.Written;
+        addresses += w.substr(0, w.find('#')) + "\n";
+    }
+    addresses += "#x\n";
     struct TFormat {
         const char* Name;
         std::function<bool(rtl::TStream*)> Save;
         std::function<std::string(const std::string&)> TargetsWritten;  // from the bytes
         std::function<bool(TRodoVudaEdit&, rtl::TStream*)> Load;
+        bool BookmarksApart;
     };
     const TFormat formats[] = {
         {"DOCX", [this](rtl::TStream* S) { return Edit.SaveDocXToStream(S, false); },
@@ -133,19 +144,19 @@ TEST_F(TypedLinks, EveryWriterWritesAWebAddressAndOurReadersReadItBack) {
              // Relationships of the addresses; the anchor is w:anchor of the document part.
              return TlFind(TlDocxRelations(B), "relationships/hyperlink\" Target=\"", "\"") + "#x\n";
          },
-         [](TRodoVudaEdit& E, rtl::TStream* S) { return E.LoadDocXFromStream(S); }},
+         [](TRodoVudaEdit& E, rtl::TStream* S) { return E.LoadDocXFromStream(S); }, true},
         {"RTF", [this](rtl::TStream* S) { return Edit.SaveRTFToStream(S, false); },
          [](const std::string& B) {
              std::string r = TlFind(B, "HYPERLINK \"", "\"");
              return r + (B.find("HYPERLINK  \\\\l \"x\"") != std::string::npos ? "#x\n" : "");
          },
-         [](TRodoVudaEdit& E, rtl::TStream* S) { return E.LoadRTFFromStream(S); }},
+         [](TRodoVudaEdit& E, rtl::TStream* S) { return E.LoadRTFFromStream(S); }, true},
         {"HTML", [this](rtl::TStream* S) { return Edit.SaveHTMLToStream(S, String(), rvhtmlspComplete); },
          [](const std::string& B) { return TlFind(B, "href=\"", "\""); },
-         [](TRodoVudaEdit& E, rtl::TStream* S) { return E.LoadHTMLFromStream(S, String(), 65001); }},
+         [](TRodoVudaEdit& E, rtl::TStream* S) { return E.LoadHTMLFromStream(S, String(), 65001); }, false},
         {"Markdown", [this](rtl::TStream* S) { return Edit.SaveMarkdownToStream(S, String(), false, 65001); },
          [](const std::string& B) { return TlFind(B, "](<", ">)"); },
-         [](TRodoVudaEdit& E, rtl::TStream* S) { return E.LoadMarkdownFromStream(S, String(), 65001); }},
+         [](TRodoVudaEdit& E, rtl::TStream* S) { return E.LoadMarkdownFromStream(S, String(), 65001); }, false},
     };
     for (const TFormat& f : formats) {
         SCOPED_TRACE(f.Name);
@@ -153,7 +164,7 @@ TEST_F(TypedLinks, EveryWriterWritesAWebAddressAndOurReadersReadItBack) {
         ASSERT_TRUE(f.Save(&out));
         const std::string bytes(static_cast<const char*>(out.Memory()), size_t(out.Size()));
         // mailto links and anchors as the format writes them aside, the addresses as expected.
-        EXPECT_EQ(f.TargetsWritten(bytes), expected) << bytes;
+        EXPECT_EQ(f.TargetsWritten(bytes), f.BookmarksApart ? addresses : expected) << bytes;
         TRVStyle backStyle;
         TRodoVudaEdit back;
         back.SetStyle(&backStyle);

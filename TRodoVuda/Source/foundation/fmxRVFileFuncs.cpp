@@ -160,10 +160,7 @@ bool RVDeleteFile(const String& FileName) {
 }
 
 String RVLinkTargetURL(const String& Target) {
-    if (Target.size() < 4) return Target;
-    for (size_t i = 0; i < 3; ++i)
-        if (Target[i] != u'w' && Target[i] != u'W') return Target;
-    return Target[3] == u'.' ? u"http://" + Target : Target;
+    return Target.rfind(u"www.", 0) == 0 ? u"http://" + Target : Target;
 }
 
 bool RVOpenURL(const String& S) {
