@@ -111,12 +111,16 @@ const char* const kCell = "[•]cell bullet [1.]cell number [•]outside bullet 
 const char* const kNested = "[1.]inner one [2.]inner two [1.]after one [2.]after two ";
 const char* const kAround = "[1.]before one [2.]before two [1.]left one [2.]left two [•]right bullet [1.]after one [2.]after two ";
 const char* const kPlain = "[•]before bullet [1.]after one [2.]after two ";
+// A list in a table inside a list item: the item after the table goes on counting; the inner
+// list is a descendant of a list, so it takes the circle (as in a browser).
+const char* const kInList = "[1.]first item [○]inside bullet [2.]second item [5.]fifth item ";
 
 const TCellListsCase kCellListsCases[] = {
     {"cell.html", kCell},
     {"nested.html", kNested},
     {"around.html", kAround},
     {"plain.html", kPlain},
+    {"inlist.html", kInList},
     {"pandoc_cell.html", kCell},
     {"pandoc_nested.html", kNested},
     {"pandoc_around.html", kAround},
