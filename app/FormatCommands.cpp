@@ -379,10 +379,9 @@ void TForm1::rveJump(Integer Id) {
 }
 
 void TForm1::OpenLink(const String& Tag) {
-    String target = Tag;
-    if (target.rfind(u"www.", 0) == 0) target = u"http://" + target;
-    // Only web and mail addresses open; anything else is not, and nothing is reported.
-    RVOpenURL(target);
+    // A typed "www." address opens with "http://" in front, as the writers save it. Only web
+    // and mail addresses open; anything else is not, and nothing is reported.
+    RVOpenURL(RVLinkTargetURL(Tag));
 }
 
 void TForm1::mitRemoveHyperlinkClick() {

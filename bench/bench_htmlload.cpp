@@ -3,7 +3,8 @@
 // by the HTML loader into items and styles, in MB/s and pages/s. Baselines in the same program:
 // the HTML reader alone on the same bytes (events only, no document) and the binary RVF load of
 // the document the loader made. The loader's own cost is the difference to the reader; the time
-// per page must stay flat from 30 to 300 pages.
+// per page must stay flat from 30 to 300 pages, also when every table holds lists in its cells
+// (BM_LoadHTMLCellLists).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVMarker.h"
@@ -19,9 +21,11 @@
 
 namespace {
 
-const std::string& Document(int Pages) {
-    static std::map<int, std::string> cache;
-    std::string& s = cache[Pages];
+// CellLists: every table's cells hold a numbered and a bulleted list (whose markers join the
+// document's list when the table is placed), and a numbered list follows each table.
+const std::string& Document(int Pages, bool CellLists = false) {
+    static std::map<std::pair<int, bool>, std::string> cache;
+    std::string& s = cache[{Pages, CellLists}];
     if (!s.empty()) return s;
     s = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Bench</title><style>\n"
         "p { margin: 0.1in 0 } .c1 { font-weight: bold } td p { margin-left: 0.03in }\n"
@@ -35,8 +39,12 @@ const std::string& Document(int Pages) {
                  "and more words to fill the line of the page.</span><sup><a href=\"#n" +
                  std::to_string(page) + "\">" + std::to_string(page) + "</a></sup></p>\n";
         s += "<ul><li><p>one</p><li><p>two</p><ul><li>nested</ul></ul>\n";
-        s += "<table border=1 cellpadding=4><col width=100><tr><td><p>a</p><td bgcolor=yellow><p>b</p>"
-             "<tr><td><p>c</p><td><p>d</p></table>\n";
+        if (CellLists)
+            s += "<table border=1 cellpadding=4><col width=100><tr><td><ol><li>a<li>b</ol><td bgcolor=yellow>"
+                 "<ul><li>b</ul><tr><td><ol><li>c</ol><td><p>d</p></table>\n<ol><li>after<li>table</ol>\n";
+        else
+            s += "<table border=1 cellpadding=4><col width=100><tr><td><p>a</p><td bgcolor=yellow><p>b</p>"
+                 "<tr><td><p>c</p><td><p>d</p></table>\n";
     }
     for (int n = 0; n < Pages; ++n)
         s += "<div id=\"n" + std::to_string(n) + "\"><p class=\"c1\">Note " + std::to_string(n) + "</p></div>\n";
@@ -50,9 +58,9 @@ void Report(benchmark::State& state, size_t Bytes) {
         benchmark::Counter(double(state.iterations()) * double(state.range(0)), benchmark::Counter::kIsRate);
 }
 
-void BM_LoadHTML(benchmark::State& state) {
+void LoadHTML(benchmark::State& state, bool CellLists) {
     rvtest::RVTestRegisterItemKinds();
-    const std::string& html = Document(int(state.range(0)));
+    const std::string& html = Document(int(state.range(0)), CellLists);
     TRVStyle style;
     TRVHTMLReaderProperties props;
     TRVHTMLDocumentLoader loader(&props);
@@ -71,7 +79,14 @@ void BM_LoadHTML(benchmark::State& state) {
     state.counters["items"] = double(items);
     Report(state, html.size());
 }
+
+void BM_LoadHTML(benchmark::State& state) { LoadHTML(state, false); }
 BENCHMARK(BM_LoadHTML)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// Lists in every table's cells and after every table: the time per page stays flat from 30 to
+// 300 pages, and near BM_LoadHTML's.
+void BM_LoadHTMLCellLists(benchmark::State& state) { LoadHTML(state, true); }
+BENCHMARK(BM_LoadHTMLCellLists)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 
 void BM_ReaderAloneBaseline(benchmark::State& state) {
     const std::string& html = Document(int(state.range(0)));

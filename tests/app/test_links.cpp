@@ -5,12 +5,16 @@
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "AppTestUtil.h"
 #include "URLScan.h"
 #include "document/fmxCRVData.h"
 #include "layout/fmxRVClipboardWinFM.h"
 #include "editing/fmxRVLinear.h"
 #include "fmx/Clipboard.h"
+#include "foundation/fmxRVZip.h"
 #include "fmx/Menus.h"
 #include "os/Shell.h"
 #include "style/fmxRVStyle.h"
@@ -426,6 +430,59 @@ TEST(AppLinks, PastedTextIsScanned) {
     e.Paste();
     EXPECT_EQ(LnDump(form).find('['), std::string::npos) << LnDump(form);
     fmx::SetClipboardContent({});
+}
+
+// A typed and a pasted "www." address keep their text as the link's target, and every writer
+// saves them as the web addresses the window opens ("http://" in front), so that other programs
+// follow them to the same page; the e-mail link is saved as it is.
+TEST(AppLinks, TypedAndPastedAddressesAreSavedAsWebAddresses) {
+    TWindowFixture w;
+    TForm1& form = w.Make();
+    TRodoVudaEdit& e = form.Editor();
+    LnKeys(form, "see www.x.org ");
+    fmx::SetClipboardContent({});
+    ASSERT_TRUE(RVOpenClipboard());
+    RVSetClipboardStringW(U16("www.y.org/p or me@x.org"), rvcbfTextW);
+    RVCloseClipboard();
+    e.Paste();
+    fmx::SetClipboardContent({});
+    EXPECT_EQ(LnDump(form), "see [www.x.org>www.x.org] [www.y.org/p>www.y.org/p] or [me@x.org>mailto:me@x.org]");
+    const struct {
+        const char* Format;
+        std::function<bool(rtl::TStream*)> Save;
+        const char* X;
+        const char* Y;
+        const char* Mail;
+    } writers[] = {
+        {"RTF", [&](rtl::TStream* S) { return e.SaveRTFToStream(S, false); }, "HYPERLINK \"http://www.x.org\"",
+         "HYPERLINK \"http://www.y.org/p\"", "HYPERLINK \"mailto:me@x.org\""},
+        {"HTML", [&](rtl::TStream* S) { return e.SaveHTMLToStream(S, String(), rvhtmlspComplete); },
+         "href=\"http://www.x.org\"", "href=\"http://www.y.org/p\"", "href=\"mailto:me@x.org\""},
+        {"Markdown", [&](rtl::TStream* S) { return e.SaveMarkdownToStream(S, String(), false, 65001); },
+         "[www.x.org](<http://www.x.org>)", "[www.y.org/p](<http://www.y.org/p>)", "(<mailto:me@x.org>)"},
+    };
+    for (const auto& wr : writers) {
+        SCOPED_TRACE(wr.Format);
+        rtl::TMemoryStream out;
+        ASSERT_TRUE(wr.Save(&out));
+        const std::string bytes(static_cast<const char*>(out.Memory()), size_t(out.Size()));
+        EXPECT_NE(bytes.find(wr.X), std::string::npos) << bytes;
+        EXPECT_NE(bytes.find(wr.Y), std::string::npos) << bytes;
+        EXPECT_NE(bytes.find(wr.Mail), std::string::npos) << bytes;
+    }
+    // DOCX: the relationships of the links.
+    rtl::TMemoryStream docx;
+    ASSERT_TRUE(e.SaveDocXToStream(&docx, false));
+    rtl::TBytesStream in(std::string(static_cast<const char*>(docx.Memory()), size_t(docx.Size())));
+    TRVZipUnpacker zip;
+    ASSERT_TRUE(zip.OpenZipStream(&in));
+    const Integer rels = zip.IndexOfFile("word/_rels/document.xml.rels");
+    ASSERT_GE(rels, 0);
+    std::unique_ptr<TRVMemoryStream> entry = zip.ExtractFileByIndex(rels);
+    ASSERT_NE(entry, nullptr);
+    const std::string xml(static_cast<const char*>(entry->Memory()), size_t(entry->GetSize()));
+    for (const char* target : {"Target=\"http://www.x.org\"", "Target=\"http://www.y.org/p\"", "Target=\"mailto:me@x.org\""})
+        EXPECT_NE(xml.find(target), std::string::npos) << target << "\n" << xml;
 }
 
 // The context menu shows Remove Hyperlink (and its separator) only on a link; the spelling

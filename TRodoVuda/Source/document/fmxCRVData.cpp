@@ -237,7 +237,7 @@ void TRVDataRootEvents::WriteHyperlink(Integer id, TCustomRVData* RVData, Intege
     if (OnWriteHyperlink)
         OnWriteHyperlink(id, RVData, ItemNo, SaveFormat, Target, Extras);
     else if (item)
-        Target = item->Tag;
+        Target = RVLinkTargetURL(item->Tag);
 }
 
 namespace {

@@ -534,7 +534,9 @@ public:
     virtual void ReadHyperlink(TCustomRVData* RVData, const TRVUnicodeString& Target, const TRVUnicodeString& Extras,
         TRVLoadFormat DocFormat, Integer& StyleNo, TRVTag& ItemTag, TRVUnicodeString& ItemName);
     // Target and Extras cleared; Extras the item's hint as an attribute of SaveFormat unless the
-    // item writes its hint itself; then the handler, or, without one, Target the item's tag.
+    // item writes its hint itself; then the handler, or, without one, Target the address the
+    // item's tag leads to (RVLinkTargetURL: "www.example.org" is written "http://www.example.org",
+    // which is where the program opens it, while the tag keeps the address as typed).
     virtual void WriteHyperlink(Integer id, TCustomRVData* RVData, Integer ItemNo, TRVSaveFormat SaveFormat,
         TRVUnicodeString& Target, TRVUnicodeString& Extras);
     virtual void ReadMergeField(TCustomRVData* RVData, const TRVUnicodeString& FieldName, const TRVUnicodeString& Extras,

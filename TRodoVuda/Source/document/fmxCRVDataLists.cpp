@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/fmxCRVData.h"
-#include "document/fmxRVFReaderImpl.h"
+#include "document/fmxRVListRegistration.h"
 #include "document/fmxRVMarkerSearch.h"
 #include "document/fmxRVNumberedListRemoval.h"
 #include "document/fmxRVSeqItem.h"
@@ -316,6 +316,18 @@ void RVForEachLeafItemInOrder(TCustomRVData* Data, Integer First, Integer Last,
         // The last pushed is walked first.
         for (auto d = subs.rbegin(); d != subs.rend(); ++d) stack.push_back({*d, 0, (*d)->ItemCount()});
     }
+}
+
+void RVAddMarkersOfRangeInList(TCustomRVData* Data, Integer First, Integer Last,
+    const std::function<void(TCustomRVData* Doc, Integer ItemNo, TCustomRVItemInfo* Item)>& OtherLeaf) {
+    // Taken in document order, each marker goes after the one before it, which is registered by
+    // then (or stays out, and keeps this one out with it, when it cannot join).
+    RVForEachLeafItemInOrder(Data, First, Last, [&OtherLeaf](TCustomRVData* Doc, Integer ItemNo, TCustomRVItemInfo* Item) {
+        if (Item->StyleNo == rvsListMarker)
+            Doc->AddMarkerInList(ItemNo);
+        else if (OtherLeaf)
+            OtherLeaf(Doc, ItemNo, Item);
+    });
 }
 
 void RVAddSeqFieldsInList(TCustomRVData* Data, Integer First, Integer Last,

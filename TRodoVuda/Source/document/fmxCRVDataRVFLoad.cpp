@@ -15,6 +15,7 @@
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVSeqItem.h"
 #include "document/fmxRVFReaderImpl.h"
+#include "document/fmxRVListRegistration.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVInputError.h"
 #include "foundation/fmxRVStrFuncs.h"
@@ -101,17 +102,6 @@ bool ParseOptionalInteger(const char*& P, Integer& Value, bool& Present) {
     Present = *P != 0;
     if (!Present) return true;
     return RVParseInteger(P, Value);
-}
-
-// Registers the list markers of Data's items First..Last-1 and of their sub-documents that no
-// list holds yet, in document order. The cells of a table are read before the table is placed,
-// when they keep no list: their markers stay out of it, and so does every marker read after
-// them (an unregistered earlier marker keeps a later one out). Once the table is placed they
-// can register; taken in document order, each goes after the one before it.
-void RegisterMarkersOfRange(TCustomRVData* Data, Integer First, Integer Last) {
-    RVForEachLeafItemInOrder(Data, First, Last, [](TCustomRVData* Doc, Integer ItemNo, TCustomRVItemInfo* Item) {
-        if (Item->StyleNo == rvsListMarker) Doc->AddMarkerInList(ItemNo);
-    });
 }
 
 bool ReadHexOrBytes(const TRVRawByteString& Line, Integer ReadType, TRVRawByteString& Bytes) {
@@ -526,7 +516,7 @@ bool TRVFReader::Read(rtl::TStream* Stream, Integer& Index, bool& FullReformat, 
     // The list the read locked is numbered now (unless an enclosing operation still holds it).
     if (lockedMarkers && FData->GetMarkers(false) == lockedMarkers) {
         try {
-            if (gMarkersWithoutList != markersWithoutList) RegisterMarkersOfRange(FData, startIndex, FIndex);
+            if (gMarkersWithoutList != markersWithoutList) RVAddMarkersOfRangeInList(FData, startIndex, FIndex);
         } catch (...) {
             rtl::InputFailureOnly();
             ok = false;

@@ -124,25 +124,3 @@ private:
 };
 
 
-// Sequence fields entering a document while a read runs. The read names the list whose new
-// fields wait (RVSetDeferredSeqList, which answers the list named before); AddSeqInList leaves
-// such fields out, and the read adds them at its end with RVAddSeqFieldsInList: the fields of
-// items First..Last-1 of Data and of their sub-documents, in document order, after the nearest
-// earlier field of the list, numbered once. A long read thus needs no search back from every
-// field, and fields in the cells of a table that is not placed yet land in their place.
-class TRVSeqList;
-// MayHold, when given, is asked about Data's own items First..Last-1 that are not text: an item
-// it answers false for holds no such field, nor do its documents, which are not walked.
-TRVSeqList* RVDeferredSeqList();
-TRVSeqList* RVSetDeferredSeqList(TRVSeqList* List);
-void RVAddSeqFieldsInList(TCustomRVData* Data, Integer First, Integer Last,
-                          const std::function<bool(const TCustomRVItemInfo* Item)>& MayHold = {});
-
-// Calls Visit(Doc, ItemNo, Item) for every item of Data's items First..Last-1 and of their
-// sub-documents, in document order, that is not text and holds no documents itself (fields,
-// list markers, pictures, ...). The first sub-document of an item is walked first; an item that
-// answers a document again ends its list of documents there. Enter, when given, is asked about
-// Data's own items that are not text: one it answers false for is passed over with its documents.
-void RVForEachLeafItemInOrder(TCustomRVData* Data, Integer First, Integer Last,
-                              const std::function<void(TCustomRVData* Doc, Integer ItemNo, TCustomRVItemInfo* Item)>& Visit,
-                              const std::function<bool(const TCustomRVItemInfo* Item)>& Enter = {});

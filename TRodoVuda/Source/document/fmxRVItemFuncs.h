@@ -3,6 +3,7 @@
 
 #include "document/fmxCRVData.h"
 #include "document/fmxRVItem.h"
+#include "foundation/fmxRVFileFuncs.h"
 #include "style/fmxRVRTFSave.h"
 
 // A text item: a run of a text style (StyleNo >= 0); other items have negative style numbers.
@@ -18,13 +19,14 @@ inline bool IsValidItemNo(TCustomRVData* RVData, Integer ItemNo) {
 }
 
 // The target and the extra attributes of the hyperlink of Item (item ItemNo of D) written in
-// Format: what the root events answer, or the item's tag without events.
+// Format: what the root events answer, or without events the address the item's tag leads to
+// (RVLinkTargetURL, as the events answer without a handler).
 inline void RVJumpTarget(TRVDataRootEvents* Events, TCustomRVData* D, Integer ItemNo, TCustomRVItemInfo* Item,
     TRVSaveFormat Format, TRVUnicodeString& Target, TRVUnicodeString& Extras) {
     if (Events)
         Events->WriteHyperlink(Item->JumpID + D->FirstJumpNo(), D, ItemNo, Format, Target, Extras);
     else
-        Target = Item->Tag;
+        Target = RVLinkTargetURL(Item->Tag);
 }
 
 // The hyperlink of Item (item ItemNo of D) as written in Format (RTF, DOCX): its address, its

@@ -349,6 +349,7 @@ Integer TRVGraphicItemInfo::GetRVFExtraPropertyCount() const {
     if (!ImageFileName.empty()) ++n;
     if (!Alt.empty()) ++n;
     if (!FSmoothScaling) ++n;
+    if (!MissingPictureLocation.empty()) ++n;
     return n;
 }
 
@@ -364,6 +365,16 @@ void TRVGraphicItemInfo::SaveRVFExtraProperties(rtl::TStream* Stream) {
     if (!ImageFileName.empty()) RVWriteExtraStrProperty(Stream, rvespImageFileName, ImageFileName);
     if (!Alt.empty()) RVWriteExtraStrProperty(Stream, rvespAlt, Alt);
     if (!FSmoothScaling) RVWriteExtraIntProperty(Stream, rvepSmoothScaling, 0);
+    // A name of its own that no numbered property has: readers that do not know it pass the line
+    // over, and the placeholder stands as a picture for them.
+    if (!MissingPictureLocation.empty())
+        RVWriteCustomStrProperty(Stream, kMissingLocationProperty, MissingPictureLocation);
+}
+
+bool TRVGraphicItemInfo::SetExtraCustomProperty(const TRVRawByteString& PropName, const TRVUnicodeString& Value) {
+    if (PropName != kMissingLocationProperty) return TRVRectItemInfo::SetExtraCustomProperty(PropName, Value);
+    MissingPictureLocation = Value;
+    return true;
 }
 
 void TRVGraphicItemInfo::SaveRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,

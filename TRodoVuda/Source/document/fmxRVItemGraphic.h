@@ -33,7 +33,9 @@ public:
     // The location of a picture that could not be loaded (a file that is missing), shown as the
     // style sheet's placeholder; empty for a picture of its own. The HTML and Markdown writers
     // refer to this location again instead of writing the placeholder out as a picture, so the
-    // reference outlives the save. A new picture given to the item clears it.
+    // reference outlives the save. RVF keeps it (a "missinglocation=" property line), so it
+    // travels with the item through copy, paste, drag and drop and RVF files. A new picture given
+    // to the item clears it.
     TRVUnicodeString MissingPictureLocation;
 
     // ---- properties
@@ -116,6 +118,9 @@ public:
     void ConvertToDifferentUnits(TRVStyle* RVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits, bool Recursive) override;
     Integer GetRVFExtraPropertyCount() const override;
     void SaveRVFExtraProperties(rtl::TStream* Stream) override;
+    // The property line of MissingPictureLocation ("missinglocation=").
+    bool SetExtraCustomProperty(const TRVRawByteString& PropName, const TRVUnicodeString& Value) override;
+    static constexpr const char* kMissingLocationProperty = "missinglocation";
 
     // The thumbnail cache dropped this item: the thumbnail goes.
     void FreeThumbnailForCache() override;

@@ -731,7 +731,7 @@ void TMarkdownWriter::HandleHyperlink(Integer ItemNo, TCustomRVItemInfo* Item) {
         if (Events)
             Events->WriteHyperlink(Item->JumpID + D->FirstJumpNo(), D, ItemNo, rvsfMarkdown, target, title);
         else
-            target = Item->Tag, title = Item->Hint;
+            target = RVLinkTargetURL(Item->Tag), title = Item->Hint;
         if (!target.empty()) {
             if (!PercentEncoded) target = RVEncodeURLChars(target);
             target = TRVMarkdownSavingData::Encode(target, true);

@@ -159,10 +159,14 @@ bool RVDeleteFile(const String& FileName) {
     return ::unlink(rtl::UTF8Encode(FileName).c_str()) == 0;
 }
 
+String RVLinkTargetURL(const String& Target) {
+    return Target.rfind(u"www.", 0) == 0 ? u"http://" + Target : Target;
+}
+
 bool RVOpenURL(const String& S) {
     String Target = S;
     if (RVIsURL(S) || !RVIsEmailAddress(S)) {
-        if (S.rfind(u"www.", 0) == 0) Target = u"http://" + S;
+        Target = RVLinkTargetURL(S);
     } else {
         Target = u"mailto:" + S;
     }

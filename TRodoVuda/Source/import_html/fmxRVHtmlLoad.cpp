@@ -7,6 +7,7 @@
 #include "document/fmxRVBack.h"
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemGraphic.h"
+#include "document/fmxRVListRegistration.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVDocParams.h"
 #include "foundation/fmxRVColorFuncs.h"
@@ -2467,7 +2468,15 @@ void TRVHTMLDocumentLoader::DoTableEnd(TRVTagInfo* TagInfo) {
     FClearRight = t->ClearRight;
     FContentPosition = rvhtmlcpNewPara;
     TRVUnicodeString text;
-    AddItem(text, t->Table.release());
+    TRVTableItemInfo* placed = t->Table.release();
+    AddItem(text, placed);
+    // The cells were filled while the table stood in no document, so their list markers joined
+    // no list (and every marker after them waits behind them). Placed in the target document,
+    // they join its list now; a table placed in a cell of a table still being built joins with
+    // the outermost one.
+    if (!FInCell && FInsertPoint > 0 && FInsertPoint <= FRVData->ItemCount() &&
+        FRVData->GetItem(FInsertPoint - 1) == placed)
+        RVAddMarkersOfRangeInList(FRVData, FInsertPoint - 1, FInsertPoint);
     FContentPosition = rvhtmlcpNewPara;
     FReader->Context().SetHasContent();
 }

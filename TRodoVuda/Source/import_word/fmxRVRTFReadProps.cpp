@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "document/fmxRVDocParams.h"
-#include "document/fmxRVFReaderImpl.h"
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemRects.h"
+#include "document/fmxRVListRegistration.h"
 #include "document/fmxRVNote.h"
 #include "foundation/fmxRVFuncs.h"
 #include "foundation/fmxRVStrFuncs.h"
@@ -623,9 +623,8 @@ void TRVRTFReaderProperties::NumberTableFields(TCustomRVData* Doc, Integer ItemN
     // same way, in document order (until they do, no marker after them could join it either: a
     // marker waits behind an earlier one that is not in the list, and every list from the table
     // on showed no numbers), and the notes' labels take the numbers just given.
-    RVForEachLeafItemInOrder(Doc, ItemNo, ItemNo + 1, [labels](TCustomRVData* D, Integer I, TCustomRVItemInfo* Item) {
-        if (Item->StyleNo == rvsListMarker) D->AddMarkerInList(I);
-        else if (labels) RefreshNoteLabels(Item);
+    RVAddMarkersOfRangeInList(Doc, ItemNo, ItemNo + 1, [labels](TCustomRVData*, Integer, TCustomRVItemInfo* Item) {
+        if (labels) RefreshNoteLabels(Item);
     });
 }
 
