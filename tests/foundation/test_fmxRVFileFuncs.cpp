@@ -187,10 +187,13 @@ TEST(RVFileFuncs, OpenURLAddsSchemes) {
     EXPECT_TRUE(RVOpenURL(u"https://example.com/a?b=c"));
     EXPECT_TRUE(RVOpenURL(u"mailto:x@y.z"));
     EXPECT_TRUE(RVOpenURL(u"FTP://files.example.com/pub"));
-    EXPECT_FALSE(RVOpenURL(u"WWW.example.com"));  // only lower-case "www." gets a scheme
+    // URL detection takes "www." and "ftp." in any case: so does opening.
+    EXPECT_TRUE(RVOpenURL(u"WWW.example.com"));
+    EXPECT_TRUE(RVOpenURL(u"ftp.example.com/pub"));
     const std::vector<String> Expected = {u"mailto:someone@example.com", u"http://www.example.com",
                                           u"https://example.com/a?b=c", u"mailto:x@y.z",
-                                          u"FTP://files.example.com/pub"};
+                                          u"FTP://files.example.com/pub", u"http://WWW.example.com",
+                                          u"ftp://ftp.example.com/pub"};
     EXPECT_EQ(Spy.Opened, Expected);
 }
 

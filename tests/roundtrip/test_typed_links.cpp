@@ -38,8 +38,9 @@ struct TTypedLink {
 const TTypedLink kTypedLinks[] = {
     {"www.example.org", "http://www.example.org"},
     {"www.example.org/page#part", "http://www.example.org/page#part"},
-    // Only a lower-case "www." is taken for a web address, when the window opens a link too.
-    {"WWW.Example.org", "WWW.Example.org"},
+    // Typed with Caps Lock, or an "ftp." server: URL detection makes links of them too.
+    {"WWW.Example.org", "http://WWW.Example.org"},
+    {"ftp.example.org/pub", "ftp://ftp.example.org/pub"},
     {"www.example.org/a?b=c", "http://www.example.org/a?b=c"},
     {"http://www.example.org/full", "http://www.example.org/full"},
     {"https://example.org/secure", "https://example.org/secure"},

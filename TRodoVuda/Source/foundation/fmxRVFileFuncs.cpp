@@ -160,7 +160,21 @@ bool RVDeleteFile(const String& FileName) {
 }
 
 String RVLinkTargetURL(const String& Target) {
-    return Target.rfind(u"www.", 0) == 0 ? u"http://" + Target : Target;
+    // An address typed without its scheme, in any case, as URL detection takes it (a capital
+    // "WWW." typed with Caps Lock is a web address too): "www." leads to the web, "ftp." to a
+    // file server. Anything else is a target of its own.
+    auto startsWith = [&Target](const char16_t* Prefix) {
+        for (size_t i = 0; Prefix[i]; ++i) {
+            if (i >= Target.size()) return false;
+            char16_t c = Target[i];
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+            if (c != Prefix[i]) return false;
+        }
+        return true;
+    };
+    if (startsWith(u"www.")) return u"http://" + Target;
+    if (startsWith(u"ftp.")) return u"ftp://" + Target;
+    return Target;
 }
 
 bool RVOpenURL(const String& S) {

@@ -38,13 +38,13 @@ bool RVIsURL(const String& S);
 bool RVIsEmailAddress(const String& S);
 // Deletes the file (not a folder); true on success.
 bool RVDeleteFile(const String& FileName);
-// The address a link's target leads to: a target that starts with "www." (lower case: a web
-// address written without its scheme, which is how URL detection keeps a typed one) gets
-// "http://" in front; any other target (with a scheme, "mailto:", a file name, "#anchor") is
+// The address a link's target leads to: a target that starts with "www." or "ftp." in any case
+// (an address written without its scheme, which is how URL detection keeps a typed one) gets
+// "http://" or "ftp://" in front; any other target (with a scheme, "mailto:", a file name, "#anchor") is
 // answered unchanged. Opening a link and writing one into a file both go through it, so a saved
 // link leads where the program's own link leads.
 String RVLinkTargetURL(const String& Target);
-// Opens a link with the desktop's handler: "www." gets "http://" in front, an e-mail address
+// Opens a link with the desktop's handler: "www." gets "http://" in front ("ftp.", "ftp://"), an e-mail address
 // "mailto:". Only http, https, ftp and mailto links are opened; answers false for anything else
 // and when the handler does not take it.
 bool RVOpenURL(const String& S);
