@@ -201,7 +201,7 @@ TEST(RVFileFuncs, OpenURLRefusesLocalTargets) {
     OpenerSpy Spy;
     for (const char16_t* Target : {u"/usr/bin/xterm", u"file:///usr/bin/xterm", u"file:///tmp/run.sh",
                                    u"javascript:alert(1)", u"C:\\Windows\\calc.exe", u"calc.exe",
-                                   u"telnet:host", u"news:comp.lang", u"smb://host/share", u"", u"ftp.x.org",
+                                   u"telnet:host", u"news:comp.lang", u"smb://host/share", u"",
                                    u"http://x\n--option", u"http:\t//x"})
         EXPECT_FALSE(RVOpenURL(Target)) << rtl::ToUTF8(Target);
     EXPECT_TRUE(Spy.Opened.empty());

@@ -437,16 +437,21 @@ void TCustomRVFormattedData::AdjustChildrenCoords(TRVFMXCanvas* RVCanvas) {
     if (GetFlags().Contains(rvflShareContents) || State.Contains(rvstDoNotMoveChildren) || !GetParentControl())
         return;
     // Children live in the root control (controls of items read from a file) or in its
-    // document area (inserted controls and the editors of table cells).
+    // document area (inserted controls and the editors of table cells). The area always holds
+    // the shapes the view draws over the document (the caret, the drop caret, resize handles),
+    // which are never stored and which no item places: they do not count.
     if (fmx::TControl* holder = RVGetParentForChildControls(this)) {
-        auto holds = [](fmx::TControl* H) {
-            const auto& children = H->Controls();
-            return std::any_of(children.begin(), children.end(),
-                [](fmx::TControl* c) { return dynamic_cast<fmx::TScrollContent*>(c) == nullptr; });
-        };
+        const auto& children = holder->Controls();
+        const bool holderHolds = std::any_of(children.begin(), children.end(),
+            [](fmx::TControl* c) { return dynamic_cast<fmx::TScrollContent*>(c) == nullptr; });
         auto* control = dynamic_cast<TCustomRVControl*>(holder);
         fmx::TControl* area = control ? control->GetParentForChildControls() : nullptr;
-        if (!holds(holder) && (!area || area == holder || !holds(area))) return;
+        auto areaHolds = [area, holder] {
+            if (!area || area == holder) return false;
+            const auto& placed = area->Controls();
+            return std::any_of(placed.begin(), placed.end(), [](fmx::TControl* c) { return c->Stored(); });
+        };
+        if (!holderHolds && !areaHolds()) return;
     }
     TRVCoord ox = 0, oy = 0;
     GetOriginForInsertedControls(ox, oy);

@@ -165,7 +165,7 @@ void RunCopy(const QString& Work) {
         return;
     }
     Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
-    Sleep(500);
+    Settle();
     std::string targets;
     Check(ReadClipboard(QStringLiteral("TARGETS"), targets), name + ": xclip lists what the clipboard offers");
     for (const char* target : {"text/rtf", "application/rtf"}) {
@@ -198,7 +198,7 @@ void RunPaste(const QString& Work, const char* Target) {
     Check(offer.Offer(QStringLiteral(RV_TEST_DATA_DIR "/app/keys/clipboard-lo.rtf"), QString::fromLatin1(Target)),
         name + ": xclip offers LibreOffice's RTF");
     Keys({QStringLiteral("ctrl+v")});
-    Sleep(1000);
+    Settle();
     offer.Stop();
     Check(p.Save(), name + ": Ctrl+S saved the letter");
     Check(p.Exit(), name + ": Alt+F4 closed the program");

@@ -99,7 +99,7 @@ std::string Typed(std::string Text, const std::string& Word) {
 void ClickAway(TProgram& P) {
     const QRect w = P.WindowGeometry();
     Click(QPoint(w.left() + w.width() / 2, w.bottom() - 60));
-    Sleep(300);
+    Settle();
 }
 
 void CheckClick(TProgram& P, const TFixture& F, int Zoom, const TAligned& C) {
@@ -118,7 +118,7 @@ void CheckClick(TProgram& P, const TFixture& F, int Zoom, const TAligned& C) {
     // Just right of the word, inside its cell.
     const int gap = std::max(3, Zoom * 6 / 100);
     Click(QPoint(std::min(word.right() + gap, cell.right() - 2), word.center().y()));
-    Sleep(300);
+    Settle();
     // The caret blinks: several looks, each with the word where it was and the borders whole.
     QRect moved;
     int leastInked = inked;
@@ -134,11 +134,11 @@ void CheckClick(TProgram& P, const TFixture& F, int Zoom, const TAligned& C) {
     Check(leastInked == inked, name + ": with the caret in the cell its borders keep their pixels (" +
                                    std::to_string(leastInked) + " of " + std::to_string(inked) + " dark)");
     Type("gg");
-    Sleep(300);
+    Settle();
     const std::string typed = P.Save() ? SavedTableText(P.File) : "(not saved)";
     Check(typed == Typed(F.Original, C.Word), name + ": the click and \"gg\" typed give \"" + C.Word + "gg\" (" + typed + ")");
     Keys({QStringLiteral("ctrl+z")});
-    Sleep(400);
+    Settle();
     ClickAway(P);
 }
 
@@ -151,13 +151,13 @@ void RunZoomedClicks(const TFixture& F) {
     // Room for the table at 300 %, the whole window on the screen.
     Xdotool({QStringLiteral("windowmove"), p.WindowId(), QStringLiteral("0"), QStringLiteral("0")});
     Xdotool({QStringLiteral("windowsize"), p.WindowId(), QStringLiteral("1280"), QStringLiteral("1000")});
-    Sleep(800);
+    Settle();
     int current = 100;
     for (int zoom : {50, 75, 100, 150, 200, 300}) {
         ChooseZoom(p, current, zoom);
         // The caret away from the table.
         Keys({QStringLiteral("ctrl+Home")});
-        Sleep(300);
+        Settle();
         for (const TAligned& c : F.Cells) CheckClick(p, F, zoom, c);
     }
     const std::string last = p.Save() ? SavedTableText(p.File) : "(not saved)";
