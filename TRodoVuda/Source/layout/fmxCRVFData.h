@@ -215,6 +215,7 @@ public:
         TRVFMXCanvas* Canvas = nullptr;
         TRVUnicodeString Display;
         std::unique_ptr<TRVTextPieceWidths> Pieces;
+        Integer Units = 0;  // the first units of Display that Pieces measures (a long text's window)
     };
     TNextPieces NextPieces;
 

@@ -21,6 +21,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVFontCache.h"
+#include "layout/fmxRVLayoutFuncs.h"
 #include "document/fmxRVFormatPass.h"
 #include "layout/fmxRVLayoutCheck.h"
 
@@ -221,6 +222,8 @@ void ShapeItemsAhead(TCustomRVFormattedData& D, TRVShapeAhead& ahead, Integer Fi
         const TSelected* it = &selected[std::size_t(at)];
         if (it->Font < 0) continue;
         const TRVUnicodeString& text = D.GetItemTextW(i);
+        // A long text is shaped by the pass in windows, never whole.
+        if (text.size() > std::size_t(RVLongTextUnits())) continue;
         // The display text differs only in capitals, a shown soft hyphen or a non-breaking
         // hyphen (drawn as a hyphen); otherwise it is the text.
         if (!it->IsSymbolFont && (it->AllCaps || HasHyphenChars(text))) {

@@ -35,10 +35,15 @@
 
 namespace {
 
+Integer LongTextUnits = RVLongTextUnitsDefault;
 
 bool IsFixedHeight(TRVLineSpacingType T) { return T == rvlsLineHeightAtLeast || T == rvlsLineHeightExact; }
 
 }  // namespace
+
+Integer RVLongTextUnits() { return LongTextUnits; }
+
+void RVSetLongTextUnits(Integer Units) { LongTextUnits = std::max<Integer>(Units, 1); }
 
 // ================================================================ text styles
 
@@ -145,11 +150,15 @@ private:
 
     // Widths of pieces of the display text on the canvas they were made for; made on first use
     // (the text is measured as a whole once, and every prefix a fit search probes is answered
-    // from that) and made again when the style selection leaves another canvas selected.
+    // from that) and made again when the style selection leaves another canvas selected. A
+    // text longer than RVLongTextUnits is measured from windows of it instead: the one from
+    // PiecesBase to PiecesEnd, made again from the read position when a piece reaches past it.
     std::unique_ptr<TRVTextPieceWidths> Pieces;
     TRVFMXCanvas* PiecesCanvas = nullptr;
+    Integer PiecesBase = 0, PiecesEnd = 0;
 
-    TRVTextPieceWidths& PieceWidths();
+    // The widths of pieces that cover the display text from the read position to End.
+    TRVTextPieceWidths& PieceWidths(Integer End);
 
     // Width of N characters of the display text from the read position, at the measuring scale.
     TRVCoord MeasureRaw(Integer N);
@@ -180,26 +189,31 @@ private:
     void NumberJumps();
 };
 
-TRVTextPieceWidths& TItemFormatter::PieceWidths() {
+TRVTextPieceWidths& TItemFormatter::PieceWidths(Integer End) {
     TRVFormattingState::TNextPieces& next = S.NextPieces;
     if (!Pieces && next.Pieces && next.ItemNo == ItemNo && next.Canvas == S.Canvas &&
         next.TextStyleNo == S.TextStyleNo && next.BiDiMode == S.BiDiMode &&
         next.IgnoreSpecialChars == S.IgnoreSpecialChars && next.Display == Display) {
         Pieces = std::move(next.Pieces);
         PiecesCanvas = S.Canvas;
+        PiecesBase = 0;
+        PiecesEnd = next.Units;
     }
-    if (!Pieces || PiecesCanvas != S.Canvas) {
-        Pieces = GI->MeasureTextPieces(S.Canvas, Display.data(), static_cast<Integer>(Display.size()), BiDi(),
+    if (!Pieces || PiecesCanvas != S.Canvas || Pos < PiecesBase || End > PiecesEnd) {
+        const Integer n = static_cast<Integer>(Display.size());
+        PiecesBase = n > RVLongTextUnits() ? Pos : 0;
+        PiecesEnd = n > RVLongTextUnits() ? RVTextWindowEnd(Display, Pos, End - Pos) : n;
+        Pieces = GI->MeasureTextPieces(S.Canvas, Display.data() + PiecesBase, PiecesEnd - PiecesBase, BiDi(),
             S.IgnoreSpecialChars);
         PiecesCanvas = S.Canvas;
     }
     return *Pieces;
 }
 
-TRVCoord TItemFormatter::MeasureRaw(Integer N) { return N <= 0 ? 0 : PieceWidths().Width(Pos, N); }
+TRVCoord TItemFormatter::MeasureRaw(Integer N) { return N <= 0 ? 0 : PieceWidths(Pos + N).Width(Pos - PiecesBase, N); }
 
 TRVCoord TItemFormatter::MeasureRawNear(Integer N, TRVCoord Near) {
-    return N <= 0 ? 0 : PieceWidths().WidthNear(Pos, N, Near);
+    return N <= 0 ? 0 : PieceWidths(Pos + N).WidthNear(Pos - PiecesBase, N, Near);
 }
 
 bool TItemFormatter::PrevShownIsListMarker() {
@@ -389,15 +403,20 @@ bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength,
                     D.AreSpecialCharactersShown(), false, S.IgnoreSpecialChars);
                 TRVCoord w;
                 if (disp.size() == t.size()) {
-                    std::unique_ptr<TRVTextPieceWidths> pieces = GI->MeasureTextPieces(S.Canvas, disp.data(),
-                        static_cast<Integer>(disp.size()), BiDi(), S.IgnoreSpecialChars);
+                    // A long text: its first window (which its own formatting starts with).
+                    const Integer units = static_cast<Integer>(disp.size()) > RVLongTextUnits()
+                                              ? RVTextWindowEnd(disp, 0, len)
+                                              : static_cast<Integer>(disp.size());
+                    std::unique_ptr<TRVTextPieceWidths> pieces =
+                        GI->MeasureTextPieces(S.Canvas, disp.data(), units, BiDi(), S.IgnoreSpecialChars);
                     // For the run's last item only whether the run fits counts: far from the
                     // rest of the line its width may be estimated (see WidthNear).
                     w = i == endItem ? pieces->WidthNear(0, len, RVToRefCanvasScale(S.UseFormatCanvas, remaining))
                                      : pieces->Width(0, len);
                     // The whole text is shaped now: the item's own formatting measures with it.
                     if (isNext)
-                        S.NextPieces = {i, st, S.BiDiMode, S.IgnoreSpecialChars, S.Canvas, std::move(disp), std::move(pieces)};
+                        S.NextPieces = {i, st, S.BiDiMode, S.IgnoreSpecialChars, S.Canvas, std::move(disp),
+                            std::move(pieces), units};
                 } else {
                     const TRVUnicodeString head = RVPrepareDisplayText(t.substr(0, len),
                         fi->StyleEx().Contains(rvfsAllCaps), false, D.AreSpecialCharactersShown(), false,
