@@ -220,7 +220,11 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& text) {
         LaterSetBackLiveSpellingTo(itemNo, 0, true);
     }
 
-    if (CalculateParaSectionMinWidthDef(itemNo) > DocumentWidth + kCoordTolerance) {
+    // The whole document is formatted again only when the line's section now needs more than
+    // the document's width, as a full formatting would make it: text in a wrapping paragraph
+    // needs none (a word longer than the line is cut at its end), so a key that lengthens a
+    // long word reformats its paragraph only and measures nothing more.
+    if (CalculateParaSectionWidthNeeded(itemNo) > DocumentWidth + kCoordTolerance) {
         Format_(false, true, false, 0, GetFormatCanvas(), nullptr, false, false, false, false, false);
         Invalidate();
     } else {
@@ -478,7 +482,8 @@ void TRVEditRVData::FinalizeTextInsertion(TRVTextInsertion& T) {
     const Integer last = ItemCount() - 1;
     F = std::clamp(F, 0, std::max(last, 0));
     L = std::clamp(L, F, std::max(last, 0));
-    bool full = T.FullReformat || CalculateMinItemsWidthPlusEx(F, L) > DocumentWidth + kCoordTolerance;
+    // As for a typed key: only what a full formatting would widen the document to counts.
+    bool full = T.FullReformat || CalculateItemsWidthNeeded(F, L) > DocumentWidth + kCoordTolerance;
     if (T.LastDI < T.FirstDI) {
         // No layout before the change: the whole document.
         Format_(false, true, false, 0, GetFormatCanvas(), nullptr, false, false, false, false, false);
