@@ -136,6 +136,31 @@ void BM_TypingWord(benchmark::State& state) {
 }
 BENCHMARK(BM_TypingWord)->Arg(3)->Arg(600)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// Keys typed at the end of one paragraph of Arg characters ("word " repeated: a text file of one
+// line), beside the same keys at the end of a paragraph of 1,000: what a key costs in a paragraph
+// of megabytes (the paragraph is laid out again at each key).
+void BM_TypingAtLongParagraphEnd(benchmark::State& state) {
+    TEditorBenchDocument doc(1, false);
+    TRVEditRVData* d = doc.Editor->Data();
+    std::u16string text;
+    while (text.size() < std::size_t(state.range(0))) text += u"word ";
+    d->Clear();
+    d->AddNL(text, 0, 0);
+    doc.Editor->Format();
+    std::vector<double> times;
+    for (auto _ : state) {
+        doc.PlaceCaret(0, Integer(d->GetItemTextW(0).size()) + 1);
+        for (int i = 0; i < 10; ++i) {
+            Char c = u"abcdefghij"[i];
+            const auto t0 = std::chrono::steady_clock::now();
+            d->KeyPress(c);
+            times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    ReportKeyTimes(state, times, d);
+}
+BENCHMARK(BM_TypingAtLongParagraphEnd)->Arg(1000)->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The baseline: the caret paragraph reformatted alone, as each keystroke does.
 void BM_ReformatCaretParagraph(benchmark::State& state) {
     TDocument& doc = Document(static_cast<int>(state.range(0)));

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "document/fmxRVItemBreaks.h"
@@ -117,7 +118,10 @@ private:
 
     // ---- the text item being placed
     Integer StyleNo = 0;
-    TRVUnicodeString Display;  // display text, same length as the item text
+    // The display text, of the same length as the item's text: the item's text itself, or
+    // DisplayOwned when it differs (capitals, shown hyphens).
+    std::u16string_view Display;
+    TRVUnicodeString DisplayOwned;
     Integer Pos = 0;           // 0-based read position
     bool FromNewLine = false;  // the item begins a line as displayed
     bool WrapBefore = false;   // the text item before broke the line at its end (S.WrapAfterItem)
@@ -518,9 +522,14 @@ void TItemFormatter::FormatText(const TRVUnicodeString& Text) {
     StyleNo = D.GetActualStyle(Item);
     Reselect();
     TFontInfo* fi = Style->TextStyles()->GetItem(StyleNo);
-    Display = RVPrepareDisplayText(Text, fi->StyleEx().Contains(rvfsAllCaps), false, D.AreSpecialCharactersShown(),
-        false, S.IgnoreSpecialChars);
-    if (Display.size() != Text.size()) Display = Text;  // positions must refer to both
+    // The display text differs from the text only in capitals and hyphens: otherwise the item's
+    // own text is read, not copied (a paragraph of megabytes is laid out again at each key).
+    const bool allCaps = fi->StyleEx().Contains(rvfsAllCaps);
+    Display = Text;
+    if (!S.IgnoreSpecialChars && (allCaps || RVHasHyphenChars(Text))) {
+        DisplayOwned = RVPrepareDisplayText(Text, allCaps, false, D.AreSpecialCharactersShown(), false, false);
+        if (DisplayOwned.size() == Text.size()) Display = DisplayOwned;  // positions must refer to both
+    }
     if (Display.empty()) {
         FormatEmpty();
         return;

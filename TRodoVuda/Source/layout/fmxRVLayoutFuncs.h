@@ -41,6 +41,15 @@ inline constexpr Integer RVLongTextUnitsDefault = 32768;
 Integer RVLongTextUnits();
 void RVSetLongTextUnits(Integer Units);
 
+// Whether T holds a soft hyphen or a non-breaking hyphen: without them (and without capitals
+// for display) a text item's display text is its text. The loop is written so that the
+// compiler compares many units at once (every character of a document is looked at).
+inline bool RVHasHyphenChars(std::u16string_view T) {
+    unsigned found = 0;
+    for (const char16_t c : T) found |= unsigned(c == 0x00AD) | unsigned(c == 0x2011);
+    return found != 0;
+}
+
 // The end of the window of Text that starts at From and holds at least Need units (Need <= the
 // units after From): RVLongTextUnits() units, or twice Need when that is more, moved past a
 // low surrogate so that no pair is cut; the end of the text when the window would reach it.
