@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -367,9 +368,17 @@ bool TForm1::LoadDocumentFrom(const String& FileName, const String& DisplayName,
     // with the window's reader settings and headers and footers, so that one that does not open
     // leaves the window's document, name, format, caption, "Modified" and undo history as they
     // were; only then is it read into the window, from the same bytes with the same settings.
+    // A reader that runs out of memory answers false as for a damaged file: the guard that
+    // caught the failure counts it, and the message says what failed.
+    auto read = [&](TRodoVudaEdit& Edit) {
+        const unsigned long memoryFailures = rtl::OutOfMemoryFailures();
+        const bool ok = DocRead(Edit, format, bytes, source, basePath, encoding, lineBreak, reason);
+        if (!ok && rtl::OutOfMemoryFailures() != memoryFailures) reason = u"not enough memory";
+        return ok;
+    };
     if (!holdsNewDocument()) {
         TDocStaging staging(*FEditor, *FStyle);
-        if (!DocRead(staging.Edit, format, bytes, source, basePath, encoding, lineBreak, reason)) {
+        if (!read(staging.Edit)) {
             ShowError(failureMessage(staging.Edit.RTFReadProperties()));
             return false;
         }
@@ -387,7 +396,7 @@ bool TForm1::LoadDocumentFrom(const String& FileName, const String& DisplayName,
             explicit TOpening(bool& F) : Flag(F) { Flag = true; }
             ~TOpening() { Flag = false; }
         } opening(FOpeningFile);
-        ok = DocRead(*FEditor, format, bytes, source, basePath, encoding, lineBreak, reason);
+        ok = read(*FEditor);
     }
     if (!ok) {
         // The window held a new document (or, against all odds, the same bytes did not open
@@ -399,7 +408,16 @@ bool TForm1::LoadDocumentFrom(const String& FileName, const String& DisplayName,
         ShowError(message);
         return false;
     }
-    FEditor->Format();
+    try {
+        FEditor->Format();
+    } catch (const std::bad_alloc&) {
+        // Laying the document out needed more memory than there is: the window becomes a new
+        // document, as after a failed reading.
+        FEditor->SetModified(false);
+        New();
+        ShowError(u"Cannot open " + DisplayName + u": not enough memory.");
+        return false;
+    }
     FFile.FileName = FileName;
     FFile.DisplayName = DisplayName;
     FFile.Format = format;

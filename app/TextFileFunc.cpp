@@ -125,22 +125,23 @@ bool IsTextCharacter(char16_t C) {
 
 }  // namespace
 
-bool IsTextContent(std::string_view Bytes) {
-    const TTextEncoding encoding = DetectTextEncoding(Bytes);
-    if (encoding == teWindows1252) {
+namespace {
+
+// Whether Bytes, whose encoding is Encoding and which decode to Text, hold text only.
+bool IsTextOf(std::string_view Bytes, TTextEncoding Encoding, const String& Text) {
+    if (Encoding == teWindows1252) {
         // The five bytes that code page 1252 leaves undefined, and the control characters.
         for (unsigned char b : Bytes)
             if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D || !IsTextCharacter(char16_t(b)))
                 return false;
         return true;
     }
-    if ((encoding == teUTF16LE || encoding == teUTF16BE) && Bytes.size() % 2) return false;
-    const String text = DecodeText(Bytes, encoding);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
+    if ((Encoding == teUTF16LE || Encoding == teUTF16BE) && Bytes.size() % 2) return false;
+    for (size_t i = 0; i < Text.size(); ++i) {
+        const char16_t c = Text[i];
         if (!IsTextCharacter(c)) return false;
         if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+            if (i + 1 >= Text.size() || Text[i + 1] < 0xDC00 || Text[i + 1] > 0xDFFF) return false;
             ++i;
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
             return false;
@@ -149,20 +150,28 @@ bool IsTextContent(std::string_view Bytes) {
     return true;
 }
 
+}  // namespace
+
+bool IsTextContent(std::string_view Bytes) {
+    const TTextEncoding encoding = DetectTextEncoding(Bytes);
+    return IsTextOf(Bytes, encoding, encoding == teWindows1252 ? String() : DecodeText(Bytes, encoding));
+}
+
 bool LoadTextFileFromStream(TCustomRodoVuda& Editor, rtl::TStream* Stream, TTextEncoding& Encoding,
     TTextLineBreak* LineBreak) {
     Encoding = teANSI;
     if (LineBreak) *LineBreak = tlbLF;
     try {
         Stream->SetPosition(0);
-        const std::string bytes = Stream->ReadRemainingBytes();
-        // Binary bytes are never shown as text (and so never written back as text).
-        if (!IsTextContent(bytes)) return false;
+        std::string bytes = Stream->ReadRemainingBytes();
         const TTextEncoding detected = DetectTextEncoding(bytes);
+        // The text is decoded once and handed to the editor as it is (a file of many megabytes
+        // is not copied again on its way).
         const String text = DecodeText(bytes, detected);
-        // The editor reads UTF-16 in the byte order of the machine, without a mark.
-        rtl::TBytesStream unicode(ToUTF16(text, false));
-        if (!Editor.LoadTextFromStreamW(&unicode, 0, 0, false)) return false;
+        // Binary bytes are never shown as text (and so never written back as text).
+        if (!IsTextOf(bytes, detected, text)) return false;
+        std::string().swap(bytes);
+        Editor.AddTextNLW(text, 0, 0, 0, false);
         Encoding = detected;
         if (LineBreak) *LineBreak = DetectLineBreak(text);
         return true;

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -116,11 +117,11 @@ struct TEditorBenchDocument {
     }
 };
 
-// One document of each size (under 10 pages: the small one), made on first use and kept.
+// One document of each size, made on first use and kept.
 template <class TDocument>
 TDocument& SizedDocument(int Pages) {
-    static std::unique_ptr<TDocument> small, large;
-    auto& d = Pages < 10 ? small : large;
+    static std::map<int, std::unique_ptr<TDocument>> documents;
+    auto& d = documents[Pages];
     if (!d) d = std::make_unique<TDocument>(Pages);
     return *d;
 }

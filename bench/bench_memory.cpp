@@ -11,6 +11,11 @@
 // - BM_MarkdownBesideSetMarkdown: the same generated document with lists written as Markdown,
 //   opened into an editor and laid out, beside QTextDocument::setMarkdown of the same file laid
 //   out at the same width: peak memory and the time of reading and laying out.
+// - BM_LongLineBesideParagraphs: a plain text file of one line of 10 MB ("word " two million
+//   times; /1: ten million letters without a space) opened into an editor and laid out, beside
+//   the same text in paragraphs of 100 words (a line break in place of every hundredth space;
+//   /1: of 500 letters); the same as Markdown (/2, /3). The aim: the long line within 3 times the
+//   paragraphs' peak memory, and opened in seconds.
 // - BM_EmptyProcess: the engine's start-up alone (the Qt application object and the engine's
 //   units, what every program of ours does before a document) beside the Qt application object
 //   alone.
@@ -83,6 +88,22 @@ bool OpenOurs(const std::string& Path, bool Markdown) {
     editor.SetTempCanvas(&canvas);
     const String path = String(Path.begin(), Path.end());
     const bool ok = Markdown ? editor.LoadMarkdown(path, 65001) : editor.LoadRVF(path);
+    if (!ok) return false;
+    editor.Format();
+    return editor.ItemCount() > 0;
+}
+
+// Our editor over the plain text file Path (UTF-8), laid out 600 units wide.
+bool OpenOursText(const std::string& Path) {
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    fmx::TCanvas canvas(&image, fmx::ckImage);
+    TRVStyle style;
+    TBenchEditor editor;
+    editor.SetBounds(0, 0, LineWidth, 800);
+    editor.SetStyle(&style);
+    editor.SetTempCanvas(&canvas);
+    const String path = String(Path.begin(), Path.end());
+    const bool ok = editor.LoadText(path, 0, 0, false, 65001);
     if (!ok) return false;
     editor.Format();
     return editor.ItemCount() > 0;
@@ -162,6 +183,8 @@ int RunChild(int argc, char** argv) {
         ok = OpenOurs(path, false);
     else if (what == "ours-md")
         ok = OpenOurs(path, true);
+    else if (what == "ours-text")
+        ok = OpenOursText(path);
     else if (what == "qt-runs")
         ok = OpenQtRuns(path);
     else if (what == "qt-md")
@@ -340,6 +363,64 @@ void BM_MarkdownBesideSetMarkdown(benchmark::State& State) {
     Beside(State, "ours-md", Files().Markdown, "qt-md", Files().Markdown);
 }
 BENCHMARK(BM_MarkdownBesideSetMarkdown)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// The long-line files and their paragraphs, made on first use.
+struct TLongLineFiles {
+    QTemporaryDir Dir;
+    // By the benchmark's argument: the line and the paragraphs.
+    std::string Line[4], Paragraphs[4];
+
+    TLongLineFiles() {
+        const std::string dir = Dir.path().toStdString();
+        constexpr std::size_t Bytes = 10000000;
+        for (int spaces = 0; spaces < 2; ++spaces) {
+            std::string line, paras;
+            line.reserve(Bytes);
+            paras.reserve(Bytes);
+            for (std::size_t i = 0; line.size() < Bytes; ++i) {
+                if (spaces == 0) {
+                    line += "word ";
+                    paras += i % 100 == 99 ? "word\n" : "word ";
+                } else {
+                    line += "abcdefghij";
+                    paras += "abcdefghij";
+                    if (i % 50 == 49) paras += '\n';
+                }
+            }
+            for (int md = 0; md < 2; ++md) {
+                const int at = spaces + 2 * md;
+                const std::string ext = md ? ".md" : ".txt";
+                Line[at] = dir + "/line" + std::to_string(spaces) + ext;
+                Paragraphs[at] = dir + "/paragraphs" + std::to_string(spaces) + ext;
+                std::ofstream(Line[at], std::ios::binary) << line;
+                // Markdown paragraphs are divided by an empty line.
+                std::string p = paras;
+                if (md) {
+                    std::string doubled;
+                    doubled.reserve(p.size() + p.size() / 400);
+                    for (char c : p) {
+                        doubled += c;
+                        if (c == '\n') doubled += '\n';
+                    }
+                    p.swap(doubled);
+                }
+                std::ofstream(Paragraphs[at], std::ios::binary) << p;
+            }
+        }
+    }
+};
+
+TLongLineFiles& LongLineFiles() {
+    static TLongLineFiles files;
+    return files;
+}
+
+void BM_LongLineBesideParagraphs(benchmark::State& State) {
+    const int at = static_cast<int>(State.range(0));
+    const char* what = at >= 2 ? "ours-md" : "ours-text";
+    Beside(State, what, LongLineFiles().Line[at], what, LongLineFiles().Paragraphs[at]);
+}
+BENCHMARK(BM_LongLineBesideParagraphs)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 void BM_EmptyProcess(benchmark::State& State) { Beside(State, "ours-empty", {}, "qt-empty", {}); }
 BENCHMARK(BM_EmptyProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();

@@ -6,6 +6,12 @@
 // document), and beside one reformat of the caret paragraph alone (FormatParas, the least a
 // keystroke must do). The first round is reported on its own as well (first_median_us,
 // first_worst_us): the rounds after it type texts the shaped-text cache already holds.
+// BM_TypingWord: 400 letters typed into the middle of the same paragraph of a document of about
+// 1,000 pages, as one word without a space (an address, a hash, a chemical name: soon longer
+// than a line) beside the same letters as short words (a space after every fifth): a key that
+// extends a long word should cost what a key in a short word costs. Reported per key: the
+// median and the worst time, and the median of the last 100 keys (where the long word is
+// longest), each beside the short words' (the ratios, at most 2 the aim).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -73,6 +79,87 @@ void BM_Typing(benchmark::State& state) {
     state.counters["shaped_per_key"] = double(misses) / keys;
 }
 BENCHMARK(BM_Typing)->Arg(3)->Arg(300)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// 400 letters typed at the caret, one by one; the per-key times in Times.
+void TypeLetters(TRVEditRVData* D, bool Spaces, std::vector<double>& Times) {
+    const char16_t letters[] = u"abcdefghijklmnopqrstuvwxyz";
+    for (int i = 0; i < 400; ++i) {
+        Char c = Spaces && i % 6 == 5 ? u' ' : letters[i % 26];
+        const auto t0 = std::chrono::steady_clock::now();
+        D->KeyPress(c);
+        Times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+}
+
+double MedianOf(std::vector<double> V) {
+    if (V.empty()) return 0;
+    std::sort(V.begin(), V.end());
+    return V[V.size() / 2];
+}
+
+// Arg: the pages of the document (600 generator pages make about 1,000 pages of 45 lines at this
+// width, as bench_memory's 180 make about 300).
+void BM_TypingWord(benchmark::State& state) {
+    TDocument& doc = Document(static_cast<int>(state.range(0)));
+    TRVEditRVData* d = doc.Editor->Data();
+    std::vector<double> word, words;
+    for (auto _ : state) {
+        std::vector<double> w, s;
+        TypeLetters(d, false, w);
+        state.PauseTiming();
+        doc.Restore(doc.Edited, 40);
+        state.ResumeTiming();
+        TypeLetters(d, true, s);
+        state.PauseTiming();
+        doc.Restore(doc.Edited, 40);
+        state.ResumeTiming();
+        word.insert(word.end(), w.begin(), w.end());
+        words.insert(words.end(), s.begin(), s.end());
+    }
+    // The last 100 keys of each round.
+    std::vector<double> wordTail, wordsTail;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (i % 400 >= 300) {
+            wordTail.push_back(word[i]);
+            wordsTail.push_back(words[i]);
+        }
+    const double m = MedianOf(word), ms = MedianOf(words), t = MedianOf(wordTail), ts = MedianOf(wordsTail);
+    state.counters["word_median_us"] = m;
+    state.counters["words_median_us"] = ms;
+    state.counters["word_last100_us"] = t;
+    state.counters["words_last100_us"] = ts;
+    state.counters["word_worst_us"] = *std::max_element(word.begin(), word.end());
+    state.counters["words_worst_us"] = *std::max_element(words.begin(), words.end());
+    state.counters["median_ratio"] = ms > 0 ? m / ms : 0;     // at most 2 the aim
+    state.counters["last100_ratio"] = ts > 0 ? t / ts : 0;    // at most 2 the aim
+    state.counters["items"] = d->ItemCount();
+}
+BENCHMARK(BM_TypingWord)->Arg(3)->Arg(600)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// Keys typed at the end of one paragraph of Arg characters ("word " repeated: a text file of one
+// line), beside the same keys at the end of a paragraph of 1,000: what a key costs in a paragraph
+// of megabytes (the paragraph is laid out again at each key).
+void BM_TypingAtLongParagraphEnd(benchmark::State& state) {
+    TEditorBenchDocument doc(1, false);
+    TRVEditRVData* d = doc.Editor->Data();
+    std::u16string text;
+    while (text.size() < std::size_t(state.range(0))) text += u"word ";
+    d->Clear();
+    d->AddNL(text, 0, 0);
+    doc.Editor->Format();
+    std::vector<double> times;
+    for (auto _ : state) {
+        doc.PlaceCaret(0, Integer(d->GetItemTextW(0).size()) + 1);
+        for (int i = 0; i < 10; ++i) {
+            Char c = u"abcdefghij"[i];
+            const auto t0 = std::chrono::steady_clock::now();
+            d->KeyPress(c);
+            times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    ReportKeyTimes(state, times, d);
+}
+BENCHMARK(BM_TypingAtLongParagraphEnd)->Arg(1000)->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The baseline: the caret paragraph reformatted alone, as each keystroke does.
 void BM_ReformatCaretParagraph(benchmark::State& state) {

@@ -1,5 +1,6 @@
 // Fuzz target: line breaking of a small document built from the input, measured with real
-// fonts on an image canvas. Byte 0 chooses trimming, the wrap mode and the line length limit,
+// fonts on an image canvas. Byte 0 chooses trimming, the wrap mode, the line length limit and
+// whether texts are measured in windows of 8 units (as a text of megabytes is measured),
 // byte 1 the line width (0..255), byte 2 the paragraph: no wrapping, an exact or at-least line
 // height, justification. Every further byte is a token: a letter, a space, a soft hyphen, a
 // surrogate pair, a letter with a combining mark, punctuation, or the start of a new item (a
@@ -18,6 +19,7 @@
 #include "FuzzQt.h"
 #include "document/fmxRVItemRects.h"
 #include "layout/fmxCRVFData.h"
+#include "layout/fmxRVLayoutFuncs.h"
 
 namespace {
 
@@ -48,6 +50,8 @@ void WriteSeeds() {
     write("items", std::string("\x05\x30\x00", 3) + std::string("\x00\x01\x0f\x02\x03\x10\x04\x0d\x05\x06\x06\x00", 12));
     write("clusters", std::string("\x09\x14\x02", 3) + std::string("\x09\x0a\x09\x0a\x08\x00\x0b\x0c\x00", 9));
     write("exact", std::string("\x03\x40\x03", 3) + std::string("\x00\x06\x01\x0e\x02\x06\x03\x06\x04", 9));
+    write("windows", std::string("\x41\x30\x00", 3) +
+                         std::string("\x00\x01\x02\x03\x04\x05\x09\x0a\x00\x01\x06\x02\x03\x08\x04\x05\x00\x01\x02", 19));
 }
 
 }  // namespace
@@ -105,7 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     flush();
 
-    fuzzlayout::FormatAll(doc, s, width, (flags >> 3) & 7);
+    {
+        // Texts longer than 8 units measured in windows of them, for this pass only.
+        struct TWindows {
+            explicit TWindows(bool On) {
+                if (On) RVSetLongTextUnits(8);
+            }
+            ~TWindows() { RVSetLongTextUnits(RVLongTextUnitsDefault); }
+        } windows(flags & 64);
+        fuzzlayout::FormatAll(doc, s, width, (flags >> 3) & 7);
+    }
 
     Integer d = 0;
     const Integer count = doc.DrawItems->Count();

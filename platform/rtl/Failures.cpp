@@ -73,9 +73,35 @@ bool IsInputFailure(TInputFailureExtra Extra) {
     }
 }
 
-void InputFailureOnly(TInputFailureExtra Extra, TSourcePlace Where) {
-    if (!IsInputFailure(Extra)) UnexpectedError(Where);
+namespace {
+
+thread_local unsigned long tOutOfMemoryFailures = 0;
+
+bool IsOutOfMemory() {
+    std::exception_ptr e = std::current_exception();
+    if (!e) return false;
+    try {
+        std::rethrow_exception(e);
+    } catch (const EOutOfMemory&) {
+        return true;
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
+
+}  // namespace
+
+void InputFailureOnly(TInputFailureExtra Extra, TSourcePlace Where) {
+    if (!IsInputFailure(Extra)) {
+        UnexpectedError(Where);
+        return;
+    }
+    if (IsOutOfMemory()) ++tOutOfMemoryFailures;
+}
+
+unsigned long OutOfMemoryFailures() { return tOutOfMemoryFailures; }
 
 void UnexpectedError(TSourcePlace Where) {
     const bool abortNow = gMode.load() == uemAbort;

@@ -57,6 +57,10 @@ void InputFailureOnly(TInputFailureExtra Extra = ifxNone,
                       TSourcePlace Where = TSourcePlace::Current());
 // The same question without the hook: true for the failures InputFailureOnly lets through.
 bool IsInputFailure(TInputFailureExtra Extra = ifxNone);
+// How many times InputFailureOnly has let an out-of-memory failure (std::bad_alloc, EOutOfMemory)
+// through on the calling thread: an operation that answered false failed for memory, not for its
+// input, when the count grew while it ran (a window then says so instead of blaming the file).
+unsigned long OutOfMemoryFailures();
 
 // The hook for a programming error that reached a guard (call inside a catch block, or anywhere
 // with no exception in flight). Writes what and where to stderr; aborts in uemAbort mode, returns

@@ -2,6 +2,9 @@
 // typing, so that consecutive keystrokes are one undo step (until the typing is closed); the
 // cases that make a new item, the refusals, surrogate pairs and the item-text-edit
 // event.
+#include <algorithm>
+
+#include "support/RVTestLayoutDump.h"
 #include "test_insert_fixture.h"
 
 using namespace inserttest;
@@ -170,4 +173,46 @@ TEST_F(TypingTest, TypingWithoutAStyleSheetOrWithAPartlySelectedItemBeeps) {
     D()->FPartialSelectedItem = nullptr;
     EXPECT_EQ(Dump(D()), "ab/0/0 /-3/0[S]");
     EXPECT_EQ(D()->UndoList->Count(), 0);
+}
+
+TEST_F(TypingTest, AWordLongerThanTheLineReformatsOnlyItsParagraph) {
+    // A word of 60 letters (600 wide, the editor 400) in the middle paragraph of three: a key
+    // typed into it, and a long word pasted into it, format that paragraph alone (the document
+    // keeps its width: a word longer than the line is cut at the line's end) and give the lines
+    // a full formatting gives. In a paragraph that does not wrap the line does widen the
+    // document: the whole document is formatted.
+    const std::string word(60, 'w');
+    struct Case {
+        const char* Name;
+        bool NoWrap;
+        Integer Offs;  // the caret in the word
+        bool Paste;
+    };
+    const Case rows[] = {
+        {"keys at the word's end", false, 61, false},
+        {"keys in the word's middle", false, 30, false},
+        {"a long word pasted", false, 61, true},
+        {"keys in a paragraph that does not wrap", true, 61, false},
+        {"a long word pasted where lines do not wrap", true, 61, true},
+    };
+    for (const Case& r : rows) {
+        SCOPED_TRACE(r.Name);
+        Style->ParaStyles()->GetItem(1)->SetOptions(r.NoWrap ? TRVParaOptions{rvpaoNoWrap} : TRVParaOptions{});
+        Prepare("first/0/0 " + word + "/0/1 last/0/0", 1, r.Offs);
+        const TRVCoord widthBefore = D()->DocumentWidth;
+        D()->Log.clear();
+        if (r.Paste)
+            D()->InsertTextW(std::u16string(70, u'p'), false, false);
+        else
+            Type(D(), u"abcdefghij");
+        const bool formattedWhole = std::count(D()->Log.begin(), D()->Log.end(), "format") > 0;
+        EXPECT_EQ(formattedWhole, r.NoWrap);
+        if (!r.NoWrap) EXPECT_EQ(D()->DocumentWidth, widthBefore);
+        const std::string lines = rvtest::DumpDrawItems(D());
+        const TRVCoord width = D()->DocumentWidth;
+        Format();
+        EXPECT_EQ(lines, rvtest::DumpDrawItems(D())) << "as a full formatting lays it out";
+        EXPECT_EQ(width, D()->DocumentWidth);
+    }
+    Style->ParaStyles()->GetItem(1)->SetOptions(TRVParaOptions{});
 }

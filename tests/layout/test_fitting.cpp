@@ -17,6 +17,7 @@
 #include "fmx/Canvas.h"
 #include "foundation/fmxRVCanvasFM.h"
 #include "foundation/fmxRVGrInFM.h"
+#include "layout/fmxRVLayoutFuncs.h"
 #include "rtl/SysUtils.h"
 #include "support/RVTestDocGen.h"
 #include "support/RVTestFormat.h"
@@ -384,6 +385,118 @@ TEST_F(FittingLines, FollowAChangeOfText) {
     const std::string after = Exact.Format(140);
     EXPECT_NE(after, before);
     EXPECT_EQ(Fast.Format(140), after);
+}
+
+// ---------------------------------------------------------------- long texts, measured in windows
+
+// While it lives, texts longer than Units are measured in windows of about Units units.
+struct TLongTextUnitsScope {
+    explicit TLongTextUnitsScope(Integer Units) { RVSetLongTextUnits(Units); }
+    ~TLongTextUnitsScope() { RVSetLongTextUnits(RVLongTextUnitsDefault); }
+    TLongTextUnitsScope(const TLongTextUnitsScope&) = delete;
+    TLongTextUnitsScope& operator=(const TLongTextUnitsScope&) = delete;
+};
+
+// The text of every line of Doc's draw items, in order.
+std::vector<std::u16string> LineTexts(TCustomRVFormattedData* Doc) {
+    std::vector<std::u16string> lines;
+    for (Integer i = 0; i < Doc->DrawItems->Count(); ++i) {
+        TRVDrawLineInfo* dli = Doc->DrawItems->Get(i);
+        if (dli->FromNewLine || lines.empty()) lines.emplace_back();
+        lines.back() += Doc->GetItemTextW(dli->ItemNo).substr(std::size_t(dli->Offs - 1), std::size_t(dli->TextLength));
+    }
+    return lines;
+}
+
+// A text of Units units made of Words repeated, separated by Separator (empty: one word).
+std::u16string RepeatedWords(const std::vector<std::u16string>& Words, const std::u16string& Separator,
+    std::size_t Units) {
+    std::u16string s;
+    for (std::size_t i = 0; s.size() < Units; ++i) {
+        if (i > 0) s += Separator;
+        s += Words[i % Words.size()];
+    }
+    return s;
+}
+
+TEST_F(FittingLines, LayOutTextsMeasuredInWindowsAsMeasuringEachPieceAnew) {
+    // Windows of 40 units: every sample is longer, so its lines are fitted in windows that start
+    // at each line's first character and end anywhere, inside a word, a cluster or a kerning pair.
+    AddSamples();
+    Add(RepeatedWords({u"AVATAR", u"office", u"Wa", u"e\u0301te\u0301", u"\U0001F600", u"\u05E9\u05DC\u05D5\u05DD"},
+        u" ", 700));
+    Add(RepeatedWords({u"AVATARofficeWaTo"}, u"", 500), 1);
+    for (TRVLineWrapMode mode : {rvWrapNormal, rvWrapSimple, rvWrapAnywhere}) {
+        SCOPED_TRACE(int(mode));
+        Fast.Doc->GetRVStyle()->SetLineWrapMode(mode);
+        Exact.Doc->GetRVStyle()->SetLineWrapMode(mode);
+        for (TRVCoord w : SomeWidths) {
+            const std::string exact = Exact.Format(w);
+            const std::string whole = Fast.Format(w);
+            EXPECT_EQ(whole, exact) << "width " << w;
+            const TLongTextUnitsScope windows(40);
+            EXPECT_EQ(Fast.Format(w), exact) << "width " << w;
+        }
+    }
+}
+
+TEST_F(FittingLines, OneLongLineBreaksAsTheSameTextInParagraphs) {
+    // A file of one line, longer than the default window, with and without spaces: broken into
+    // lines, each line is what the same text gives as a paragraph of its own.
+    for (const std::u16string& text :
+         {RepeatedWords({u"word", u"AVATAR", u"office", u"To", u"Wa,", u"affine"}, u" ", 40000),
+             RepeatedWords({u"AVATARofficeWaToaffine"}, u"", 40000)}) {
+        Fast.Doc->Clear();
+        Fast.Doc->AddText(text, 0, rvtest::TRVTestStart::Para);
+        const std::string dump = Fast.Format(233);
+        ASSERT_GT(text.size(), std::size_t(RVLongTextUnits()));
+        const std::vector<std::u16string> lines = LineTexts(Fast.Doc.get());
+        ASSERT_GT(lines.size(), 100u);
+        std::vector<TRVCoord> widths;
+        for (Integer i = 0; i < Fast.Doc->DrawItems->Count(); ++i) widths.push_back(Fast.Doc->DrawItems->Get(i)->Width);
+
+        Fast.Doc->Clear();
+        for (const std::u16string& line : lines) Fast.Doc->AddText(line, 0, rvtest::TRVTestStart::Para);
+        Fast.Format(233);
+        ASSERT_EQ(Fast.Doc->DrawItems->Count(), Integer(lines.size())) << "every line of the long one fits alone";
+        for (Integer i = 0; i < Fast.Doc->DrawItems->Count(); ++i)
+            ASSERT_EQ(Fast.Doc->DrawItems->Get(i)->Width, widths[std::size_t(i)]) << "line " << i;
+        // And the long line itself lays out as measuring each piece anew (which shapes no
+        // whole text).
+        Exact.Doc->Clear();
+        Exact.Doc->AddText(text, 0, rvtest::TRVTestStart::Para);
+        EXPECT_EQ(Exact.Format(233), dump);
+    }
+}
+
+TEST_F(FittingLines, AWordLongerThanTheLineIsCutAtTheLinesEnd) {
+    // A word of 50,000 units (longer than the default window): every line but the last is as
+    // full as the line allows, the next character would not fit, and no line splits a cluster.
+    const std::u16string word = RepeatedWords({u"AVATARe\u0301officeWaTo\U0001F600"}, u"", 50000);
+    Fast.Doc->AddText(word, 0, rvtest::TRVTestStart::Para);
+    const TRVCoord width = 233;
+    Fast.Format(width);
+    TCustomRVFormattedData* d = Fast.Doc.get();
+    ASSERT_GT(d->DrawItems->Count(), 100);
+    d->GetRVStyle()->ApplyStyle(Fast.Canvas->RV.get(), 0, rvbdUnspecified, false, false, nullptr, false, false, false,
+        nullptr, 96);
+    Integer next = 1;
+    for (Integer i = 0; i < d->DrawItems->Count(); ++i) {
+        TRVDrawLineInfo* dli = d->DrawItems->Get(i);
+        ASSERT_TRUE(dli->FromNewLine);
+        ASSERT_EQ(dli->Offs, next);
+        next = dli->Offs + dli->TextLength;
+        const std::size_t from = std::size_t(dli->Offs - 1), len = std::size_t(dli->TextLength);
+        ASSERT_TRUE(IsCaretStop(word, from + len)) << "line " << i;
+        ASSERT_LE(dli->Width, width + Tolerance) << "line " << i;
+        ASSERT_NEAR(dli->Width, Fast.Canvas->Alone(word, from, len), Tolerance) << "line " << i;
+        if (i + 1 < d->DrawItems->Count()) {
+            std::size_t more = len + 1;
+            while (!IsCaretStop(word, from + more)) ++more;
+            ASSERT_GT(Fast.Canvas->Alone(word, from, more), width) << "line " << i << " could hold more";
+        }
+    }
+    EXPECT_EQ(next, Integer(word.size()) + 1);
 }
 
 }  // namespace

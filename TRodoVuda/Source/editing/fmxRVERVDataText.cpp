@@ -4,6 +4,7 @@
 // paragraphs, line breaks and tab items, the first through the caret placement and the rest with
 // one record; the current tag and the item-text-edit event.
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <memory>
 
@@ -196,23 +197,27 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& text) {
         // a paragraph never holds two.
         if (oldLen == 0 && IsParaStart(itemNo) && GetLastParaItem(itemNo) == itemNo)
             item->ParaNo = FCurParaStyleNo;
-        const TRVUnicodeString oldText = GetItemText(itemNo);
-        TRVUnicodeString newText = oldText;
-        newText.insert(static_cast<size_t>(index - 1), text);
+        // The new text is made once; the item's old and new texts then change places by moves,
+        // so a paragraph of megabytes is copied once a key, not six times.
+        const TRVUnicodeString& stored = GetItemText(itemNo);
+        const size_t at = static_cast<size_t>(index - 1);
+        TRVUnicodeString newText;
+        newText.reserve(stored.size() + text.size());
+        newText.append(stored, 0, at).append(text).append(stored, at, TRVUnicodeString::npos);
         // The event sees the item with its new text.
-        SetItemText(itemNo, newText);
+        TRVUnicodeString oldText = std::exchange(GetItem(itemNo)->ItemText, std::move(newText));
         if (DoItemTextEditEx(oldText, itemNo, rvutTyping)) {
-            SetItemText(itemNo, oldText);
+            GetItem(itemNo)->ItemText = std::move(oldText);
             Do_InsertSubstring(itemNo, index, text);
             LaterSetBackLiveSpellingTo(itemNo, 0, true);
         } else {
-            SetItemText(itemNo, oldText);
+            newText = std::exchange(GetItem(itemNo)->ItemText, std::move(oldText));
             UndoDest = udUndo;
             UndoList->AddTyping(itemNo, index, GetUndoEditor());
             // The item's spelling marks follow the typed character.
             if (!text.empty()) AdjustLiveSpellingOnKeyPress(itemNo, index, text[0]);
             ItemAction(rviaTextModifying, item, newText, this);
-            SetItemText(itemNo, newText);
+            GetItem(itemNo)->ItemText = std::move(newText);
         }
     } else {
         BeginUndoSequence(rvutMiscTyping, true);
@@ -220,7 +225,11 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& text) {
         LaterSetBackLiveSpellingTo(itemNo, 0, true);
     }
 
-    if (CalculateParaSectionMinWidthDef(itemNo) > DocumentWidth + kCoordTolerance) {
+    // The whole document is formatted again only when the line's section now needs more than
+    // the document's width, as a full formatting would make it: text in a wrapping paragraph
+    // needs none (a word longer than the line is cut at its end), so a key that lengthens a
+    // long word reformats its paragraph only and measures nothing more.
+    if (CalculateParaSectionWidthNeeded(itemNo) > DocumentWidth + kCoordTolerance) {
         Format_(false, true, false, 0, GetFormatCanvas(), nullptr, false, false, false, false, false);
         Invalidate();
     } else {
@@ -478,7 +487,8 @@ void TRVEditRVData::FinalizeTextInsertion(TRVTextInsertion& T) {
     const Integer last = ItemCount() - 1;
     F = std::clamp(F, 0, std::max(last, 0));
     L = std::clamp(L, F, std::max(last, 0));
-    bool full = T.FullReformat || CalculateMinItemsWidthPlusEx(F, L) > DocumentWidth + kCoordTolerance;
+    // As for a typed key: only what a full formatting would widen the document to counts.
+    bool full = T.FullReformat || CalculateItemsWidthNeeded(F, L) > DocumentWidth + kCoordTolerance;
     if (T.LastDI < T.FirstDI) {
         // No layout before the change: the whole document.
         Format_(false, true, false, 0, GetFormatCanvas(), nullptr, false, false, false, false, false);

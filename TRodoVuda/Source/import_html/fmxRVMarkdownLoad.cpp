@@ -1,6 +1,7 @@
 #include "import_html/fmxRVMarkdownLoad.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "document/fmxRVItem.h"
 #include "document/fmxRVItemGraphic.h"
@@ -782,7 +783,9 @@ void TRVMarkdownItemLoader::AddItem(TCustomRVItemInfo* Item, const TRVUnicodeStr
     }
     TCustomRVItemInfo* item = owned.get();
     item->Inserting(doc, s, true);
-    doc->Items()->InsertObject(FIndex, s, item);
+    // The text moves into the item (a paragraph of megabytes is not held twice).
+    item->ItemText = std::move(s);
+    doc->Items()->Insert(FIndex, item);
     owned.release();
     item->Inserted(doc, FIndex);
     doc->DoOnAddSpecialItem(FIndex);

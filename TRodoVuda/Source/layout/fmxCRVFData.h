@@ -215,6 +215,7 @@ public:
         TRVFMXCanvas* Canvas = nullptr;
         TRVUnicodeString Display;
         std::unique_ptr<TRVTextPieceWidths> Pieces;
+        Integer Units = 0;  // the first units of Display that Pieces measures (a long text's window)
     };
     TNextPieces NextPieces;
 
@@ -659,6 +660,13 @@ public:
     // the document to it; the editor compares it with DocumentWidth to tell whether a change
     // moves the document's width. (A long word so never widens the document.)
     TRVCoord CalculateDocWidthNeeded(Integer FirstItemNo, const TRVScreenAndDevice* PSaD, TRVFMXCanvas* RVCanvas);
+    // The same need of the section that holds ItemNo (CalculateParaSectionMinWidthDef with text
+    // in a wrapping paragraph cut), and of the items StartItemNo..EndItemNo
+    // (CalculateMinItemsWidthPlusEx so cut): what an edit there asks of the document's width.
+    // Text in a wrapping paragraph is then not measured at all, so a key typed into a long word
+    // costs no measuring of the word.
+    TRVCoord CalculateParaSectionWidthNeeded(Integer ItemNo);
+    TRVCoord CalculateItemsWidthNeeded(Integer StartItemNo, Integer EndItemNo);
     // Whether CalculateDocWidthNeeded(FirstItemNo, PSaD, RVCanvas) is known, without measuring,
     // to be at most Width (false: not known). The formatting driver then takes Width as it is.
     // A table cell knows it from what its table measured in the same formatting pass.

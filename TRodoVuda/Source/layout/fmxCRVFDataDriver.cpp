@@ -21,6 +21,7 @@
 #include "foundation/fmxRVStrFuncs.h"
 #include "layout/fmxCRVFData.h"
 #include "layout/fmxRVFontCache.h"
+#include "layout/fmxRVLayoutFuncs.h"
 #include "document/fmxRVFormatPass.h"
 #include "layout/fmxRVLayoutCheck.h"
 
@@ -167,14 +168,6 @@ void FormatItems(TCustomRVFormattedData& D, Integer First, Integer Last, TRVForm
     }
 }
 
-// Whether T holds a soft hyphen or a non-breaking hyphen (the loop is written so that the
-// compiler compares many units at once: every character of the document is looked at).
-bool HasHyphenChars(std::u16string_view T) {
-    unsigned found = 0;
-    for (const Char c : T) found |= unsigned(c == 0x00AD) | unsigned(c == 0x2011);
-    return found != 0;
-}
-
 // Before a pass over the whole document: the display text of every shown text item is shaped
 // ahead (on the platform's worker threads, while the pass runs), in the font and reading
 // direction its style selects, so that line fitting finds the texts measured. Each style is
@@ -221,9 +214,11 @@ void ShapeItemsAhead(TCustomRVFormattedData& D, TRVShapeAhead& ahead, Integer Fi
         const TSelected* it = &selected[std::size_t(at)];
         if (it->Font < 0) continue;
         const TRVUnicodeString& text = D.GetItemTextW(i);
+        // A long text is shaped by the pass in windows, never whole.
+        if (text.size() > std::size_t(RVLongTextUnits())) continue;
         // The display text differs only in capitals, a shown soft hyphen or a non-breaking
         // hyphen (drawn as a hyphen); otherwise it is the text.
-        if (!it->IsSymbolFont && (it->AllCaps || HasHyphenChars(text))) {
+        if (!it->IsSymbolFont && (it->AllCaps || RVHasHyphenChars(text))) {
             TRVUnicodeString display = RVPrepareDisplayText(text, it->AllCaps, false, special, false, false);
             if (display.size() != text.size()) display = text;
             ahead.Add(it->Font, display);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "document/fmxRVItemBreaks.h"
@@ -35,10 +36,15 @@
 
 namespace {
 
+Integer LongTextUnits = RVLongTextUnitsDefault;
 
 bool IsFixedHeight(TRVLineSpacingType T) { return T == rvlsLineHeightAtLeast || T == rvlsLineHeightExact; }
 
 }  // namespace
+
+Integer RVLongTextUnits() { return LongTextUnits; }
+
+void RVSetLongTextUnits(Integer Units) { LongTextUnits = std::max<Integer>(Units, 1); }
 
 // ================================================================ text styles
 
@@ -112,7 +118,10 @@ private:
 
     // ---- the text item being placed
     Integer StyleNo = 0;
-    TRVUnicodeString Display;  // display text, same length as the item text
+    // The display text, of the same length as the item's text: the item's text itself, or
+    // DisplayOwned when it differs (capitals, shown hyphens).
+    std::u16string_view Display;
+    TRVUnicodeString DisplayOwned;
     Integer Pos = 0;           // 0-based read position
     bool FromNewLine = false;  // the item begins a line as displayed
     bool WrapBefore = false;   // the text item before broke the line at its end (S.WrapAfterItem)
@@ -145,11 +154,15 @@ private:
 
     // Widths of pieces of the display text on the canvas they were made for; made on first use
     // (the text is measured as a whole once, and every prefix a fit search probes is answered
-    // from that) and made again when the style selection leaves another canvas selected.
+    // from that) and made again when the style selection leaves another canvas selected. A
+    // text longer than RVLongTextUnits is measured from windows of it instead: the one from
+    // PiecesBase to PiecesEnd, made again from the read position when a piece reaches past it.
     std::unique_ptr<TRVTextPieceWidths> Pieces;
     TRVFMXCanvas* PiecesCanvas = nullptr;
+    Integer PiecesBase = 0, PiecesEnd = 0;
 
-    TRVTextPieceWidths& PieceWidths();
+    // The widths of pieces that cover the display text from the read position to End.
+    TRVTextPieceWidths& PieceWidths(Integer End);
 
     // Width of N characters of the display text from the read position, at the measuring scale.
     TRVCoord MeasureRaw(Integer N);
@@ -180,26 +193,31 @@ private:
     void NumberJumps();
 };
 
-TRVTextPieceWidths& TItemFormatter::PieceWidths() {
+TRVTextPieceWidths& TItemFormatter::PieceWidths(Integer End) {
     TRVFormattingState::TNextPieces& next = S.NextPieces;
     if (!Pieces && next.Pieces && next.ItemNo == ItemNo && next.Canvas == S.Canvas &&
         next.TextStyleNo == S.TextStyleNo && next.BiDiMode == S.BiDiMode &&
         next.IgnoreSpecialChars == S.IgnoreSpecialChars && next.Display == Display) {
         Pieces = std::move(next.Pieces);
         PiecesCanvas = S.Canvas;
+        PiecesBase = 0;
+        PiecesEnd = next.Units;
     }
-    if (!Pieces || PiecesCanvas != S.Canvas) {
-        Pieces = GI->MeasureTextPieces(S.Canvas, Display.data(), static_cast<Integer>(Display.size()), BiDi(),
+    if (!Pieces || PiecesCanvas != S.Canvas || Pos < PiecesBase || End > PiecesEnd) {
+        const Integer n = static_cast<Integer>(Display.size());
+        PiecesBase = n > RVLongTextUnits() ? Pos : 0;
+        PiecesEnd = n > RVLongTextUnits() ? RVTextWindowEnd(Display, Pos, End - Pos) : n;
+        Pieces = GI->MeasureTextPieces(S.Canvas, Display.data() + PiecesBase, PiecesEnd - PiecesBase, BiDi(),
             S.IgnoreSpecialChars);
         PiecesCanvas = S.Canvas;
     }
     return *Pieces;
 }
 
-TRVCoord TItemFormatter::MeasureRaw(Integer N) { return N <= 0 ? 0 : PieceWidths().Width(Pos, N); }
+TRVCoord TItemFormatter::MeasureRaw(Integer N) { return N <= 0 ? 0 : PieceWidths(Pos + N).Width(Pos - PiecesBase, N); }
 
 TRVCoord TItemFormatter::MeasureRawNear(Integer N, TRVCoord Near) {
-    return N <= 0 ? 0 : PieceWidths().WidthNear(Pos, N, Near);
+    return N <= 0 ? 0 : PieceWidths(Pos + N).WidthNear(Pos - PiecesBase, N, Near);
 }
 
 bool TItemFormatter::PrevShownIsListMarker() {
@@ -389,15 +407,20 @@ bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength,
                     D.AreSpecialCharactersShown(), false, S.IgnoreSpecialChars);
                 TRVCoord w;
                 if (disp.size() == t.size()) {
-                    std::unique_ptr<TRVTextPieceWidths> pieces = GI->MeasureTextPieces(S.Canvas, disp.data(),
-                        static_cast<Integer>(disp.size()), BiDi(), S.IgnoreSpecialChars);
+                    // A long text: its first window (which its own formatting starts with).
+                    const Integer units = static_cast<Integer>(disp.size()) > RVLongTextUnits()
+                                              ? RVTextWindowEnd(disp, 0, len)
+                                              : static_cast<Integer>(disp.size());
+                    std::unique_ptr<TRVTextPieceWidths> pieces =
+                        GI->MeasureTextPieces(S.Canvas, disp.data(), units, BiDi(), S.IgnoreSpecialChars);
                     // For the run's last item only whether the run fits counts: far from the
                     // rest of the line its width may be estimated (see WidthNear).
                     w = i == endItem ? pieces->WidthNear(0, len, RVToRefCanvasScale(S.UseFormatCanvas, remaining))
                                      : pieces->Width(0, len);
                     // The whole text is shaped now: the item's own formatting measures with it.
                     if (isNext)
-                        S.NextPieces = {i, st, S.BiDiMode, S.IgnoreSpecialChars, S.Canvas, std::move(disp), std::move(pieces)};
+                        S.NextPieces = {i, st, S.BiDiMode, S.IgnoreSpecialChars, S.Canvas, std::move(disp),
+                            std::move(pieces), units};
                 } else {
                     const TRVUnicodeString head = RVPrepareDisplayText(t.substr(0, len),
                         fi->StyleEx().Contains(rvfsAllCaps), false, D.AreSpecialCharactersShown(), false,
@@ -499,9 +522,14 @@ void TItemFormatter::FormatText(const TRVUnicodeString& Text) {
     StyleNo = D.GetActualStyle(Item);
     Reselect();
     TFontInfo* fi = Style->TextStyles()->GetItem(StyleNo);
-    Display = RVPrepareDisplayText(Text, fi->StyleEx().Contains(rvfsAllCaps), false, D.AreSpecialCharactersShown(),
-        false, S.IgnoreSpecialChars);
-    if (Display.size() != Text.size()) Display = Text;  // positions must refer to both
+    // The display text differs from the text only in capitals and hyphens: otherwise the item's
+    // own text is read, not copied (a paragraph of megabytes is laid out again at each key).
+    const bool allCaps = fi->StyleEx().Contains(rvfsAllCaps);
+    Display = Text;
+    if (!S.IgnoreSpecialChars && (allCaps || RVHasHyphenChars(Text))) {
+        DisplayOwned = RVPrepareDisplayText(Text, allCaps, false, D.AreSpecialCharactersShown(), false, false);
+        if (DisplayOwned.size() == Text.size()) Display = DisplayOwned;  // positions must refer to both
+    }
     if (Display.empty()) {
         FormatEmpty();
         return;

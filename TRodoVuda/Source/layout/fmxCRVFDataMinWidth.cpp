@@ -408,15 +408,34 @@ TRVCoord TCustomRVFormattedData::CalculateMinDocWidthPlus(Integer FirstItemNo, c
     return CalculateParaSectionsMinWidth(FirstItemNo, ItemCount() - 1, firstPara, PSaD, RVCanvas);
 }
 
+namespace {
+
+// While it lives, text in wrapping paragraphs needs no width of its own (FMinWidthTextCut).
+struct TMinWidthTextCut {
+    bool& Flag;
+    bool Saved;
+    explicit TMinWidthTextCut(bool& AFlag) : Flag(AFlag), Saved(AFlag) { Flag = true; }
+    ~TMinWidthTextCut() { Flag = Saved; }
+    TMinWidthTextCut(const TMinWidthTextCut&) = delete;
+    TMinWidthTextCut& operator=(const TMinWidthTextCut&) = delete;
+};
+
+}  // namespace
+
 TRVCoord TCustomRVFormattedData::CalculateDocWidthNeeded(Integer FirstItemNo, const TRVScreenAndDevice* PSaD,
     TRVFMXCanvas* RVCanvas) {
-    struct TTextCut {
-        bool& Flag;
-        bool Saved;
-        ~TTextCut() { Flag = Saved; }
-    } cut{FMinWidthTextCut, FMinWidthTextCut};
-    FMinWidthTextCut = true;
+    const TMinWidthTextCut cut(FMinWidthTextCut);
     return CalculateMinDocWidthPlus(FirstItemNo, PSaD, RVCanvas);
+}
+
+TRVCoord TCustomRVFormattedData::CalculateParaSectionWidthNeeded(Integer ItemNo) {
+    const TMinWidthTextCut cut(FMinWidthTextCut);
+    return CalculateParaSectionMinWidthDef(ItemNo);
+}
+
+TRVCoord TCustomRVFormattedData::CalculateItemsWidthNeeded(Integer StartItemNo, Integer EndItemNo) {
+    const TMinWidthTextCut cut(FMinWidthTextCut);
+    return CalculateMinItemsWidthPlusEx(StartItemNo, EndItemNo);
 }
 
 TRVCoord TCustomRVFormattedData::CalculateMinWidthAfterInsert(TCustomRVItemInfo* Item, Integer InsertItemNo) {
