@@ -47,7 +47,7 @@ bool DocReadFile(const String& FileName, std::string& Bytes, String& Reason) {
     switch (failure.Problem) {
         case rtl::TFileReadProblem::Folder: Reason = u"it is a folder"; break;
         case rtl::TFileReadProblem::NotAFile: Reason = u"it is not a file"; break;
-        case rtl::TFileReadProblem::TooLarge: Reason = u"the file is too large"; break;
+        case rtl::TFileReadProblem::TooLarge: Reason = u"the file is too large to open"; break;
         default:
             switch (failure.Error) {
                 case EACCES:
@@ -164,22 +164,29 @@ bool DocRead(TRodoVudaEdit& Edit, TRVSaveFormat Format, std::string_view Bytes, 
 // Why the document Bytes in Format did not open, in the user's words: an empty file says so;
 // else the reason a check before the reader gave (Reason), else the reader's results (the DOCX
 // reader's error code, part and line; a ZIP archive it cannot unpack is a damaged DOCX file,
-// anything else no DOCX file at all).
+// anything else no DOCX file at all; a main document that unpacks to more than the reader takes
+// is too large, one nested deeper than it goes too deep, as is an RTF document whose groups are).
 String DocLoadFailureReason(TRVSaveFormat Format, const TRVCustomRTFReaderProperties* Props, std::string_view Bytes,
     const String& Reason) {
     if (Bytes.empty()) return u"the file is empty";
     if (!Reason.empty()) return Reason;
+    // The reason with the part it concerns (and the line in it, when known) in brackets.
+    auto inPart = [Props](const String& What) {
+        String where = Props->DocXErrorPart;
+        if (!where.empty() && Props->DocXErrorLine > 0) where += u", line " + rtl::IntToStr(Props->DocXErrorLine);
+        return where.empty() ? What : What + u" (" + where + u")";
+    };
     switch (Format) {
         case rvsfDocX:
             if (Props && Props->DocXErrorCode == rvdocxreUnpack)
                 return Bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4) ? u"the file is damaged" : u"not a DOCX file";
-            if (Props && Props->DocXErrorCode == rvdocxreDocument) {
-                String where = Props->DocXErrorPart;
-                if (!where.empty() && Props->DocXErrorLine > 0) where += u", line " + rtl::IntToStr(Props->DocXErrorLine);
-                return where.empty() ? String(u"the file is damaged") : u"the file is damaged (" + where + u")";
-            }
+            if (Props && Props->DocXErrorCode == rvdocxreDocument) return inPart(u"the file is damaged");
+            if (Props && Props->DocXErrorCode == rvdocxreTooLarge) return inPart(u"the file is too large to open");
+            if (Props && Props->DocXErrorCode == rvdocxreTooDeep) return inPart(u"the document is nested too deeply");
             return u"the file is damaged";
-        case rvsfRTF: return u"the file is damaged";
+        case rvsfRTF:
+            if (Props && Props->RTFErrorCode == rtf_ec_StackOverflow) return u"the document is nested too deeply";
+            return u"the file is damaged";
         case rvsfRVF: return u"not an RVF file, or the file is damaged";
         case rvsfText: return u"not a text file";
         default: return u"the file cannot be read";

@@ -1,5 +1,6 @@
 #include "rtl/FileUtils.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -150,18 +151,44 @@ private:
 // The system's error of a write that wrote nothing (the disk took no byte) or failed.
 int WriteError(ssize_t Written) { return Written < 0 ? errno : ENOSPC; }
 
-// A name beside Path for the new file: Path + ".<pid>.<counter>.<random>.tmp".
+// Bytes of the file's own name that the name of the new file beside it starts with.
+constexpr size_t NewFileNamePrefix = 64;
+
+// A name beside Path for the new file, in the same folder: the start of Path's own name (at most
+// NewFileNamePrefix bytes, cut before a character, not inside one) + ".<pid>.<counter>.<random>.tmp".
+// It stays short whatever the length of the name, so any name the file system accepts for the
+// file itself can be written through it.
 std::string NewFileNameBeside(const std::string& Path) {
     static std::atomic<unsigned> counter{0};
     char suffix[48];
     std::snprintf(suffix, sizeof suffix, ".%d.%u.%u.tmp", int(::getpid()), counter.fetch_add(1),
                   unsigned(std::random_device{}()));
-    return Path + suffix;
+    const size_t slash = Path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    size_t keep = std::min(Path.size() - nameStart, NewFileNamePrefix);
+    // A UTF-8 continuation byte after the cut means the cut falls inside a character.
+    while (keep > 0 && nameStart + keep < Path.size() && (Byte(Path[nameStart + keep]) & 0xC0) == 0x80) --keep;
+    return Path.substr(0, nameStart + keep) + suffix;
 }
 
-// Writes Bytes into the new file fd, gives it Mode when KeepMode, flushes and closes it (fd is
-// closed in every case). The step that failed, with its error in Error, or None.
-TFileWriteStep WriteNewFile(const TWriteRecord& Rec, int fd, std::string_view Bytes, bool KeepMode, mode_t Mode,
+// Whether the process may write the existing file Path (errno says why not). Making a new file
+// beside it and renaming that over it needs only the folder's write permission: without this
+// question a file the user may not change (read-only, or another user's) would be replaced.
+bool MayWriteExisting(const std::string& Path) {
+    return ::faccessat(AT_FDCWD, Path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// The new file fd takes the owner and the group of the file St it replaces where the process may
+// give them: the owner only a privileged process, the group any process that belongs to it.
+// Failing that, it stays the process's own.
+void KeepOwnerAndGroup(int fd, const struct stat& St) {
+    if (::fchown(fd, St.st_uid, St.st_gid) != 0) (void)::fchown(fd, uid_t(-1), St.st_gid);
+}
+
+// Writes Bytes into the new file fd, gives it the permissions, owner and group of the file Old it
+// replaces (when there is one), flushes and closes it (fd is closed in every case). The step that
+// failed, with its error in Error, or None.
+TFileWriteStep WriteNewFile(const TWriteRecord& Rec, int fd, std::string_view Bytes, const struct stat* Old,
     int& Error) {
     TFileWriteStep failed = TFileWriteStep::None;
     auto fail = [&](TFileWriteStep Step, int E) {
@@ -175,7 +202,9 @@ TFileWriteStep WriteNewFile(const TWriteRecord& Rec, int fd, std::string_view By
         if (w <= 0) fail(TFileWriteStep::Write, WriteError(w));
         else done += size_t(w);
     }
-    if (failed == TFileWriteStep::None && KeepMode && ::fchmod(fd, Mode & 07777) != 0)
+    // The owner and group first: a change of owner clears the set-user-ID and set-group-ID bits.
+    if (failed == TFileWriteStep::None && Old) KeepOwnerAndGroup(fd, *Old);
+    if (failed == TFileWriteStep::None && Old && ::fchmod(fd, Old->st_mode & 07777) != 0)
         fail(TFileWriteStep::Write, errno);
     if (failed == TFileWriteStep::None && (Rec.Simulated(TFileWriteStep::Flush) || ::fsync(fd) != 0))
         fail(TFileWriteStep::Flush, errno);
@@ -184,12 +213,12 @@ TFileWriteStep WriteNewFile(const TWriteRecord& Rec, int fd, std::string_view By
     return failed;
 }
 
-// WriteNewFile for the new file fd at Tmp, then Tmp renamed to Path; on failure the new file is
-// removed and the failed step noted.
+// WriteNewFile for the new file fd at Tmp (replacing Old, when given), then Tmp renamed to Path;
+// on failure the new file is removed and the failed step noted.
 bool FinishNewFile(TWriteRecord& Rec, int fd, const std::string& Tmp, const std::string& Path, std::string_view Bytes,
-    bool KeepMode, mode_t Mode) {
+    const struct stat* Old) {
     int error = 0;
-    TFileWriteStep failed = WriteNewFile(Rec, fd, Bytes, KeepMode, Mode, error);
+    TFileWriteStep failed = WriteNewFile(Rec, fd, Bytes, Old, error);
     if (failed == TFileWriteStep::None &&
         (Rec.Simulated(TFileWriteStep::Rename) || ::rename(Tmp.c_str(), Path.c_str()) != 0)) {
         failed = TFileWriteStep::Rename;
@@ -226,6 +255,7 @@ bool WriteFileSafely(const String& FileName, std::string_view Bytes) {
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return rec.Fail(TFileWriteStep::Target, NotRegularError(st));
+    if (exists && !MayWriteExisting(path)) return rec.Fail(TFileWriteStep::Target, errno);
     // Created with 0666 so that the kernel applies the umask; an existing file's mode is copied
     // afterwards. (mkstemp would give 0600, and reading the umask is not thread-safe.)
     std::string tmp;
@@ -237,7 +267,7 @@ bool WriteFileSafely(const String& FileName, std::string_view Bytes) {
         if (fd < 0 && errno != EEXIST) return rec.Fail(TFileWriteStep::Create, errno);
     }
     if (fd < 0) return rec.Fail(TFileWriteStep::Create, EEXIST);
-    return FinishNewFile(rec, fd, tmp, path, Bytes, exists, st.st_mode);
+    return FinishNewFile(rec, fd, tmp, path, Bytes, exists ? &st : nullptr);
 }
 
 bool FileEntryExists(const String& FileName) {
@@ -268,7 +298,7 @@ bool WriteFileNoFollow(const String& FileName, std::string_view Bytes, bool Over
         if (fd < 0) return rec.Fail(TFileWriteStep::Create, errno);
         // The file is its own new file: written, flushed and closed, it is in place already.
         int error = 0;
-        const TFileWriteStep failed = WriteNewFile(rec, fd, Bytes, false, 0, error);
+        const TFileWriteStep failed = WriteNewFile(rec, fd, Bytes, nullptr, error);
         if (failed == TFileWriteStep::None) return true;
         ::unlink(path.c_str());
         return rec.Fail(failed, error);
@@ -276,6 +306,7 @@ bool WriteFileNoFollow(const String& FileName, std::string_view Bytes, bool Over
     struct stat st {};
     const bool exists = ::lstat(path.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return rec.Fail(TFileWriteStep::Target, NotRegularError(st));
+    if (exists && !MayWriteExisting(path)) return rec.Fail(TFileWriteStep::Target, errno);
     std::string tmp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -287,7 +318,7 @@ bool WriteFileNoFollow(const String& FileName, std::string_view Bytes, bool Over
     }
     if (fd < 0) return rec.Fail(TFileWriteStep::Create, EEXIST);
     // rename replaces the entry itself: a link that appeared meanwhile is replaced, not followed.
-    return FinishNewFile(rec, fd, tmp, path, Bytes, exists, st.st_mode);
+    return FinishNewFile(rec, fd, tmp, path, Bytes, exists ? &st : nullptr);
 }
 
 String GetTempFileName(const String& Dir, const String& Prefix) {

@@ -43,8 +43,11 @@ bool RenameFile(const String& OldName, const String& NewName);
 String GetTempFileName(const String& Dir, const String& Prefix);
 // Writes Bytes as the whole content of FileName without ever leaving a half-written file: the
 // bytes go to a new file beside the target (beside the link's target when FileName is a symbolic
-// link, so the link stays), are flushed to disk, and the new file is renamed over the old one.
-// The file keeps the permissions of the file it replaces; a new file gets the usual ones (0666
+// link, so the link stays; its name is short whatever the target's), are flushed to disk, and the
+// new file is renamed over the old one. A file the process may not write is not replaced (the
+// folder's permission to make files is not the file's own). The file keeps the permissions of the
+// file it replaces, and its owner and group where the process may give them (the owner only a
+// privileged process, the group one that belongs to it); a new file gets the usual ones (0666
 // less the umask). False when anything fails; the previous file is then untouched and no
 // temporary file is left behind, and LastFileWriteFailure tells which step failed and why.
 bool WriteFileSafely(const String& FileName, std::string_view Bytes);
@@ -52,7 +55,8 @@ bool WriteFileSafely(const String& FileName, std::string_view Bytes);
 // The steps of a file write, as LastFileWriteFailure names the one that failed.
 enum class TFileWriteStep {
     None,    // nothing failed
-    Target,  // the name given: not one that can be written (a folder, a device, an embedded NUL)
+    Target,  // the name given: not one that can be written (a folder, a device, an embedded NUL,
+             // an existing file the process may not write)
     Create,  // making the new file (beside the target, or the target itself)
     Write,   // writing its bytes and permissions
     Flush,   // flushing them to the disk and closing the file
@@ -61,7 +65,8 @@ enum class TFileWriteStep {
 
 // How the last file write of a thread failed: the step, the system's error of that step (errno;
 // EISDIR for a target that is a folder, ENODEV for one that is no regular file, EINVAL for a
-// name that names no file) and the file the write was aimed at, as the system reached it (a
+// name that names no file; EACCES, EPERM or EROFS for a file that may not be written) and the
+// file the write was aimed at, as the system reached it (a
 // symbolic link resolved to the file it points to).
 struct TFileWriteFailure {
     TFileWriteStep Step = TFileWriteStep::None;
@@ -91,8 +96,9 @@ bool FileEntryExists(const String& FileName);
 bool FileIsWritableRegular(const String& FileName);
 // Writes Bytes as the whole content of FileName without ever writing through a symbolic link.
 // Without Overwrite the file is created only when no entry of that name exists; with Overwrite an
-// existing entry is replaced only when it is a regular file (a new file beside it is renamed over
-// it, so a link put there meanwhile is replaced, never followed). False when anything fails; no
+// existing entry is replaced only when it is a regular file the process may write (a new file
+// beside it is renamed over it, so a link put there meanwhile is replaced, never followed; it
+// keeps the file's permissions, owner and group as WriteFileSafely does). False when anything fails; no
 // partial file is left behind.
 bool WriteFileNoFollow(const String& FileName, std::string_view Bytes, bool Overwrite);
 

@@ -29,6 +29,7 @@
 
 #include "AppTestUtil.h"
 #include "rtl/FileUtils.h"
+#include "support/RVTestOtherUser.h"
 
 using namespace apptest;
 
@@ -340,8 +341,8 @@ std::string FioRVF(TRodoVudaEdit& Edit) {
 }
 
 // A new window (at start-up, or after New) reads a file straight into its document; a file that
-// fails there after the reader has filled in text, styles, the page and a header leaves it the
-// new document it was, exactly: the same RVF, no header, no name, not modified, no undo. A later
+// fails there (cut off, or nested too deeply) after the reader has filled in text, styles, the
+// page and a header says why and leaves it the new document it was, exactly: the same RVF, no header, no name, not modified, no undo. A later
 // Save asks for a name.
 TEST(AppFileIO, FailedOpenInANewWindowLeavesTheNewDocument) {
     for (bool afterNew : {false, true}) {
@@ -354,12 +355,16 @@ TEST(AppFileIO, FailedOpenInANewWindowLeavesTheNewDocument) {
             form.New();
         }
         const std::string before = FioRVF(form.Editor());
-        const String file = w.Folders.Path("cut.rtf");
-        WriteBytes(file, "{\\rtf1\\ansi\\paperw12240\\paperh15840\\margl2000\\landscape{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
-                         "{\\header\\pard Head\\par}\\pard\\f1\\fs40\\b text\\par {\\i cut");
+        // Cut off, or nested deeper than the reader goes: either says why.
+        const std::string start = "{\\rtf1\\ansi\\paperw12240\\paperh15840\\margl2000\\landscape{\\fonttbl{\\f0 Arial;}"
+                                  "{\\f1 Courier New;}}{\\header\\pard Head\\par}\\pard\\f1\\fs40\\b text\\par ";
+        const String file = w.Folders.Path(afterNew ? "deep.rtf" : "cut.rtf");
+        WriteBytes(file, afterNew ? start + std::string(100000, '{') + "deep" + std::string(100000, '}') + "}"
+                                  : start + "{\\i cut");
         form.DosyaAc(file);
         ASSERT_EQ(w.Dialogs->Errors.size(), 1u);
-        EXPECT_EQ(w.Dialogs->Errors[0], "Cannot open cut.rtf: the file is damaged.");
+        EXPECT_EQ(w.Dialogs->Errors[0], afterNew ? "Cannot open deep.rtf: the document is nested too deeply."
+                                                 : "Cannot open cut.rtf: the file is damaged.");
         EXPECT_EQ(FioRVF(form.Editor()), before);
         EXPECT_EQ(form.Style().TextStyles()->Count(), 1);
         EXPECT_EQ(form.HeaderFooterDocument(true, rvhftNormal)->ItemCount(), 0);
@@ -462,7 +467,8 @@ TEST(AppFileIO, FailedSaveSaysWhyFromTheStepThatFailed) {
         String watched = c.Target[0] == '/' ? String() : rtl::ExtractFileDir(target);
         std::string previous;                          // the file's content before, when it exists
         if (std::string(c.Target) == "<long>") {
-            const std::string name = std::string(240, 'n') + ".docx";
+            // One byte past what the file system takes for a name.
+            const std::string name = std::string(251, 'n') + ".docx";
             target = w.Folders.Path(name);
             watched = rtl::ExtractFileDir(target);
             expected = "Cannot save " + name + ": the name is too long.";
@@ -501,4 +507,130 @@ TEST(AppFileIO, FailedSaveSaysWhyFromTheStepThatFailed) {
         EXPECT_EQ(FioEntries(root), rootEntries);
         if (!previous.empty()) EXPECT_EQ(ReadBytes(target), previous);
     }
+}
+
+// Save never replaces a file the user may not write, though the folder lets the user make and
+// rename files: a file of another user, read-only or writable by its owner only, and the user's
+// own read-only file, each opened, typed into and saved (Save, and Save As onto it from another
+// document), say "permission denied" and change nothing: the file's content, owner and
+// permissions, nothing beside it, the document, its name, title and "Modified". The user's own
+// writable file is saved and keeps its permissions. The saves run as an ordinary user (as root
+// every file may be written); skipped where the test cannot become one.
+TEST(AppFileIO, SaveNeverReplacesAFileTheUserMayNotWrite) {
+    if (!rvtest::TRVTestOtherUser().Works()) GTEST_SKIP() << "the test cannot run as another user (it needs root)";
+    const uid_t user = rvtest::TRVTestOtherUser::NobodyUid;
+    const struct {
+        const char* Name;
+        uid_t Owner;
+        mode_t Mode;
+        bool Writable;
+    } cases[] = {
+        {"theirs.rtf", 0, 0444, false},
+        {"theirs-own-only.rtf", 0, 0644, false},
+        {"mine-readonly.rtf", user, 0444, false},
+        {"mine.rtf", user, 0640, true},
+    };
+    const std::string original = "{\\rtf1\\ansi original text\\par}";
+    for (bool saveAs : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (saveAs ? ", Save As" : ", Save"));
+            TWindowFixture w;
+            TForm1& form = w.Make();
+            ASSERT_EQ(::chmod(w.Folders.Root.path().toUtf8().constData(), 0777), 0);
+            const String file = w.Folders.Path(c.Name);
+            WriteBytes(file, original);
+            ASSERT_EQ(::chown(U8(file).c_str(), c.Owner, rvtest::TRVTestOtherUser::NobodyGid), 0);
+            ASSERT_EQ(::chmod(U8(file).c_str(), c.Mode), 0);
+            String other;
+            if (saveAs) {
+                other = w.Folders.Path("other.rtf");
+                WriteBytes(other, "{\\rtf1\\ansi other text\\par}");
+                form.DosyaAc(other);
+            } else {
+                form.DosyaAc(file);
+            }
+            ASSERT_TRUE(w.Dialogs->Errors.empty());
+            form.Editor().SetSelectionBounds(0, 0, 0, 0);
+            w.Type("typed ");
+            const std::string text = DocText(form.Editor()), title = form.windowTitle().toStdString();
+            const std::set<std::string> entries = FioEntries(w.Folders.Path(""));
+            {
+                rvtest::TRVTestOtherUser asUser;
+                ASSERT_TRUE(asUser.Works());
+                if (saveAs) {
+                    w.Dialogs->SaveAnswers.push_back(file);
+                    form.Action("actSaveAs")->trigger();
+                } else {
+                    form.Action("actSave")->trigger();
+                }
+            }
+            struct stat st {};
+            ASSERT_EQ(::stat(U8(file).c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, c.Owner);
+            EXPECT_EQ(st.st_mode & 07777, c.Mode);
+            EXPECT_EQ(FioEntries(w.Folders.Path("")), entries);
+            EXPECT_EQ(DocText(form.Editor()), text);
+            if (c.Writable) {
+                EXPECT_TRUE(w.Dialogs->Errors.empty());
+                EXPECT_NE(ReadBytes(file).find("typed"), std::string::npos);
+                EXPECT_EQ(U8(form.ModifiedLabel()), "");
+                EXPECT_FALSE(form.Editor().Modified());
+                EXPECT_EQ(U8(form.FileName()), U8(file));
+                continue;
+            }
+            ASSERT_EQ(w.Dialogs->Errors.size(), 1u);
+            EXPECT_EQ(w.Dialogs->Errors[0], "Cannot save " + std::string(c.Name) + ": permission denied.");
+            EXPECT_EQ(ReadBytes(file), original);
+            EXPECT_EQ(U8(form.FileName()), U8(saveAs ? other : file));
+            EXPECT_EQ(form.windowTitle().toStdString(), title);
+            EXPECT_EQ(U8(form.ModifiedLabel()), "Modified");
+            EXPECT_TRUE(form.Editor().Modified());
+        }
+}
+
+// A file whose name is as long as the file system allows (255 bytes) opens and saves, in every
+// format, and nothing is left beside it; so do names a little shorter, which the new file beside
+// the old one once made too long.
+TEST(AppFileIO, AnyNameTheFileSystemTakesIsSaved) {
+    const struct {
+        const char* Ext;
+        const char* Content;
+    } formats[] = {
+        {".rtf", "{\\rtf1\\ansi text\\par}"},
+        {".txt", "text\n"},
+        {".docx", nullptr},
+        {".md", "text\n"},
+        {".html", "<p>text</p>"},
+        {".rvf", nullptr},
+    };
+    for (size_t length : {size_t(232), size_t(255)})
+        for (const auto& f : formats) {
+            const std::string name = std::string(length - std::strlen(f.Ext), 'n') + f.Ext;
+            SCOPED_TRACE(std::to_string(length) + f.Ext);
+            TWindowFixture w;
+            TForm1& form = w.Make();
+            const String file = w.Folders.Path(name);
+            if (f.Content) {
+                WriteBytes(file, f.Content);
+                form.DosyaAc(file);
+            } else {
+                // Formats that cannot be written by hand are made by a first Save As.
+                w.Type("text");
+                w.Dialogs->SaveAnswers.push_back(file);
+                form.SaveAs();
+            }
+            ASSERT_TRUE(w.Dialogs->Errors.empty()) << w.Dialogs->Errors[0];
+            const std::set<std::string> entries = FioEntries(w.Folders.Path(""));
+            form.Editor().SetSelectionBounds(0, 0, 0, 0);
+            w.Type("typed ");
+            form.Action("actSave")->trigger();
+            ASSERT_TRUE(w.Dialogs->Errors.empty()) << w.Dialogs->Errors[0];
+            EXPECT_FALSE(form.Editor().Modified());
+            EXPECT_EQ(FioEntries(w.Folders.Path("")), entries);
+            w.Dialogs->ConfirmAnswers.push_back(mrNo);
+            form.New();
+            form.DosyaAc(file);
+            ASSERT_TRUE(w.Dialogs->Errors.empty()) << w.Dialogs->Errors[0];
+            EXPECT_NE(DocText(form.Editor()).find("typed text"), std::string::npos) << DocText(form.Editor());
+        }
 }

@@ -21,6 +21,7 @@
 
 #include "AppTestUtil.h"
 #include "support/RVTestEventLoop.h"
+#include "support/RVTestHugeDocx.h"
 #include "printing/fmxPtblRV.h"
 #include "style/fmxRVStyle.h"
 
@@ -396,6 +397,12 @@ TEST(AppWindowUser, OpenErrorsSayWhyAndKeepTheDocument) {
         {"data.bin", std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1c\x1d", 20),
             "Cannot open data.bin: not a text file (it holds binary data)."},
         {"broken.rvf", "this is no RVF \x01\x02\x03", "Cannot open broken.rvf: not an RVF file, or the file is damaged."},
+        // Well-formed files the readers refuse for their size or depth say so.
+        {"huge.docx", rvtest::RVTestHugeDocx(1100), "Cannot open huge.docx: the file is too large to open (word/document.xml)."},
+        {"deep.docx", rvtest::RVTestDeepDocx(1500),
+            "Cannot open deep.docx: the document is nested too deeply (word/document.xml)."},
+        {"deep.rtf", "{\\rtf1\\ansi text " + std::string(100000, '{') + "deep" + std::string(100000, '}') + "}",
+            "Cannot open deep.rtf: the document is nested too deeply."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

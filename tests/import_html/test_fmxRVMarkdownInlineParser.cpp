@@ -3,6 +3,7 @@
 // reference program (cmark) makes of the same text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "foundation/fmxRVStrFuncs.h"
 #include "import_html/fmxRVMarkdownInlineParser.h"
+#include "support/RVTestMarkdownHostile.h"
 #include "support/RVTestOutside.h"
 
 namespace {
@@ -426,6 +428,12 @@ const char* const kReferenceCases[] = {
     "*a `*` b*",
     "[a](/u)*b*",
     "**a [b** c](/u)",
+    // Closers that found no opener bound the search of later closers of their own kind only:
+    // of their character, whether they can also open, and their count mod 3.
+    "x* **_*_* x",
+    "x* *_**_** x",
+    "x_**a.._*_* x",
+    "xa*_*a**_*a.a*x",
 };
 
 }  // namespace
@@ -462,3 +470,92 @@ TEST(MarkdownInlineParser, PathologicalTextsFinish) {
     std::string out = t.Run(String(100000, u'[') + u"x" + String(100000, u']'));
     EXPECT_EQ(out.size(), 200001u + 4u);  // one run: "P[", the text, "]" and a line end
 }
+
+// ---------------------------------------------------------------- hostile texts in linear work
+
+namespace {
+
+// A hostile paragraph as the block parser hands it over: CR line ends, no blanks at the end.
+String HostileText(const rvtest::TRVTestHostileMarkdown& Text, int Count) {
+    String s = U16(Text.Make(Count));
+    for (Char& c : s)
+        if (c == u'\n') c = u'\r';
+    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t')) s.pop_back();
+    return s;
+}
+
+// The work of one parse (WorkSteps), the text reported, and its runs as OurRuns gives them.
+struct HostileRun {
+    Int64 Steps = 0;
+    size_t Reported = 0;
+};
+
+HostileRun ParseHostile(const String& Text) {
+    HostileRun r;
+    TRVMarkdownInlineParser p;
+    p.OnText = [&](TRVMarkdownInlineParser*, const String& T, TRVMDPosition, PRVMDTextInfo) { r.Reported += T.size(); };
+    p.Parse(Text);
+    r.Steps = p.WorkSteps();
+    p.Output();
+    return r;
+}
+
+}  // namespace
+
+// The pathological texts of CommonMark's own test suite (and a few of ours), each at a count
+// that shows growth, parse with work linear in their length: the objects looked at while
+// delimiters are paired and containers filled stay within a few per character, and doubling the
+// text at most about doubles them. (Their time is measured in bench/bench_markdown_hostile.)
+TEST(MarkdownInlineParser, HostileTextsTakeLinearWork) {
+    for (const auto& text : rvtest::RVTestHostileMarkdownTexts()) {
+        if (!text.Inline) continue;
+        SCOPED_TRACE(text.Name);
+        // Backtick runs grow with the square of the count: a smaller count, the same shape.
+        const int count = std::string(text.Name) == "backticks" ? 600 : std::max(1, text.Count / 8);
+        const String once = HostileText(text, count), twice = HostileText(text, 2 * count);
+        const HostileRun a = ParseHostile(once), b = ParseHostile(twice);
+        EXPECT_LE(a.Steps, 4 * Int64(once.size()) + 16);
+        EXPECT_LE(b.Steps, 4 * Int64(twice.size()) + 16);
+        EXPECT_LE(b.Steps, 2 * a.Steps + 64);
+        EXPECT_GT(b.Reported, 0u);
+        EXPECT_LE(b.Reported, twice.size());
+    }
+}
+
+// Containers nested as deeply as allowed, and many objects after them, before closers that would
+// pair with openers before them: each closer once looked over all those objects again (an
+// emphasis closer for every "*" before the deep emphasis, a "]" for every "![" before the deep
+// images), which grew with the square of the text. Now a delimiter or bracket before such a
+// container is not looked for again; the text keeps its markers.
+TEST(MarkdownInlineParser, OpenersBeforeTooDeepContainersCostNoRescans) {
+    for (const auto& text : rvtest::RVTestHostileMarkdownTexts()) {
+        if (std::string(text.Name).find("past too deep") == std::string::npos) continue;
+        SCOPED_TRACE(text.Name);
+        Tracer t;
+        const String source = HostileText(text, 3000);
+        const std::string out = t.Run(source);
+        EXPECT_LE(t.Parser.WorkSteps(), 4 * Int64(source.size()));
+        // The nesting stops at the bound; the code spans stay code, outside any emphasis.
+        EXPECT_EQ(out.find("strong101"), std::string::npos);
+        EXPECT_NE(out.find("[c] code\n"), std::string::npos);
+    }
+}
+
+// The hostile texts give what the reference program gives: at a small count, and at a tenth of
+// the suite's count (thousands of repetitions) where the reader's nesting bound is not reached
+// ("nested strong emph" nests that many levels deep, and our texts past too deep containers are
+// made to pass it; the reader stops at MaxNesting).
+TEST(MarkdownInlineParser, HostileTextsMatchTheReferenceProgram) {
+    if (RunCmark("x").empty()) GTEST_SKIP() << rvtest::MissingProgram("cmark");
+    for (const auto& text : rvtest::RVTestHostileMarkdownTexts()) {
+        const std::string name = text.Name;
+        if (!text.Inline || name.find("past too deep") != std::string::npos) continue;
+        for (int count : {40, std::max(1, text.Count / 10)}) {
+            if (count > 40 && name == "nested strong emph") continue;
+            SCOPED_TRACE(name + " x " + std::to_string(count));
+            const std::string source = text.Make(count);
+            EXPECT_EQ(OurRuns(HostileText(text, count), nullptr), ReferenceRuns(RunCmark(source)));
+        }
+    }
+}
+

@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "import_word/fmxRVDocXReader.h"
+#include "support/RVTestHugeDocx.h"
 #include "support/RVTestReaderTrace.h"
 #include "test_docx_helpers.h"
 
@@ -66,6 +67,35 @@ TEST(DocxReaderPackage, FailuresGiveTheirCodesAndNoEvents) {
         EXPECT_EQ(r.Run(c.Bytes), std::string(c.Trace) + "-> " + std::to_string(c.Code) + "\n") << c.Name;
         EXPECT_EQ(r.Result, c.Code == rvdocxreOK) << c.Name;
         EXPECT_EQ(r.Reader.OOXMLStyleSheet()->Count(), 0) << c.Name;
+    }
+}
+
+// A well-formed package whose main document cannot be read for its size or its depth says so:
+// a part that unpacks to more than the ZIP limits (here 300 MB of paragraphs in about 300 KB) is
+// too large, one whose elements nest deeper than the XML reader goes is too deep; the part is
+// named, without a line. Neither sends an event, and the refusal takes little time.
+TEST(DocxReaderPackage, TooLargeAndTooDeepAreTheirOwnCodes) {
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        TRVDocXErrorCode Code;
+    } cases[] = {
+        {"a part of 300 MB", rvtest::RVTestHugeDocx(300), rvdocxreTooLarge},
+        {"elements 1,500 deep", rvtest::RVTestDeepDocx(1500), rvdocxreTooDeep},
+        {"elements 900 deep", rvtest::RVTestDeepDocx(900), rvdocxreOK},
+        {"a part of 1 MB", rvtest::RVTestHugeDocx(1), rvdocxreOK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DocxTraceRun r(false);
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::string trace = r.Run(c.Bytes);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+        EXPECT_EQ(r.Reader.ErrorCode(), c.Code);
+        if (c.Code == rvdocxreOK) continue;
+        EXPECT_EQ(trace, "-> " + std::to_string(c.Code) + "\n");
+        EXPECT_EQ(r.Reader.ErrorPart(), "word/document.xml");
+        EXPECT_EQ(r.Reader.ErrorLine(), 0);
     }
 }
 

@@ -671,6 +671,47 @@ TEST(ZipBomb, HeaderOrDataOutsideTheArchive) {
     EXPECT_EQ(Extract(u, "b"), "<nil>");
 }
 
+// Why an entry gave nothing: no such entry, data that cannot be read (cut off, an unknown method,
+// a compressed size the data belies, a header outside the archive), or more than the limits
+// allow (one entry, or the archive in all); a later entry that reads says so too.
+TEST(ZipUnpacker, WhyAnEntryGaveNothing) {
+    std::string text(1000, 'z');
+    std::string a = BuildZip({
+        {"fine", "fine", 8},
+        {"cut", text, 8, false, 2000},                                 // the deflate data ends early
+        {"method12", "abc", 12, false, -1, -1, -1, "xyz"},
+        {"liar", "", 8, true, -1, 0, 100, ZeroBomb(8)},                // claims 100 compressed bytes
+        {"bomb", "", 8, true, -1, 0, -1, ZeroBomb(20)},               // 20 MB with a descriptor
+        {"declared", "", 8, false, 20ll << 20, 20ll << 20, -1, ZeroBomb(20)},
+        {"stored", std::string(1 << 20, 's'), 0},
+        {"outside", "tiny", 0, false, 0xFFFFFFFFll, 0xFFFFFFFFll},    // stored past the archive's end
+    });
+    rtl::TBytesStream in(a);
+    TRVZipUnpacker u;
+    u.Limits.MaxEntrySize = Int64(16) << 20;
+    ASSERT_TRUE(u.OpenZipStream(&in));
+    const struct {
+        const char* Name;
+        TRVZipExtractResult Result;
+    } cases[] = {
+        {"fine", rvzeOK}, {"missing", rvzeMissing}, {"cut", rvzeDamaged}, {"method12", rvzeDamaged},
+        {"liar", rvzeDamaged}, {"bomb", rvzeTooLarge}, {"fine", rvzeOK}, {"declared", rvzeTooLarge},
+        {"outside", rvzeDamaged}, {"stored", rvzeOK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool extracted = u.ExtractFile(c.Name) != nullptr;
+        EXPECT_EQ(extracted, c.Result == rvzeOK);
+        EXPECT_EQ(u.LastExtractResult(), c.Result);
+    }
+    EXPECT_EQ(u.ExtractFileByIndex(-1), nullptr);
+    EXPECT_EQ(u.LastExtractResult(), rvzeMissing);
+    // The archive's total: once it is spent, a stored entry is too large as well.
+    u.Limits.MaxTotalSize = u.TotalExtracted() + 1000;
+    EXPECT_EQ(u.ExtractFile("stored"), nullptr);
+    EXPECT_EQ(u.LastExtractResult(), rvzeTooLarge);
+}
+
 // Archives written by another program: stored entries with a backslash name, a comment, and a
 // streamed archive whose entries carry data descriptors.
 TEST(ZipUnpacker, ArchivesFromAnotherWriter) {

@@ -5,11 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <iterator>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "rtl/Classes.h"
 #include "rtl/FileUtils.h"
+#include "support/RVTestOtherUser.h"
 
 using namespace rtl;
 
@@ -24,6 +27,11 @@ protected:
     void TearDown() override {
         std::error_code ec;
         std::filesystem::remove_all(ToUTF8(dir), ec);
+    }
+    struct stat StatOf(const String& name) {
+        struct stat st {};
+        EXPECT_EQ(::stat(ToUTF8(name).c_str(), &st), 0);
+        return st;
     }
     mode_t ModeOf(const String& name) {
         struct stat st {};
@@ -166,4 +174,108 @@ TEST_F(WriteFileSafelyTest, NoFollowFailureRecordsTheStep) {
     EXPECT_EQ(LastFileWriteFailure().Error, EISDIR);
     EXPECT_TRUE(WriteFileNoFollow(file, "new", true));
     EXPECT_EQ(int(LastFileWriteFailure().Step), int(TFileWriteStep::None));
+}
+
+// Any name the file system takes can be written, a new file and one replaced: the new file beside
+// it has a short name of its own, not the name with more added (a name of 232 to 255 bytes would
+// pass the system's 255). A name the system refuses fails at putting the file in place, and
+// leaves nothing behind.
+TEST_F(WriteFileSafelyTest, AnyNameTheFileSystemTakes) {
+    std::vector<std::string> names;
+    for (size_t len : {size_t(200), size_t(231), size_t(232), size_t(240), size_t(250), size_t(255)})
+        names.push_back(std::string(len - 4, 'n') + ".txt");
+    std::string wide;  // 255 bytes of two-byte characters and one letter: a cut inside one is avoided
+    while (wide.size() + 2 <= 254) wide += "\xC3\xA9";
+    names.push_back(wide + "x");
+    size_t files = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        const String target = dir + u"/" + S(name);
+        ASSERT_TRUE(WriteFileSafely(target, "first")) << std::strerror(LastFileWriteFailure().Error);
+        ASSERT_TRUE(WriteFileSafely(target, "second")) << std::strerror(LastFileWriteFailure().Error);
+        EXPECT_EQ(ReadFile(target), "second");
+        EXPECT_EQ(EntryCount(), ++files);  // the file itself, nothing beside it
+    }
+    const String tooLong = dir + u"/" + S(std::string(252, 'n') + ".txt");
+    EXPECT_FALSE(WriteFileSafely(tooLong, "x"));
+    EXPECT_EQ(int(LastFileWriteFailure().Step), int(TFileWriteStep::Rename));
+    EXPECT_EQ(LastFileWriteFailure().Error, ENAMETOOLONG);
+    EXPECT_EQ(EntryCount(), files);
+}
+
+// A file the user may not write is not replaced, though the folder lets the user make and rename
+// files: the write fails at the target with the system's answer, and the file keeps its content,
+// owner and permissions; nothing is left beside it. This holds for another user's file (read-only
+// or writable by its owner only) and for the user's own read-only file; the user's own writable
+// file is written and keeps its permissions. As root every file may be written, so the writes run
+// as an ordinary user (skipped where the test cannot become one).
+TEST_F(WriteFileSafelyTest, AFileTheUserMayNotWriteIsLeftAlone) {
+    ASSERT_EQ(::chmod(ToUTF8(dir).c_str(), 0777), 0);
+    const uid_t other = rvtest::TRVTestOtherUser::NobodyUid;
+    const struct {
+        const char* Name;
+        uid_t Owner;
+        mode_t Mode;
+        bool Writable;
+    } cases[] = {
+        {"theirs-readonly.txt", 0, 0444, false},
+        {"theirs-own-only.txt", 0, 0644, false},
+        {"mine-readonly.txt", other, 0444, false},
+        {"mine.txt", other, 0640, true},
+    };
+    for (const auto& c : cases) {
+        const String file = dir + u"/" + S(c.Name);
+        ASSERT_TRUE(WriteFileSafely(file, "as it was"));
+        ASSERT_EQ(::chown(ToUTF8(file).c_str(), c.Owner, rvtest::TRVTestOtherUser::NobodyGid), 0);
+        ASSERT_EQ(::chmod(ToUTF8(file).c_str(), c.Mode), 0);
+    }
+    if (!rvtest::TRVTestOtherUser().Works()) GTEST_SKIP() << "the test cannot run as another user (it needs root)";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const String file = dir + u"/" + S(c.Name);
+        rvtest::TRVTestOtherUser user;
+        ASSERT_TRUE(user.Works());
+        const bool ok = WriteFileSafely(file, "new");
+        const int error = LastFileWriteFailure().Error;
+        const TFileWriteStep step = LastFileWriteFailure().Step;
+        // The same through the writer that never follows a link.
+        const bool noFollowOk = WriteFileNoFollow(file, "newer", true);
+        user.Leave();
+        const struct stat st = StatOf(file);
+        EXPECT_EQ(st.st_uid, c.Owner);
+        EXPECT_EQ(st.st_mode & 07777, c.Mode);
+        EXPECT_EQ(EntryCount(), std::size(cases));
+        if (c.Writable) {
+            EXPECT_TRUE(ok);
+            EXPECT_TRUE(noFollowOk);
+            EXPECT_EQ(ReadFile(file), "newer");
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_FALSE(noFollowOk);
+            EXPECT_EQ(int(step), int(TFileWriteStep::Target));
+            EXPECT_EQ(error, EACCES) << std::strerror(error);
+            EXPECT_EQ(ReadFile(file), "as it was");
+        }
+    }
+}
+
+// A replaced file keeps its owner and group where the process may give them: root gives both,
+// so a file root saves for another user stays that user's (run as root only).
+TEST_F(WriteFileSafelyTest, OwnerAndGroupKept) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    const String file = dir + u"/theirs.txt";
+    ASSERT_TRUE(WriteFileSafely(file, "old"));
+    ASSERT_EQ(::chown(ToUTF8(file).c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(ToUTF8(file).c_str(), 02640), 0);
+    ASSERT_TRUE(WriteFileSafely(file, "new"));
+    struct stat st = StatOf(file);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 02640u);
+    ASSERT_TRUE(WriteFileNoFollow(file, "newer", true));
+    st = StatOf(file);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 02640u);
+    EXPECT_EQ(ReadFile(file), "newer");
 }

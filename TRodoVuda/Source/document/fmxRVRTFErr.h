@@ -8,7 +8,8 @@
 enum TRVRTFErrorCode {
     rtf_ec_OK,              // the document was read
     rtf_ec_StackUnderflow,  // a "}" with no open group
-    rtf_ec_StackOverflow,   // a group state could not be made (also: groups nested too deeply)
+    rtf_ec_StackOverflow,   // groups nested too deeply: deeper than the reader's MaxGroupDepth, or
+                            // their saved states together past its MaxSavedStateBytes or memory
     rtf_ec_UnmatchedBrace,  // the input ended inside a group
     rtf_ec_InvalidHex,      // a character other than a hex digit after \'
     rtf_ec_BadTable,        // a control-word kind or code the parser does not know
@@ -37,5 +38,7 @@ enum TRVDocXErrorCode : Byte {
     rvdocxreDocument,       // the main document is missing, damaged, or failed while being read
     rvdocxreAssertion,      // not set by the reader (the import builder uses it)
     rvdocxreException,      // not set by the reader (the import builder uses it)
-    rvdocxreFileOpenError   // ReadFromFile could not open the file
+    rvdocxreFileOpenError,  // ReadFromFile could not open the file
+    rvdocxreTooLarge,       // the main document unpacks to more than the ZIP limits or memory allow
+    rvdocxreTooDeep         // the main document's elements nest deeper than the XML reader goes
 };

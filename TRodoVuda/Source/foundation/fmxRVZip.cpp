@@ -432,49 +432,60 @@ bool TRVZipUnpacker::FileExists(const TRVAnsiString& FileName) { return IndexOfF
 
 std::unique_ptr<TRVMemoryStream> TRVZipUnpacker::ExtractFile(const TRVAnsiString& FileName) {
     Integer index = IndexOfFile(FileName);
-    if (index < 0) return nullptr;
+    if (index < 0) {
+        FLastExtractResult = rvzeMissing;
+        return nullptr;
+    }
     return ExtractFileByIndex(index);
 }
 
 std::unique_ptr<TRVMemoryStream> TRVZipUnpacker::ExtractFileByIndex(Integer Index) {
-    if (Index < 0 || Index >= FileCount() || !FZipStream) return nullptr;
+    if (Index < 0 || Index >= FileCount() || !FZipStream) {
+        FLastExtractResult = rvzeMissing;
+        return nullptr;
+    }
     try {
         auto out = std::make_unique<TRVZipPartStream>();
-        if (!ExtractInto(Index, *out)) return nullptr;
+        FLastExtractResult = ExtractInto(Index, *out);
+        if (FLastExtractResult != rvzeOK) return nullptr;
         FTotalExtracted += out->Size();
         return out;
+    } catch (const std::bad_alloc&) {
+        FLastExtractResult = rvzeTooLarge;
+        return nullptr;
     } catch (...) {
         rtl::InputFailureOnly();
+        FLastExtractResult = rvzeDamaged;
         return nullptr;
     }
 }
 
-bool TRVZipUnpacker::AllowOutput(Integer Index, Int64 Size) const {
-    if (Size > Limits.MaxEntrySize || FTotalExtracted + Size > Limits.MaxTotalSize) return false;
+TRVZipExtractResult TRVZipUnpacker::CheckOutput(Integer Index, Int64 Size) const {
+    if (Size > Limits.MaxEntrySize || FTotalExtracted + Size > Limits.MaxTotalSize) return rvzeTooLarge;
     const Int64 compressed = FCentralDirectory[size_t(Index)].CommonFileHeader.CompressedSize;
-    return Size <= Limits.RatioFreeSize || Size <= std::max<Int64>(compressed, 1) * Limits.MaxRatio;
+    return Size <= Limits.RatioFreeSize || Size <= std::max<Int64>(compressed, 1) * Limits.MaxRatio ? rvzeOK : rvzeDamaged;
 }
 
-bool TRVZipUnpacker::ExtractInto(Integer Index, TRVMemoryStream& Output) {
+TRVZipExtractResult TRVZipUnpacker::ExtractInto(Integer Index, TRVMemoryStream& Output) {
     const TRVZipFileHeader& central = FCentralDirectory[size_t(Index)];
     const Int64 archiveEnd = FStartFileData + FArchiveSize;
     const Int64 localPos = FStartFileData + central.RelativeOffsetOfLocalHeader;
-    if (localPos + RVZipLocalFileHeaderSize > archiveEnd) return false;
+    if (localPos + RVZipLocalFileHeaderSize > archiveEnd) return rvzeDamaged;
     Byte raw[RVZipLocalFileHeaderSize];
     FZipStream->SetPosition(localPos);
     FZipStream->ReadBuffer(raw, sizeof raw);
-    if (getCardinal(raw) != RVZipLocalFileHeaderSignature) return false;
+    if (getCardinal(raw) != RVZipLocalFileHeaderSignature) return rvzeDamaged;
     const TRVZipCommonFileHeader local = getCommon(raw + 4);
     // The local header's own name and extra lengths (they may differ from the central entry's).
     const Int64 dataPos = localPos + RVZipLocalFileHeaderSize + local.FileNameLength + local.ExtraFieldLength;
-    if (dataPos > archiveEnd) return false;
+    if (dataPos > archiveEnd) return rvzeDamaged;
     FZipStream->SetPosition(dataPos);
 
     switch (central.CommonFileHeader.CompressionMethod) {
         case 0: {
             const Int64 size = central.CommonFileHeader.UncompressedSize;
-            if (size > archiveEnd - dataPos || size > Limits.MaxEntrySize || FTotalExtracted + size > Limits.MaxTotalSize)
-                return false;
+            if (size > archiveEnd - dataPos) return rvzeDamaged;
+            if (size > Limits.MaxEntrySize || FTotalExtracted + size > Limits.MaxTotalSize) return rvzeTooLarge;
             // Every byte is read into place (a failed read raises, and the stream is dropped).
             GrowPartOutput(Output, size);
             for (Int64 done = 0; done < size;) {
@@ -482,17 +493,17 @@ bool TRVZipUnpacker::ExtractInto(Integer Index, TRVMemoryStream& Output) {
                 FZipStream->ReadBuffer(static_cast<Byte*>(Output.Memory()) + done, step);
                 done += step;
             }
-            return true;
+            return rvzeOK;
         }
         case 8: {
             const bool descriptor = (local.GeneralPurposeBitFlag & 8) != 0;
-            if (!descriptor && central.CommonFileHeader.UncompressedSize == 0) return true;
+            if (!descriptor && central.CommonFileHeader.UncompressedSize == 0) return rvzeOK;
             // Without a data descriptor the entry must inflate to exactly the local header's
             // size; with one, it is as long as its deflate stream. Either way the output grows
             // only with the bytes actually produced.
             const Int64 wanted = descriptor ? -1 : Int64(local.UncompressedSize);
             z_stream zs{};
-            if (inflateInit2(&zs, -15) != Z_OK) return false;
+            if (inflateInit2(&zs, -15) != Z_OK) return rvzeDamaged;
             struct InflateEnd {
                 z_stream* zs;
                 ~InflateEnd() { inflateEnd(zs); }
@@ -506,7 +517,7 @@ bool TRVZipUnpacker::ExtractInto(Integer Index, TRVMemoryStream& Output) {
             // stays below MaxRatio to 1), so a large part is not copied again on every doubling;
             // a size they could not give is never allocated in advance.
             if (wanted > InitialInflateSize && wanted <= Limits.MaxEntrySize &&
-                wanted <= std::max<Int64>(compressed, 1) * Limits.MaxRatio && AllowOutput(Index, wanted)) {
+                wanted <= std::max<Int64>(compressed, 1) * Limits.MaxRatio && CheckOutput(Index, wanted) == rvzeOK) {
                 GrowPartOutput(Output, wanted);
                 capacity = wanted;
             }
@@ -522,7 +533,8 @@ bool TRVZipUnpacker::ExtractInto(Integer Index, TRVMemoryStream& Output) {
                     Int64 next = capacity == 0 ? InitialInflateSize : capacity * 2;
                     if (wanted >= 0) next = std::min(next, wanted);
                     next = std::min(next, Limits.MaxEntrySize + 1);
-                    if (next <= capacity) return false;
+                    // Past the stated size (the data is longer than it says) or past the limit.
+                    if (next <= capacity) return capacity > Limits.MaxEntrySize ? rvzeTooLarge : rvzeDamaged;
                     GrowPartOutput(Output, next);
                     capacity = next;
                 }
@@ -532,18 +544,18 @@ bool TRVZipUnpacker::ExtractInto(Integer Index, TRVMemoryStream& Output) {
                 const uInt inBefore = zs.avail_in;
                 int rc = inflate(&zs, Z_NO_FLUSH);
                 produced += before - zs.avail_out;
-                if (!AllowOutput(Index, produced)) return false;
+                if (const TRVZipExtractResult r = CheckOutput(Index, produced); r != rvzeOK) return r;
                 if (rc == Z_STREAM_END) break;
                 if (wanted >= 0 && produced == wanted) break;
-                if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
+                if (rc != Z_OK && rc != Z_BUF_ERROR) return rvzeDamaged;
                 // No progress and no more input: the deflate data ends early.
-                if (zs.avail_out == before && zs.avail_in == inBefore && inputPos >= archiveEnd) return false;
+                if (zs.avail_out == before && zs.avail_in == inBefore && inputPos >= archiveEnd) return rvzeDamaged;
             }
-            if (wanted >= 0 && produced != wanted) return false;
+            if (wanted >= 0 && produced != wanted) return rvzeDamaged;
             Output.SetSize(produced);
-            return true;
+            return rvzeOK;
         }
         default:
-            return false;
+            return rvzeDamaged;
     }
 }

@@ -126,6 +126,16 @@ struct TRVZipLimits {
     Int64 RatioFreeSize = Int64(1) << 20;
 };
 
+// Why an entry could not be extracted.
+enum TRVZipExtractResult : Byte {
+    rvzeOK,        // it was extracted
+    rvzeMissing,   // no entry of that name or index
+    rvzeDamaged,   // its data cannot be read: cut off, not valid deflate data, an unknown method,
+                   // or a compressed size that the data it gives belies
+    rvzeTooLarge   // it unpacks to more than the limits allow (one entry, or the archive in all),
+                   // or to more than memory holds
+};
+
 // Reads an archive: open once, then query any number of times.
 class TRVZipUnpacker : public TRVCustomZip {
 public:
@@ -148,6 +158,8 @@ public:
     // the entry cannot be extracted (damaged, unknown method, past the limits).
     std::unique_ptr<TRVMemoryStream> ExtractFile(const TRVAnsiString& FileName);
     std::unique_ptr<TRVMemoryStream> ExtractFileByIndex(Integer Index);
+    // Why the last ExtractFile or ExtractFileByIndex gave nothing (rvzeOK after one that worked).
+    TRVZipExtractResult LastExtractResult() const { return FLastExtractResult; }
     bool Close() override;
 
     // The limits in force; the defaults suit any real package.
@@ -158,13 +170,17 @@ public:
 private:
     bool ReadCentralDirectory();
     bool FindEndOfCentralDir(Byte* Record);
-    bool ExtractInto(Integer Index, TRVMemoryStream& Output);
-    bool AllowOutput(Integer Index, Int64 Size) const;
+    // The entry's bytes into Output: rvzeOK, or why not.
+    TRVZipExtractResult ExtractInto(Integer Index, TRVMemoryStream& Output);
+    // Whether Size bytes of output of the entry stay within the limits: rvzeOK, rvzeTooLarge, or
+    // rvzeDamaged when they are more than its compressed size can give.
+    TRVZipExtractResult CheckOutput(Integer Index, Int64 Size) const;
 
     Int64 FStartFileData = 0;  // the stream position where the archive starts
     Int64 FEndFileData = 0;    // the central directory offset read from the end record
     Int64 FArchiveSize = 0;    // bytes from FStartFileData to the stream's end
     Int64 FTotalExtracted = 0;
+    TRVZipExtractResult FLastExtractResult = rvzeOK;
     // Lower-cased name -> first index, built on the first look-up.
     std::unordered_map<std::string, Integer> FIndex;
     bool FIndexReady = false;

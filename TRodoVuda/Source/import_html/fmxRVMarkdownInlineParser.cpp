@@ -120,6 +120,7 @@ TRVUnicodeString TRVMarkdownInlineParser::Sub(Integer From, Integer To) const {
 }
 
 void TRVMarkdownInlineParser::Parse(const TRVUnicodeString& S) {
+    FWorkSteps = 0;
     FObjects->Clear();
     FText = S;
     FBrackets.clear();
@@ -469,16 +470,28 @@ Integer TRVMarkdownInlineParser::ParseClosingBracket(Integer P) {
     link->Title = Unescape(title);
     link->Ref = ref;
     Integer depth = 1;
-    for (Integer k = openerPos + 1; k < FObjects->Count(); ++k)
+    for (Integer k = openerPos + 1; k < FObjects->Count(); ++k) {
+        ++FWorkSteps;
         if (auto* inner = dynamic_cast<TRVMDInlineContainer*>(FObjects->Obj(k))) depth = std::max(depth, inner->Depth + 1);
+    }
     if (depth > MaxNesting) {
         delete link;
-        removeOpener();
+        // Every opener left lies before this one, so before the container nested too deeply:
+        // none of them can make a link or image either, and each would end as ordinary text at
+        // a later "]" (which stays text too). They become text now, so that no later "]" looks
+        // over the objects after them again.
+        for (auto& [d, at] : FBrackets) {
+            delete d;
+            FObjects->Put(at, nullptr);
+        }
+        FBrackets.clear();
+        FInactiveBelow = 0;
         return P + 1;
     }
     link->Depth = depth;
     // The objects after the opener lie inside the link text: they move into the link.
     for (Integer k = openerPos + 1; k < FObjects->Count(); ++k) {
+        ++FWorkSteps;
         TRVMDInlineObject* o = FObjects->Obj(k);
         if (!o) continue;
         if (o->FromIndex < link->FromIndex) RVMarkdownParsingError(u"item cannot be moved to a container");
@@ -604,9 +617,16 @@ void TRVMarkdownInlineParser::ProcessEmphasis(TRVMDInlineObjectList* List, Integ
         delete todo.back();
         todo.pop_back();
     };
-    // One lower bound per delimiter character and count mod 3. They are list indexes taken when
-    // recorded and are not moved when the list shrinks later.
-    Integer lowerBound[2][3] = {{0, 0, 0}, {0, 0, 0}};
+    // The openers a closer may take lie in Done above two limits. Each kind of closer (its
+    // character, whether it can also open, its count mod 3) has a lower bound: the text position
+    // of the last closer of that kind that found no opener; whatever lies before it cannot open
+    // for that kind either, and is not looked at again. Positions stay true while Done shrinks
+    // (an emphasis object takes the place of what it covers), so each object is passed over at
+    // most once per kind of closer, and the walk is linear in the text. Below Floor (a list
+    // index) lies a container nested as deeply as allowed: no later closer can take an opener
+    // before it, as the emphasis would hold that container too.
+    Integer lowerBound[2][2][3] = {};
+    Integer floor = 0;
     while (!todo.empty()) {
         const Integer cur = Integer(done.size());
         TRVMDInlineDelimiter* closer = asDelim(todo.back());
@@ -628,9 +648,12 @@ void TRVMarkdownInlineParser::ProcessEmphasis(TRVMDInlineObjectList* List, Integ
             continue;
         }
         const int ci = closer->Delimiter == u'*' ? 0 : 1;
+        const int co = closer->CanOpen ? 1 : 0;
         const int cm = closer->Count() % 3;
         Integer openerIndex = -1;
-        for (Integer k = cur - 1; k >= std::max(lowerBound[ci][cm], 0); --k) {
+        for (Integer k = cur - 1; k >= floor; --k) {
+            if (done[size_t(k)]->FromIndex < lowerBound[ci][co][cm]) break;
+            ++FWorkSteps;
             TRVMDInlineDelimiter* d = asDelim(done[size_t(k)]);
             if (!d || d->Delimiter != closer->Delimiter || !d->CanOpen) continue;
             if ((d->CanClose || closer->CanOpen) && (d->Count() + closer->Count()) % 3 == 0 &&
@@ -640,7 +663,7 @@ void TRVMarkdownInlineParser::ProcessEmphasis(TRVMDInlineObjectList* List, Integ
             break;
         }
         if (openerIndex < 0) {
-            lowerBound[ci][cm] = cur;
+            lowerBound[ci][co][cm] = closer->FromIndex;
             if (!closer->CanOpen)
                 removeCurrent();
             else {
@@ -654,8 +677,13 @@ void TRVMarkdownInlineParser::ProcessEmphasis(TRVMDInlineObjectList* List, Integ
         while (opener->Count() > 0 && closer->Count() > 0) {
             Integer n = opener->Count() >= 2 && closer->Count() >= 2 ? 2 : 1;
             Integer depth = 1;
-            for (size_t k = size_t(openerIndex) + 1; k < done.size(); ++k)
-                if (auto* inner = dynamic_cast<TRVMDInlineContainer*>(done[k])) depth = std::max(depth, inner->Depth + 1);
+            for (size_t k = size_t(openerIndex) + 1; k < done.size(); ++k) {
+                ++FWorkSteps;
+                if (auto* inner = dynamic_cast<TRVMDInlineContainer*>(done[k])) {
+                    depth = std::max(depth, inner->Depth + 1);
+                    if (inner->Depth + 1 > Cap) floor = Integer(k) + 1;
+                }
+            }
             if (depth > Cap) {
                 tooDeep = true;
                 break;
@@ -668,6 +696,7 @@ void TRVMarkdownInlineParser::ProcessEmphasis(TRVMDInlineObjectList* List, Integ
             // The objects between the pair move into the new object; delimiters among them
             // become text.
             for (size_t k = size_t(openerIndex) + 1; k < done.size(); ++k) {
+                ++FWorkSteps;
                 if (done[k]->ObjectType == rvmdiotDelimiter)
                     delete done[k];
                 else
@@ -679,10 +708,10 @@ void TRVMarkdownInlineParser::ProcessEmphasis(TRVMDInlineObjectList* List, Integ
             closer->FromIndex += n;
         }
         if (tooDeep) {
-            // Too deeply nested: the rest of both runs stays text.
+            // Too deeply nested: the rest of both runs stays text. The opener now lies below
+            // Floor, where no closer looks: it is left in place (removing it would move all that
+            // follows it) and goes with the other delimiters left at the end.
             removeCurrent();
-            delete opener;
-            done.erase(done.begin() + openerIndex);
             continue;
         }
         if (closer->Count() == 0) removeCurrent();  // the walk goes on at the object after it
@@ -709,30 +738,54 @@ void TRVMarkdownInlineParser::ProcessEmphasis(TRVMDInlineObjectList* List, Integ
 // ---------------------------------------------------------------- text
 
 TRVUnicodeString TRVMarkdownInlineParser::Unescape(const TRVUnicodeString& S, bool BackslashEscapes) {
+    return UnescapeChars(S.data(), S.size(), BackslashEscapes);
+}
+
+TRVUnicodeString TRVMarkdownInlineParser::UnescapeChars(const Char* S, size_t N, bool BackslashEscapes) {
+    // The characters between the ones that change are copied in runs: Run is where the
+    // characters not yet copied start.
     TRVUnicodeString r;
-    r.reserve(S.size());
-    const size_t n = S.size();
-    for (size_t i = 0; i < n; ++i) {
-        Char c = S[i];
-        if (BackslashEscapes && c == u'\\' && i + 1 < n && RVIsASCIIPunctuation(S[i + 1])) {
-            r += S[++i];  // "\\" leaves one backslash too
+    r.reserve(N);
+    size_t i = 0, run = 0;
+    while (i < N) {
+        const Char c = S[i];
+        if (BackslashEscapes && c == u'\\' && i + 1 < N && RVIsASCIIPunctuation(S[i + 1])) {
+            r.append(S + run, i - run);
+            r += S[i + 1];  // "\\" leaves one backslash too
+            i += 2;
+            run = i;
             continue;
         }
         if (c == u'&') {
             size_t k = i + 1;
-            while (k < n && (S[k] == u'#' || IsAsciiAlnum(S[k])) && k - i <= 64) ++k;
-            if (k > i + 1 && k < n && S[k] == u';') {
-                TRVUnicodeString decoded = RVDecodeHTMLEntity(S.substr(i + 1, k - i - 1));
+            while (k < N && (S[k] == u'#' || IsAsciiAlnum(S[k])) && k - i <= 64) ++k;
+            if (k > i + 1 && k < N && S[k] == u';') {
+                TRVUnicodeString decoded = RVDecodeHTMLEntity(TRVUnicodeString(S + i + 1, k - i - 1));
                 if (!decoded.empty()) {
+                    r.append(S + run, i - run);
                     r += decoded;
-                    i = k;
+                    i = k + 1;
+                    run = i;
                     continue;
                 }
             }
         }
-        r += c == 13 ? Char(32) : c;
+        if (c == 13) {
+            r.append(S + run, i - run);
+            r += Char(32);
+            run = i + 1;
+        }
+        ++i;
     }
+    r.append(S + run, N - run);
     return r;
+}
+
+TRVUnicodeString TRVMarkdownInlineParser::GetPlainText(Integer From, Integer To) const {
+    From = std::max(From, 1);
+    To = std::min(To, Len());
+    if (To < From) return {};
+    return UnescapeChars(FText.data() + (From - 1), size_t(To - From + 1), true);
 }
 
 TRVUnicodeString TRVMarkdownInlineParser::NormalizeSpaces(const TRVUnicodeString& S, bool Collapse) {
@@ -743,16 +796,24 @@ TRVUnicodeString TRVMarkdownInlineParser::NormalizeSpaces(const TRVUnicodeString
         for (Char c : S) r += (c == 10 || c == 11 || c == 12 || c == 13) ? Char(32) : c;
         return r;
     }
-    for (size_t i = 0; i < S.size();) {
+    // Runs of two or more blanks become one space; everything else is copied in runs.
+    const size_t n = S.size();
+    size_t i = 0, run = 0;
+    while (i < n) {
         if (!isSpace(S[i])) {
-            r += S[i++];
+            ++i;
             continue;
         }
-        size_t j = i;
-        while (j < S.size() && isSpace(S[j])) ++j;
-        r += j - i >= 2 ? Char(32) : S[i];
+        size_t j = i + 1;
+        while (j < n && isSpace(S[j])) ++j;
+        if (j - i >= 2) {
+            r.append(S, run, i - run);
+            r += Char(32);
+            run = j;
+        }
         i = j;
     }
+    r.append(S, run, n - run);
     return r;
 }
 

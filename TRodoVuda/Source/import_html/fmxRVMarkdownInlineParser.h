@@ -14,8 +14,11 @@
 // Bounds for hostile input: links, images and emphasis nest at most MaxNesting deep (a deeper
 // link is ordinary text, deeper emphasis leaves its markers as text), so output and the freeing
 // of the objects use bounded stack; a reference label is at most 999 characters, and parentheses
-// nest at most 32 deep in a link destination (deeper is no link), so every input parses in about
-// linear time.
+// nest at most 32 deep in a link destination (deeper is no link). Every input parses in time
+// linear in its length: emphasis pairs delimiters with lower bounds per kind of closer (its
+// character, whether it can also open, its count mod 3), kept as text positions, and neither a
+// delimiter nor a bracket before a container nested as deeply as allowed is looked for again
+// (WorkSteps counts the looks, for the tests).
 #pragma once
 
 #include <functional>
@@ -57,6 +60,9 @@ public:
     void Output();
 
     TRVMDInlineObjectList* Objects() const { return FObjects.get(); }
+    // The objects the last Parse looked at while it paired delimiters and filled containers
+    // (every look counted): linear in the text, which tests check without timing anything.
+    Int64 WorkSteps() const { return FWorkSteps; }
     const TRVUnicodeString& Text() const { return FText; }
 
     // Backslash escapes of ASCII punctuation removed (with BackslashEscapes), recognised
@@ -96,9 +102,12 @@ private:
     void OutputText(Integer From, Integer To);
     void DoText(const TRVUnicodeString& S, bool SplitAtTabs);
     TRVUnicodeString GetItemsText(Integer From, Integer To, TRVMDInlineObjectList* List) const;
-    TRVUnicodeString GetPlainText(Integer From, Integer To) const { return Unescape(Sub(From, To)); }
+    // Unescape of the characters From..To of the text (clipped).
+    TRVUnicodeString GetPlainText(Integer From, Integer To) const;
+    static TRVUnicodeString UnescapeChars(const Char* S, size_t N, bool BackslashEscapes);
 
     TRVUnicodeString FText;
+    Int64 FWorkSteps = 0;
     std::vector<Integer> FBracketSums, FBracketMin;  // built on the first "]" of a text
     std::unique_ptr<TRVMDInlineObjectList> FObjects;
     TRVMDTextInfo FTextInfo;

@@ -1,6 +1,7 @@
 #include "import_word/fmxRVDocXReader.h"
 
 #include <algorithm>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -331,10 +332,11 @@ TRVDocXErrorCode TRVDocXReader::ReadDocXPackage(rtl::TStream* AStream) {
         ReadNotesPart(pkEndnotes, true);
         FLastXMLErrorOffset = -1;
         if (!ReadPart(GetPartPath(pkDocument), &TRVDocXReader::ReadDocument)) {
-            result = rvdocxreDocument;
+            // Why: the part unpacks to too much, nests too deep, or is missing or damaged.
+            result = FLastPartProblem == rvdocxreOK ? rvdocxreDocument : FLastPartProblem;
             FErrorPart = GetPartPath(pkDocument);
             FErrorLine = 0;
-            if (FLastXMLErrorOffset >= 0)
+            if (result == rvdocxreDocument && FLastXMLErrorOffset >= 0)
                 if (std::unique_ptr<TRVMemoryStream> part = FZip->ExtractFile(RVNormalizeOOXMLPartName(FErrorPart))) {
                     // The lines before the offset, counted in a fresh copy (a parse changes its bytes).
                     const auto* bytes = static_cast<const char*>(part->Memory());
@@ -355,15 +357,26 @@ TRVDocXErrorCode TRVDocXReader::ReadDocXPackage(rtl::TStream* AStream) {
 
 bool TRVDocXReader::LoadPart(const TRVAnsiString& PartName, TRVXMLDocumentRef& Doc) {
     Doc.reset();
+    FLastPartProblem = rvdocxreDocument;
     if (!FZip) return false;
     try {
         // The part is parsed where it was unpacked: the document keeps the stream.
         std::unique_ptr<TRVMemoryStream> stream = FZip->ExtractFile(RVNormalizeOOXMLPartName(PartName));
-        if (!stream) return false;
+        if (!stream) {
+            if (FZip->LastExtractResult() == rvzeTooLarge) FLastPartProblem = rvdocxreTooLarge;
+            return false;
+        }
         Doc = RVLoadXMLDocumentInPlace(std::move(stream));
+        if (Doc) FLastPartProblem = rvdocxreOK;
         return Doc != nullptr;
     } catch (const ERVXMLError& E) {
         FLastXMLErrorOffset = E.Offset;
+        if (E.TooDeep) FLastPartProblem = rvdocxreTooDeep;
+        if (E.OutOfMemory) FLastPartProblem = rvdocxreTooLarge;
+        Doc.reset();
+        return false;
+    } catch (const std::bad_alloc&) {
+        FLastPartProblem = rvdocxreTooLarge;
         Doc.reset();
         return false;
     } catch (...) {
@@ -376,12 +389,16 @@ bool TRVDocXReader::LoadPart(const TRVAnsiString& PartName, TRVXMLDocumentRef& D
 bool TRVDocXReader::ReadPart(const TRVAnsiString& PartName, TPartHandler Handler) {
     TRVXMLDocumentRef doc;
     if (!LoadPart(PartName, doc)) return false;
+    bool ok = false;
     try {
-        return (this->*Handler)(doc);
+        ok = (this->*Handler)(doc);
     } catch (...) {
         rtl::InputFailureOnly();
-        return false;
     }
+    // A part that loaded but failed while being read is damaged, whatever parts its reading
+    // loaded meanwhile.
+    FLastPartProblem = ok ? rvdocxreOK : rvdocxreDocument;
+    return ok;
 }
 
 TRVAnsiString TRVDocXReader::GetPartPath(Integer Kind) const {

@@ -122,8 +122,9 @@ public:
     String MakeHyperlinkFieldCodeFromRelation(const String& RelId, const String& Bookmark, const String& Tooltip);
 
     TRVDocXErrorCode ErrorCode() const { return FErrorCode; }
-    // After rvdocxreDocument: the package path of the main document part, and the line (from 1)
-    // where its XML is malformed (0 when the part is missing or failed later while being read).
+    // After rvdocxreDocument, rvdocxreTooLarge and rvdocxreTooDeep: the package path of the main
+    // document part, and the line (from 1) where its XML is malformed (0 when the part is
+    // missing, too large, nests too deep or failed later while being read).
     const TRVAnsiString& ErrorPart() const { return FErrorPart; }
     Integer ErrorLine() const { return FErrorLine; }
     TRVOOXMLStyleSheet* OOXMLStyleSheet() const { return static_cast<TRVOOXMLStyleSheet*>(StyleSheet()); }
@@ -314,6 +315,9 @@ private:
     TRVAnsiString FErrorPart;
     Integer FErrorLine = 0;
     Int64 FLastXMLErrorOffset = -1;  // of the last part that was no well-formed XML
+    // Why the last part LoadPart or ReadPart was asked for did not load or read: rvdocxreOK,
+    // rvdocxreDocument (missing or damaged), rvdocxreTooLarge or rvdocxreTooDeep.
+    TRVDocXErrorCode FLastPartProblem = rvdocxreOK;
     TRVXMLDocumentRef FFootnotesXMLDoc, FEndnotesXMLDoc;
     TRVRTFHeaderFooterType FCurHFType = rtf_hf_MainText;
     std::unique_ptr<TRVOOXMLTableStyleSheet> FTableStyleSheet;

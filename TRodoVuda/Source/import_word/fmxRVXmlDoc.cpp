@@ -23,6 +23,22 @@ namespace {
 
 using pugi::xml_node_struct;
 
+// The error of a part whose elements nest deeper than RVXMLMaxDepth.
+ERVXMLError TooDeepError() {
+    ERVXMLError error("XML elements nest too deep");
+    error.TooDeep = true;
+    return error;
+}
+
+// The error of a part the parser refused: malformed at the offset it names, or too large for
+// the memory there is.
+ERVXMLError ParseError(const pugi::xml_parse_result& R) {
+    ERVXMLError error("XML parse error");
+    error.Offset = Int64(R.offset);
+    error.OutOfMemory = R.status == pugi::status_out_of_memory;
+    return error;
+}
+
 // pugixml's node handle holds the node's pointer and nothing else, yet the library defines even
 // its constructor and its test for nil out of line: on the hot paths handles and pointers are
 // converted without those calls.
@@ -324,7 +340,7 @@ struct TRVXMLDocument::TImpl {
             if (declared.size() != before) ++generation;
             stack.push_back(e);
             declaredEnd.push_back(declared.size());
-            if (stack.size() > size_t(RVXMLMaxDepth)) throw ERVXMLError("XML elements nest too deep");
+            if (stack.size() > size_t(RVXMLMaxDepth)) throw TooDeepError();
             if (stack.size() == 1) {
                 for (auto& [prefix, uris] : scope)
                     if (!uris.empty()) RootMap[prefix] = uris.back();
@@ -370,7 +386,7 @@ struct TRVXMLDocument::TImpl {
                 if (pugi::xml_node c = n.first_child(); raw(c)) {
                     n = c;
                     if (++depth > size_t(RVXMLMaxDepth) && n.type() == pugi::node_element)
-                        throw ERVXMLError("XML elements nest too deep");
+                        throw TooDeepError();
                     continue;
                 }
                 // Up to the nearest node with a next sibling, never past the document element.
@@ -446,11 +462,7 @@ TRVXMLDocumentRef RVLoadXMLDocumentFromBytes(std::string_view Bytes) {
         TArenaScope scope(&doc->FImpl->Arena);
         r = doc->FImpl->Doc.load_buffer(Bytes.data(), Bytes.size(), options, pugi::encoding_utf8);
     }
-    if (!r) {
-        ERVXMLError error("XML parse error");
-        error.Offset = Int64(r.offset);
-        throw error;
-    }
+    if (!r) throw ParseError(r);
     doc->FImpl->Prepare(CountDeclarationNames(Bytes));
     return doc;
 }
@@ -471,11 +483,7 @@ TRVXMLDocumentRef RVLoadXMLDocumentInPlace(std::unique_ptr<rtl::TMemoryStream> S
             ? impl.Doc.load_buffer_inplace(impl.Buffer->Memory(), size_t(impl.Buffer->Size()), options, pugi::encoding_utf8)
             : impl.Doc.load_buffer("", 0, options, pugi::encoding_utf8);
     }
-    if (!r) {
-        ERVXMLError error("XML parse error");
-        error.Offset = Int64(r.offset);
-        throw error;
-    }
+    if (!r) throw ParseError(r);
     impl.Prepare(declarations);
     return doc;
 }

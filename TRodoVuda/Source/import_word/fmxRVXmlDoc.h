@@ -33,6 +33,11 @@ public:
     using rtl::Exception::Exception;
     // The byte offset in the part where malformed XML was found; -1 when not known.
     Int64 Offset = -1;
+    // The part is well-formed as far as it was read, but its elements nest deeper than
+    // RVXMLMaxDepth.
+    bool TooDeep = false;
+    // The part did not fit in memory.
+    bool OutOfMemory = false;
 };
 
 class TRVXMLDocument;

@@ -543,8 +543,16 @@ public:
     // draw items and the baseline move down (not for exact line heights).
     void FormatItem_RaiseLine(TRVCoord NewAscent, TRVFormattingState& State);
     // Where the run of characters that no break opportunity separates, starting at the end of
-    // item ItemNo, ends: ItemNo and Offs become that item and the offset in it.
-    void FindUnbreakableRunEnd(Integer& ItemNo, Integer& Offs);
+    // item ItemNo, ends: ItemNo and Offs become that item and the offset in it; true. With
+    // StopAfter (an item number, -1 for none) the walk stops once the run is known to reach
+    // that item's end or beyond: ItemNo and Offs are then the end of the run so far, at or after
+    // StopAfter, and the answer is false (the run may go on). A caller that needs only so much
+    // of a run that spans many items does not walk to its end (every item of the run asking
+    // would cost the square of its length).
+    bool FindUnbreakableRunEnd(Integer& ItemNo, Integer& Offs, Integer StopAfter = -1);
+    // The items FindUnbreakableRunEnd has looked at in this process (for tests of the work
+    // line breaking does).
+    static Int64 UnbreakableRunSteps();
 
     // ---- end of line breaking and placing items
 

@@ -13,6 +13,7 @@
 // is multiplied by 100 before it is compared and a measured width is divided by 100 before it
 // is stored.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -352,13 +353,22 @@ bool TItemFormatter::ShownHyphenPastLine(Integer Piece) {
 bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength, bool EndsWithSoftHyphen) {
     if (!WrapOn()) return true;
     TRVCoord remaining = Avail - PieceWidth;
-    Integer endItem = ItemNo, endOffs = 0;
-    D.FindUnbreakableRunEnd(endItem, endOffs);
-    if (endItem > ItemNo && endOffs == D.GetOffsBeforeItem(endItem)) {
-        // A run that ends at the very start of an item ends after the item before it.
-        --endItem;
-        endOffs = D.GetOffsAfterItem(endItem);
-    }
+    // The run is looked up a stretch at a time (Reach items, twice as many each time the line
+    // still holds it): only as much of it is walked as the line is measured for, so a run of many
+    // items (a word of differently formatted letters) is not walked to its end from every item.
+    Integer reach = 16, endItem = ItemNo, endOffs = 0;
+    bool complete = false;
+    auto findRunEnd = [&] {
+        endItem = ItemNo;
+        endOffs = 0;
+        complete = D.FindUnbreakableRunEnd(endItem, endOffs, ItemNo + reach);
+        if (complete && endItem > ItemNo && endOffs == D.GetOffsBeforeItem(endItem)) {
+            // A run that ends at the very start of an item ends after the item before it.
+            --endItem;
+            endOffs = D.GetOffsAfterItem(endItem);
+        }
+    };
+    findRunEnd();
     const bool selfOnly = IsTextItem(Item) ? Display.empty() : true;
     if (endItem <= ItemNo) return selfOnly ? RVCoordGreaterOrEqual(remaining, 0) : true;
 
@@ -370,7 +380,14 @@ bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength,
     bool result = true;
     const TRVCoord itemsWidth = D.TextWidth;
     bool nextShown = true;  // i is the next shown item
-    for (Integer i = ItemNo + 1; i <= endItem && result; ++i) {
+    for (Integer i = ItemNo + 1; result; ++i) {
+        if (i > endItem) {
+            if (complete) break;
+            // The line holds the run so far: the next stretch of it.
+            reach *= 2;
+            findRunEnd();
+            if (i > endItem) break;
+        }
         if (D.IsItemSkippedAsHidden(i)) continue;
         const bool isNext = std::exchange(nextShown, false);
         TCustomRVItemInfo* next = D.GetItem(i);
@@ -415,8 +432,9 @@ bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength,
                         GI->MeasureTextPieces(S.Canvas, disp.data(), units, BiDi(), S.IgnoreSpecialChars);
                     // For the run's last item only whether the run fits counts: far from the
                     // rest of the line its width may be estimated (see WidthNear).
-                    w = i == endItem ? pieces->WidthNear(0, len, RVToRefCanvasScale(S.UseFormatCanvas, remaining))
-                                     : pieces->Width(0, len);
+                    w = i == endItem && complete
+                            ? pieces->WidthNear(0, len, RVToRefCanvasScale(S.UseFormatCanvas, remaining))
+                            : pieces->Width(0, len);
                     // The whole text is shaped now: the item's own formatting measures with it.
                     if (isNext)
                         S.NextPieces = {i, st, S.BiDiMode, S.IgnoreSpecialChars, S.Canvas, std::move(disp),
@@ -447,8 +465,9 @@ bool TItemFormatter::CanWrapBefore() {
     if (ItemNo == 0 || FromNewLine) return true;
     const Integer prev = D.GetPrevNonHiddenItemNo(ItemNo);
     if (prev < 0 || !IsTextItem(D.GetItem(prev))) return true;
+    // Only whether the run reaches into this item counts: the walk stops there.
     Integer endItem = prev, endOffs = 0;
-    D.FindUnbreakableRunEnd(endItem, endOffs);
+    D.FindUnbreakableRunEnd(endItem, endOffs, ItemNo);
     if (endItem < ItemNo) return true;
     return endItem == ItemNo && endOffs <= D.GetOffsBeforeItem(ItemNo);
 }
@@ -1139,9 +1158,15 @@ void TCustomRVFormattedData::FormatItem_RaiseLine(TRVCoord NewAscent, TRVFormatt
 
 // ================================================================ unbreakable runs
 
-void TCustomRVFormattedData::FindUnbreakableRunEnd(Integer& ItemNo, Integer& Offs) {
+namespace {
+std::atomic<Int64> UnbreakableRunStepCount{0};
+}  // namespace
+
+Int64 TCustomRVFormattedData::UnbreakableRunSteps() { return UnbreakableRunStepCount.load(std::memory_order_relaxed); }
+
+bool TCustomRVFormattedData::FindUnbreakableRunEnd(Integer& ItemNo, Integer& Offs, Integer StopAfter) {
     const Integer count = ItemCount();
-    if (ItemNo < 0 || ItemNo >= count) return;
+    if (ItemNo < 0 || ItemNo >= count) return true;
     Offs = GetOffsAfterItem(ItemNo);
     bool hasPrev = false;
     int prevClass = 0;
@@ -1170,7 +1195,17 @@ void TCustomRVFormattedData::FindUnbreakableRunEnd(Integer& ItemNo, Integer& Off
     }
     Integer bestItem = ItemNo, bestOffs = Offs;
     bool nonText = !startIsText;
+    Int64 steps = 0;
+    // The run so far, when it reaches StopAfter: the walk stops there.
+    auto stopHere = [&](Integer n) {
+        if (StopAfter < 0 || n < StopAfter) return false;
+        ItemNo = bestItem;
+        Offs = bestOffs;
+        UnbreakableRunStepCount.fetch_add(steps, std::memory_order_relaxed);
+        return true;
+    };
     for (Integer n = ItemNo + 1; n < count; ++n) {
+        ++steps;
         const bool hidden = IsItemSkippedAsHidden(n);
         if (hidden) continue;
         if (IsNonHiddenFromNewLine(n)) break;
@@ -1180,6 +1215,7 @@ void TCustomRVFormattedData::FindUnbreakableRunEnd(Integer& ItemNo, Integer& Off
             bestItem = n;
             bestOffs = 1;
             nonText = true;
+            if (stopHere(n)) return false;
             continue;
         }
         if (nonText) break;
@@ -1197,7 +1233,8 @@ void TCustomRVFormattedData::FindUnbreakableRunEnd(Integer& ItemNo, Integer& Off
         if (b < lastNonSpace + 1) {
             ItemNo = n;
             Offs = b + 1;
-            return;
+            UnbreakableRunStepCount.fetch_add(steps, std::memory_order_relaxed);
+            return true;
         }
         if (lastNonSpace < 0) {
             if (!hasPrev) break;
@@ -1210,7 +1247,10 @@ void TCustomRVFormattedData::FindUnbreakableRunEnd(Integer& ItemNo, Integer& Off
         lastChar = lc;
         prevClass = lastClass;
         hasPrev = true;
+        if (stopHere(n)) return false;
     }
     ItemNo = bestItem;
     Offs = bestOffs;
+    UnbreakableRunStepCount.fetch_add(steps, std::memory_order_relaxed);
+    return true;
 }
