@@ -539,6 +539,19 @@ void TRVTableInplaceEdit::MouseUp(fmx::TMouseButton Button, fmx::TShiftState Shi
     if ((Button == fmx::mbLeft || Button == fmx::mbRight) && HasMouseCapture()) ReleaseMouseInput();
     TCustomRodoVudaEdit::MouseUp(Button, Shift, X, Y);
     if (Button != fmx::mbLeft || !FTable) return;
+    EndCellSelection();
+    // A press into a cell of a table inside a cell went through the editors of the cells around
+    // it, and each began a cell selection in its table, which holds the mouse of that table's
+    // document. The release comes to this editor only (it took the mouse), so it ends those
+    // selections too. Left going, an outer table would keep its document's mouse, and that
+    // document's editor refuses every change of its own while an item holds the mouse: a
+    // selection moved out of this cell into it would be deleted here and inserted nowhere.
+    for (auto* outer = dynamic_cast<TRVTableInplaceEdit*>(ParentRVControl()); outer;
+         outer = dynamic_cast<TRVTableInplaceEdit*>(outer->ParentRVControl()))
+        if (outer->FTable && outer->FTable->FMakingSelection) outer->EndCellSelection();
+}
+
+void TRVTableInplaceEdit::EndCellSelection() {
     if (FTable->FMakingSelection) {
         // The table ends its cell selection (the drag may have left the cell).
         FTable->FMakingSelection = false;

@@ -227,6 +227,10 @@ public:
     Integer FRow = -1, FCol = -1;
 
 private:
+    // The end of the left button's press in this editor: the cell selection it began in the
+    // table ends, and the editor closes when that selection holds other cells too (it was shown
+    // completely selected), else shows its own selection again.
+    void EndCellSelection();
     void WMInplaceGetOut(TRVMessage& Message);
     void WMInplaceUndoRedo(bool IsRedo);
     void WMInplaceSelGetOut(TRVMessage& Message);

@@ -10,8 +10,11 @@
 //   saved file).
 //
 // - A word dragged into a cell of a table inside a table cell, between the two cells of such a
-//   table, out of one and from the outer cell into an inner one (one program start for these
-//   rows): one Ctrl+Z gives back the document as it was, one Ctrl+Y moves the word again.
+//   table and from the outer cell into an inner one; and a word dragged out of such a cell into
+//   the first paragraph, below the table, into the outer cell of the other row and into the
+//   other inner table (one program start for these rows): one Ctrl+Z gives back the document as
+//   it was, one Ctrl+Y moves the word again. The same word dropped onto itself, and dragged to
+//   the first paragraph but cancelled with Escape, stays where it was.
 //
 // Places are found through the program itself: a word is selected with the keys and the box the
 // program paints in the selection colour is where that word stands (the press goes into the
@@ -230,6 +233,11 @@ void RunMove(const TMoveCase& C) {
 
 bool IsOrange(QRgb p) { return qRed(p) > 190 && qGreen(p) >= 90 && qGreen(p) <= 170 && qBlue(p) < 80; }
 bool IsCyan(QRgb p) { return qRed(p) < 80 && qGreen(p) > 120 && qBlue(p) > 120 && std::abs(qGreen(p) - qBlue(p)) < 40; }
+// Olive (808000) and azure (0060C0): neither they nor their edges on white pass the other words'
+// tests, nor do the other words pass theirs. The selection's blue passes IsAzure: the words are
+// looked for with nothing selected.
+bool IsOlive(QRgb p) { return std::abs(qRed(p) - qGreen(p)) < 30 && qRed(p) - qBlue(p) > 90 && qRed(p) < 200; }
+bool IsAzure(QRgb p) { return qRed(p) < 60 && qGreen(p) >= 70 && qGreen(p) <= 140 && qBlue(p) - qGreen(p) > 60; }
 
 // The text of a document: "/" between paragraphs, a table in brackets with " " between its cells
 // and " | " between its rows, a cell's paragraphs joined by "/" too.
@@ -276,16 +284,39 @@ void DoubleClick(QPoint P) {
     Sleep(400);
 }
 
+// How a row drags its word: dropped behind the target word, dropped onto itself, or taken
+// towards the target word and the drag cancelled with Escape before the button is let go.
+enum class TNestedDrop { Behind, OnItself, Cancelled };
+
 struct TNestedMoveCase {
     const char* Name;
     bool (*Word)(QRgb);    // the colour of the word dragged (selected by a double click)
     bool (*Target)(QRgb);  // the colour of the word it is dropped behind
-    const char* Moved;     // the saved document afterwards
+    const char* Moved;     // the saved document afterwards (null: as it was)
+    TNestedDrop How = TNestedDrop::Behind;
+    int Hold = 800;        // how long the press on the word is held before the pointer moves
 };
+
+// As DragHeld, but Escape is pressed before the button is let go.
+void DragHeldCancelled(QPoint From, int HoldMs, QPoint To) {
+    MoveTo(From);
+    Sleep(150);
+    Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    Sleep(HoldMs);
+    constexpr int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+        MoveTo(From + (To - From) * i / steps);
+        Sleep(50);
+    }
+    Keys({QStringLiteral("Escape")});
+    Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    Sleep(600);
+}
 
 // A word dragged into, out of and between the cells of a table inside a table cell: the saved
 // document holds the moved word; one Ctrl+Z gives back the document as it was, one Ctrl+Y moves
-// the word again, and a last Ctrl+Z readies the document for the next row.
+// the word again, and a last Ctrl+Z readies the document for the next row. A word dropped onto
+// itself, and a drag cancelled with Escape, change nothing.
 void RunNestedMoves() {
     const std::string name = "tables inside cells";
     TProgram p(QStringLiteral(RV_TEST_DATA_DIR "/app/keys/mouse-drag-nested.docx"));
@@ -298,15 +329,26 @@ void RunNestedMoves() {
     Check(!area.isEmpty(), name + ": the document is found");
     if (area.isEmpty()) return;
     const std::string original = SavedNested(p);
-    Check(original == "Alpha beta gamma./[Sigma tau./[in3 in4]/ Phi chi.]/Bottom line./The end.",
+    Check(original == "Alpha beta gamma./[Sigma tau./[in3 in4]/ Phi chi. | Omega psi. [in5 in6]/]/Bottom line./The end.",
         name + ": the document as it was saved (\"" + original + "\")");
     const std::vector<TNestedMoveCase> cases = {
         {"\"Bottom\" dragged into an inner cell", IsCyan, IsGreen,
-            "Alpha beta gamma./[Sigma tau./[in3 in4Bottom]/ Phi chi.]/ line./The end."},
+            "Alpha beta gamma./[Sigma tau./[in3 in4Bottom]/ Phi chi. | Omega psi. [in5 in6]/]/ line./The end."},
         {"\"in3\" dragged into the other inner cell", IsBlue, IsGreen,
-            "Alpha beta gamma./[Sigma tau./[ in4in3]/ Phi chi.]/Bottom line./The end."},
+            "Alpha beta gamma./[Sigma tau./[ in4in3]/ Phi chi. | Omega psi. [in5 in6]/]/Bottom line./The end."},
         {"\"Sigma\" dragged from the outer cell into an inner one", IsOrange, IsBlue,
-            "Alpha beta gamma./[ tau./[in3Sigma in4]/ Phi chi.]/Bottom line./The end."},
+            "Alpha beta gamma./[ tau./[in3Sigma in4]/ Phi chi. | Omega psi. [in5 in6]/]/Bottom line./The end."},
+        {"\"in4\" dragged out of its cell into the first paragraph", IsGreen, IsMagenta,
+            "Alpha beta gamma.in4/[Sigma tau./[in3 ]/ Phi chi. | Omega psi. [in5 in6]/]/Bottom line./The end.", TNestedDrop::Behind, 200},
+        {"\"in4\" dragged out of its cell below the table", IsGreen, IsCyan,
+            "Alpha beta gamma./[Sigma tau./[in3 ]/ Phi chi. | Omega psi. [in5 in6]/]/Bottomin4 line./The end.", TNestedDrop::Behind, 200},
+        {"\"in4\" dragged into the outer cell of the other row", IsGreen, IsOlive,
+            "Alpha beta gamma./[Sigma tau./[in3 ]/ Phi chi. | Omegain4 psi. [in5 in6]/]/Bottom line./The end.", TNestedDrop::Behind, 200},
+        {"\"in4\" dragged into the other inner table", IsGreen, IsAzure,
+            "Alpha beta gamma./[Sigma tau./[in3 ]/ Phi chi. | Omega psi. [in5in4 in6]/]/Bottom line./The end.", TNestedDrop::Behind, 200},
+        {"\"in4\" dropped onto itself", IsGreen, IsGreen, nullptr, TNestedDrop::OnItself, 200},
+        {"\"in4\" dragged to the first paragraph, Escape before the drop", IsGreen, IsMagenta, nullptr,
+            TNestedDrop::Cancelled, 200},
     };
     for (const TNestedMoveCase& c : cases) {
         const std::string row = name + ", " + c.Name;
@@ -317,8 +359,20 @@ void RunNestedMoves() {
         Check(!word.isEmpty() && !target.isEmpty(), row + ": the words are found");
         if (word.isEmpty() || target.isEmpty()) continue;
         DoubleClick(Middle(word));
-        DragHeld(Middle(word), 800, QPoint(target.right() + 3, target.center().y()));
+        const QPoint behind(target.right() + 3, target.center().y());
+        if (c.How == TNestedDrop::Cancelled)
+            DragHeldCancelled(Middle(word), c.Hold, behind);
+        else if (c.How == TNestedDrop::OnItself)
+            // Far enough to begin the drag, still on the word.
+            DragHeld(Middle(word), c.Hold, QPoint(word.right() - 2, word.center().y()));
+        else
+            DragHeld(Middle(word), c.Hold, behind);
         const std::string moved = SavedNested(p);
+        if (!c.Moved) {
+            Check(moved == original, row + ": nothing moved (saved \"" + moved + "\")");
+            if (moved != original) break;
+            continue;
+        }
         Check(moved == c.Moved, row + ": the word moved (saved \"" + moved + "\")");
         Keys({QStringLiteral("ctrl+z")});
         Sleep(300);
