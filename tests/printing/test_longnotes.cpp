@@ -476,6 +476,88 @@ TEST_F(LongNotesTest, ATableRowWithANoteKeepsEveryLineOfEveryCell) {
                 }
 }
 
+// A table row whose notes need more room than its page has left keeps every line of its cells:
+// a cell that goes on at the top of a page keeps its page's first line whatever its notes need
+// (as a text line does), so its part holds that line and the notes are cut below it, or wait for
+// the next page. Notes here take more than the page when they reserve their note area: their
+// paragraphs' space after (267, the least of the document's notes', which a page does not keep
+// below its last note) counts on top of that area. The reference falls on the cell's first line
+// on the table's second page, or near it; the cell is in the table itself or in a table nested in
+// it. Also a row whose note's reference went on to the next page when the row was measured with
+// its note's room, in a table whose next row's note made it measure its rows again: the cells keep
+// that reference on the next page, with its note.
+TEST_F(LongNotesTest, ARowWhoseNotesNeedMoreThanThePageKeepsItsCellLines) {
+    SetPara(4, 0, 267);  // 16 high, 267 after the paragraph
+    // Cells of Lines lines "c" (Note: the cell's line holding the note's reference, 0: none).
+    auto fill = [](TCustomRVData* Cell, Integer Lines, Integer Ref, TCustomRVItemInfo* Note) {
+        Cell->Clear();
+        for (Integer k = 1; k <= Lines; ++k) {
+            Cell->AddNLW(u"c", 0, 0);
+            if (k == Ref && Note) {
+                Cell->AddItem(u"", Note);
+                Cell->GetItem(Cell->ItemCount() - 1)->SetSameAsPrev(true);
+            }
+        }
+    };
+    // A note of Lines lines of paragraph style Para.
+    auto note = [](TCustomRVData* Owner, Integer Lines, Integer Para) {
+        auto* n = new TRVFootnoteItemInfo(Owner);
+        for (Integer k = 0; k < Lines; ++k) n->Document()->AddNLW(u"n", 0, Para);
+        return n;
+    };
+    struct Case {
+        const char* Name;
+        Integer Before, Ref;
+        bool Nested;
+    };
+    std::vector<Case> cases;
+    // The table starts 10 lines above the page's bottom: its cell's 9th line is the last there.
+    for (Integer ref = 8; ref <= 12; ++ref) cases.push_back({"in the table's cell", 50, ref, false});
+    for (Integer ref = 8; ref <= 12; ++ref) cases.push_back({"in a nested table's cell", 50, ref, true});
+    cases.push_back({"in a nested table's cell, early", 10, 2, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + ", the note on the cell's line " + std::to_string(c.Ref));
+        Restart();
+        CountCells = true;
+        AddLines(c.Before);
+        TRVTableItemInfo* t = RVCreateTableItem(Doc(), 1, 2);
+        TCustomRVData* cell = t->Cells(0, 0);
+        fill(cell, c.Nested ? 1 : 20, c.Ref, c.Nested ? nullptr : note(cell, 12, 4));
+        fill(t->Cells(0, 1), 12, 0, nullptr);
+        Doc()->AddItem(u"", t);
+        if (c.Nested) {
+            // Made inside the table in the document, so that the cell's note is numbered.
+            TRVTableItemInfo* inner = RVCreateTableItem(cell, 1, 2);
+            fill(inner->Cells(0, 0), 20, c.Ref, note(inner->Cells(0, 0), 12, 4));
+            fill(inner->Cells(0, 1), 12, 0, nullptr);
+            cell->AddItem(u"", inner);
+        }
+        AddLines(30);
+        Format();
+        std::string faults;
+        PageLines(c.Before + 30 + 32 + (c.Nested ? 13 : 0), 12, faults);
+        EXPECT_EQ(faults, "") << rvtest::DumpPages(P->Data());
+    }
+    // Two cells with a note each: the first's, on its first line, leaves the second's reference
+    // room for its line but not for its note (20 lines), so the second's goes on to the next
+    // page; the row is measured again in the room the first note leaves.
+    for (Integer ref = 2; ref <= 8; ++ref) {
+        SCOPED_TRACE("the second note on the cell's line " + std::to_string(ref));
+        Restart();
+        CountCells = true;
+        AddLines(50);
+        TRVTableItemInfo* t = RVCreateTableItem(Doc(), 1, 2);
+        fill(t->Cells(0, 0), 12, 1, note(t->Cells(0, 0), 3, 0));
+        fill(t->Cells(0, 1), 12, ref, note(t->Cells(0, 1), 20, 0));
+        Doc()->AddItem(u"", t);
+        AddLines(30);
+        Format();
+        std::string faults;
+        PageLines(50 + 30 + 24, 23, faults);
+        EXPECT_EQ(faults, "") << rvtest::DumpPages(P->Data());
+    }
+}
+
 // Documents of many notes of any length at any place (made from fixed seeds): footnotes, two on
 // a line, endnotes, notes in table cells of one line or of rows taller than a page, references
 // at the end of chains of keep-with-next paragraphs; every line of the text and of the notes is

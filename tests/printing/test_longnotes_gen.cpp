@@ -275,29 +275,37 @@ protected:
 };
 
 TEST_F(LongNotesGen, EveryDocumentEndsAndPrintsEveryLineOnceInsideItsPage) {
-    unsigned first = 1, last = 24;
-    if (const char* range = std::getenv("RV_LONGNOTES_SEEDS")) {
-        const std::string r = range;
-        const size_t dash = r.find('-');
-        first = unsigned(std::stoul(r.substr(0, dash)));
-        last = dash == std::string::npos ? first : unsigned(std::stoul(r.substr(dash + 1)));
+    // Seeds 1-24, and seeds whose documents lost lines once: rows going on at a page's top whose
+    // notes reserved more than the page (241, 326, and 297 in a nested table), a row whose
+    // note's reference the measure with its room sent on (130).
+    std::vector<unsigned> seeds;
+    for (unsigned seed = 1; seed <= 24; ++seed) seeds.push_back(seed);
+    for (unsigned seed : {130u, 241u, 297u, 326u}) seeds.push_back(seed);
+    std::string range = "1-24, 130, 241, 297, 326";
+    if (const char* given = std::getenv("RV_LONGNOTES_SEEDS")) {
+        range = given;
+        const size_t dash = range.find('-');
+        const unsigned first = unsigned(std::stoul(range.substr(0, dash)));
+        const unsigned last = dash == std::string::npos ? first : unsigned(std::stoul(range.substr(dash + 1)));
+        seeds.clear();
+        for (unsigned seed = first; seed <= last; ++seed) seeds.push_back(seed);
     }
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     // The documents of a batch of seeds are exported two at a time (the machine's two cores).
     int failed = 0;
-    for (unsigned from = first; from <= last; from += 50) {
-        const unsigned to = std::min(last, from + 49);
+    for (size_t from = 0; from < seeds.size(); from += 50) {
+        const size_t to = std::min(seeds.size(), from + 50);
         std::vector<TLongNotesDoc> docs;
         std::vector<std::string> rtf, pdfs;
-        for (unsigned seed = from; seed <= to; ++seed) {
-            docs.push_back(TLongNotesMaker(seed).Make());
+        for (size_t k = from; k < to; ++k) {
+            docs.push_back(TLongNotesMaker(seeds[k]).Make());
             rtf.push_back(docs.back().Rtf);
-            pdfs.push_back(tmp.path().toStdString() + "/seed" + std::to_string(seed) + ".pdf");
+            pdfs.push_back(tmp.path().toStdString() + "/seed" + std::to_string(seeds[k]) + ".pdf");
         }
         const std::vector<longnotesrun::TRun> runs = longnotesrun::ExportPdfsLimited(rtf, pdfs, 120);
         for (size_t k = 0; k < docs.size(); ++k) {
-            const unsigned seed = from + unsigned(k);
+            const unsigned seed = seeds[from + k];
             const std::string faults = LongNotesCheck(docs[k], pdfs[k], runs[k]);
             std::remove(pdfs[k].c_str());
             EXPECT_EQ(faults, "") << "seed " << seed << ":" << docs[k].Summary;
@@ -309,7 +317,7 @@ TEST_F(LongNotesGen, EveryDocumentEndsAndPrintsEveryLineOnceInsideItsPage) {
                 std::ofstream(std::string(keep) + "/seed" + std::to_string(seed) + ".rtf", std::ios::binary) << docs[k].Rtf;
         }
     }
-    EXPECT_EQ(failed, 0) << "of seeds " << first << "-" << last;
+    EXPECT_EQ(failed, 0) << "of seeds " << range;
 }
 
 }  // namespace

@@ -570,11 +570,17 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         const bool hadList = static_cast<bool>(FootnoteRVDataList);
         const Integer before = hadList ? FootnoteRVDataList->Count() : 0;
         const bool reserve = itemNotesReserve();
+        const TRVCoord room = Y, heightBefore = MaxHeight;
         const bool more =
             d->SplitAt(Y, sad, pageStart == i, FootnoteRVDataList, MaxHeight, reserve, ignorePB, MinLineWidth);
-        // The part placed here fits with its notes' reservations; a long note among them is cut.
-        if (!IgnoreFootnotes()) placeItemNotes(hadList, before, 0, reserve);
         const Integer parts = m ? static_cast<Integer>(m->PartsList.size()) : 0;
+        // The part placed here fits with its notes' reservations, or reaches below the room they
+        // leave (its cells keep their page's first lines whatever the room): its notes are cut
+        // below it, or wait, as a line's.
+        TRVCoord partExcess = 0;
+        if (const Integer made = more ? parts - 2 : parts - 1; made >= 0)
+            partExcess = m->PartsList[static_cast<size_t>(made)]->Height - (room - (heightBefore - MaxHeight));
+        if (!IgnoreFootnotes()) placeItemNotes(hadList, before, partExcess, reserve);
         if (more && parts >= 2) {
             TRVPageInfo* next = AddPage(i, d->Top - sb, parts);
             RecordFootnotes(pageNo, FootnoteRVDataList);

@@ -297,7 +297,7 @@ bool TRVTablePrintInfo::CanSplitFirst(TRVCoord Y, const TRVScreenAndDevice& Asad
 
 TRVCoord TRVTablePrintInfo::SplitAt_CellHeight(TRVTablePrintPart* APart, Integer Slot, Integer MRow, Integer MCol,
     Integer Page, bool Separator, TRVCoord& Height, Integer FootnoteRow, TRVNoteListOwner& FootnoteRVDataList,
-    bool FootnotesChangeHeight, const TMetrics& K, TRVCoord MinLineWidth) {
+    bool FootnotesChangeHeight, const TMetrics& K, TRVCoord MinLineWidth, std::vector<TRVFootnotePtblRVData*>& Placed) {
     TRVTableCellData* cell = FTable->Cells(MRow, MCol);
     TCellPtblRVData* P = GetPrintableCell(MRow, MCol);
     const TRVCoord RO = K.RO();
@@ -308,20 +308,29 @@ TRVCoord TRVTablePrintInfo::SplitAt_CellHeight(TRVTablePrintPart* APart, Integer
     const bool noteHeight = FootnotesChangeHeight && MRow > FootnoteRow;
     TRVTableItemFormattingInfo* F = Fmt.get();
     (void)F;
+    // The notes the cell's page placed: those listed after the first Listed.
+    auto notesPlaced = [&](Integer Listed) {
+        if (TRVFootnoteRefList* refs = FootnoteRVDataList.As<TRVFootnoteRefList>())
+            for (Integer j = Listed; j < refs->Count(); ++j) Placed.push_back(refs->Get(j));
+    };
     if (breakable && !reversed && Page >= 1) {
         TRVCoord G;
         if (!P) {
             G = cell->Height();
         } else if (Page == 1) {
             const TRVCoord before = Height;
+            const Integer listed = FootnoteRVDataList ? FootnoteRVDataList->Count() : 0;
             P->FormatNextPage(Height, FootnoteRVDataList, noteHeight, MinLineWidth);
+            notesPlaced(listed);
             G = P->Finished() ? P->EndAt : Height + UnfinishedFirstPageExtra;
             TRVCoord released = 0;  // no height given back
             P->ResetPages(FootnoteRVDataList, released, FootnotesChangeHeight, false);
             if (Separator && Height != before) Height += P->GetNoteSeparatorHeight();
         } else {
             const TRVCoord before = Height;
+            const Integer listed = FootnoteRVDataList ? FootnoteRVDataList->Count() : 0;
             P->FormatNextPage(Height, FootnoteRVDataList, noteHeight, MinLineWidth);
+            notesPlaced(listed);
             if (Separator && Height != before) Height += P->GetNoteSeparatorHeight();
             if (P->Finished()) {
                 G = P->EndAt;
@@ -430,6 +439,11 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
     // Cells that kept a page formatted while the part was measured (continued cells): taken back
     // when the part is measured again.
     std::vector<TCellPtblRVData*> keptPages;
+    // The room the rows' notes need beyond the room the part had.
+    TRVCoord overdrawn = 0;
+    // The notes whose room the measure took, and whether the page had notes before the part.
+    std::vector<TRVFootnotePtblRVData*> counted;
+    const bool hadNotes = FootnoteRVDataList && FootnoteRVDataList->Count() > 0;
 
     // 5. Rows.
     bool complete = false;
@@ -440,6 +454,8 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
         }
         const TRVCoord room = Y - p->FRowStarts[static_cast<size_t>(k)] - RO;
         TRVCoord height = room;
+        std::vector<TRVFootnotePtblRVData*> placed;
+        TRVCoord separatorHeight = 0;
         for (Integer c = 0; c < nCols; ++c) {
             TRVTableCellData* cell = nullptr;
             Integer mr = R, mc = c, page = 1;
@@ -453,18 +469,50 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
             if (!cell) continue;
             const bool separator = R > footnoteRow && !FootnoteRVDataList && height < room;
             const TRVCoord h = SplitAt_CellHeight(p, k, mr, mc, page, separator, height, footnoteRow,
-                FootnoteRVDataList, FootnotesChangeHeight, K, MinLineWidth);
+                FootnoteRVDataList, FootnotesChangeHeight, K, MinLineWidth, placed);
             p->UpdateRowStarts(k, cell->RowSpan() + mr - R, h, maxRowStart);
             if (R <= footnoteRow) height = room;
-            if (TCellPtblRVData* P = GetPrintableCell(mr, mc); P && page > 1) keptPages.push_back(P);
+            if (TCellPtblRVData* P = GetPrintableCell(mr, mc)) {
+                if (page > 1) keptPages.push_back(P);
+                separatorHeight = P->GetNoteSeparatorHeight();
+            }
         }
-        if (R > footnoteRow && height < room) {
+        // The notes of a row measured with their room are counted. Measured again in the room
+        // they leave (without it), the cells may place a note whose reference the measure with
+        // its room sent on to the next page: its room is taken as well and the part measured
+        // again, so that no note stays on the page without its room.
+        if (FootnotesChangeHeight) {
+            TRVCoord uncounted = 0;
+            for (TRVFootnotePtblRVData* n : placed) {
+                if (!n || std::find(counted.begin(), counted.end(), n) != counted.end()) continue;
+                if (R <= footnoteRow)
+                    uncounted += n->ReservedHeight() + (counted.empty() && !hadNotes ? separatorHeight : 0);
+                counted.push_back(n);
+            }
+            if (uncounted > 0) {
+                TRVCoord released = 0;
+                for (TCellPtblRVData* P : keptPages) P->UnformatLastPage(FootnoteRVDataList, released, false);
+                keptPages.clear();
+                // As above: the row keeps no less than no room.
+                const TRVCoord floor = p->FRowStarts[static_cast<size_t>(k)] + RO;
+                overdrawn += std::max<TRVCoord>(0, floor - (Y - uncounted));
+                Y = std::max(Y - uncounted, std::min(Y, floor));
+                startPart();
+                continue;
+            }
+        }
+        if (R > footnoteRow && RVCoordGreater(room, height)) {
             // The row's footnotes need room: measure the part again with less room.
             // Cells measured on their first page were reset by the measure; continued cells
             // (only in the part's first row) give back the page they took.
             TRVCoord released = 0;
             for (TCellPtblRVData* P : keptPages) P->UnformatLastPage(FootnoteRVDataList, released, false);
             keptPages.clear();
+            // Notes that need more than the room leave the row none: it is measured in no room,
+            // its cells keep their page's first lines all the same (the part holds them, see
+            // below), and the caller, whose room the notes take in full, cuts them below the
+            // part or lets them wait, as it does below a text line.
+            if (height < 0) overdrawn -= height;
             height = std::max<TRVCoord>(height, 0);
             Y -= room - height;
             footnoteRow = R;
@@ -492,7 +540,7 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
     if (complete) {
         if (footnoteRow >= 0 || !FootnotesChangeHeight) {
             SplitAt_FormatRest(p, R0, R - 1, R0, FootnoteRVDataList, MinLineWidth);
-            MaxHeight -= Y0 - Y;
+            MaxHeight -= Y0 - Y + overdrawn;
         }
         FinishSplit();
         return false;
@@ -529,7 +577,7 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
     }
     p->FTableBottomCutLine = std::make_unique<std::vector<Integer>>(static_cast<size_t>(nCols), 0);
     std::vector<Integer>& bottomCut = *p->FTableBottomCutLine;
-    TRVCoord maxBottom = 0;
+    TRVCoord maxBottom = 0, keptBottom = 0;
     if (!splitHere) --R;
     if (R >= 0)
         for (Integer c = nCols - 1; c >= 0;) {
@@ -573,11 +621,15 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
             } else {
                 bottomCut[static_cast<size_t>(mc)] = P->CurPageNo + 1;
                 p->FRowFinished = false;
+                // A cell keeps its page's first line also when the room is smaller (a line
+                // taller than the room, or a room its row's notes took): the part holds it.
+                keptBottom = std::max(keptBottom,
+                    p->FRowStarts[static_cast<size_t>(slot)] + P->PageContentHeight(P->CurPageNo) + RO);
             }
         }
     if (footnoteRow >= 0 || !FootnotesChangeHeight) {
         SplitAt_FormatRest(p, R0, R, R0, FootnoteRVDataList, MinLineWidth);
-        MaxHeight -= Y0 - Y;
+        MaxHeight -= Y0 - Y + overdrawn;
     }
     if (splitHere) {
         p->FRowStarts.push_back(p->FRowFinished ? maxBottom : Y);
@@ -591,7 +643,8 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
             return false;
         }
     } else {
-        p->FRowStarts.back() = Y;
+        // A part that goes on reaches the page bottom, or holds what its cells keep there.
+        p->FRowStarts.back() = std::max({Y, maxBottom, keptBottom});
         updateHeight();
     }
     if (!splitHere) p->FRowFinished = true;

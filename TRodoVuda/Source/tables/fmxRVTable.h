@@ -1372,6 +1372,7 @@ private:
 // ---------------------------------------------------------------- printing across pages (fmxRVTablePrint.cpp)
 
 class TCellPtblRVData;
+class TRVFootnotePtblRVData;
 
 // One printed page of a table: row slots FRowIndices[0..n-2] (FRowIndices[n-1] is the row after
 // them) with tops FRowStarts (table coordinates; heading rows take the top of every part; the last
@@ -1450,9 +1451,11 @@ public:
 private:
     Integer FSplitHeading = 0;
     bool FFirstOnPage = false;
+    // The height of a cell of the part being measured; the notes its measure placed go to Placed.
     TRVCoord SplitAt_CellHeight(TRVTablePrintPart* APart, Integer Slot, Integer MRow, Integer MCol, Integer Page,
         bool Separator, TRVCoord& Height, Integer FootnoteRow, TRVNoteListOwner& FootnoteRVDataList,
-        bool FootnotesChangeHeight, const TMetrics& K, TRVCoord MinLineWidth);
+        bool FootnotesChangeHeight, const TMetrics& K, TRVCoord MinLineWidth,
+        std::vector<TRVFootnotePtblRVData*>& Placed);
     void SplitAt_FormatRest(TRVTablePrintPart* APart, Integer First, Integer Last, Integer R0,
         TRVNoteListOwner& FootnoteRVDataList, TRVCoord MinLineWidth);
     void RemovePlaceholder();
