@@ -14,11 +14,12 @@
 function(rv_schedule_directory_tests)
   get_property(tests DIRECTORY PROPERTY TESTS)
   set(costs
-    e2e 90 import_word 80 import_html 75 roundtrip 70 tables 55 export 40 app 40 printing 25
-    editing 20 canvasfm 16 fidelity 13 layout 12 document 10 app_window 12
+    printing 150 e2e 90 import_word 80 import_html 75 roundtrip 70 tables 55 app 50 export 40
+    spelling 20 editing 20 canvasfm 16 fidelity 13 layout 12 document 10 app_window 12
     app_mouse_drag 135 app_nested_cells 125 app_next_style 105 app_cell_select 60
-    app_format_keys 60 app_para_table 50 app_paste 45 app_font_boxes 42 app_table_paint 41
-    app_keys 35 app_clipboard_rtf 24 app_preview_zoom 14)
+    app_format_keys 60 app_cell_click_keys 55 app_cell_editor_nested 50 app_para_table 50
+    app_long_line 45 app_cell_editor_outer 40 app_paste 45 app_font_boxes 42 app_table_paint 41
+    app_start 35 app_keys 35 app_clipboard_rtf 24 app_preview_zoom 14)
   foreach(t IN LISTS tests)
     get_test_property(${t} LABELS labels)
     if(labels AND "window" IN_LIST labels)

@@ -428,16 +428,20 @@ bool WaitForScreenChange(const QImage& Before, const QRect& R, int TimeoutMs) {
 
 std::vector<QRect> BlinkingCarets(const QRect& R) {
     // The caret blinks at half the desktop's flash time (500 ms by default): looks over 0.7 s
-    // see every caret turn on or off at least once. On a busy machine a look may come late:
-    // the watch goes on, up to 1.5 s, until some pixels have blinked.
+    // see every caret turn on or off at least once. On a busy machine the program may take a
+    // while to answer the last input, and every caret it places starts its blinking anew: the
+    // watch goes on, up to 6 s, until some pixels have blinked; when that came late (after the
+    // 0.6 s a caret placed at once takes), half a second more (one blink), so that a caret placed
+    // a little later than the first one is seen too.
     std::vector<QImage> looks;
     QElapsedTimer clock;
     clock.start();
     const QRect local(QPoint(0, 0), R.size());
-    bool blinked = false;
-    while (clock.elapsed() < 700 || (!blinked && clock.elapsed() < 1500)) {
+    qint64 firstBlink = -1;
+    while (clock.elapsed() < 700 || (firstBlink < 0 && clock.elapsed() < 6000) ||
+           (firstBlink > 600 && clock.elapsed() - firstBlink < 500)) {
         looks.push_back(Screen().copy(R));
-        blinked = blinked || !DifferingAreas(looks.front(), looks.back(), local).empty();
+        if (firstBlink < 0 && !DifferingAreas(looks.front(), looks.back(), local).empty()) firstBlink = clock.elapsed();
         Sleep(100);
     }
     std::vector<QRect> carets;
