@@ -4,7 +4,7 @@
 // same files.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -243,14 +243,16 @@ TEST(MarkdownParser, ContainerDepthBound) {
     EXPECT_EQ(t.Events, size_t(2 * TRVMarkdownParser::MaxContainerDepth + 1));
 }
 
-// Hostile inputs finish in about linear time: the time at 10n is well under 30 times that at n.
+// Hostile inputs finish in about linear time: the time at 10n is well under 30 times that at n
+// (a square would be 100 times). The parser's own processor time is compared, not the clock on
+// the wall, which other programs on a busy machine would stretch at random.
 double Seconds(const std::function<std::string(size_t)>& Make, size_t N, bool Tables = true) {
     std::string s = Make(N);
     MarkdownParserTracer t(Tables);
     t.Record = false;
-    auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     EXPECT_TRUE(t.Load(s));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return double(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 TEST(MarkdownParser, PathologicalInputsLinear) {
