@@ -84,13 +84,17 @@ protected:
     bool CountCells = false;
     // "body+notes" lines of every page (lines "t", taller than the page, are counted with the
     // notes and not looked for inside their page); Faults gets the lines drawn outside their
-    // page and the counts that differ from BodyLines and NoteLines.
+    // page, notes drawn over the page's text, and the counts that differ from BodyLines and
+    // NoteLines.
     std::string PageLines(Integer BodyLines, Integer NoteLines, std::string& Faults) {
         std::string s;
         Integer body = 0, notes = 0;
         for (Integer p = 1; p <= P->PagesCount(); ++p) {
             const std::vector<std::string> printed = LongNoteTextLines(Draw(p));
             Integer b = 0, n = 0;
+            // The page's notes are drawn below its text: the lowest line of text and the
+            // highest note line.
+            double textBottom = -1e9, notesTop = 1e9;
             for (const std::string& line : printed) {
                 if (line.rfind("clipped ", 0) == 0) {
                     Faults += "page " + std::to_string(p) + ": " + line + "; ";
@@ -104,7 +108,12 @@ protected:
                 // Text is drawn from the top of its line (16 high): inside the page's 1123.
                 const double y = std::stod(line.substr(line.find(',') + 1));
                 if (!tall && !(y >= 0 && y + 16 <= 1123)) Faults += "page " + std::to_string(p) + ": " + line + "; ";
+                if (isBody) textBottom = std::max(textBottom, y + 16);
+                else if (!tall) notesTop = std::min(notesTop, y);
             }
+            if (notesTop < textBottom - 0.5)
+                Faults += "page " + std::to_string(p) + ": notes from " + std::to_string(int(notesTop)) +
+                          " over text down to " + std::to_string(int(textBottom)) + "; ";
             s += (s.empty() ? "" : " ") + std::to_string(b) + "+" + std::to_string(n);
             body += b;
             notes += n;
@@ -266,7 +275,8 @@ TEST_F(LongNotesTest, NotesGoOnOverPagesAndEveryPageKeepsText) {
 // area (777 high here) or than the page (971); the tall line first; a tall line in the middle of
 // a note that goes on over pages; a note whose space after is larger than the other notes' (the
 // space below a page's last note that is not kept is the least of them); a tall line of text on
-// a page that prints notes carried over. Pagination ends for each (it runs in a child process
+// a page that prints notes carried over, and one that leaves a carried line no room on a page
+// where a table starts its parts. Pagination ends for each (it runs in a child process
 // killed after a time limit: a page that places nothing must not be added again and again), and
 // every line is drawn once, inside its page (a line taller than the page, "t", is only counted).
 TEST_F(LongNotesTest, NotesOfAnyShapeEndAndEveryLineIsPrintedOnce) {
@@ -274,6 +284,8 @@ TEST_F(LongNotesTest, NotesOfAnyShapeEndAndEveryLineIsPrintedOnce) {
     SetPara(2, 900);       // taller than the note area
     SetPara(3, 1100);      // taller than the page
     SetPara(4, 0, 267);    // 16 high, 267 (4000 twips) after the paragraph
+    SetPara(5, 600);       // a line 600 high
+    SetPara(6, 400);       // a line 400 high
     struct Case {
         const char* Name;
         std::function<void()> Make;
@@ -405,6 +417,31 @@ TEST_F(LongNotesTest, NotesOfAnyShapeEndAndEveryLineIsPrintedOnce) {
             "page 4: di 54 y=1132 h=304 continued=1744\n"
             "page 5: di 73 y=1436 h=336\n"
             "40+20 12+48 1+41 19+41 21+0\n"},
+        // A note line 600 high carried to a page whose first line of text is 400 high: it does
+        // not fit above that line and waits for the next page, also when a table further down
+        // the page starts its parts there (the page is formatted in a second call for it).
+        {"carried line waiting above a table that splits",
+            [this] {
+                AddLines(40);
+                std::vector<std::pair<const char16_t*, Integer>> lines(26, {u"n", 0});
+                lines[20].second = 5;
+                AddShapedNote(lines);
+                Doc()->AddNLW(u"h", 0, 6);
+                AddLines(5);
+                TRVTableItemInfo* t = RVCreateTableItem(Doc(), 1, 2);
+                for (Integer c = 0; c < 2; ++c) {
+                    t->Cells(0, c)->Clear();
+                    for (Integer k = 0; k < 60; ++k) t->Cells(0, c)->AddNLW(u"h", 0, 0);
+                }
+                Doc()->AddItem(u"", t);
+                AddLines(10);
+            },
+            176, 26,
+            "page 1: di 0 y=0 h=640 notes=1 lastnote=320\n"
+            "page 2: di 41 y=640 h=971.81885\n"
+            "page 3: di 47 part 2 y=1120 y2=1802.4478 h=283.55225 continued=320\n"
+            "page 4: di 47 part 3 y=1120 y2=1872 h=374\n"
+            "40+20 66+0 34+6 36+0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

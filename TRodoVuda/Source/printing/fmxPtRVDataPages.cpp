@@ -444,16 +444,19 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
     const Integer pageStart = pageRec()->StartDrawItemNo;
     // The page's height before anything was reserved on it (a call for the same page, as the
     // split of a multi-page item makes, keeps it).
-    if (FPageHeightOf != pageNo) {
+    const bool pageFirstCall = FPageHeightOf != pageNo;
+    if (pageFirstCall) {
         FPageHeightOf = pageNo;
         FPageHeight = MaxHeight;
     }
     const TRVCoord pageHeight = FPageHeight;
     // The notes carried over from earlier pages come first in this page's note area: their room
     // and the band above the notes are reserved at once. While one of them goes on, the notes
-    // referenced on this page wait behind it.
+    // referenced on this page wait behind it. They are placed when the page is begun: a later
+    // call for the same page (a multi-page item starting its parts there) finds its text placed
+    // in the room they left, and notes that waited for the page's first line wait on.
     const bool mainNotes = FootnotesChangeHeight && IsMainPrintableDocument() && !IgnoreFootnotes();
-    if (mainNotes && pageRec()->Carried.empty() && !FNoteQueue.empty()) {
+    if (mainNotes && pageFirstCall && pageRec()->Carried.empty() && !FNoteQueue.empty()) {
         // The room the page's first line of text needs below its top (none when the page starts
         // inside an item that continues, or with one that is cut to the room, a table).
         TRVCoord firstLine = 0;
