@@ -464,16 +464,17 @@ TEST_F(LongNotesTest, NotesOfAnyShapeEndAndEveryLineIsPrintedOnce) {
 // A table row holding a note keeps every line of every cell, wherever the row falls: at the top of
 // a page, in its middle, at its bottom (the page holds 60 lines), with a note that fits the note
 // area and one longer than it, referenced on the first or on the third of its cell's four lines,
-// the row first in its table, after a heading row, or after a body row. Tables of three rows:
+// the row first in its table, after a heading row, or after a body row; or in a heading row drawn
+// on every page of the table, whose note is printed once. Tables of three rows:
 // the row with the note (its first cell four lines, its second one) and rows of one line. When
 // the row does not fit whole its cells are cut below the lines that fit with the note (or the row
 // moves on with it); no line of either cell is lost.
 TEST_F(LongNotesTest, ATableRowWithANoteKeepsEveryLineOfEveryCell) {
-    enum { kFirst, kAfterHeading, kAfterRow };
+    enum { kFirst, kAfterHeading, kAfterRow, kInHeading };
     for (const Integer before : {0, 28, 50, 56})
         for (const Integer noteLines : {30, 150})
             for (const Integer refLine : {1, 3})
-                for (const int place : {kFirst, kAfterHeading, kAfterRow}) {
+                for (const int place : {kFirst, kAfterHeading, kAfterRow, kInHeading}) {
                     SCOPED_TRACE(std::to_string(before) + " lines before, a note of " + std::to_string(noteLines) +
                                  " lines on the cell's line " + std::to_string(refLine) + ", place " +
                                  std::to_string(place));
@@ -486,7 +487,7 @@ TEST_F(LongNotesTest, ATableRowWithANoteKeepsEveryLineOfEveryCell) {
                             t->Cells(r, c)->Clear();
                             t->Cells(r, c)->AddNLW(u"c", 0, 0);
                         }
-                    if (place == kAfterHeading) {
+                    if (place == kAfterHeading || place == kInHeading) {
                         // Drawn on every page of the table: not counted.
                         t->SetHeadingRowCount(1);
                         for (Integer c = 0; c < 2; ++c) {
@@ -494,7 +495,14 @@ TEST_F(LongNotesTest, ATableRowWithANoteKeepsEveryLineOfEveryCell) {
                             t->Cells(0, c)->AddNLW(u"r", 0, 0);
                         }
                     }
-                    TCustomRVData* cell = t->Cells(place == kFirst ? 0 : 1, 0);
+                    if (place == kInHeading)
+                        // Body rows of 20 lines, so that the heading row is drawn on two pages
+                        // or three; its note is printed once.
+                        for (Integer r = 1; r < 3; ++r)
+                            for (Integer c = 0; c < 2; ++c)
+                                for (Integer k = 1; k < 20; ++k) t->Cells(r, c)->AddNLW(u"c", 0, 0);
+                    TCustomRVData* cell = t->Cells(place == kFirst || place == kInHeading ? 0 : 1, 0);
+                    const char16_t* cellText = place == kInHeading ? u"r" : u"c";
                     for (Integer k = 2; k <= 4; ++k) {
                         if (k == refLine + 1) {
                             auto* note = new TRVFootnoteItemInfo(cell);
@@ -502,13 +510,14 @@ TEST_F(LongNotesTest, ATableRowWithANoteKeepsEveryLineOfEveryCell) {
                             cell->AddItem(u"", note);
                             cell->GetItem(cell->ItemCount() - 1)->SetSameAsPrev(true);
                         }
-                        cell->AddNLW(u"c", 0, 0);
+                        cell->AddNLW(cellText, 0, 0);
                     }
                     Doc()->AddItem(u"", t);
                     AddLines(30);
                     Format();
                     std::string faults;
-                    PageLines(before + 30 + 4 + (place == kAfterHeading ? 3 : 5), noteLines, faults);
+                    const Integer cellLines = place == kInHeading ? 80 : 4 + (place == kAfterHeading ? 3 : 5);
+                    PageLines(before + 30 + cellLines, noteLines, faults);
                     EXPECT_EQ(faults, "") << rvtest::DumpPages(P->Data());
                 }
 }
