@@ -442,6 +442,47 @@ TEST_F(LongNotesTest, NotesOfAnyShapeEndAndEveryLineIsPrintedOnce) {
             "page 3: di 47 part 2 y=1120 y2=1802.4478 h=283.55225 continued=320\n"
             "page 4: di 47 part 3 y=1120 y2=1872 h=374\n"
             "40+20 66+0 34+6 36+0\n"},
+        // A note whose first line is taller than the page, referenced in a cell of a table nested
+        // in a row that goes on to the next page: the row's part stays on the page (it cannot
+        // move on with its reference), and the note, which cannot start below it, waits for the
+        // next page (the part keeps the height it was measured with, the note's room).
+        {"first line taller than the page, in a row that goes on",
+            [this] {
+                AddLines(3);
+                TRVTableItemInfo* t = RVCreateTableItem(Doc(), 1, 2);
+                for (Integer c = 0; c < 2; ++c) {
+                    t->Cells(0, c)->Clear();
+                    for (Integer k = 0; k < 80; ++k) t->Cells(0, c)->AddNLW(u"h", 0, 0);
+                }
+                Doc()->AddItem(u"", t);
+                // The note is in a table nested in the first cell, made inside the table in the
+                // document so that it is numbered.
+                TCustomRVData* outer = t->Cells(0, 0);
+                outer->Clear();
+                outer->AddNLW(u"h", 0, 0);
+                TRVTableItemInfo* inner = RVCreateTableItem(outer, 1, 2);
+                for (Integer c = 0; c < 2; ++c) {
+                    inner->Cells(0, c)->Clear();
+                    for (Integer k = 0; k < 80; ++k) inner->Cells(0, c)->AddNLW(u"h", 0, 0);
+                }
+                TCustomRVData* cell = inner->Cells(0, 0);
+                auto* note = new TRVFootnoteItemInfo(cell);
+                note->Document()->AddNLW(u"t", 0, 3);
+                for (Integer k = 0; k < 5; ++k) note->Document()->AddNLW(u"n", 0, 0);
+                cell->Clear();
+                cell->AddNLW(u"h", 0, 0);
+                cell->AddItem(u"", note);
+                cell->GetItem(cell->ItemCount() - 1)->SetSameAsPrev(true);
+                for (Integer k = 1; k < 80; ++k) cell->AddNLW(u"h", 0, 0);
+                outer->AddItem(u"", inner);
+                AddLines(10);
+            },
+            254, 6,
+            "page 1: di 0 y=0 h=194.36377\n"
+            "page 2: di 3 part 2 y=48 y2=1328 h=28 continued=0+1100\n"
+            "page 3: di 3 part 3 y=48 y2=472.44775 h=883.55225 continued=1100\n"
+            "page 4: di 3 part 4 y=48 y2=1056 h=460\n"
+            "26+0 3+1 162+5 63+0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
