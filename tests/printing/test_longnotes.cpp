@@ -563,6 +563,43 @@ TEST_F(LongNotesTest, ATableRowWithANoteKeepsEveryLineOfEveryCell) {
                 }
 }
 
+// Heading rows that take more than half of the page their table starts at the top of are not
+// drawn on every page of the table (they would leave its rows little room or none; a table whose
+// heading rows are taller than the room left on a page starts on the next one): they print once,
+// as body rows, and every line of them and of the rows below is printed once inside its page,
+// with the note of a heading cell. Heading rows of 35 lines (more than half of the page's 60) or
+// of 70 (taller than the page).
+TEST_F(LongNotesTest, TallHeadingRowsPrintOnceAndKeepEveryLine) {
+    for (const auto& [before, headingLines] : {std::pair<Integer, Integer>{0, 35}, {0, 70}, {10, 70}})
+        for (const Integer noteLines : {0, 5, 150}) {
+            SCOPED_TRACE(std::to_string(before) + " lines before, " + std::to_string(headingLines) +
+                         " heading lines, a note of " + std::to_string(noteLines));
+            Restart();
+            CountCells = true;
+            AddLines(before);
+            TRVTableItemInfo* t = RVCreateTableItem(Doc(), 3, 2);
+            for (Integer r = 0; r < 3; ++r)
+                for (Integer c = 0; c < 2; ++c) {
+                    t->Cells(r, c)->Clear();
+                    for (Integer k = 0; k < (r == 0 ? headingLines : 40); ++k) t->Cells(r, c)->AddNLW(u"c", 0, 0);
+                }
+            t->SetHeadingRowCount(1);
+            if (noteLines > 0) {
+                TCustomRVData* cell = t->Cells(0, 1);
+                auto* note = new TRVFootnoteItemInfo(cell);
+                for (Integer k = 0; k < noteLines; ++k) note->Document()->AddNLW(u"n", 0, 0);
+                cell->AddItem(u"", note);
+                cell->GetItem(cell->ItemCount() - 1)->SetSameAsPrev(true);
+            }
+            Doc()->AddItem(u"", t);
+            AddLines(10);
+            Format();
+            std::string faults;
+            PageLines(before + 10 + 2 * headingLines + 4 * 40, noteLines, faults);
+            EXPECT_EQ(faults, "") << rvtest::DumpPages(P->Data());
+        }
+}
+
 // A table row whose notes need more room than its page has left keeps every line of its cells:
 // a cell that goes on at the top of a page keeps its page's first line whatever its notes need
 // (as a text line does), so its part holds that line and the notes are cut below it, or wait for
