@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -264,27 +266,32 @@ struct TWord {
 inline std::vector<TWord> PdfWords(const std::string& Pdf) {
     std::vector<TWord> words;
     const std::string html = rvtest::CommandOutput("pdftotext -bbox '" + Pdf + "' -");
-    static const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
-    static const std::regex word(
-        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    // The lines are read by hand: a regular expression per line of thousands of words made the
+    // check of a document cost more than its export.
+    auto attr = [](const std::string& Line, const char* Name, double& Value) {
+        const size_t at = Line.find(Name);
+        if (at == std::string::npos) return false;
+        Value = std::strtod(Line.c_str() + at + std::strlen(Name), nullptr);
+        return true;
+    };
     double w = 0, h = 0;
     int pageNo = 0;
     std::istringstream in(html);
     std::string line;
-    std::smatch m;
     while (std::getline(in, line)) {
-        if (std::regex_search(line, m, page)) {
-            w = std::stod(m[1]);
-            h = std::stod(m[2]);
-            ++pageNo;
-        } else if (std::regex_search(line, m, word)) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos) continue;
+        if (line.compare(start, 6, "<page ") == 0) {
+            if (attr(line, "width=\"", w) && attr(line, "height=\"", h)) ++pageNo;
+        } else if (line.compare(start, 6, "<word ") == 0) {
             TWord x;
-            x.Text = m[5];
+            const size_t open = line.find('>', start), close = line.find("</word>", start);
+            if (open == std::string::npos || close == std::string::npos || close < open) continue;
+            if (!attr(line, "xMin=\"", x.XMin) || !attr(line, "yMin=\"", x.YMin) || !attr(line, "xMax=\"", x.XMax) ||
+                !attr(line, "yMax=\"", x.YMax))
+                continue;
+            x.Text = line.substr(open + 1, close - open - 1);
             x.Page = pageNo;
-            x.XMin = std::stod(m[1]);
-            x.YMin = std::stod(m[2]);
-            x.XMax = std::stod(m[3]);
-            x.YMax = std::stod(m[4]);
             x.PageWidth = w;
             x.PageHeight = h;
             words.push_back(x);

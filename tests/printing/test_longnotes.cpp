@@ -84,13 +84,17 @@ protected:
     bool CountCells = false;
     // "body+notes" lines of every page (lines "t", taller than the page, are counted with the
     // notes and not looked for inside their page); Faults gets the lines drawn outside their
-    // page and the counts that differ from BodyLines and NoteLines.
+    // page, notes drawn over the page's text, and the counts that differ from BodyLines and
+    // NoteLines.
     std::string PageLines(Integer BodyLines, Integer NoteLines, std::string& Faults) {
         std::string s;
         Integer body = 0, notes = 0;
         for (Integer p = 1; p <= P->PagesCount(); ++p) {
             const std::vector<std::string> printed = LongNoteTextLines(Draw(p));
             Integer b = 0, n = 0;
+            // The page's notes are drawn below its text: the lowest line of text and the
+            // highest note line.
+            double textBottom = -1e9, notesTop = 1e9;
             for (const std::string& line : printed) {
                 if (line.rfind("clipped ", 0) == 0) {
                     Faults += "page " + std::to_string(p) + ": " + line + "; ";
@@ -104,7 +108,12 @@ protected:
                 // Text is drawn from the top of its line (16 high): inside the page's 1123.
                 const double y = std::stod(line.substr(line.find(',') + 1));
                 if (!tall && !(y >= 0 && y + 16 <= 1123)) Faults += "page " + std::to_string(p) + ": " + line + "; ";
+                if (isBody) textBottom = std::max(textBottom, y + 16);
+                else if (!tall) notesTop = std::min(notesTop, y);
             }
+            if (notesTop < textBottom - 0.5)
+                Faults += "page " + std::to_string(p) + ": notes from " + std::to_string(int(notesTop)) +
+                          " over text down to " + std::to_string(int(textBottom)) + "; ";
             s += (s.empty() ? "" : " ") + std::to_string(b) + "+" + std::to_string(n);
             body += b;
             notes += n;
@@ -266,7 +275,8 @@ TEST_F(LongNotesTest, NotesGoOnOverPagesAndEveryPageKeepsText) {
 // area (777 high here) or than the page (971); the tall line first; a tall line in the middle of
 // a note that goes on over pages; a note whose space after is larger than the other notes' (the
 // space below a page's last note that is not kept is the least of them); a tall line of text on
-// a page that prints notes carried over. Pagination ends for each (it runs in a child process
+// a page that prints notes carried over, and one that leaves a carried line no room on a page
+// where a table starts its parts. Pagination ends for each (it runs in a child process
 // killed after a time limit: a page that places nothing must not be added again and again), and
 // every line is drawn once, inside its page (a line taller than the page, "t", is only counted).
 TEST_F(LongNotesTest, NotesOfAnyShapeEndAndEveryLineIsPrintedOnce) {
@@ -274,6 +284,8 @@ TEST_F(LongNotesTest, NotesOfAnyShapeEndAndEveryLineIsPrintedOnce) {
     SetPara(2, 900);       // taller than the note area
     SetPara(3, 1100);      // taller than the page
     SetPara(4, 0, 267);    // 16 high, 267 (4000 twips) after the paragraph
+    SetPara(5, 600);       // a line 600 high
+    SetPara(6, 400);       // a line 400 high
     struct Case {
         const char* Name;
         std::function<void()> Make;
@@ -405,6 +417,72 @@ TEST_F(LongNotesTest, NotesOfAnyShapeEndAndEveryLineIsPrintedOnce) {
             "page 4: di 54 y=1132 h=304 continued=1744\n"
             "page 5: di 73 y=1436 h=336\n"
             "40+20 12+48 1+41 19+41 21+0\n"},
+        // A note line 600 high carried to a page whose first line of text is 400 high: it does
+        // not fit above that line and waits for the next page, also when a table further down
+        // the page starts its parts there (the page is formatted in a second call for it).
+        {"carried line waiting above a table that splits",
+            [this] {
+                AddLines(40);
+                std::vector<std::pair<const char16_t*, Integer>> lines(26, {u"n", 0});
+                lines[20].second = 5;
+                AddShapedNote(lines);
+                Doc()->AddNLW(u"h", 0, 6);
+                AddLines(5);
+                TRVTableItemInfo* t = RVCreateTableItem(Doc(), 1, 2);
+                for (Integer c = 0; c < 2; ++c) {
+                    t->Cells(0, c)->Clear();
+                    for (Integer k = 0; k < 60; ++k) t->Cells(0, c)->AddNLW(u"h", 0, 0);
+                }
+                Doc()->AddItem(u"", t);
+                AddLines(10);
+            },
+            176, 26,
+            "page 1: di 0 y=0 h=640 notes=1 lastnote=320\n"
+            "page 2: di 41 y=640 h=971.81885\n"
+            "page 3: di 47 part 2 y=1120 y2=1802.4478 h=283.55225 continued=320\n"
+            "page 4: di 47 part 3 y=1120 y2=1872 h=374\n"
+            "40+20 66+0 34+6 36+0\n"},
+        // A note whose first line is taller than the page, referenced in a cell of a table nested
+        // in a row that goes on to the next page: the row's part stays on the page (it cannot
+        // move on with its reference), and the note, which cannot start below it, waits for the
+        // next page (the part keeps the height it was measured with, the note's room).
+        {"first line taller than the page, in a row that goes on",
+            [this] {
+                AddLines(3);
+                TRVTableItemInfo* t = RVCreateTableItem(Doc(), 1, 2);
+                for (Integer c = 0; c < 2; ++c) {
+                    t->Cells(0, c)->Clear();
+                    for (Integer k = 0; k < 80; ++k) t->Cells(0, c)->AddNLW(u"h", 0, 0);
+                }
+                Doc()->AddItem(u"", t);
+                // The note is in a table nested in the first cell, made inside the table in the
+                // document so that it is numbered.
+                TCustomRVData* outer = t->Cells(0, 0);
+                outer->Clear();
+                outer->AddNLW(u"h", 0, 0);
+                TRVTableItemInfo* inner = RVCreateTableItem(outer, 1, 2);
+                for (Integer c = 0; c < 2; ++c) {
+                    inner->Cells(0, c)->Clear();
+                    for (Integer k = 0; k < 80; ++k) inner->Cells(0, c)->AddNLW(u"h", 0, 0);
+                }
+                TCustomRVData* cell = inner->Cells(0, 0);
+                auto* note = new TRVFootnoteItemInfo(cell);
+                note->Document()->AddNLW(u"t", 0, 3);
+                for (Integer k = 0; k < 5; ++k) note->Document()->AddNLW(u"n", 0, 0);
+                cell->Clear();
+                cell->AddNLW(u"h", 0, 0);
+                cell->AddItem(u"", note);
+                cell->GetItem(cell->ItemCount() - 1)->SetSameAsPrev(true);
+                for (Integer k = 1; k < 80; ++k) cell->AddNLW(u"h", 0, 0);
+                outer->AddItem(u"", inner);
+                AddLines(10);
+            },
+            254, 6,
+            "page 1: di 0 y=0 h=194.36377\n"
+            "page 2: di 3 part 2 y=48 y2=1328 h=28 continued=0+1100\n"
+            "page 3: di 3 part 3 y=48 y2=472.44775 h=883.55225 continued=1100\n"
+            "page 4: di 3 part 4 y=48 y2=1056 h=460\n"
+            "26+0 3+1 162+5 63+0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -427,16 +505,17 @@ TEST_F(LongNotesTest, NotesOfAnyShapeEndAndEveryLineIsPrintedOnce) {
 // A table row holding a note keeps every line of every cell, wherever the row falls: at the top of
 // a page, in its middle, at its bottom (the page holds 60 lines), with a note that fits the note
 // area and one longer than it, referenced on the first or on the third of its cell's four lines,
-// the row first in its table, after a heading row, or after a body row. Tables of three rows:
+// the row first in its table, after a heading row, or after a body row; or in a heading row drawn
+// on every page of the table, whose note is printed once. Tables of three rows:
 // the row with the note (its first cell four lines, its second one) and rows of one line. When
 // the row does not fit whole its cells are cut below the lines that fit with the note (or the row
 // moves on with it); no line of either cell is lost.
 TEST_F(LongNotesTest, ATableRowWithANoteKeepsEveryLineOfEveryCell) {
-    enum { kFirst, kAfterHeading, kAfterRow };
+    enum { kFirst, kAfterHeading, kAfterRow, kInHeading };
     for (const Integer before : {0, 28, 50, 56})
         for (const Integer noteLines : {30, 150})
             for (const Integer refLine : {1, 3})
-                for (const int place : {kFirst, kAfterHeading, kAfterRow}) {
+                for (const int place : {kFirst, kAfterHeading, kAfterRow, kInHeading}) {
                     SCOPED_TRACE(std::to_string(before) + " lines before, a note of " + std::to_string(noteLines) +
                                  " lines on the cell's line " + std::to_string(refLine) + ", place " +
                                  std::to_string(place));
@@ -449,7 +528,7 @@ TEST_F(LongNotesTest, ATableRowWithANoteKeepsEveryLineOfEveryCell) {
                             t->Cells(r, c)->Clear();
                             t->Cells(r, c)->AddNLW(u"c", 0, 0);
                         }
-                    if (place == kAfterHeading) {
+                    if (place == kAfterHeading || place == kInHeading) {
                         // Drawn on every page of the table: not counted.
                         t->SetHeadingRowCount(1);
                         for (Integer c = 0; c < 2; ++c) {
@@ -457,7 +536,14 @@ TEST_F(LongNotesTest, ATableRowWithANoteKeepsEveryLineOfEveryCell) {
                             t->Cells(0, c)->AddNLW(u"r", 0, 0);
                         }
                     }
-                    TCustomRVData* cell = t->Cells(place == kFirst ? 0 : 1, 0);
+                    if (place == kInHeading)
+                        // Body rows of 20 lines, so that the heading row is drawn on two pages
+                        // or three; its note is printed once.
+                        for (Integer r = 1; r < 3; ++r)
+                            for (Integer c = 0; c < 2; ++c)
+                                for (Integer k = 1; k < 20; ++k) t->Cells(r, c)->AddNLW(u"c", 0, 0);
+                    TCustomRVData* cell = t->Cells(place == kFirst || place == kInHeading ? 0 : 1, 0);
+                    const char16_t* cellText = place == kInHeading ? u"r" : u"c";
                     for (Integer k = 2; k <= 4; ++k) {
                         if (k == refLine + 1) {
                             auto* note = new TRVFootnoteItemInfo(cell);
@@ -465,15 +551,53 @@ TEST_F(LongNotesTest, ATableRowWithANoteKeepsEveryLineOfEveryCell) {
                             cell->AddItem(u"", note);
                             cell->GetItem(cell->ItemCount() - 1)->SetSameAsPrev(true);
                         }
-                        cell->AddNLW(u"c", 0, 0);
+                        cell->AddNLW(cellText, 0, 0);
                     }
                     Doc()->AddItem(u"", t);
                     AddLines(30);
                     Format();
                     std::string faults;
-                    PageLines(before + 30 + 4 + (place == kAfterHeading ? 3 : 5), noteLines, faults);
+                    const Integer cellLines = place == kInHeading ? 80 : 4 + (place == kAfterHeading ? 3 : 5);
+                    PageLines(before + 30 + cellLines, noteLines, faults);
                     EXPECT_EQ(faults, "") << rvtest::DumpPages(P->Data());
                 }
+}
+
+// Heading rows that take more than half of the page their table starts at the top of are not
+// drawn on every page of the table (they would leave its rows little room or none; a table whose
+// heading rows are taller than the room left on a page starts on the next one): they print once,
+// as body rows, and every line of them and of the rows below is printed once inside its page,
+// with the note of a heading cell. Heading rows of 35 lines (more than half of the page's 60) or
+// of 70 (taller than the page).
+TEST_F(LongNotesTest, TallHeadingRowsPrintOnceAndKeepEveryLine) {
+    for (const auto& [before, headingLines] : {std::pair<Integer, Integer>{0, 35}, {0, 70}, {10, 70}})
+        for (const Integer noteLines : {0, 5, 150}) {
+            SCOPED_TRACE(std::to_string(before) + " lines before, " + std::to_string(headingLines) +
+                         " heading lines, a note of " + std::to_string(noteLines));
+            Restart();
+            CountCells = true;
+            AddLines(before);
+            TRVTableItemInfo* t = RVCreateTableItem(Doc(), 3, 2);
+            for (Integer r = 0; r < 3; ++r)
+                for (Integer c = 0; c < 2; ++c) {
+                    t->Cells(r, c)->Clear();
+                    for (Integer k = 0; k < (r == 0 ? headingLines : 40); ++k) t->Cells(r, c)->AddNLW(u"c", 0, 0);
+                }
+            t->SetHeadingRowCount(1);
+            if (noteLines > 0) {
+                TCustomRVData* cell = t->Cells(0, 1);
+                auto* note = new TRVFootnoteItemInfo(cell);
+                for (Integer k = 0; k < noteLines; ++k) note->Document()->AddNLW(u"n", 0, 0);
+                cell->AddItem(u"", note);
+                cell->GetItem(cell->ItemCount() - 1)->SetSameAsPrev(true);
+            }
+            Doc()->AddItem(u"", t);
+            AddLines(10);
+            Format();
+            std::string faults;
+            PageLines(before + 10 + 2 * headingLines + 4 * 40, noteLines, faults);
+            EXPECT_EQ(faults, "") << rvtest::DumpPages(P->Data());
+        }
 }
 
 // A table row whose notes need more room than its page has left keeps every line of its cells:

@@ -4,7 +4,8 @@
 // 12) whose lines are 8 to 24 pt, some much taller (up to taller than the page), with spaces
 // before and after of up to 200 pt; two notes on one line, endnotes, notes in table cells and in
 // cells of a table nested in a cell, rows taller than a page (cells of many words, "c0001"),
-// tall body lines. Each file is exported to PDF in a child process under a time limit (a run that
+// heading rows (their words looked for at least once, a note in them printed once), tall body
+// lines. Each file is exported to PDF in a child process under a time limit (a run that
 // does not end is killed and fails), and read with pdftotext: every word of the body, the cells
 // and the notes is there exactly once, none below its page's bottom edge (a line taller than the
 // page itself is only looked for), each note's lines in order; the print preview shows as many
@@ -57,6 +58,9 @@ struct TLongNotesDoc {
     std::string Rtf;
     std::vector<std::string> Words;
     std::set<std::string> Tall;
+    // Words of a table's heading rows, drawn on every page of the table (looked for at least
+    // once).
+    std::set<std::string> Repeated;
     // Each note's words in order.
     std::vector<std::vector<std::string>> Notes;
     std::string Summary;
@@ -64,7 +68,7 @@ struct TLongNotesDoc {
 
 class TLongNotesMaker {
 public:
-    explicit TLongNotesMaker(unsigned Seed) : R(Seed) {}
+    explicit TLongNotesMaker(unsigned Seed) : R(Seed), R2(Seed ^ 0x846ca68bu) {}
 
     TLongNotesDoc Make() {
         const bool letter = R.Chance(50);
@@ -115,6 +119,9 @@ public:
 
 private:
     TLongNotesRandom R;
+    // The choices added later (heading rows) come from a stream of their own, so that R makes
+    // the same documents as before wherever they do not apply.
+    TLongNotesRandom R2;
     TLongNotesDoc Doc;
     int PageW = 0, PageH = 0, TextW = 0, TextH = 0;
     int BodyCount = 0, CellCount = 0;
@@ -183,11 +190,13 @@ private:
 
     // A cell's text: Words words that wrap over lines of the cell, with What after the first
     // WordsBefore of them.
-    std::string CellText(int Words, int WordsBefore, const std::string& What, const std::string& Props) {
+    std::string CellText(int Words, int WordsBefore, const std::string& What, const std::string& Props,
+        bool Heading = false) {
         std::string s = "\\pard\\plain" + Props + "\\intbl\\fs24";
         for (int k = 0; k < Words; ++k) {
             const std::string word = "c" + LongNotesNum(++CellCount, 4);
             Doc.Words.push_back(word);
+            if (Heading) Doc.Repeated.insert(word);
             s += " " + word;
             if (k + 1 == WordsBefore) s += What;
         }
@@ -195,37 +204,44 @@ private:
     }
 
     // A table of 2 or 3 columns and 1 to 4 rows; one row holds a note in one of its cells (of a
-    // table nested in that cell when Nested); some rows are taller than a page.
+    // table nested in that cell when Nested); some rows are taller than a page. The first of
+    // several rows is sometimes a heading row, drawn on every page of the table, and sometimes
+    // holds the note (printed once).
     std::string Table(bool Nested) {
         const int cols = R.Between(2, 3), rows = R.Between(1, 4);
-        const int noteRow = R.Below(rows), noteCol = R.Below(cols);
+        int noteRow = R.Below(rows);
+        const int noteCol = R.Below(cols);
+        const bool heading = rows >= 2 && R2.Chance(25);
+        if (heading && R2.Chance(40)) noteRow = 0;
         std::string rowDef = "\\trowd\\trgaph108";
         for (int c = 1; c <= cols; ++c) rowDef += "\\cellx" + std::to_string(TextW * c / cols);
         std::string s;
         for (int r = 0; r < rows; ++r) {
-            s += rowDef + "\n";
+            const bool headingRow = heading && r == 0;
+            const std::string rowProps = headingRow ? rowDef + "\\trhdr" : rowDef;
+            s += rowProps + "\n";
             const bool tallRow = R.Chance(20);
             for (int c = 0; c < cols; ++c) {
                 const int words = tallRow && c == 0 ? R.Between(300, 700) : R.Between(1, 30);
                 const bool note = r == noteRow && c == noteCol;
                 if (note && Nested) {
                     // A nested table of two cells, the note in its first.
-                    s += CellText(R.Between(1, 6), 0, "", "") + "\\par\n";
+                    s += CellText(R.Between(1, 6), 0, "", "", headingRow) + "\\par\n";
                     const int innerW = TextW / cols - 400;
-                    s += CellText(R.Between(1, 20), 1, Note(false), "\\itap2") + "\\nestcell\n";
-                    s += CellText(R.Between(1, 5), 0, "", "\\itap2") + "\\nestcell\n";
+                    s += CellText(R.Between(1, 20), 1, Note(false), "\\itap2", headingRow) + "\\nestcell\n";
+                    s += CellText(R.Between(1, 5), 0, "", "\\itap2", headingRow) + "\\nestcell\n";
                     s += "{\\*\\nesttableprops\\trowd\\trgaph108\\cellx" + std::to_string(innerW / 2) + "\\cellx" +
                          std::to_string(innerW) + "\\nestrow}{\\nonesttables\\par}\n";
                     s += "\\pard\\plain\\intbl\\itap1\\cell\n";
                 } else {
                     const int before = note ? R.Between(1, words) : 0;
-                    s += CellText(words, before, note ? Note(false) : "", "") + "\\cell\n";
+                    s += CellText(words, before, note ? Note(false) : "", "", headingRow) + "\\cell\n";
                 }
             }
-            s += rowDef + "\\row\n";
+            s += rowProps + "\\row\n";
         }
         Doc.Summary += std::string(Nested ? " nested" : " table") + "(" + std::to_string(cols) + "x" +
-                       std::to_string(rows) + ")";
+                       std::to_string(rows) + (heading ? noteRow == 0 ? ", note in heading" : ", heading" : "") + ")";
         return s;
     }
 };
@@ -250,7 +266,7 @@ std::string LongNotesCheck(const TLongNotesDoc& Doc, const std::string& Pdf, con
     }
     for (const std::string& w : Doc.Words) {
         const int n = seen[w];
-        if (n == 1 || (n == 0 && Doc.Tall.count(w))) continue;
+        if (n == 1 || (n == 0 && Doc.Tall.count(w)) || (n > 1 && Doc.Repeated.count(w))) continue;
         fault(w + " printed " + std::to_string(n) + " times");
     }
     for (const std::vector<std::string>& note : Doc.Notes)
@@ -275,13 +291,16 @@ protected:
 };
 
 TEST_F(LongNotesGen, EveryDocumentEndsAndPrintsEveryLineOnceInsideItsPage) {
-    // Seeds 1-24, and seeds whose documents lost lines once: rows going on at a page's top whose
-    // notes reserved more than the page (241, 326, and 297 in a nested table), a row whose
-    // note's reference the measure with its room sent on (130).
+    // Seeds 1-24 (3, 8, 16 and 23 with heading rows taller than half the page), and seeds whose
+    // documents lost lines once: rows going on at a page's top whose notes reserved more than the
+    // page (241, 326, and 297 in a nested table), a row whose note's reference the measure with
+    // its room sent on (130), a carried note line that waited for the next page above a table
+    // starting its parts lower on the page (1748), a note whose first line is taller than the
+    // page referenced in a nested table's row that goes on (804).
     std::vector<unsigned> seeds;
     for (unsigned seed = 1; seed <= 24; ++seed) seeds.push_back(seed);
-    for (unsigned seed : {130u, 241u, 297u, 326u}) seeds.push_back(seed);
-    std::string range = "1-24, 130, 241, 297, 326";
+    for (unsigned seed : {130u, 241u, 297u, 326u, 804u, 1748u}) seeds.push_back(seed);
+    std::string range = "1-24, 130, 241, 297, 326, 804, 1748";
     if (const char* given = std::getenv("RV_LONGNOTES_SEEDS")) {
         range = given;
         const size_t dash = range.find('-');

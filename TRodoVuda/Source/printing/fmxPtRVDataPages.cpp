@@ -444,16 +444,19 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
     const Integer pageStart = pageRec()->StartDrawItemNo;
     // The page's height before anything was reserved on it (a call for the same page, as the
     // split of a multi-page item makes, keeps it).
-    if (FPageHeightOf != pageNo) {
+    const bool pageFirstCall = FPageHeightOf != pageNo;
+    if (pageFirstCall) {
         FPageHeightOf = pageNo;
         FPageHeight = MaxHeight;
     }
     const TRVCoord pageHeight = FPageHeight;
     // The notes carried over from earlier pages come first in this page's note area: their room
     // and the band above the notes are reserved at once. While one of them goes on, the notes
-    // referenced on this page wait behind it.
+    // referenced on this page wait behind it. They are placed when the page is begun: a later
+    // call for the same page (a multi-page item starting its parts there) finds its text placed
+    // in the room they left, and notes that waited for the page's first line wait on.
     const bool mainNotes = FootnotesChangeHeight && IsMainPrintableDocument() && !IgnoreFootnotes();
-    if (mainNotes && pageRec()->Carried.empty() && !FNoteQueue.empty()) {
+    if (mainNotes && pageFirstCall && pageRec()->Carried.empty() && !FNoteQueue.empty()) {
         // The room the page's first line of text needs below its top (none when the page starts
         // inside an item that continues, or with one that is cut to the room, a table).
         TRVCoord firstLine = 0;
@@ -492,8 +495,9 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
     // on the next pages: the line stays and the page ends with it (instead of the line and the
     // note moving on). A note taller than the page's note area (a share of the page, so that
     // every page keeps text) reserves that area only and is cut there, and text goes on below
-    // its line.
-    auto cutIfNeeded = [&](TRVFootnotePtblRVData* n, TRVCoord LineExcess) {
+    // its line. Stays: the reference is in a part of a multi-page item already placed on the
+    // page (a table's rows that go on), which cannot move on with its note.
+    auto cutIfNeeded = [&](TRVFootnotePtblRVData* n, TRVCoord LineExcess, bool Stays) {
         if (!mainNotes || !n) return;
         const TRVCoord trailing = GetNoteTrailingSpace(), reserved = n->ReservedHeight();
         const TRVCoord overCap = (pageHeight - MaxHeight) - NoteAreaShare * pageHeight;
@@ -505,7 +509,8 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         // A reference on the page's first line stays there whatever its notes need (a page is
         // never empty): its note is cut as a long one is, or, when not even the note's first
         // line fits below the line (a line of text as tall as the page), it waits for the next
-        // page's note area. Elsewhere a line whose note cannot start below it moves on with it.
+        // page's note area, as it does below a part of a multi-page item that stays. Elsewhere a
+        // line whose note cannot start below it moves on with it.
         bool firstLine = true;
         for (Integer j = i; j > pageStart && firstLine; --j) firstLine = !DrawItems->Get(j)->FromNewLine;
         TRVCoord part = 0, cut = 0;
@@ -521,7 +526,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
             FSplitNotePart = part;
             FSplitNoteCut = cut;
             FSplitNoteCutItem = cutItem;
-        } else if (firstLine && !firstFits && n->DrawItems && n->DrawItems->Count() > 0) {
+        } else if ((firstLine || Stays) && !firstFits && n->DrawItems && n->DrawItems->Count() > 0) {
             RVReleaseListedFootnote(FootnoteRVDataList, n->Footnote, MaxHeight, true,
                 noteBandReserved ? 0 : GetNoteSeparatorHeight());
             defer(n);
@@ -533,7 +538,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
     // The notes a multi-page item put into the page's list from its entry Before on (HadList:
     // whether the list was there before; Reserved: whether the item took their room): while a
     // note goes on they wait behind it (their room given back), otherwise a long one is cut.
-    auto placeItemNotes = [&](bool HadList, Integer Before, TRVCoord LineExcess, bool Reserved) {
+    auto placeItemNotes = [&](bool HadList, Integer Before, TRVCoord LineExcess, bool Reserved, bool Stays) {
         // The band above the notes is already reserved with the notes carried over.
         if (!HadList && FootnoteRVDataList && noteBandReserved && Reserved) MaxHeight += GetNoteSeparatorHeight();
         std::vector<TRVFootnotePtblRVData*> added;
@@ -546,7 +551,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                     noteBandReserved ? 0 : GetNoteSeparatorHeight());
                 defer(n);
             } else {
-                cutIfNeeded(n, LineExcess);
+                cutIfNeeded(n, LineExcess, Stays);
             }
         }
     };
@@ -580,7 +585,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         TRVCoord partExcess = 0;
         if (const Integer made = more ? parts - 2 : parts - 1; made >= 0)
             partExcess = m->PartsList[static_cast<size_t>(made)]->Height - (room - (heightBefore - MaxHeight));
-        if (!IgnoreFootnotes()) placeItemNotes(hadList, before, partExcess, reserve);
+        if (!IgnoreFootnotes()) placeItemNotes(hadList, before, partExcess, reserve, true);
         if (more && parts >= 2) {
             TRVPageInfo* next = AddPage(i, d->Top - sb, parts);
             RecordFootnotes(pageNo, FootnoteRVDataList);
@@ -675,7 +680,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                     // The separator above the notes is reserved once per page.
                     if (made && FootnotesChangeHeight && !noteBandReserved) MaxHeight -= GetNoteSeparatorHeight();
                     refs->Add(n);
-                    cutIfNeeded(n, textBottom - (StartY + MaxHeight - StartAt));
+                    cutIfNeeded(n, textBottom - (StartY + MaxHeight - StartAt), false);
                 }
             }
             if (m) {
@@ -685,7 +690,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                 const Integer before = hadList ? FootnoteRVDataList->Count() : 0;
                 const bool reserve = itemNotesReserve();
                 m->AddAllFootnotes(FootnoteRVDataList, MaxHeight, reserve);
-                placeItemNotes(hadList, before, textBottom - (StartY + MaxHeight - StartAt), reserve);
+                placeItemNotes(hadList, before, textBottom - (StartY + MaxHeight - StartAt), reserve, false);
             }
             if ((IsMainPrintableDocument() ? textBottom : Y) > StartY + MaxHeight - StartAt && !firstLine) {
                 search(false, false, false);

@@ -228,6 +228,8 @@ bool TRVTablePrintInfo::InitSplit(const TRVScreenAndDevice& Asad, bool IgnorePag
     (void)Asad;
     (void)MinLineWidth;
     PartsList.clear();
+    // Each pagination decides again whether the heading rows are repeated (see SplitAt).
+    FHeadingRowCount = FTable->GetRealHeadingRowCount();
     const Integer rows = FTable->RowCount();
     if (!FTable->PrintOptions().Contains(rvtoRowsSplit) &&
         (IgnorePageBreaks || !FTable->HasPageBreakInRows(FHeadingRowCount)))
@@ -390,6 +392,12 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
         prev = Part(PartCount() - 1);
         if (prev->IsPlaceholder()) prev = Part(PartCount() - 2);
     }
+    // Heading rows that take more than half of a page (the first part's, at its top) are not
+    // repeated: they print once, as body rows, and split as those do. Drawn on every part they
+    // would leave the rows little room or none (rows taller than the page lost their lines).
+    if (!prev && FirstOnPage && FHeadingRowCount > 0 && FHeadingRowCount < nRows &&
+        2 * (Fmt->RowStarts[FHeadingRowCount] - Fmt->RowStarts[0]) > Y)
+        FHeadingRowCount = 0;
     Integer R0 = FHeadingRowCount;
     if (prev) {
         R0 = prev->FRowIndices[prev->FRowIndices.size() - 2];
