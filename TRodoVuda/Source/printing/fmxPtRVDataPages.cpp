@@ -194,8 +194,9 @@ TRVQueuedNotesResult TCustomMultiPagePtblRVData::PlaceQueuedNotes(Integer PageNo
     TRVPageInfo* page = Pages->Items(PageNo - 1);
     const TRVCoord trailing = GetNoteTrailingSpace(), band = GetNoteSeparatorHeight();
     // The notes in order while they fit in the note area (a share of the page), below the band
-    // above the notes, and above the page's first line of text (FirstLine high; 0 when the page
-    // starts inside an item that continues, or after the text).
+    // above the notes, and above the page's first line of text (FirstLine high: the heading rows
+    // of a table that goes on; 0 when the page starts with an item cut to the room, or after
+    // the text).
     const TRVCoord area = NoteAreaShare * MaxHeight - band - trailing;
     const TRVCoord budget = MaxHeight - band - trailing - FirstLine;
     TRVCoord room = std::min(area, budget);
@@ -474,7 +475,8 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
     const bool mainNotes = FootnotesChangeHeight && IsMainPrintableDocument() && !IgnoreFootnotes();
     if (mainNotes && pageFirstCall && pageRec()->Carried.empty() && !FNoteQueue.empty()) {
         // The room the page's first line of text needs below its top (none when the page starts
-        // inside an item that continues, or with one that is cut to the room, a table).
+        // with an item that is cut to the room, a table; inside a table that goes on, its
+        // repeated heading rows).
         TRVCoord firstLine = 0;
         const bool insideItem = Splitting && i < count && i == pageStart;
         if (!Splitting && i < count && i == pageStart && !AsMulti(DrawItems->Get(i))) {
