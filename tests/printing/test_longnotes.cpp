@@ -80,6 +80,26 @@ protected:
         cell->AddItem(u"", note);
         Doc()->AddItem(u"", t);
     }
+    // A table of a heading row (two cells of 20 lines "r", not counted: drawn on every page of
+    // the table) whose second cell holds a note of NoteLines lines "n" (its line TallLine, if
+    // any, 900 high: paragraph style 2), and a body row of two cells of 120 lines "h"; 10 lines
+    // "h" after it.
+    void AddTableWithHeadingNote(Integer NoteLines, Integer TallLine) {
+        TRVTableItemInfo* t = RVCreateTableItem(Doc(), 2, 2);
+        t->SetHeadingRowCount(1);
+        for (Integer r = 0; r < 2; ++r)
+            for (Integer c = 0; c < 2; ++c) {
+                t->Cells(r, c)->Clear();
+                for (Integer k = 0; k < (r == 0 ? 20 : 120); ++k) t->Cells(r, c)->AddNLW(r == 0 ? u"r" : u"h", 0, 0);
+            }
+        TCustomRVData* cell = t->Cells(0, 1);
+        auto* note = new TRVFootnoteItemInfo(cell);
+        for (Integer k = 0; k < NoteLines; ++k) note->Document()->AddNLW(u"n", 0, k == TallLine ? 2 : 0);
+        cell->AddItem(u"", note);
+        cell->GetItem(cell->ItemCount() - 1)->SetSameAsPrev(true);
+        Doc()->AddItem(u"", t);
+        AddLines(10);
+    }
     // Whether lines of cells ("c") count as body lines.
     bool CountCells = false;
     // "body+notes" lines of every page (lines "t", taller than the page, are counted with the
@@ -483,6 +503,38 @@ TEST_F(LongNotesTest, NotesOfAnyShapeEndAndEveryLineIsPrintedOnce) {
             "page 3: di 3 part 3 y=48 y2=472.44775 h=883.55225 continued=1100\n"
             "page 4: di 3 part 4 y=48 y2=1056 h=460\n"
             "26+0 3+1 162+5 63+0\n"},
+        // A table whose heading row (20 lines "r", drawn on every page of the table) holds a
+        // note of 150 lines, printed under the heading's first part and going on over the next
+        // pages, where the table goes on too: the notes leave the heading rows their room on top
+        // of each part (they took all but a fifth of the page, less than the heading, and the
+        // rows were drawn over them).
+        {"heading row's note carried to the table's next pages",
+            [this] { AddTableWithHeadingNote(150, -1); },
+            250, 150,
+            "page 1: di 0 part 1 y=0 y2=1904 h=346 notes=1 lastnote=608\n"
+            "page 2: di 0 part 2 y=0 y2=1904 h=346 continued=608+624\n"
+            "page 3: di 0 part 3 y=0 y2=1904 h=346 continued=1232+624\n"
+            "page 4: di 0 part 4 y=0 y2=1830.4478 h=419.55225 continued=1856\n"
+            "page 5: di 0 part 5 y=0 y2=1278.1812 h=971.8189\n"
+            "page 6: di 0 part 6 y=0 y2=1278.1812 h=971.8189\n"
+            "page 7: di 0 part 7 y=0 y2=1408 h=970\n"
+            "page 8: di 9 y=2378 h=32\n"
+            "2+38 2+39 2+39 10+34 80+0 80+0 72+0 2+0\n"},
+        // The same note with a line taller than the note area (900 high): below a table that goes
+        // on it cannot take a page of notes alone (the table's parts take consecutive pages), so
+        // it waits for the first page after the table.
+        {"tall note line carried inside a table with a heading row",
+            [this] { AddTableWithHeadingNote(150, 60); },
+            250, 150,
+            "page 1: di 0 part 1 y=0 y2=1904 h=346 notes=1 lastnote=608\n"
+            "page 2: di 0 part 2 y=0 y2=1638.4478 h=611.55225 continued=608+352\n"
+            "page 3: di 0 part 3 y=0 y2=1278.1812 h=971.8189\n"
+            "page 4: di 0 part 4 y=0 y2=1278.1812 h=971.8189\n"
+            "page 5: di 0 part 5 y=0 y2=1568 h=842\n"
+            "page 6: di 11 y=842 h=0 continued=960+900\n"
+            "page 7: di 11 y=842 h=0 continued=1860+768\n"
+            "page 8: di 11 y=842 h=0 continued=2628\n"
+            "2+38 34+22 80+0 80+0 54+0 0+1 0+48 0+41\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

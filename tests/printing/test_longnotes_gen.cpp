@@ -296,11 +296,13 @@ TEST_F(LongNotesGen, EveryDocumentEndsAndPrintsEveryLineOnceInsideItsPage) {
     // page (241, 326, and 297 in a nested table), a row whose note's reference the measure with
     // its room sent on (130), a carried note line that waited for the next page above a table
     // starting its parts lower on the page (1748), a note whose first line is taller than the
-    // page referenced in a nested table's row that goes on (804).
+    // page referenced in a nested table's row that goes on (804), a note going on with a line
+    // taller than the page over the pages of a table whose heading row, drawn on each of them,
+    // holds a note of its own in a nested table (806).
     std::vector<unsigned> seeds;
     for (unsigned seed = 1; seed <= 24; ++seed) seeds.push_back(seed);
-    for (unsigned seed : {130u, 241u, 297u, 326u, 804u, 1748u}) seeds.push_back(seed);
-    std::string range = "1-24, 130, 241, 297, 326, 804, 1748";
+    for (unsigned seed : {130u, 241u, 297u, 326u, 804u, 806u, 1748u}) seeds.push_back(seed);
+    std::string range = "1-24, 130, 241, 297, 326, 804, 806, 1748";
     if (const char* given = std::getenv("RV_LONGNOTES_SEEDS")) {
         range = given;
         const size_t dash = range.find('-');

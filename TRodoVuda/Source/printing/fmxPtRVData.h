@@ -402,8 +402,11 @@ protected:
     // by what they take (and the band above the notes), above the page's first line of text,
     // FirstLine high (0: none to keep room for). The first note takes at least its next line;
     // answers whether any was placed, and whether a line too tall to leave room for that text
-    // line takes the page alone (rvqnNotesOnly).
-    TRVQueuedNotesResult PlaceQueuedNotes(Integer PageNo, TRVCoord& MaxHeight, TRVCoord FirstLine);
+    // line takes the page alone (rvqnNotesOnly). A page that starts inside an item going on from
+    // the page before (InsideItem: a table whose heading rows FirstLine is) cannot be left to
+    // notes alone, as the item's parts take consecutive pages: such a line waits instead.
+    TRVQueuedNotesResult PlaceQueuedNotes(Integer PageNo, TRVCoord& MaxHeight, TRVCoord FirstLine,
+        bool InsideItem = false);
     static constexpr TRVCoord NoteAreaShare = RVNoteAreaShare;
 };
 

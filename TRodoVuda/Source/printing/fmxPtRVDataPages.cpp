@@ -7,6 +7,7 @@
 #include "document/fmxRVPrintHooks.h"
 #include "printing/fmxPtRVData.h"
 #include "style/fmxRVStyle.h"
+#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -188,13 +189,14 @@ bool TCustomMultiPagePtblRVData::CanContinueFootnote(Integer DItemNo, TRVFootnot
 }
 
 TRVQueuedNotesResult TCustomMultiPagePtblRVData::PlaceQueuedNotes(Integer PageNo, TRVCoord& MaxHeight,
-    TRVCoord FirstLine) {
+    TRVCoord FirstLine, bool InsideItem) {
     if (FNoteQueue.empty()) return rvqnNone;
     TRVPageInfo* page = Pages->Items(PageNo - 1);
     const TRVCoord trailing = GetNoteTrailingSpace(), band = GetNoteSeparatorHeight();
     // The notes in order while they fit in the note area (a share of the page), below the band
-    // above the notes, and above the page's first line of text (FirstLine high; 0 when the page
-    // starts inside an item that continues, or after the text).
+    // above the notes, and above the page's first line of text (FirstLine high: the heading rows
+    // of a table that goes on; 0 when the page starts with an item cut to the room, or after
+    // the text).
     const TRVCoord area = NoteAreaShare * MaxHeight - band - trailing;
     const TRVCoord budget = MaxHeight - band - trailing - FirstLine;
     TRVCoord room = std::min(area, budget);
@@ -222,8 +224,9 @@ TRVQueuedNotesResult TCustomMultiPagePtblRVData::PlaceQueuedNotes(Integer PageNo
             // The line taken does not leave room for the page's first line of text. A line
             // taller than the note area goes alone on a page of notes (the text goes on on the
             // next page); a shorter one waits for the next page, and the text line that needs
-            // this page's room takes it.
-            if (!RVCoordGreater(h + trailing, area)) break;
+            // this page's room takes it. Inside an item that goes on every such line waits: the
+            // item's next part needs this page.
+            if (InsideItem || !RVCoordGreater(h + trailing, area)) break;
             notesOnly = true;
         }
         if (whole || cutItem >= lineCount) {
@@ -423,6 +426,20 @@ bool TCustomMultiPagePtblRVData::PageBreakSearch(bool Flag, bool Flag2, bool Use
 
 // ---------------------------------------------------------------- one page
 
+namespace {
+
+// The height the next part of a table that goes on takes before its rows: its heading rows,
+// drawn again on every page, with the table's borders (0 for a table without them, or another
+// item).
+TRVCoord RepeatedHeadingHeight(TRVDrawLineInfo* D, TRVCoord MinLineWidth) {
+    auto* t = dynamic_cast<TRVTablePrintInfo*>(D);
+    if (!t || !t->Fmt || t->FHeadingRowCount <= 0 || t->FHeadingRowCount >= t->Fmt->RowStarts.Count()) return 0;
+    const TRVTablePrintInfo::TMetrics K = t->Metrics(MinLineWidth);
+    return t->Fmt->RowStarts[t->FHeadingRowCount] - K.CBW + K.RO() + K.BA();
+}
+
+}  // namespace
+
 void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, TRVCoord& StartY, TRVCoord& Y,
     bool& Splitting, TRVCoord& MaxHeight, TRVNoteListOwner& FootnoteRVDataList, bool FootnotesChangeHeight,
     TRVCoord MinLineWidth) {
@@ -458,8 +475,10 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
     const bool mainNotes = FootnotesChangeHeight && IsMainPrintableDocument() && !IgnoreFootnotes();
     if (mainNotes && pageFirstCall && pageRec()->Carried.empty() && !FNoteQueue.empty()) {
         // The room the page's first line of text needs below its top (none when the page starts
-        // inside an item that continues, or with one that is cut to the room, a table).
+        // with an item that is cut to the room, a table; inside a table that goes on, its
+        // repeated heading rows).
         TRVCoord firstLine = 0;
+        const bool insideItem = Splitting && i < count && i == pageStart;
         if (!Splitting && i < count && i == pageStart && !AsMulti(DrawItems->Get(i))) {
             TRVCoord bottom = 0;
             for (Integer j = i; j < count && (j == i || !DrawItems->Get(j)->FromNewLine); ++j) {
@@ -467,8 +486,12 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                 bottom = std::max(bottom, d->Top + d->Height + d->GetExtraSpaceBelow());
             }
             firstLine = std::max<TRVCoord>(bottom - StartY + StartAt, 0);
+        } else if (insideItem) {
+            // A table that goes on here draws its heading rows again on top of its part: they
+            // take their room whatever the notes leave, so the notes leave it to them.
+            firstLine = RepeatedHeadingHeight(DrawItems->Get(i), MinLineWidth);
         }
-        if (PlaceQueuedNotes(pageNo, MaxHeight, firstLine) == rvqnNotesOnly) {
+        if (PlaceQueuedNotes(pageNo, MaxHeight, firstLine, insideItem) == rvqnNotesOnly) {
             // A note line that leaves no room for a line of text takes this page alone; the
             // text goes on at the top of the next one.
             AddPage(i, StartY, 0);
