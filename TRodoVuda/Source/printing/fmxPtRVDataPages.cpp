@@ -426,20 +426,6 @@ bool TCustomMultiPagePtblRVData::PageBreakSearch(bool Flag, bool Flag2, bool Use
 
 // ---------------------------------------------------------------- one page
 
-namespace {
-
-// The height the next part of a table that goes on takes before its rows: its heading rows,
-// drawn again on every page, with the table's borders (0 for a table without them, or another
-// item).
-TRVCoord RepeatedHeadingHeight(TRVDrawLineInfo* D, TRVCoord MinLineWidth) {
-    auto* t = dynamic_cast<TRVTablePrintInfo*>(D);
-    if (!t || !t->Fmt || t->FHeadingRowCount <= 0 || t->FHeadingRowCount >= t->Fmt->RowStarts.Count()) return 0;
-    const TRVTablePrintInfo::TMetrics K = t->Metrics(MinLineWidth);
-    return t->Fmt->RowStarts[t->FHeadingRowCount] - K.CBW + K.RO() + K.BA();
-}
-
-}  // namespace
-
 void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, TRVCoord& StartY, TRVCoord& Y,
     bool& Splitting, TRVCoord& MaxHeight, TRVNoteListOwner& FootnoteRVDataList, bool FootnotesChangeHeight,
     TRVCoord MinLineWidth) {
@@ -489,7 +475,8 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         } else if (insideItem) {
             // A table that goes on here draws its heading rows again on top of its part: they
             // take their room whatever the notes leave, so the notes leave it to them.
-            firstLine = RepeatedHeadingHeight(DrawItems->Get(i), MinLineWidth);
+            if (auto* table = dynamic_cast<TRVTablePrintInfo*>(DrawItems->Get(i)))
+                firstLine = table->RepeatedHeadingHeight(MinLineWidth);
         }
         if (PlaceQueuedNotes(pageNo, MaxHeight, firstLine, insideItem) == rvqnNotesOnly) {
             // A note line that leaves no room for a line of text takes this page alone; the

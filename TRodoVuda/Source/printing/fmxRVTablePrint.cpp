@@ -215,6 +215,12 @@ TRVTablePrintInfo::TMetrics TRVTablePrintInfo::Metrics(TRVCoord MinLineWidth) co
     return k;
 }
 
+TRVCoord TRVTablePrintInfo::RepeatedHeadingHeight(TRVCoord MinLineWidth) const {
+    if (!Fmt || FHeadingRowCount <= 0 || FHeadingRowCount >= Fmt->RowStarts.Count()) return 0;
+    const TMetrics K = Metrics(MinLineWidth);
+    return Fmt->RowStarts[FHeadingRowCount] - K.CBW + K.RO() + K.BA();
+}
+
 void TRVTablePrintInfo::RemovePlaceholder() {
     if (!PartsList.empty() && Part(PartCount() - 1)->IsPlaceholder()) PartsList.pop_back();
 }

@@ -1447,6 +1447,9 @@ public:
         TRVCoord BA() const { return BW + BVS - CVS; }
     };
     TMetrics Metrics(TRVCoord MinLineWidth) const;
+    // The height the next part of a table that goes on takes before its rows: its heading rows,
+    // drawn again on every page, with the table's borders (0 without heading rows).
+    TRVCoord RepeatedHeadingHeight(TRVCoord MinLineWidth) const;
 
 private:
     Integer FSplitHeading = 0;
