@@ -125,10 +125,10 @@ inline bool ExportPdf(TRVPrint& Print, const std::string& Pdf) {
     return Print.SavePDF(U(Pdf));
 }
 
-// The print preview's pages of the formatting Print holds, each drawn as the preview control
-// draws a page (DrawPreview into the page's rectangle), on the pages of a PDF of the same page
-// size in points.
-inline bool PreviewPdf(TRVPrint& Print, const std::string& Pdf) {
+// The print preview's pages of the formatting Print holds (those of Only when given, in its
+// order), each drawn as the preview control draws a page (DrawPreview into the page's
+// rectangle), on the pages of a PDF of the same page size in points.
+inline bool PreviewPdf(TRVPrint& Print, const std::string& Pdf, const std::vector<Integer>& Only = {}) {
     const fmx::TShapeKeeping keep;
     const Integer pages = Print.PagesCount();
     if (!Print.Ready || pages < 1) return false;
@@ -136,7 +136,10 @@ inline bool PreviewPdf(TRVPrint& Print, const std::string& Pdf) {
     const float h = Print.GetPageHeightPix() * 72.0f / static_cast<float>(Print.Data()->PrnSad.ppiyDevice);
     std::unique_ptr<fmx::TPdfDocument> doc = fmx::TPdfDocument::CreateOnFile(U(Pdf), nullptr);
     if (!doc) return false;
-    for (Integer p = 1; p <= pages; ++p) {
+    std::vector<Integer> shown = Only;
+    if (shown.empty())
+        for (Integer p = 1; p <= pages; ++p) shown.push_back(p);
+    for (Integer p : shown) {
         fmx::TCanvas* canvas = doc->BeginPage(w, h);
         if (!canvas) return false;
         {

@@ -1194,6 +1194,55 @@ void TRVTableItemInfo::Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRV
     }
 }
 
+// Every cell keeps the widths its page fields were formatted with ("14", "00") until it is
+// told the page it is printed on: the same cells and pages of content as Print draws for the
+// part, each cell's page measured with the job's page number and count.
+void TRVTableItemInfo::AdjustSubitemsDIWidth(Integer PageNo, Integer PageCount, Integer Part,
+    TRVDrawLineInfo* DrawItem, const TRVScreenAndDevice* PSaD) {
+    (void)PSaD;  // each cell measures at the resolution of its own printable document
+    auto* PI = dynamic_cast<TRVTablePrintInfo*>(DrawItem);
+    if (!PI || !PI->Fmt) return;
+    // A table with parts is drawn from its first part where a page holds its start.
+    if (Part < 0 && PI->PartCount() > 0) Part = 0;
+    TRVTablePrintPart* part = Part >= 0 ? PI->Part(Part) : nullptr;
+    if (part && part->IsPlaceholder()) part = nullptr;
+    auto adjust = [&](Integer Row, Integer Col, Integer Page) {
+        TCellPtblRVData* P = PI->GetPrintableCell(Row, Col);
+        if (!P || !P->DrawItems || P->DrawItems->Count() == 0 || Page == 0) return;
+        const bool paged = P->Pages && P->Pages->Count() > 0;
+        if (!paged) Page = 1;
+        else if (Page < 1 || Page > P->Pages->Count()) return;
+        P->AdjustPrintingWidthForPage(Page, PageNo, PageCount);
+    };
+    const Integer nRows = RowCount(), nCols = ColCount();
+    if (!part) {
+        for (Integer r = 0; r < nRows; ++r)
+            for (Integer c = 0; c < nCols; ++c)
+                if (FRows->Get(r)->Get(c)) adjust(r, c, 1);
+        return;
+    }
+    const bool heading = PI->FHeadingRowCount > 0 && !(Part == 0 && FPrintOptions.Contains(rvtoContinue));
+    if (heading)
+        for (Integer r = 0; r < std::min(PI->FHeadingRowCount, part->FRowIndices.front()); ++r)
+            for (Integer c = 0; c < nCols; ++c)
+                if (FRows->Get(r)->Get(c)) adjust(r, c, 1);
+    for (Integer k = 0; k < part->SlotCount(); ++k) {
+        const Integer R = part->FRowIndices[static_cast<size_t>(k)];
+        for (Integer c = 0; c < nCols; ++c) {
+            Integer mr = R, mc = c, page = 1;
+            TRVTableCellData* cell = nullptr;
+            if (k == 0 && part->FTableTopCutLine) {
+                page = (*part->FTableTopCutLine)[static_cast<size_t>(c)];
+                if (page > 0) cell = FRows->GetMainCell(R, c, mr, mc);
+                if (cell && mc != c) cell = nullptr;
+            } else {
+                cell = FRows->Get(R)->Get(c);
+            }
+            if (cell) adjust(mr, mc, page);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- a printed part as RVF
 
 bool TRVTablePrintPart::SaveItemPartRVF(rtl::TStream* Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ParaNo,

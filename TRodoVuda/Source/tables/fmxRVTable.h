@@ -896,6 +896,10 @@ public:
     void Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRVCoord X2, bool Printing, bool Preview,
         bool Correction, const TRVScreenAndDevice& sad, Integer Part, TRVColorMode ColorMode, TCustomRVData* RVData,
         Integer DItemNo, Integer PageNo, bool ForMetafile);
+    // Measures the page fields of the cells that part Part (-1: the whole printed table) of the
+    // print info DrawItem shows, with page number PageNo of PageCount, nested tables included.
+    void AdjustSubitemsDIWidth(Integer PageNo, Integer PageCount, Integer Part, TRVDrawLineInfo* DrawItem,
+        const TRVScreenAndDevice* PSaD) override;
     // A row from the second body row on (below AHeadingRowCount heading rows) breaks the page.
     bool HasPageBreakInRows(Integer AHeadingRowCount) const;
     // Document heights in device pixels while printing (cursad set), unchanged otherwise.
