@@ -161,6 +161,48 @@ TEST_F(PrintRenderedTest, PreviewIntoARectangleLeavesTheRestAlone) {
     EXPECT_EQ(img.pixel(PrintPageW - 2, PrintPageH - 2), qRgb(255, 255, 255));
 }
 
+// The canvas the preview draws a page on comes back as it was: the preview control's canvas is
+// scrolled and zoomed (a matrix of its own) and gets the page's outlines drawn after the page.
+TEST_F(PrintRenderedTest, PreviewGivesTheCanvasBackAsItWas) {
+    Build();
+    P->AssignSource(Src.get());
+    const Integer pages = P->FormatPages();
+    ASSERT_GT(pages, 0);
+    QImage img(PrintPageW, PrintPageH, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::gray);
+    fmx::TCanvas canvas(&img, fmx::ckImage);
+    TRVGraphicInterface* gi = Style->GraphicInterface();
+    auto rv = gi->InitDrawing(&canvas, false);
+    fmx::TMatrix scrolled;
+    scrolled.m11 = scrolled.m22 = 1.5f;
+    scrolled.m31 = -40;
+    scrolled.m32 = 25;
+    gi->SetWorldTransform(rv.get(), scrolled);
+    auto mapping = [&] {
+        fmx::TMatrix m;
+        fmx::TSizeF window{}, viewport{};
+        fmx::TPointF origin{};
+        gi->GetWorldTransform(rv.get(), m);
+        gi->GetWindowExtEx(rv.get(), window);
+        gi->GetViewportExtEx(rv.get(), viewport);
+        gi->GetViewportOrgEx(rv.get(), origin);
+        std::string out = "matrix";
+        for (float v : {m.m11, m.m12, m.m21, m.m22, m.m31, m.m32}) out += " " + std::to_string(v);
+        out += " window " + std::to_string(window.cx) + "x" + std::to_string(window.cy) + " viewport " +
+               std::to_string(viewport.cx) + "x" + std::to_string(viewport.cy) + " at " + std::to_string(origin.X) +
+               "," + std::to_string(origin.Y) + " mode " + std::to_string(int(gi->GetMapMode(rv.get()))) +
+               " font " + std::to_string(gi->GetFontPixelsPerInch(rv.get()));
+        return out;
+    };
+    const std::string before = mapping();
+    // A page, a page beyond the formatting (blank paper) and a page in a part of the canvas.
+    for (Integer page : {Integer(1), pages + 1, Integer(1)}) {
+        P->DrawPreview(page, rv.get(), fmx::TRectF{10, 20, PrintPageW / 2.f, PrintPageH / 2.f});
+        EXPECT_EQ(mapping(), before) << "after page " << page;
+    }
+    gi->DoneDrawing(rv, false);
+}
+
 }  // namespace
 
 namespace {

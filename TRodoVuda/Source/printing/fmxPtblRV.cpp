@@ -325,39 +325,37 @@ void TCustomRVPrint::DrawMarginsRect(TRVFMXCanvas* Canvas, const fmx::TRectF& Pa
     gi->Rectangle(Canvas, r.Left, r.Top, r.Right, r.Bottom);
 }
 
+TRVCanvasMappingScope::TRVCanvasMappingScope(TRVGraphicInterface* GI, TRVFMXCanvas* Canvas)
+    : FGI(GI), FCanvas(Canvas), FMode(GI->GetMapMode(Canvas)) {
+    FHaveMatrix = FGI->GetWorldTransform(FCanvas, FMatrix);
+    FGI->GetWindowExtEx(FCanvas, FWindowExt);
+    FGI->GetViewportExtEx(FCanvas, FViewportExt);
+    FGI->GetViewportOrgEx(FCanvas, FViewportOrg);
+    FFontPPI = FGI->GetFontPixelsPerInch(FCanvas);
+}
+
+TRVCanvasMappingScope::~TRVCanvasMappingScope() {
+    FGI->SetFontPixelsPerInch(FCanvas, FFontPPI);
+    FGI->SetMapMode(FCanvas, FMode);
+    FGI->SetWindowExtEx(FCanvas, FWindowExt.cx, FWindowExt.cy, nullptr);
+    FGI->SetViewportExtEx(FCanvas, FViewportExt.cx, FViewportExt.cy, nullptr);
+    FGI->SetViewportOrgEx(FCanvas, FViewportOrg.X, FViewportOrg.Y, nullptr);
+    // The page's mapping was multiplied into the matrix: the matrix itself comes back (applying
+    // the old extents again would multiply once more).
+    if (FHaveMatrix) FGI->SetWorldTransform(FCanvas, FMatrix);
+}
+
 void TCustomRVPrint::DrawPreview(Integer PgNo, TRVFMXCanvas* Canvas, const fmx::TRectF& PageRect) {
     TRVStyle* style = FRV->Style();
     if (!style || !Canvas) return;
     TRVGraphicInterface* gi = style->GraphicInterface();
-    const TRVMapMode oldMode = gi->GetMapMode(Canvas);
-    fmx::TSizeF oldWinExt{}, oldViewExt{};
-    fmx::TPointF oldViewOrg{};
-    gi->GetWindowExtEx(Canvas, oldWinExt);
-    gi->GetViewportExtEx(Canvas, oldViewExt);
-    gi->GetViewportOrgEx(Canvas, oldViewOrg);
+    const TRVCanvasMappingScope keep(gi, Canvas);
     gi->SetMapMode(Canvas, rvMMText);
     const TRVColor paper = DarkMode() ? 0xFF000000u : 0xFFFFFFFFu;
     gi->SetPen(Canvas, paper, 1, rvpsSolid);
     gi->SetBrush(Canvas, paper, 255);
     gi->FillRect(Canvas, PageRect);
     gi->SetBrush(Canvas, rvclNone, 255);
-    const Integer oldPPI = gi->GetFontPixelsPerInch(Canvas);
-    struct TRestore {
-        TRVGraphicInterface* GI;
-        TRVFMXCanvas* C;
-        TRVMapMode Mode;
-        fmx::TSizeF WinExt, ViewExt;
-        fmx::TPointF ViewOrg;
-        Integer PPI;
-        ~TRestore() {
-            GI->SetFontPixelsPerInch(C, PPI);
-            GI->SetViewportOrgEx(C, ViewOrg.X, ViewOrg.Y, nullptr);
-            GI->SetViewportExtEx(C, ViewExt.cx, ViewExt.cy, nullptr);
-            GI->SetWindowExtEx(C, WinExt.cx, WinExt.cy, nullptr);
-            GI->SetMapMode(C, Mode);
-            GI->ApplyWindowViewportTransform(C);
-        }
-    } restore{gi, Canvas, oldMode, oldWinExt, oldViewExt, oldViewOrg, oldPPI};
     const TRVCoord pw = GetPageWidthPix(), ph = GetPageHeightPix();
     if (pw <= 0 || ph <= 0) return;  // no formatting: the blank page only
     gi->SetMapMode(Canvas, rvMMAnisotropic);

@@ -26,6 +26,30 @@ class TBitmap;
 class TControl;
 }
 
+// ---------------------------------------------------------------- a canvas's mapping
+
+// The mapping of a canvas a page is drawn on, kept for the drawing's time: its map mode, window
+// and viewport extents, viewport origin, matrix and font resolution come back as they were when
+// the scope ends, also when drawing raises, so that what the canvas's owner draws next (another
+// page, the preview's outlines) is placed as before.
+class TRVCanvasMappingScope {
+public:
+    TRVCanvasMappingScope(TRVGraphicInterface* GI, TRVFMXCanvas* Canvas);
+    ~TRVCanvasMappingScope();
+    TRVCanvasMappingScope(const TRVCanvasMappingScope&) = delete;
+    TRVCanvasMappingScope& operator=(const TRVCanvasMappingScope&) = delete;
+
+private:
+    TRVGraphicInterface* FGI;
+    TRVFMXCanvas* FCanvas;
+    TRVMapMode FMode;
+    fmx::TSizeF FWindowExt{}, FViewportExt{};
+    fmx::TPointF FViewportOrg{};
+    bool FHaveMatrix = false;
+    fmx::TMatrix FMatrix;
+    Integer FFontPPI = 0;
+};
+
 // ---------------------------------------------------------------- the note lists
 
 // One printable document per footnote of the source (owned), ordered by footnote item so that

@@ -62,30 +62,7 @@ void DrawPrinterPage(TCustomPrintableRV* Control, TPrintableRVData* Data, TRVGra
     }
     // The mapping is multiplied into the canvas's matrix: the matrix and the extents come back
     // after the page, so that every page of the job is scaled once.
-    const TRVMapMode oldMode = GI->GetMapMode(Canvas);
-    fmx::TSizeF oldWinExt{}, oldViewExt{};
-    fmx::TPointF oldViewOrg{};
-    fmx::TMatrix oldMatrix;
-    const bool haveMatrix = GI->GetWorldTransform(Canvas, oldMatrix);
-    GI->GetWindowExtEx(Canvas, oldWinExt);
-    GI->GetViewportExtEx(Canvas, oldViewExt);
-    GI->GetViewportOrgEx(Canvas, oldViewOrg);
-    struct TRestore {
-        TRVGraphicInterface* GI;
-        TRVFMXCanvas* C;
-        TRVMapMode Mode;
-        fmx::TSizeF WinExt, ViewExt;
-        fmx::TPointF ViewOrg;
-        bool HaveMatrix;
-        fmx::TMatrix Matrix;
-        ~TRestore() {
-            GI->SetViewportOrgEx(C, ViewOrg.X, ViewOrg.Y, nullptr);
-            GI->SetViewportExtEx(C, ViewExt.cx, ViewExt.cy, nullptr);
-            GI->SetWindowExtEx(C, WinExt.cx, WinExt.cy, nullptr);
-            GI->SetMapMode(C, Mode);
-            if (HaveMatrix) GI->SetWorldTransform(C, Matrix);
-        }
-    } restore{GI, Canvas, oldMode, oldWinExt, oldViewExt, oldViewOrg, haveMatrix, oldMatrix};
+    const TRVCanvasMappingScope keep(GI, Canvas);
     const TRVCoord w = Data->GetPageWidth(), h = Data->GetPageHeight();
     GI->SetMapMode(Canvas, rvMMAnisotropic);
     GI->SetWindowExtEx(Canvas, w, h, nullptr);
