@@ -182,3 +182,66 @@ TEST(PageFieldsDigits, EveryFieldIsMeasuredWithItsPagesNumbers) {
             << "the preview with a printer";
     }
 }
+
+// A field in a table's heading row, repeated on every page the table goes on over: pages 8 to
+// 12, whose numbers take one and two digits; each page shows its own number in the heading row
+// (one document per cell, drawn on every page: measured for the page being drawn).
+TEST(PageFieldsDigits, ARepeatedHeadingRowShowsEachPagesNumber) {
+    for (const char* program : {"pdftotext", "pdfinfo", "pdftoppm"})
+        if (!rvtest::RequireProgram(program)) GTEST_SKIP() << rvtest::MissingProgram(program);
+    fmxRVTableInitialization();
+    fmxRVFieldItemsInitialization();
+    TPdfSaverScope saver;
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const std::string dir = tmp.path().toStdString();
+    TRVStyle style;
+    TRodoVuda body;
+    body.SetStyle(&style);
+    body.SetLeftMargin(0);
+    body.SetRightMargin(0);
+    TCustomRVData* doc = body.RVData.get();
+    for (int p = 1; p <= 8; ++p) {
+        doc->AddNLW(u"Text of page " + U(std::to_string(p)) + u".", 0, 0);
+        if (p > 1) doc->GetItem(doc->ItemCount() - 1)->SetPageBreakBefore(true);
+    }
+    const Integer rows = 200;
+    TRVTableItemInfo* t = RVCreateTableItem(doc, rows, 2);
+    t->SetBorderWidth(1);
+    t->SetCellBorderWidth(1);
+    t->SetHeadingRowCount(1);
+    t->SetPrintOptions(TRVTablePrintOptions{rvtoRowsSplit});
+    for (Integer r = 0; r < rows; ++r)
+        for (Integer c = 0; c < 2; ++c) {
+            t->Cells(r, c)->Clear();
+            if (r == 0 && c == 1)
+                AddDigitsField(t->Cells(r, c), "Headrow");
+            else
+                t->Cells(r, c)->AddNLW(u"Row " + U(std::to_string(r)), 0, 0);
+        }
+    doc->AddItem(u"", t);
+    doc->AddNLW(u"After the table.", 0, 0);
+    TRVPrint print;
+    print.VirtualPrinter.PixelsPerInch = kPdfPixelsPerInch;
+    print.VirtualPrinter.PageWidth = 11906;
+    print.VirtualPrinter.PageHeight = 16838;
+    print.VirtualPrinter.Active = true;
+    print.LayoutAtVirtualResolution = true;
+    print.AssignSource(&body);
+    const std::string pdf = dir + "/export.pdf";
+    ASSERT_TRUE(ExportPdf(print, pdf));
+    const int pages = longnotesrun::PdfPageCount(pdf);
+    std::set<int> holding;
+    for (const longnotesrun::TWord& w : longnotesrun::PdfWords(pdf))
+        if (w.Text == "Headrow") holding.insert(w.Page);
+    EXPECT_EQ(holding, (std::set<int>{8, 9, 10, 11, 12})) << "the table's pages";
+    std::set<int> ink(holding.begin(), holding.end());
+    auto want = [&](int Page) { return holding.count(Page) ? std::set<std::string>{"Headrow"} : std::set<std::string>{}; };
+    EXPECT_EQ(FieldProblems(pdf, pages, {}, {"Headrow"}, want, ink, dir), "") << "Export to PDF";
+    const std::string preview = dir + "/preview.pdf";
+    ASSERT_TRUE(PreviewPdf(print, preview));
+    EXPECT_EQ(FieldProblems(preview, pages, {}, {"Headrow"}, want, ink, dir), "") << "Print Preview";
+    const std::string printed = dir + "/printed.pdf";
+    ASSERT_EQ(PrinterPdf(print, printed, 600), pages);
+    EXPECT_EQ(FieldProblems(printed, pages, {}, {"Headrow"}, want, ink, dir), "") << "on the printer at 600 dpi";
+}

@@ -791,6 +791,21 @@ private:
     std::unique_ptr<TRVMarkerList> FPrevMarkers;
 };
 
+// After formatting the printer canvas is gone: page fields measured for the page being drawn
+// (in headers and footers, in the heading rows a table repeats on its parts) are measured on
+// the canvas the page is drawn on, for the scope's time.
+class TRVMeasureOnPageCanvas {
+public:
+    TRVMeasureOnPageCanvas(TCustomMainPtblRVData* Main, TRVFMXCanvas* Canvas);
+    ~TRVMeasureOnPageCanvas();
+    TRVMeasureOnPageCanvas(const TRVMeasureOnPageCanvas&) = delete;
+    TRVMeasureOnPageCanvas& operator=(const TRVMeasureOnPageCanvas&) = delete;
+
+private:
+    TCustomMainPtblRVData* FMain;
+    bool FSet = false;
+};
+
 // The main printable document with margins in user units, mirror margins, facing pages and a
 // title page, and their headers and footers.
 class TPrintableRVData : public TCustomMainPtblRVData {

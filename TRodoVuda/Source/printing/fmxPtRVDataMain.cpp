@@ -500,24 +500,23 @@ void TPrintableRVData::PageRects(Integer PageNo, fmx::TRectF& PageRect, fmx::TRe
     PageRect = fmx::TRectF{0, 0, w + m.Left + m.Right, h + m.Top + m.Bottom};
 }
 
+TRVMeasureOnPageCanvas::TRVMeasureOnPageCanvas(TCustomMainPtblRVData* Main, TRVFMXCanvas* Canvas) : FMain(Main) {
+    if (!FMain || FMain->PrinterCanvas) return;
+    if (TRVStyle* style = FMain->GetRVStyle()) {
+        FMain->PrinterCanvas = style->GraphicInterface()->GetCanvas(Canvas);
+        FSet = FMain->PrinterCanvas != nullptr;
+    }
+}
+
+TRVMeasureOnPageCanvas::~TRVMeasureOnPageCanvas() {
+    if (FSet) FMain->PrinterCanvas = nullptr;
+}
+
 void TPrintableRVData::DrawHeaderOrFooter(TRVHeaderFooterRVData* HF, TRVFMXCanvas* Canvas, Integer PageNo,
     bool IsHeader, bool Printing, bool Preview, bool Correction) {
     (void)IsHeader;
     if (!HF) return;
-    // After formatting the printer canvas is gone; page-dependent items of the header or footer
-    // are then measured on the canvas the page is drawn on.
-    struct TMeasureOn {
-        TCustomMainPtblRVData* D;
-        bool Set = false;
-        ~TMeasureOn() {
-            if (Set) D->PrinterCanvas = nullptr;
-        }
-    } measureOn{this};
-    if (!PrinterCanvas)
-        if (TRVStyle* style = GetRVStyle()) {
-            PrinterCanvas = style->GraphicInterface()->GetCanvas(Canvas);
-            measureOn.Set = PrinterCanvas != nullptr;
-        }
+    const TRVMeasureOnPageCanvas measureOn(this, Canvas);
     HF->Left = GetPrintableAreaLeft(PageNo);
     RVDrawSidenotes(HF, Canvas, 1, true, true, Printing, Preview, Correction, PageNo);
     // Page-number fields are measured for this page, in footers as in headers (a footer

@@ -1165,6 +1165,16 @@ void TRVTableItemInfo::Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRV
                     painter.Cell(r, c, F->RowStarts[r], spanBottom(r, cell->RowSpan()), 1);
         return;
     }
+    // The heading rows are one document per cell drawn on every page the table goes on over:
+    // their page fields are measured for the page being drawn, as a header's are.
+    for (Integer r = 0; r < std::min(PI->FHeadingRowCount, nRows); ++r)
+        for (Integer c = 0; c < nCols; ++c)
+            if (TCellPtblRVData* P = FRows->Get(r)->Get(c) ? PI->GetPrintableCell(r, c) : nullptr) {
+                const TRVMeasureOnPageCanvas measureOn(P->MainPrintData(), RVCanvas);
+                Integer disp = PageNo, count = 1;
+                P->GetPrintPageNumbers(PageNo, disp, count);
+                P->AdjustPrintingWidthForPage(1, disp, count);
+            }
     if (heading)
         for (Integer r = 0; r < std::min(PI->FHeadingRowCount, part->FRowIndices.front()); ++r)
             for (Integer c = 0; c < nCols; ++c)
