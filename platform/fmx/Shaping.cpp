@@ -2146,7 +2146,7 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     // Items: runs of one level, script and face, each holding at most MaxGraphemeUnitsPerItem
     // units of one grapheme. HarfBuzz looks back over the marks before a mark for the glyph it
     // attaches to in some fonts (DejaVu, Caladea), so a grapheme of thousands of combining marks
-    // shaped in one piece took time that grew with the square of its length; no written
+    // shaped in one piece would take time that grows with the square of its length; no written
     // grapheme comes near the bound. The marks of a later item stand where the pen is, unattached
     // (the item is shaped with the text before it as context, so no placeholder is put before
     // them); their advances, and so every width, are the same.

@@ -1143,9 +1143,8 @@ struct TShapeCacheState {
     // not drawable piece by piece), named by where their owner keeps them; they are refused
     // again without looking them up while no text that long was stored since
     // (RefusedGeneration). Looking a text up hashes or compares all of it, and a paragraph is
-    // asked for once a line: without this, printing a long paragraph took time that grew with
-    // its lines times its length. A text refused wrongly is only shaped piece by piece, which
-    // gives the same glyphs.
+    // asked for once a line: looking it up each time would cost its lines times its length. A
+    // text refused wrongly is only shaped piece by piece, which gives the same glyphs.
     struct TRefusedSource {
         const char16_t* Data = nullptr;
         std::size_t Size = 0;
