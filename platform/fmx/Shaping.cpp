@@ -2044,6 +2044,9 @@ void ClearShapedWords() { WordCacheGeneration.fetch_add(1, std::memory_order_rel
 
 void SetShapeWordsAlone(bool On) { ShapeWordsAlone.store(On, std::memory_order_relaxed); }
 
+// The units of one grapheme shaped together at most (see the items below).
+constexpr std::size_t MaxGraphemeUnitsPerItem = 256;
+
 bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, TScriptContext Context,
                        std::vector<TMissingFace>* Missing) {
     if (MayAskQt) PrepareHarfBuzzFont(Font);
@@ -2140,12 +2143,26 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
         }
     }
     if (Missing && !Missing->empty()) return false;
-    // Items: runs of one level, script and face.
+    // Items: runs of one level, script and face, each holding at most MaxGraphemeUnitsPerItem
+    // units of one grapheme. HarfBuzz looks back over the marks before a mark for the glyph it
+    // attaches to in some fonts (DejaVu, Caladea), so a grapheme of thousands of combining marks
+    // shaped in one piece would take time that grows with the square of its length; no written
+    // grapheme comes near the bound. The marks of a later item stand where the pen is, unattached
+    // (the item is shaped with the text before it as context, so no placeholder is put before
+    // them); their advances, and so every width, are the same.
     std::vector<TItem>& items = scratch.Items;
     items.clear();
     for (std::size_t k = 0; k < m;) {
         std::size_t e = k + 1;
-        while (e < m && level[e] == level[k] && script[e] == script[k] && face[e] == face[k]) ++e;
+        std::size_t graphemeFrom = cps[k].At;  // where the item's part of its last grapheme starts
+        while (e < m && level[e] == level[k] && script[e] == script[k] && face[e] == face[k]) {
+            const std::size_t at = cps[e].At;
+            if (grapheme[at])
+                graphemeFrom = at;
+            else if (at - graphemeFrom >= MaxGraphemeUnitsPerItem)
+                break;
+            ++e;
+        }
         items.push_back({cps[k].At, e < m ? cps[e].At : n, level[k], script[k], face[k]});
         k = e;
     }
@@ -2212,9 +2229,20 @@ bool ShapeWithHarfBuzz(TShapeData& D, const TResolvedFont& Font, bool MayAskQt, 
     std::fill(D.Right.begin(), D.Right.end(), -None);
     for (std::size_t i = 0; i < n; ++i)
         if (grapheme[i]) D.Flags[i] |= TShapeData::ClusterStart;
+    // The grapheme start at or before unit P. Asked mostly from left to right: from the unit
+    // asked for last on, the walk stops there (a grapheme of many items is walked once).
+    std::size_t ownerAt = 0, ownerOf = 0;
     auto owner = [&](std::size_t p) {
-        while (p > 0 && !grapheme[p]) --p;
-        return p;
+        std::size_t q = p;
+        if (p >= ownerAt) {
+            while (q > ownerAt && !grapheme[q]) --q;
+            if (q == ownerAt) q = ownerOf;  // no grapheme starts after the unit asked for last
+        } else {
+            while (q > 0 && !grapheme[q]) --q;
+        }
+        ownerAt = p;
+        ownerOf = q;
+        return q;
     };
     auto extend = [&](std::size_t p, float a, float b) {
         const std::size_t o = owner(p);

@@ -1138,7 +1138,34 @@ struct TShapeCacheState {
     TPackedShapeRef LastWhole;
     std::size_t LastOffset = 0;  // where in the text asked for it LastWhole starts
     bool PiecesEnabled = true;
+    // The long texts (at least MinRefusedSourceUnits) whose pieces ShapedPiece refused for the
+    // whole text's sake (neither the text nor its rest from a piece's place held, or held but
+    // not drawable piece by piece), named by where their owner keeps them; they are refused
+    // again without looking them up while no text that long was stored since
+    // (RefusedGeneration). Looking a text up hashes or compares all of it, and a paragraph is
+    // asked for once a line: looking it up each time would cost its lines times its length. A
+    // text refused wrongly is only shaped piece by piece, which gives the same glyphs.
+    struct TRefusedSource {
+        const char16_t* Data = nullptr;
+        std::size_t Size = 0;
+        uint64_t FontId = 0;
+        bool RightToLeft = false;
+        uint64_t Generation = 0;
+    };
+    std::array<TRefusedSource, 8> Refused;
+    std::size_t NextRefused = 0;
+    uint64_t RefusedGeneration = 1;
 };
+
+// Texts shorter than this are looked up for each piece (a look-up costs little next to the
+// line it answers); longer ones are remembered when refused. A line piece is far shorter, so
+// the pieces a drawing shapes on their own never forget a refusal.
+constexpr std::size_t MinRefusedSourceUnits = 4096;
+
+// A text of N units was stored where ShapedPiece looks: refusals of long texts are forgotten.
+void NoteStoredForPieces(TShapeCacheState& S, std::size_t N) {
+    if (N >= MinRefusedSourceUnits) ++S.RefusedGeneration;
+}
 
 // Whether S keeps a text of N units: outside a pass every text, in a pass only short ones.
 bool KeepsShapedText(const TShapeCacheState& S, std::size_t N) { return S.Passes == 0 || N <= S.PassKeptUnits; }
@@ -1158,7 +1185,10 @@ TShapeCacheState& State() {
 // texts a pass does not keep (outside a pass the cache keeps every text).
 void KeepForDrawing(TShapeCacheState& S, const TPackedShapeRef& Data, std::size_t N) {
     if (S.Keeping == 0 || KeepsShapedText(S, N)) return;
-    if (S.Kept.try_emplace(ViewOfShapeKey(TShapeKey{Data}), Data).second) S.KeptUnits += N;
+    if (S.Kept.try_emplace(ViewOfShapeKey(TShapeKey{Data}), Data).second) {
+        S.KeptUnits += N;
+        NoteStoredForPieces(S, N);
+    }
 }
 
 }  // namespace
@@ -1171,9 +1201,13 @@ void ClearShapedTextCache() {
     s.Kept.clear();
     s.KeptUnits = 0;
     s.LastWhole = TPackedShapeRef();
+    ++s.RefusedGeneration;
 }
 
-TShapeKeeping::TShapeKeeping() { ++State().Keeping; }
+TShapeKeeping::TShapeKeeping() {
+    ++State().Keeping;
+    ++State().RefusedGeneration;
+}
 
 TShapeKeeping::~TShapeKeeping() {
     TShapeCacheState& s = State();
@@ -1181,6 +1215,7 @@ TShapeKeeping::~TShapeKeeping() {
     s.Kept.clear();
     s.KeptUnits = 0;
     s.LastWhole = TPackedShapeRef();
+    ++s.RefusedGeneration;
 }
 
 std::size_t TShapeKeeping::Count() { return State().Kept.size(); }
@@ -1223,14 +1258,44 @@ bool PiecesDrawableFrom(const TPackedShape& Data) {
 }
 }  // namespace
 
+namespace {
+// The whole texts (or rests) ShapedPiece looked up by their contents.
+uint64_t PieceSourceLookupCount = 0;
+}  // namespace
+
+// For tests (declared where they use it): the look-ups counted so far.
+uint64_t ShapedPieceSourceLookups() { return PieceSourceLookupCount; }
+
 TShapedText ShapedPiece(const TFont& Font, std::u16string_view Whole, std::size_t Begin, std::size_t Length,
                         bool RightToLeft) {
     TShapeCacheState& s = State();
     if (!s.PiecesEnabled || Length == 0 || Begin > Whole.size() || Length > Whole.size() - Begin) return {};
     const TResolvedFont& font = Font.Resolved();
+    // A long text refused before is refused again while nothing that long was stored since.
+    const bool remembered = Whole.size() >= MinRefusedSourceUnits;
+    const auto isSource = [&](const TShapeCacheState::TRefusedSource& r) {
+        return r.Data == Whole.data() && r.Size == Whole.size() && r.FontId == font.Id && r.RightToLeft == RightToLeft;
+    };
+    if (remembered) {
+        for (const TShapeCacheState::TRefusedSource& r : s.Refused) {
+            if (r.Generation == s.RefusedGeneration && isSource(r)) {
+                ++s.Stats.PiecesRefused;
+                return {};
+            }
+        }
+    }
+    const auto refuseSource = [&]() -> TShapedText {
+        ++s.Stats.PiecesRefused;
+        if (remembered) {
+            s.Refused[s.NextRefused] = {Whole.data(), Whole.size(), font.Id, RightToLeft, s.RefusedGeneration};
+            s.NextRefused = (s.NextRefused + 1) % s.Refused.size();
+        }
+        return {};
+    };
     // The shaped text of Key where it is held: the last paragraphs, the cache, the texts kept
     // for drawing.
     const auto held = [&](const TShapeKeyView& Key) {
+        ++PieceSourceLookupCount;
         for (const TPackedShapeRef& p : s.Paragraphs)
             if (p && ViewOfShapeKey(TShapeKey{p}) == Key) return p;
         if (const TShapeValue* found = s.Cache.Find(Key, TShapeKeyHash()(Key))) return *found;
@@ -1245,10 +1310,12 @@ TShapedText ShapedPiece(const TFont& Font, std::u16string_view Whole, std::size_
     TPackedShapeRef data;
     std::size_t offset = 0;
     const TPackedShapeRef& last = s.LastWhole;
-    if (last && s.LastOffset <= Begin && s.LastOffset + last->Length() == Whole.size() &&
-        ViewOfShapeKey(TShapeKey{last}) == TShapeKeyView{font.Id, RightToLeft, Whole.substr(s.LastOffset)}) {
-        data = last;
-        offset = s.LastOffset;
+    if (last && s.LastOffset <= Begin && s.LastOffset + last->Length() == Whole.size()) {
+        ++PieceSourceLookupCount;
+        if (ViewOfShapeKey(TShapeKey{last}) == TShapeKeyView{font.Id, RightToLeft, Whole.substr(s.LastOffset)}) {
+            data = last;
+            offset = s.LastOffset;
+        }
     }
     if (!data) data = held(TShapeKeyView{font.Id, RightToLeft, Whole});
     if (!data && Begin > 0) {
@@ -1258,9 +1325,15 @@ TShapedText ShapedPiece(const TFont& Font, std::u16string_view Whole, std::size_
         offset = Begin;
     }
     if (!data) {
-        ++s.Stats.PiecesRefused;
-        return {};
+        // Only a piece after the text's start also tried the rest from there: a text whose start
+        // is not held may still have its rest held (a run that continues a line).
+        if (Begin == 0) {
+            ++s.Stats.PiecesRefused;
+            return {};
+        }
+        return refuseSource();
     }
+    const std::u16string_view source = Whole;
     Whole = Whole.substr(offset);
     Begin -= offset;
     const std::size_t n = Whole.size();
@@ -1278,8 +1351,12 @@ TShapedText ShapedPiece(const TFont& Font, std::u16string_view Whole, std::size_
     // A text that a fallback font made taller says nothing of a piece's height.
     const bool plainHeight =
         std::fabs(P.Height() - (font.Ascent + font.Descent)) <= Eps && std::fabs(P.Ascent() - font.Ascent) <= Eps;
-    if (!PiecesDrawableFrom(P) || !plainHeight ||
-        (Begin > 0 && !starts(Begin, TShapeData::CleanCut | TShapeData::SafeBreak)) ||
+    if (!PiecesDrawableFrom(P) || !plainHeight) {
+        // No piece of this text is drawn from it.
+        Whole = source;
+        return refuseSource();
+    }
+    if ((Begin > 0 && !starts(Begin, TShapeData::CleanCut | TShapeData::SafeBreak)) ||
         (e < n && !starts(e, TShapeData::SafeBreak | TShapeData::SafeEnd)) ||
         !CanShapeWithHarfBuzz(Whole.substr(Begin, Length))) {
         ++s.Stats.PiecesRefused;
@@ -1345,9 +1422,13 @@ TShapedText ShapeTextCached(const TFont& Font, std::u16string_view Text, bool Ri
         Shape(*spare, font, Text, RightToLeft);
         data = TPackedShapeRef(TPackedShape::Make(*spare));
     }
-    if (KeepsShapedText(s, n)) s.Cache.Insert(TShapeKey{data}, data, n + EntryCost, hash);  // data's key is key
+    if (KeepsShapedText(s, n)) {
+        s.Cache.Insert(TShapeKey{data}, data, n + EntryCost, hash);  // data's key is key
+        NoteStoredForPieces(s, n);
+    }
     KeepForDrawing(s, data, n);
     if (n >= MinParagraphLength) {
+        NoteStoredForPieces(s, n);
         s.Paragraphs[s.NextParagraph] = data;
         s.NextParagraph = (s.NextParagraph + 1) % s.Paragraphs.size();
     }
@@ -1884,7 +1965,10 @@ void EndShapingAhead() {
     batch->ForEachLeft([&](TPackedShapeRef Data) {
         const std::size_t n = Data->Length();
         ++s.Stats.AheadShaped;
-        if (KeepsShapedText(s, n)) s.Cache.Insert(TShapeKey{Data}, Data, n + EntryCost);
+        if (KeepsShapedText(s, n)) {
+            s.Cache.Insert(TShapeKey{Data}, Data, n + EntryCost);
+            NoteStoredForPieces(s, n);
+        }
     });
 }
 

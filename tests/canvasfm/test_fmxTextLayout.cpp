@@ -9,6 +9,11 @@
 
 using namespace fmx;
 
+namespace fmx {
+// The whole texts ShapedPiece looked up by their contents so far (TextLayout.cpp; for tests).
+uint64_t ShapedPieceSourceLookups();
+}  // namespace fmx
+
 namespace {
 
 std::unique_ptr<TTextLayout> Make(const String& s, bool rtl = false, const String& family = u"DejaVu Sans") {
@@ -171,6 +176,74 @@ TEST(FmxTextLayout, FitCountOfRightToLeftAndMixedTextCountsLeadingCharacters) {
             }
             EXPECT_EQ(l->FitCount(0), 0);
             EXPECT_EQ(l->FitCount(l->TextWidth() + 1), n);
+        }
+    }
+}
+
+// The pieces of a long text are asked for one line after another. Where the text is not held,
+// or is held but too wide to draw pieces from, it is looked up once or twice, not once a piece
+// (each look-up reads the whole text); where it is held and drawable every piece is answered
+// from it, also when it became held after its pieces were refused.
+TEST(FmxTextLayout, PiecesOfALongTextLookItUpOnce) {
+    const TFont font(u"DejaVu Sans", 12);
+    auto words = [](std::size_t Units) {
+        String s;
+        while (s.size() + 5 <= Units) s += u"word ";
+        return s;
+    };
+    struct TCase {
+        const char* Name;
+        std::size_t Units;
+        bool ShapedWhole;       // the whole text shaped (held) before its pieces are asked for
+        bool ShapedMidway;      // shaped after half of its pieces were asked for
+        bool Answered;          // pieces answered from the whole text's glyphs
+    };
+    const TCase cases[] = {
+        {"not held", 40000, false, false, false},
+        {"held, too wide for pieces", 30000, true, false, false},
+        {"held and drawable", 10000, true, false, true},
+        {"held after its first pieces", 10000, false, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearFontCaches();
+        const String text = words(c.Units);
+        if (c.ShapedWhole) ASSERT_TRUE(ShapeText(font, text, false).IsAssigned());
+        const TShapeCacheStats s0 = ShapeCacheStats();
+        const uint64_t lookups0 = ShapedPieceSourceLookups();
+        const std::size_t pieces = 400, line = 60;
+        uint64_t answeredLater = 0;
+        for (std::size_t k = 0; k < pieces; ++k) {
+            if (c.ShapedMidway && k == pieces / 2) ASSERT_TRUE(ShapeText(font, text, false).IsAssigned());
+            const std::size_t begin = k * ((text.size() - line) / pieces) / 5 * 5;
+            const bool answered = ShapedPiece(font, text, begin, line, false).IsAssigned();
+            if (!c.ShapedMidway) EXPECT_EQ(answered, c.Answered) << k;
+            if (k >= pieces / 2) answeredLater += answered;
+        }
+        const TShapeCacheStats s1 = ShapeCacheStats();
+        if (c.Answered && !c.ShapedMidway) EXPECT_EQ(s1.PiecesFromWhole - s0.PiecesFromWhole, pieces);
+        if (c.ShapedMidway) EXPECT_EQ(answeredLater, pieces / 2);
+        if (!c.Answered) EXPECT_LE(ShapedPieceSourceLookups() - lookups0, 3u);
+    }
+    ClearFontCaches();
+}
+
+// A grapheme of many combining marks (shaped in parts past 256 units) takes the room of its
+// letter: the marks add nothing to the width, and every unit inside it stands at its right edge,
+// in fonts whose marks attach to their letter (DejaVu) and others.
+TEST(FmxTextLayout, AGraphemeOfThousandsOfMarksTakesTheRoomOfItsLetter) {
+    for (const char16_t* family : {u"DejaVu Sans", u"Liberation Serif"}) {
+        const TFont font(family, 12);
+        const TShapedText letter = ShapeText(font, u"MK a", false);
+        for (std::size_t marks : {100u, 256u, 257u, 1000u, 3000u}) {
+            SCOPED_TRACE(std::to_string(marks));
+            const String text = u"MK a" + String(marks, u'\u0301');
+            const TShapedText s = ShapeText(font, text, false);
+            ASSERT_TRUE(s.IsAssigned());
+            EXPECT_EQ(s.Width(), letter.Width());
+            for (std::size_t k : {std::size_t(4), std::min<std::size_t>(261, text.size()), text.size() - 1, text.size()})
+                EXPECT_EQ(s.AdvanceBefore(k), letter.Width()) << k;
+            EXPECT_EQ(s.AdvanceBefore(3), letter.AdvanceBefore(3));
         }
     }
 }

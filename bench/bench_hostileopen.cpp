@@ -1,0 +1,202 @@
+// Opening hostile shapes of text as the window does (the main window opens the file: the reader,
+// then the layout at the window's width) and exporting it to PDF, each beside a baseline in the
+// same program run, at 1x, 2x and 4x their size:
+// - one cluster of N combining marks ("MK a" and U+0301 N times, one paragraph) in DOCX, RTF,
+//   HTML and Markdown, beside the same text as plain text;
+// - text of mixed scripts (Arabic, Hebrew, CJK, Devanagari, Thai, Greek, Hangul, direction
+//   controls) in HTML, RTF, Markdown and plain text, beside the same text in DOCX;
+// - Markdown emphasis "*a**a**a*" repeated N times (one paragraph of 3N formatted pieces with no
+//   break opportunity), beside the same letters without emphasis.
+// The files are written by the engine's own writers (DOCX) or by hand (the other formats).
+// Counters: "open_ms" and "pdf_ms" (processor time of the open and of the export), "us/char".
+// Read a case's figures beside its baseline's at the same size: near 1 and flat from 1x to 4x
+// when linear.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "app/AppTestUtil.h"
+#include "layout/fmxRodoVuda.h"
+#include "startup/fmxRVStartup.h"
+#include "style/fmxRVStyle.h"
+
+namespace {
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+std::string U8(const std::u16string& S) { return QString::fromStdU16String(S).toStdString(); }
+
+std::string Escaped(const std::u16string& S, bool Rtf) {
+    std::string r;
+    for (char16_t c : S) {
+        if (c < 128 && c != '<' && c != '>' && c != '&' && c != '\\' && c != '{' && c != '}') {
+            r += char(c);
+        } else if (Rtf) {
+            r += "\\u" + std::to_string(int16_t(c)) + "?";
+        } else {
+            r += "&#" + std::to_string(unsigned(c)) + ";";
+        }
+    }
+    return r;
+}
+
+void WriteBytes(const std::string& Path, const std::string& Bytes) {
+    QFile f(QString::fromStdString(Path));
+    if (f.open(QIODevice::WriteOnly)) f.write(Bytes.data(), qint64(Bytes.size()));
+}
+
+// Writes Paragraphs in the format of Ext to Path.
+void WriteFile(const std::string& Path, const std::string& Ext, const std::vector<std::u16string>& Paragraphs) {
+    std::string s;
+    if (Ext == "txt" || Ext == "md") {
+        for (const auto& p : Paragraphs) s += U8(p) + (Ext == "md" ? "\n\n" : "\n");
+    } else if (Ext == "html") {
+        s = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>\n";
+        for (const auto& p : Paragraphs) s += "<p>" + Escaped(p, false) + "</p>\n";
+        s += "</body></html>\n";
+    } else if (Ext == "rtf") {
+        s = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\uc1\n";
+        for (const auto& p : Paragraphs) s += "\\pard " + Escaped(p, true) + "\\par\n";
+        s += "}";
+    } else if (Ext == "docx") {
+        TRVStyle style;
+        TRodoVuda doc;
+        doc.SetStyle(&style);
+        for (const auto& p : Paragraphs) doc.RVData->AddNLW(p, 0, 0, TRVTag(), false);
+        doc.SaveDocX(QString::fromStdString(Path).toStdU16String(), false);
+        return;
+    }
+    WriteBytes(Path, s);
+}
+
+struct TWindow {
+    apptest::TWindowFixture W;
+    TForm1* Form = nullptr;
+    QTemporaryDir Dir;
+    TWindow() {
+        Form = &W.Make();
+        Form->resize(1000, 750);
+        Form->show();
+        QApplication::processEvents();
+    }
+};
+
+// The window, made on first use and closed before the application object ends.
+std::unique_ptr<TWindow> TheWindow;
+TWindow& Window() {
+    if (!TheWindow) TheWindow = std::make_unique<TWindow>();
+    return *TheWindow;
+}
+
+// Opens Paragraphs written as Ext in the window and exports them to PDF; the processor times.
+void OpenAndExport(benchmark::State& State, const std::string& Ext, const std::vector<std::u16string>& Paragraphs) {
+    TWindow& w = Window();
+    std::size_t chars = 0;
+    for (const auto& p : Paragraphs) chars += p.size();
+    const std::string path = w.Dir.path().toStdString() + "/case." + Ext;
+    WriteFile(path, Ext, Paragraphs);
+    double open = 0, pdf = 0;
+    for (auto _ : State) {
+        const double t0 = CpuSeconds();
+        w.Form->OpenDocumentFile(QString::fromStdString(path).toStdU16String());
+        QApplication::processEvents();
+        const double t1 = CpuSeconds();
+        w.W.Dialogs->PDFAnswers.push_back(QString::fromStdString(w.Dir.path().toStdString() + "/case.pdf").toStdU16String());
+        w.Form->MenuItem18Click();
+        const double t2 = CpuSeconds();
+        open += t1 - t0;
+        pdf += t2 - t1;
+        State.SetIterationTime(t2 - t0);
+        if (!w.W.Dialogs->Errors.empty()) {
+            State.SkipWithError("the open or the export failed");
+            break;
+        }
+        w.Form->Editor().SetModified(false);
+    }
+    const double n = double(State.iterations());
+    State.counters["open_ms"] = open / n * 1000;
+    State.counters["pdf_ms"] = pdf / n * 1000;
+    State.counters["us/char"] = (open + pdf) / n / double(chars) * 1e6;
+    State.counters["items"] = w.Form->Editor().ItemCount();
+}
+
+std::vector<std::u16string> Marks(int N) { return {u"MK a" + std::u16string(std::size_t(N), u'\u0301')}; }
+
+// Paragraphs of mixed scripts, about Chars characters.
+std::vector<std::u16string> MixedScripts(int Chars) {
+    const std::u16string line =
+        u"Latin words \u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
+        u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u4F60\u597D\u4E16\u754C\u3002 "
+        u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928\u093F\u092F\u093E "
+        u"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E0A\u0E32\u0E27\u0E42\u0E25\u0E01 "
+        u"\u0393\u03B5\u03B9\u03AC \u03C3\u03BF\u03C5 \uC548\uB155\uD558\uC138\uC694 "
+        u"\u202Bembedded \u05D0\u05D1\u202C \u2067isolated\u2069 digits 12345.";
+    std::vector<std::u16string> r;
+    for (int done = 0; done < Chars; done += int(line.size())) r.push_back(line);
+    return r;
+}
+
+std::vector<std::u16string> Emphasis(int N, bool Marked) {
+    std::u16string s;
+    for (int i = 0; i < N; ++i) s += Marked ? u"*a**a**a*" : u"aaa";
+    return {s};
+}
+
+void BM_MarksPlainTextBaseline(benchmark::State& S) { OpenAndExport(S, "txt", Marks(int(S.range(0)))); }
+void BM_MarksDocx(benchmark::State& S) { OpenAndExport(S, "docx", Marks(int(S.range(0)))); }
+void BM_MarksRtf(benchmark::State& S) { OpenAndExport(S, "rtf", Marks(int(S.range(0)))); }
+void BM_MarksHtml(benchmark::State& S) { OpenAndExport(S, "html", Marks(int(S.range(0)))); }
+void BM_MarksMarkdown(benchmark::State& S) { OpenAndExport(S, "md", Marks(int(S.range(0)))); }
+
+void BM_ScriptsDocxBaseline(benchmark::State& S) { OpenAndExport(S, "docx", MixedScripts(int(S.range(0)))); }
+void BM_ScriptsHtml(benchmark::State& S) { OpenAndExport(S, "html", MixedScripts(int(S.range(0)))); }
+void BM_ScriptsRtf(benchmark::State& S) { OpenAndExport(S, "rtf", MixedScripts(int(S.range(0)))); }
+void BM_ScriptsMarkdown(benchmark::State& S) { OpenAndExport(S, "md", MixedScripts(int(S.range(0)))); }
+void BM_ScriptsText(benchmark::State& S) { OpenAndExport(S, "txt", MixedScripts(int(S.range(0)))); }
+
+void BM_EmphasisPlainBaseline(benchmark::State& S) { OpenAndExport(S, "md", Emphasis(int(S.range(0)), false)); }
+void BM_EmphasisMarkdown(benchmark::State& S) { OpenAndExport(S, "md", Emphasis(int(S.range(0)), true)); }
+
+#define RV_CASE(F, A) BENCHMARK(F) A->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
+#define RV_MARKS ->Arg(25000)->Arg(50000)->Arg(100000)
+#define RV_SCRIPTS ->Arg(10000)->Arg(20000)->Arg(40000)
+#define RV_EMPHASIS ->Arg(50000)->Arg(100000)->Arg(200000)
+RV_CASE(BM_MarksPlainTextBaseline, RV_MARKS);
+RV_CASE(BM_MarksDocx, RV_MARKS);
+RV_CASE(BM_MarksRtf, RV_MARKS);
+RV_CASE(BM_MarksHtml, RV_MARKS);
+RV_CASE(BM_MarksMarkdown, RV_MARKS);
+RV_CASE(BM_ScriptsDocxBaseline, RV_SCRIPTS);
+RV_CASE(BM_ScriptsHtml, RV_SCRIPTS);
+RV_CASE(BM_ScriptsRtf, RV_SCRIPTS);
+RV_CASE(BM_ScriptsMarkdown, RV_SCRIPTS);
+RV_CASE(BM_ScriptsText, RV_SCRIPTS);
+RV_CASE(BM_EmphasisPlainBaseline, RV_EMPHASIS);
+RV_CASE(BM_EmphasisMarkdown, RV_EMPHASIS);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    rv_engine_init();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (TheWindow) TheWindow->Form->Editor().SetModified(false);
+    TheWindow.reset();
+    rv_engine_fini();
+    return 0;
+}
