@@ -48,6 +48,7 @@
 #include "fmx/ControlsQt.h"
 #include "fmx/SpellForms.h"
 #include "import_word/fmxRVRTFReadProps.h"
+#include "layout/fmxRVLiveSpellThread.h"
 #include "rtl/Classes.h"
 #include "rtl/Failures.h"
 #include "rtl/FileUtils.h"
@@ -394,6 +395,7 @@ TForm1::~TForm1() {
     // The spell checker lets go of the editor before the editor goes; the print component
     // shares the editor's items and goes first too.
     FSpellChecker.reset();
+    RVLiveSpellingStoppedHandler = nullptr;
     FRVPrint.reset();
     if (SettingsIni == FSettings.get()) SettingsIni = nullptr;
     // An open cell editor closes while the editor is still the window's: closing it announces
@@ -759,6 +761,12 @@ void TForm1::InitSpelling() {
     if (available) {
         FSpellChecker->RegisterEditor(FEditor.get());
         FSpellChecker->RegisterAsService();
+        // Live spelling that stops for good (no memory left for it) says so in the status bar
+        // instead of leaving the document silently unchecked.
+        RVLiveSpellingStoppedHandler = [this](TCustomRodoVuda* Control, const String& Reason) {
+            if (Control == FEditor.get() && FStatusLabel)
+                FStatusLabel->setText(rtl::ToQString(u"Misspelt words are not underlined: " + Reason));
+        };
     }
 }
 

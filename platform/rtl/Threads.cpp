@@ -235,8 +235,8 @@ TThread::~TThread() {
 void TThread::Start() {
     std::lock_guard<std::mutex> lock(FImpl->StartLock);
     if (FStarted.load()) return;
-    FStarted.store(true);
     FImpl->Thread = std::thread([this] { Run(); });
+    FStarted.store(true);
 }
 
 void TThread::Run() {

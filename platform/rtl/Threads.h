@@ -72,7 +72,9 @@ public:
     TThread(const TThread&) = delete;
     TThread& operator=(const TThread&) = delete;
 
-    // Starts a suspended thread; nothing for a started one.
+    // Starts a suspended thread; nothing for a started one. When the system cannot make the
+    // thread (no memory for its stack, too many threads) the error (std::system_error) passes
+    // to the caller and the thread stays suspended.
     void Start();
     bool Suspended() const { return !FStarted.load(); }
     // Sets Terminated; Execute checks it and returns.

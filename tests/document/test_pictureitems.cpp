@@ -538,11 +538,6 @@ TEST_F(Pictures, RenderedImage) {
     p->Paint(10, 5, cv.get(), 0, nullptr, &rdoc, false, false);
     gi->DoneDrawing(cv, true);
     out.Canvas()->EndScene();
-    {
-        rtl::TBytesStream png;
-        out.SaveToStream(&png, u".png");
-        std::ofstream(std::string("/tmp/pictures_rendered.png"), std::ios::binary) << png.Bytes();
-    }
     EXPECT_EQ(out.Pixel(11, 6), 0xFFE00000u);             // border
     EXPECT_EQ(out.Pixel(13, 8), 0xFFFFFF80u);             // padding in the background colour
     EXPECT_EQ(out.Pixel(10 + 5 + 30, 5 + 5 + 20), 0xFF2040C0u);  // the picture, stretched
@@ -905,11 +900,6 @@ TEST_F(Pictures, RenderedSvgAndThumbnail) {
     big->Paint(230, 5, cv.get(), rvidsUseWordPainters, nullptr, &rdoc, false, false);
     gi->DoneDrawing(cv, true);
     out.Canvas()->EndScene();
-    {
-        rtl::TBytesStream png;
-        out.SaveToStream(&png, u".png");
-        std::ofstream(std::string("/tmp/pictures_rendered2.png"), std::ios::binary) << png.Bytes();
-    }
     EXPECT_TRUE(big->HasThumbnail());
     EXPECT_EQ(big->ImageCopy->Width(), 80);
     EXPECT_EQ(out.Pixel(100, 25), 0xFF0000FFu);   // inside the SVG's blue rectangle

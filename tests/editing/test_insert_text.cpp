@@ -4,6 +4,7 @@
 // after Redo.
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
@@ -183,7 +184,9 @@ TEST_F(InsertTextTest, ByteStringsAndStreams) {
 }
 
 TEST_F(InsertTextTest, Files) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "rv_insert_text_test";
+    // A folder of this process's own: two runs of the suite at once must not share it.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("rv_insert_text_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string good = (dir / "good.txt").string(), odd = (dir / "odd.txt").string();
     {

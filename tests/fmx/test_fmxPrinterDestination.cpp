@@ -2,6 +2,7 @@
 // (refused when the system has none of that name), and no change while a job runs.
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@ namespace {
 
 std::string DestTempPath(const std::string& Name) {
     return (std::filesystem::temp_directory_path() /
-            ("rv_printer_dest_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + Name))
+            ("rv_printer_dest_" + std::to_string(::getpid()) + "_" + Name))
         .string();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <filesystem>
+#include <unistd.h>
 #include <limits>
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@ namespace {
 
 std::string PaperTempPath(const std::string& Name) {
     return (std::filesystem::temp_directory_path() /
-            ("rv_printer_paper_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + Name))
+            ("rv_printer_paper_" + std::to_string(::getpid()) + "_" + Name))
         .string();
 }
 

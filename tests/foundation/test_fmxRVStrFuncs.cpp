@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <limits>
 
@@ -41,7 +42,7 @@ class TempFile {
 public:
     explicit TempFile(std::string_view bytes) {
         path_ = std::filesystem::temp_directory_path() /
-                ("rv_strfuncs_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".txt");
+                ("rv_strfuncs_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".txt");
         std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     ~TempFile() { std::filesystem::remove(path_); }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 #include "document/fmxRVMarker.h"
@@ -689,7 +690,8 @@ TEST_F(DocxImport, TheViewerRecognisesADocxPackageWithoutAFormat) {
 }
 
 TEST_F(DocxImport, ADocxFileDroppedOnTheEditorIsInserted) {
-    const std::string path = std::filesystem::temp_directory_path().string() + "/rv_docx_drop_test.docx";
+    const std::string path =
+        std::filesystem::temp_directory_path().string() + "/rv_docx_drop_test_" + std::to_string(::getpid()) + ".docx";
     {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);

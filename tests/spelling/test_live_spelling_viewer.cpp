@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <cstdio>
+#include <pthread.h>
 #include <thread>
 
 using namespace spelltest;
@@ -472,6 +473,101 @@ TEST_F(LiveSpellingViewerTest, ChangesWhileItemsAreCheckedTogetherLoseNoMark) {
         ASSERT_TRUE(WaitChecked(V.get()));
         EXPECT_EQ(Marks(D()), row.Marks);
     }
+}
+
+TEST_F(LiveSpellingViewerTest, ALongParagraphChangedBehindTheScanIsCheckedAgain) {
+    // One paragraph of 1,000 words, four batches: while the thread checks the third batch (at
+    // "stop"), a word of the first batch becomes a misspelt one of the same length without an
+    // edit of the editor. The words around the batch being checked are unchanged, so its answers
+    // are taken; when the paragraph's words end, its text is no longer the one the scan began
+    // on, and the paragraph is checked again from its start.
+    std::u16string text;
+    for (int i = 0; i < 1000; ++i) text += i == 600 ? u"stop " : i == 900 ? u"cant " : u"fine ";
+    V->AddNL(text, 0, 0);
+    V->Format();
+    std::mutex lock;
+    std::condition_variable signal;
+    bool blocked = false, released = false, once = false;
+    V->RootEvents()->OnSpellingCheck = [&](const TRVUnicodeString& AWord, Integer, bool& Misspelled) {
+        if (AWord == u"stop") {
+            std::unique_lock<std::mutex> l(lock);
+            if (!once) {
+                once = true;
+                blocked = true;
+                signal.notify_all();
+                signal.wait(l, [&] { return released; });
+            }
+        }
+        Misspelled = Words.Check(AWord);
+    };
+    V->StartLiveSpelling();
+    ASSERT_TRUE(rvtest::PumpUntil(
+        [&] {
+            std::lock_guard<std::mutex> l(lock);
+            return blocked;
+        },
+        10000));
+    std::u16string changed = text;
+    changed.replace(10 * 5, 4, u"helo");
+    D()->SetItemTextW(0, changed);
+    {
+        std::lock_guard<std::mutex> l(lock);
+        released = true;
+        signal.notify_all();
+    }
+    ASSERT_TRUE(WaitChecked(V.get()));
+    EXPECT_EQ(Marks(D()), "0:helo 0:cant");
+    EXPECT_TRUE(D()->GetItem(0)->ItemState.Contains(rvisSpellChecked));
+}
+
+TEST_F(LiveSpellingViewerTest, AThreadTheSystemRefusesIsReportedAndNothingWaitsForIt) {
+    Build({u"helo wrld"});
+    std::vector<std::string> reasons;
+    const TRVLiveSpellingStoppedHandler saved = RVLiveSpellingStoppedHandler;
+    RVLiveSpellingStoppedHandler = [&](TCustomRodoVuda* Control, const String& Reason) {
+        EXPECT_EQ(Control, V.get());
+        reasons.push_back(Narrow(Reason));
+    };
+    // Every new thread asks for a stack larger than the system gives: its start is refused.
+    pthread_attr_t before{}, huge{};
+    ASSERT_EQ(pthread_getattr_default_np(&before), 0);
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, size_t(1) << 46);
+    ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+    Start();
+    pthread_setattr_default_np(&before);
+    pthread_attr_destroy(&huge);
+    pthread_attr_destroy(&before);
+    TRVWordEnumThread* t = RVWordEnumThreadOf(V.get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->Suspended());
+    EXPECT_EQ(t->GetStatus(), TRVWordEnumThread::rvtsFinished);
+    // The report comes through the UI thread's queue, once.
+    EXPECT_TRUE(rvtest::PumpUntil([&] { return !reasons.empty(); }, 5000));
+    ASSERT_EQ(reasons, std::vector<std::string>{"the system could not start its thread"});
+    // Nothing waits for the thread that never ran; a later continue starts it.
+    t->Pause(true, true);
+    t->ContinueCheck();
+    EXPECT_EQ(WaitMarks(D(), "0:helo 0:wrld"), "0:helo 0:wrld");
+    ASSERT_TRUE(WaitChecked(V.get()));
+    EXPECT_EQ(reasons.size(), 1u);
+    RVLiveSpellingStoppedHandler = saved;
+    // Finishing a thread that never started returns at once.
+    V->ClearLiveSpellingResults();
+    V->Clear();
+    Build({u"helo"});
+    ASSERT_EQ(pthread_getattr_default_np(&before), 0);
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, size_t(1) << 46);
+    ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+    RVLiveSpellingStoppedHandler = [](TCustomRodoVuda*, const String&) {};
+    Start();
+    pthread_setattr_default_np(&before);
+    pthread_attr_destroy(&huge);
+    pthread_attr_destroy(&before);
+    V->ClearLiveSpellingResults();
+    EXPECT_EQ(V->WordEnumThread(), nullptr);
+    RVLiveSpellingStoppedHandler = saved;
 }
 
 TEST_F(LiveSpellingViewerTest, GetNextWordSplitsAtDelimitersAmpersandsAndApostrophes) {

@@ -7,6 +7,7 @@
 // (row 18). Without a factory no control spells live.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "document/fmxCRVData.h"
@@ -57,3 +58,12 @@ public:
 // The factory of the live-spelling thread that root viewer controls create (null: none is made).
 using TRVWordEnumThreadFactory = std::unique_ptr<TRVCustomWordEnumThread> (*)();
 extern TRVWordEnumThreadFactory RVWordEnumThreadClass;
+
+// Told on the UI thread when a control's live spelling stops for good, its document left
+// unchecked (the system refused the thread, or its walk ran out of memory), with the reason in
+// words ("not enough memory"): the application says so. Without a handler the reason is written
+// to the standard error.
+using TRVLiveSpellingStoppedHandler = std::function<void(TCustomRodoVuda* Control, const String& Reason)>;
+extern TRVLiveSpellingStoppedHandler RVLiveSpellingStoppedHandler;
+// Tells the handler (or the standard error) that Control's live spelling stopped.
+void RVReportLiveSpellingStopped(TCustomRodoVuda* Control, const String& Reason);

@@ -7,6 +7,9 @@
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRVLiveSpellThread.h"
 #include "rtl/Failures.h"
+#include "rtl/SysUtils.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -22,6 +25,15 @@ void ForEachItem(TCustomRVData* Data, const std::function<void(TCustomRVData*, I
 }  // namespace
 
 TRVWordEnumThreadFactory RVWordEnumThreadClass = nullptr;
+TRVLiveSpellingStoppedHandler RVLiveSpellingStoppedHandler;
+
+void RVReportLiveSpellingStopped(TCustomRodoVuda* Control, const String& Reason) {
+    if (RVLiveSpellingStoppedHandler) {
+        RVLiveSpellingStoppedHandler(Control, Reason);
+        return;
+    }
+    std::fprintf(stderr, "Live spelling stopped: %s\n", rtl::UTF8Encode(Reason).c_str());
+}
 
 TRVCustomWordEnumThread* TCustomRodoVuda::GetRootWordEnumThread() {
     if (!RVData) return nullptr;

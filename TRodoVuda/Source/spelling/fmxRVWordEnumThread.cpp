@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <optional>
+#include <system_error>
+#include <string_view>
 #include <thread>
 
 #include "foundation/fmxRVCanvasFM.h"
@@ -180,11 +183,42 @@ void TRVWordEnumThread::Execute() {
             }
         }
     } catch (...) {
+        const unsigned long outOfMemory = rtl::OutOfMemoryFailures();
         rtl::InputFailureOnly();
-        // The loop ends; the status below tells the UI thread.
+        // The loop ends; the status below tells the UI thread, and the application says that
+        // the document is no longer checked.
+        try {
+            ReportStopped(rtl::OutOfMemoryFailures() > outOfMemory ? u"not enough memory" : u"an error");
+        } catch (...) {
+            rtl::InputFailureOnly();
+        }
     }
     SetStatus(rvtsFinished);
-    // CurText belongs to the UI thread; it is cleared by Reset and the walk.
+}
+
+void TRVWordEnumThread::ReportStopped(const String& Reason) {
+    // Queued: from the thread, and from the UI thread inside an operation of the control.
+    std::weak_ptr<bool> alive = FAliveToken;
+    rtl::QueueOnMainThread([this, alive, Reason] {
+        if (alive.expired()) return;
+        RVReportLiveSpellingStopped(FRodoVuda, Reason);
+    });
+}
+
+bool TRVWordEnumThread::StartChecking() {
+    if (!Suspended()) return true;
+    try {
+        Start();
+        return true;
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    // The system refused the thread (no memory for its stack, too many threads): nothing
+    // checks the document, which the application says once. A later continue tries again.
+    SetStatus(rvtsFinished);
+    if (!FStartRefusedReported) ReportStopped(u"the system could not start its thread");
+    FStartRefusedReported = true;
+    return false;
 }
 
 // ---------------------------------------------------------------- words
@@ -234,17 +268,33 @@ bool IsNeverMarked(TCustomRVData* Data, const TCustomRVItemInfo* Item, const TRV
 
 void TRVWordEnumThread::StartItemScan() {
     TCustomRVItemInfo* item = CurrentItem();
-    CurText = Current(CurRVData)->GetItemTextW(CurItemNo);
-    if (IsNeverMarked(Current(CurRVData), item, CurText)) {
-        // Addresses and symbol text are never marked.
+    const TRVUnicodeString& text = Current(CurRVData)->GetItemTextW(CurItemNo);
+    CurTextPos = 0;
+    if (IsNeverMarked(Current(CurRVData), item, text)) {
+        // Addresses and symbol text are never marked: the scan starts at the end.
         item->ClearLiveSpellingResult();
-        CurText.clear();
+        CurTextPos = text.size();
     } else if (!CheckUnchecked) {
         item->ClearLiveSpellingResult();
     }
-    CurTextPos = 0;
+    StartScanOf(text);
+}
+
+void TRVWordEnumThread::StartScanOf(const TRVUnicodeString& Text) {
+    CurTextSize = Text.size();
+    CurTextHashKnown = false;
     CurItemCheckStarted = true;
 }
+
+namespace {
+
+size_t ScanTextHash(const TRVUnicodeString& Text) { return std::hash<std::u16string_view>()(std::u16string_view(Text)); }
+
+// Items of more characters than this are not added to another item's batch (their text is
+// kept whole for the comparison): such an item gets batches of its own.
+constexpr size_t MaxFollowingItemSize = 16384;
+
+}  // namespace
 
 bool TRVWordEnumThread::MoveToNextItem() {
     if (!CurRVData) return false;
@@ -316,15 +366,22 @@ void TRVWordEnumThread::TakeWords(TRVWordBatch& Batch) {
             continue;
         }
         // A text changed without an edit of the editor (the viewer's own operations) is read
-        // again from its start.
-        if (CurItemCheckStarted && Current(CurRVData)->GetItemTextW(CurItemNo) != CurText) CurItemCheckStarted = false;
+        // again from its start: one of another length here, any other when the item's words
+        // end (SyncAddMisspelling).
+        if (CurItemCheckStarted && Current(CurRVData)->GetItemTextW(CurItemNo).size() != CurTextSize)
+            CurItemCheckStarted = false;
         if (!CurItemCheckStarted) StartItemScan();
-        size_t pos = CurTextPos;
+        const TRVUnicodeString& text = Current(CurRVData)->GetItemTextW(CurItemNo);
+        if (!CurTextHashKnown) {
+            CurTextHash = ScanTextHash(text);
+            CurTextHashKnown = true;
+        }
+        size_t pos = std::min(CurTextPos, text.size());
+        const size_t from = pos;
         Integer offs = 0, len = 0;
         TRVItemWords words;
-        while (words.Words.size() < MaxBatchWords &&
-               GetNextWord(CurRVData, CurText, pos, offs, len, item, CheckUnchecked))
-            words.AddWord(CurText, offs, len);
+        while (words.Words.size() < MaxBatchWords && GetNextWord(CurRVData, text, pos, offs, len, item, CheckUnchecked))
+            words.AddWord(text, offs, len);
         if (words.Words.empty()) {
             // No word left in the item: it is checked.
             item->ItemState.Include(rvisSpellChecked);
@@ -338,13 +395,13 @@ void TRVWordEnumThread::TakeWords(TRVWordBatch& Batch) {
         words.RVData = CurRVData;
         words.ItemNo = CurItemNo;
         words.Item = item;
-        words.Text = CurText;
         words.StyleNo = Current(CurRVData)->GetItemStyle(CurItemNo);
         words.EndPos = pos;
+        words.KeepSpan(text, from);
         {
             size_t probe = pos;
             Integer o = 0, l = 0;
-            words.AtEnd = !GetNextWord(CurRVData, CurText, probe, o, l, item, CheckUnchecked);
+            words.AtEnd = !GetNextWord(CurRVData, text, probe, o, l, item, CheckUnchecked);
         }
         Batch.Items.push_back(std::move(words));
         Batch.Handler = events->OnSpellingCheck;
@@ -367,20 +424,21 @@ void TRVWordEnumThread::TakeFollowingItems(TRVWordBatch& Batch) {
     for (Integer no = CurItemNo + 1; no < data->ItemCount() && Batch.Items.size() < MaxBatchItems; ++no) {
         TCustomRVItemInfo* item = data->GetItem(no);
         if (item->StyleNo < 0 || item->ItemState.Contains(rvisSpellChecked)) return;
+        const TRVUnicodeString& text = data->GetItemTextW(no);
+        if (text.size() > MaxFollowingItemSize || IsNeverMarked(data, item, text)) return;
         TRVItemWords words;
-        words.Text = data->GetItemTextW(no);
-        if (IsNeverMarked(data, item, words.Text)) return;
         size_t pos = 0;
         Integer offs = 0, len = 0;
-        while (GetNextWord(CurRVData, words.Text, pos, offs, len)) {
+        while (GetNextWord(CurRVData, text, pos, offs, len)) {
             if (count + words.Words.size() >= MaxBatchWords) return;
-            words.AddWord(words.Text, offs, len);
+            words.AddWord(text, offs, len);
         }
         words.RVData = CurRVData;
         words.ItemNo = no;
         words.Item = item;
         words.StyleNo = data->GetItemStyle(no);
-        words.EndPos = words.Text.size();
+        words.EndPos = text.size();
+        words.KeepSpan(text, 0);
         words.AtEnd = true;
         count += words.Words.size();
         Batch.Items.push_back(std::move(words));
@@ -401,13 +459,20 @@ void TRVWordEnumThread::SyncAddMisspelling(const TRVWordBatch& Batch, size_t Che
     {
         const auto stored = StoredReads(FRodoVuda);
         if (first.RVData != CurRVData || first.ItemNo != CurItemNo || CurrentItem() != first.Item ||
-            !CurItemCheckStarted || Current(CurRVData)->GetItemTextW(CurItemNo) != first.Text) {
+            !CurItemCheckStarted || !first.SameSpan(Current(CurRVData)->GetItemTextW(CurItemNo))) {
             // Changed under the walk: the item is taken again from its start.
             CurItemCheckStarted = false;
             return;
         }
         item = CurrentItem();
         const size_t firstChecked = std::min(Checked, first.Words.size());
+        // The item's words end here: it counts as checked only when its whole text is still the
+        // one its scan began on.
+        if (firstChecked >= first.Words.size() && first.AtEnd && CurTextHashKnown &&
+            ScanTextHash(Current(CurRVData)->GetItemTextW(CurItemNo)) != CurTextHash) {
+            CurItemCheckStarted = false;
+            return;
+        }
         for (size_t i = 0; i < firstChecked; ++i) {
             const TRVCheckedWord& w = first.Words[i];
             if (!w.Misspelled) continue;
@@ -472,7 +537,7 @@ bool TRVWordEnumThread::AddFollowingItem(const TRVItemWords& Words, size_t Check
     if (Words.RVData != CurRVData || Words.ItemNo != CurItemNo || CurItemCheckStarted) return false;
     TCustomRVItemInfo* item = CurrentItem();
     if (!item || item != Words.Item || item->ItemState.Contains(rvisSpellChecked) ||
-        Current(CurRVData)->GetItemTextW(CurItemNo) != Words.Text)
+        !Words.SameSpan(Current(CurRVData)->GetItemTextW(CurItemNo)))
         return false;
     // Nothing of it was checked: the walk takes it next.
     if (Checked == 0 && !Words.Words.empty()) return false;
@@ -485,10 +550,9 @@ bool TRVWordEnumThread::AddFollowingItem(const TRVItemWords& Words, size_t Check
     }
     if (Checked < Words.Words.size()) {
         // Stopped inside the item: the walk goes on after the last word checked.
-        CurText = Words.Text;
+        StartScanOf(Current(CurRVData)->GetItemTextW(CurItemNo));
         const TRVCheckedWord& w = Words.Words[Checked - 1];
         CurTextPos = static_cast<size_t>(w.Offs - 1 + w.Len);
-        CurItemCheckStarted = true;
         return false;
     }
     item->ItemState.Include(rvisSpellChecked);
@@ -535,8 +599,9 @@ void TRVWordEnumThread::Reset(TCustomRodoVuda* ARodoVuda) {
     NextRVData = nullptr;
     NextItemNo = -1;
     NextOffs = -1;
-    CurText.clear();
     CurTextPos = 0;
+    CurTextSize = 0;
+    CurTextHashKnown = false;
     ForgetResume();
     FTyping = false;
 }
@@ -594,7 +659,7 @@ void TRVWordEnumThread::ContinueCheck() {
     // from the edit; the wake-up is left to the event loop instead, after the edit. Pause and
     // Finish serve queued calls while they wait, so they never wait for a wake-up still queued.
     const int32_t old = FThreadWorkingStatus.Value.exchange(rvtsRunning);
-    if (Suspended()) Start();
+    if (!StartChecking()) return;
     if (old != rvtsPaused || FWakeQueued) return;
     FWakeQueued = true;
     std::weak_ptr<bool> alive = FAlive;
@@ -609,7 +674,7 @@ void TRVWordEnumThread::ContinueCheck() {
 
 void TRVWordEnumThread::DoContinueCheck() {
     const int32_t old = FThreadWorkingStatus.Value.exchange(rvtsRunning);
-    if (Suspended()) Start();
+    if (!StartChecking()) return;
     if (old == rvtsPaused || FWakeQueued) {
         FWakeQueued = false;
         FWakeUpEvent.SetEvent();
@@ -620,7 +685,11 @@ void TRVWordEnumThread::ContinueCheckWithoutResuming() { ApplyNextPosition(); }
 
 void TRVWordEnumThread::Finish() {
     if (GetStatus() == rvtsFinished) return;
-    if (Suspended()) Start();
+    // A thread that never ran has nothing to end.
+    if (Suspended()) {
+        SetStatus(rvtsFinished);
+        return;
+    }
     const int32_t old = FThreadWorkingStatus.Value.exchange(rvtsFinishRequested);
     if (old == rvtsPaused || FWakeQueued) {
         FWakeQueued = false;
@@ -628,7 +697,6 @@ void TRVWordEnumThread::Finish() {
     }
     SetPriority(rtl::tpHigher);
     WaitServing([this] { return GetStatus() == rvtsFinished || Finished(); });
-    CurText.clear();
 }
 
 void TRVWordEnumThread::LaterSetBackTo(TCustomRVData* RVData, Integer ItemNo, Integer Offs) {
@@ -681,11 +749,11 @@ void TRVWordEnumThread::ApplyNextPosition() {
         if (offs > 1 && item && item->StyleNo >= 0) {
             // The word around the edit is checked again: the scan goes back from the character
             // before the offset to the nearest delimiter.
-            CurText = Current(CurRVData)->GetItemTextW(CurItemNo);
-            size_t pos = std::min(static_cast<size_t>(offs - 2), CurText.size());
-            while (pos > 0 && !(pos < CurText.size() && RVIsSpellDelimiter(CurRVData, CurText[pos]))) --pos;
+            const TRVUnicodeString& text = Current(CurRVData)->GetItemTextW(CurItemNo);
+            size_t pos = std::min(static_cast<size_t>(offs - 2), text.size());
+            while (pos > 0 && !(pos < text.size() && RVIsSpellDelimiter(CurRVData, text[pos]))) --pos;
+            StartScanOf(text);
             CurTextPos = pos;
-            CurItemCheckStarted = true;
         }
     } else {
         if (!CheckUnchecked)

@@ -24,6 +24,7 @@
 // (rtl::CheckSynchronize), so the two never wait for each other.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -121,13 +122,21 @@ private:
         TRVUnicodeString Text;
         bool Misspelled = false;
     };
-    // The words of one text item taken on the UI thread.
+    // The words of one text item taken on the UI thread. The item's text is not copied (a
+    // paragraph may be megabytes long and a batch holds a few hundred of its words): only its
+    // length and the part the words were taken from, with the characters around it that decide
+    // where a word ends, which tell whether the words still stand where they were taken.
     struct TRVItemWords {
         TCustomRVData* RVData = nullptr;
         Integer ItemNo = -1;
         const TCustomRVItemInfo* Item = nullptr;
-        TRVUnicodeString Text;
         Integer StyleNo = -1;
+        // The length of the item's text when the words were taken, and its characters from
+        // SpanStart on that the words were read from (one before the scan's start, two after its
+        // end).
+        size_t TextSize = 0;
+        size_t SpanStart = 0;
+        TRVUnicodeString Span;
         // The scan position after the last word taken; AtEnd: no word follows in the item.
         size_t EndPos = 0;
         bool AtEnd = false;
@@ -135,6 +144,17 @@ private:
         // Appends the word of Len units at Offs (counted from 1) of Text, to be checked.
         void AddWord(const TRVUnicodeString& Text, Integer Offs, Integer Len) {
             Words.push_back({Offs, Len, Text.substr(static_cast<size_t>(Offs - 1), static_cast<size_t>(Len)), false});
+        }
+        // Keeps what tells Text again: its length and its characters around From .. EndPos.
+        void KeepSpan(const TRVUnicodeString& Text, size_t From) {
+            TextSize = Text.size();
+            SpanStart = From > 0 ? std::min(From - 1, Text.size()) : 0;
+            Span = Text.substr(SpanStart, std::min(EndPos + 2, Text.size()) - SpanStart);
+        }
+        // Text holds the words where they were taken (the same length, the same characters
+        // around them).
+        bool SameSpan(const TRVUnicodeString& Text) const {
+            return Text.size() == TextSize && Text.compare(SpanStart, Span.size(), Span) == 0;
         }
     };
     // The words taken in one synchronised call, with what checking them needs: those of the
@@ -169,8 +189,11 @@ private:
     // UI thread: moves the walk from an item without words to check (false at the end of the
     // root document, where the thread pauses itself).
     bool MoveToNextItem();
-    // UI thread: loads the current item's text and starts its scan (Pos = 0 unless given).
+    // UI thread: starts the scan of the current item from its start (its old marks go unless
+    // only unmarked words are checked again).
     void StartItemScan();
+    // UI thread: the scan of the current item goes on over Text, its text now.
+    void StartScanOf(const TRVUnicodeString& Text);
     void ApplyNextPosition();
     // Compares the walk position with (RVData, ItemNo): positive when the item lies before it.
     Integer CompareWithCurrent(TCustomRVData* RVData, Integer ItemNo);
@@ -182,8 +205,15 @@ private:
     TRVThreadWorkingStatus FThreadWorkingStatus;
     rtl::TEvent FWakeUpEvent;
     Integer NextItemNo = -1, NextOffs = -1;
-    TRVUnicodeString CurText;
+    // The scan of the current item: the position in its text (which the walk reads where the
+    // item keeps it, on the UI thread), and the length and a hash of the text the scan began on
+    // (the hash taken with the first words, CurTextHashKnown). The item is marked as checked only
+    // when its text is still that one: a text changed by other means than the editor's edits
+    // (which move the walk) is checked again from its start.
     size_t CurTextPos = 0;
+    size_t CurTextSize = 0;
+    size_t CurTextHash = 0;
+    bool CurTextHashKnown = false;
     TCustomRodoVuda* FRodoVuda = nullptr;
     Integer CurItemNo = 0;
     bool CurItemCheckStarted = false;
@@ -209,6 +239,15 @@ private:
     // The walk leaves the item it has checked: to the next item, or back where it was.
     void LeaveCheckedItem();
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    // What the thread copies to queue a call that runs only while this object exists (FAlive is
+    // the UI thread's and goes first in the destructor).
+    const std::weak_ptr<bool> FAliveToken{FAlive};
+    // Starts the thread when it has not started; false when the system refused it (the
+    // application is told once, FStartRefusedReported).
+    bool StartChecking();
+    bool FStartRefusedReported = false;
+    // Queues the report to the UI thread that the walk has stopped for good (Reason in words).
+    void ReportStopped(const String& Reason);
     // The thread's own root events: IsWordMisspelled over the handler and service copied with
     // a batch (only the thread touches it).
     TRVDataRootEvents FCheckEvents;

@@ -426,6 +426,29 @@ bool WaitForScreenChange(const QImage& Before, const QRect& R, int TimeoutMs) {
     return false;
 }
 
+namespace {
+
+// The groups of the pixels that differ between A and B inside R and stand in upright runs of at
+// least MinRun pixels down a column: a caret turning on or off, not a mark under a word (a
+// dotted line a few pixels high) that appeared meanwhile.
+std::vector<QRect> UprightDifferingAreas(const QImage& A, const QImage& B, const QRect& R, int MinRun) {
+    const QRect r = R & A.rect() & B.rect();
+    if (r.isEmpty()) return {};
+    std::vector<char> mask = DiffMask(A, B, r);
+    const int w = r.width(), h = r.height();
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h;) {
+            int end = y;
+            while (end < h && mask[size_t(end) * size_t(w) + size_t(x)]) ++end;
+            if (end - y < MinRun)
+                for (int k = y; k < end; ++k) mask[size_t(k) * size_t(w) + size_t(x)] = 0;
+            y = end > y ? end : y + 1;
+        }
+    return Groups(mask, r);
+}
+
+}  // namespace
+
 std::vector<QRect> BlinkingCarets(const QRect& R) {
     // The caret blinks at half the desktop's flash time (500 ms by default): looks over 0.7 s
     // see every caret turn on or off at least once. On a busy machine the program may take a
@@ -445,8 +468,10 @@ std::vector<QRect> BlinkingCarets(const QRect& R) {
         Sleep(100);
     }
     std::vector<QRect> carets;
+    // A caret is an upright line: pixels that changed in runs shorter than the shortest caret
+    // (a line of text at 50 %) are something else drawn late, such as a spelling mark.
     for (size_t i = 1; i < looks.size(); ++i)
-        for (const QRect& a : DifferingAreas(looks[0], looks[i], local)) {
+        for (const QRect& a : UprightDifferingAreas(looks[0], looks[i], local, 5)) {
             const QRect at = a.translated(R.topLeft());
             bool known = false;
             for (QRect& c : carets)

@@ -96,8 +96,9 @@ QImage WaitForStillScreen(const QRect& R, int TimeoutMs = 5000);
 // Waits until the screen inside R differs from Before by more than a caret; false when it does
 // not within TimeoutMs.
 bool WaitForScreenChange(const QImage& Before, const QRect& R, int TimeoutMs = 4000);
-// The boxes of the carets shown inside R: the pixels that blink, watched for 0.7 s (longer
-// than the caret stays on or off), up to 1.5 s until something blinks.
+// The boxes of the carets shown inside R: the upright lines of pixels that blink (at least five
+// pixels high; a mark drawn late under a word is no caret), watched for 0.7 s (longer than the
+// caret stays on or off), up to 1.5 s until something blinks.
 std::vector<QRect> BlinkingCarets(const QRect& R);
 
 std::string U8(const String& S);

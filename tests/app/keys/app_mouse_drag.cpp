@@ -26,6 +26,7 @@
 // Without xdotool or an X display the test reports itself skipped; without xclip too, since
 // the selections are read back from the clipboard.
 #include <QGuiApplication>
+#include <QStyleHints>
 #include <QProcess>
 #include <QStandardPaths>
 #include <array>
@@ -53,10 +54,10 @@ std::string Clipboard() {
     return s;
 }
 
-// What Ctrl+C copies now.
+// What Ctrl+C copies now (Keys waits until the program has handled the key, which puts the
+// copy on the clipboard).
 std::string Copied() {
     Keys({QStringLiteral("ctrl+c")});
-    Sleep(300);
     return Clipboard();
 }
 
@@ -104,7 +105,7 @@ public:
     QRect Box(const QStringList& KeysToPress) const {
         Home();
         Keys(KeysToPress);
-        Sleep(300);
+        WaitForStillScreen(FArea);
         const QRect box = SelectionBox(FArea);
         Home();
         return box;
@@ -113,7 +114,6 @@ public:
     void Select(const QStringList& KeysToPress) const {
         Home();
         Keys(KeysToPress);
-        Sleep(300);
     }
 
 private:
@@ -126,24 +126,29 @@ QPoint Middle(const QRect& B) { return B.center(); }
 
 void MoveTo(QPoint P) { Xdotool({QStringLiteral("mousemove"), QString::number(P.x()), QString::number(P.y())}); }
 
-// The left button pressed at From, held still HoldMs, moved to To in ten steps of 50 ms, a last
-// small wiggle there (so that the last position reaches a drag in progress), released.
+// The left button pressed at From (once the program has taken the pointer's move there), held
+// still HoldMs after the program has taken the press, moved to To in ten steps of 50 ms (a
+// hand's speed), a last small wiggle there (so that the last position reaches a drag in
+// progress), each taken by the program before the next, released; then the program has handled
+// the drop.
 void DragHeld(QPoint From, int HoldMs, QPoint To) {
     MoveTo(From);
-    Sleep(150);
+    Settle();
     Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    Settle();
     Sleep(HoldMs);
     constexpr int steps = 10;
     for (int i = 1; i <= steps; ++i) {
         MoveTo(From + (To - From) * i / steps);
         Sleep(50);
     }
+    Settle();
     MoveTo(To + QPoint(1, 0));
-    Sleep(100);
+    Settle();
     MoveTo(To);
-    Sleep(150);
+    Settle();
     Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    Sleep(600);
+    Settle();
 }
 
 const std::array<const char*, 3> kParas = {
@@ -219,11 +224,9 @@ void RunMove(const TMoveCase& C) {
     std::string saved = SavedText(p);
     Check(saved == moved, name + ": the whole selection moved (saved \"" + saved + "\")");
     Keys({QStringLiteral("ctrl+z")});
-    Sleep(300);
     saved = SavedText(p);
     Check(saved == original, name + ": one Ctrl+Z gives back the text as it was (saved \"" + saved + "\")");
     Keys({QStringLiteral("ctrl+y")});
-    Sleep(300);
     saved = SavedText(p);
     Check(saved == moved, name + ": one Ctrl+Y moves it again (saved \"" + saved + "\")");
     Check(p.Exit(), name + ": Alt+F4 closed the program");
@@ -276,12 +279,15 @@ QRect WordBox(const QRect& Area, bool (*Test)(QRgb)) {
     return box.isEmpty() ? box : box.translated(Area.topLeft());
 }
 
+// A double click, handled by the program; then a pause longer than the double-click interval, as
+// a person makes before pressing again: a press sooner would be taken as the third click.
 void DoubleClick(QPoint P) {
     MoveTo(P);
-    Sleep(150);
+    Settle();
     Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
         QStringLiteral("80"), QStringLiteral("1")});
-    Sleep(400);
+    Settle();
+    Sleep(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
 }
 
 // How a row drags its word: dropped behind the target word, dropped onto itself, or taken
@@ -300,17 +306,19 @@ struct TNestedMoveCase {
 // As DragHeld, but Escape is pressed before the button is let go.
 void DragHeldCancelled(QPoint From, int HoldMs, QPoint To) {
     MoveTo(From);
-    Sleep(150);
+    Settle();
     Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    Settle();
     Sleep(HoldMs);
     constexpr int steps = 10;
     for (int i = 1; i <= steps; ++i) {
         MoveTo(From + (To - From) * i / steps);
         Sleep(50);
     }
+    Settle();
     Keys({QStringLiteral("Escape")});
     Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    Sleep(600);
+    Settle();
 }
 
 // A word dragged into, out of and between the cells of a table inside a table cell: the saved
@@ -354,7 +362,7 @@ void RunNestedMoves() {
         const std::string row = name + ", " + c.Name;
         // Nothing selected (a selection hides the words' colours).
         Click(QPoint(firstLine.left() + 2, firstLine.center().y()));
-        Sleep(300);
+        WaitForStillScreen(area);
         const QRect word = WordBox(area, c.Word), target = WordBox(area, c.Target);
         Check(!word.isEmpty() && !target.isEmpty(), row + ": the words are found");
         if (word.isEmpty() || target.isEmpty()) continue;
@@ -375,15 +383,12 @@ void RunNestedMoves() {
         }
         Check(moved == c.Moved, row + ": the word moved (saved \"" + moved + "\")");
         Keys({QStringLiteral("ctrl+z")});
-        Sleep(300);
         std::string saved = SavedNested(p);
         Check(saved == original, row + ": one Ctrl+Z gives back the document as it was (saved \"" + saved + "\")");
         Keys({QStringLiteral("ctrl+y")});
-        Sleep(300);
         saved = SavedNested(p);
         Check(saved == moved, row + ": one Ctrl+Y moves it again (saved \"" + saved + "\")");
         Keys({QStringLiteral("ctrl+z")});
-        Sleep(300);
         saved = SavedNested(p);
         Check(saved == original, row + ": Ctrl+Z once more gives it back (saved \"" + saved + "\")");
         if (saved != original) break;  // the next rows would start from another document
