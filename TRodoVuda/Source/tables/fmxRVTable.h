@@ -1454,6 +1454,8 @@ public:
 private:
     Integer FSplitHeading = 0;
     bool FFirstOnPage = false;
+    // The cells that keep the first page a split measured them with (see SplitAt_CellHeight).
+    std::vector<TCellPtblRVData*> FMeasuredCells;
     // The height of a cell of the part being measured; the notes its measure placed go to Placed.
     TRVCoord SplitAt_CellHeight(TRVTablePrintPart* APart, Integer Slot, Integer MRow, Integer MCol, Integer Page,
         bool Separator, TRVCoord& Height, Integer FootnoteRow, TRVNoteListOwner& FootnoteRVDataList,
