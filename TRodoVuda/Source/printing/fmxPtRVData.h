@@ -316,12 +316,14 @@ public:
         TRVCoord& MaxHeight, TRVNoteListOwner& FootnoteRVDataList, bool FootnotesChangeHeight,
         TRVCoord MinLineWidth);
     // Clears the pages and paginates the whole document with pages PageHeight high; answers the
-    // page count. Each page takes at least one line or part, so a tiny page cannot loop.
+    // page count (-1 as PaginateAll). Each page takes at least one line or part, so a tiny page
+    // cannot loop.
     Integer Paginate(TRVCoord PageHeight, TRVCoord MinLineWidth = 1);
     // The loop of Paginate: clears the pages and calls FormatNextPage until every draw item is
     // placed, each page PageHeight() high (asked before each page); FirstStep is reported before
     // the first page, rvpsFinished after the last when ReportFinished. Answers the page count
-    // (0, reporting nothing, for a document without draw items).
+    // (0, reporting nothing, for a document without draw items), or -1 with no pages when the
+    // pagination did not end within its bound of calls (a multi-page item that never ends).
     Integer PaginateAll(const std::function<TRVCoord()>& PageHeight, TRVPrintingStep FirstStep,
         bool ReportFinished, TRVCoord MinLineWidth);
 
@@ -739,7 +741,8 @@ public:
     // Obtains the printer canvas, prepares the page geometry and formats the document; answers
     // the drawing canvas (null without a printer canvas), which the caller ends.
     std::unique_ptr<TRVFMXCanvas> InitFormatPages(fmx::TPoint DPI);
-    // Paginates with the content height of each page's kind; answers the page count.
+    // Paginates with the content height of each page's kind; answers the page count (-1 when
+    // the pagination did not end, see PaginateAll).
     Integer FormatPages(TRVCoord MinLineWidth);
 
     // ---- page kinds

@@ -741,13 +741,25 @@ Integer TCustomMultiPagePtblRVData::PaginateAll(const std::function<TRVCoord()>&
     Integer i = 0;
     TRVCoord startAt = 0, startY = 0, y = 0;
     bool splitting = false;
-    // Each call places at least one line or part, so the calls are bounded; the bound only
-    // guards against a multi-page item whose splitting never ends.
-    for (Integer calls = 0; calls < 4 * count + 100000; ++calls) {
+    // A call places at least one line or part of a multi-page item, begins the page a
+    // multi-page item starts on, or takes a page of notes only (at least one line of a note), so
+    // the calls are bounded by what the document holds; the bound, far above what a document of
+    // this many draw items needs, guards against a multi-page item whose splitting never ends.
+    // Reaching it fails the pagination: the pages made so far would print a shorter document.
+    const Integer bound = 4 * count + 100000;
+    for (Integer calls = 0; i < count || splitting; ++calls) {
+        if (calls >= bound) {
+            Pages->Clear();
+            FSplitNote = nullptr;
+            FNoteQueue.clear();
+            FDeferredNotes.clear();
+            for (Integer j = 0; j < count; ++j)
+                if (TRVMultiDrawItemInfo* m = AsMulti(DrawItems->Get(j))) m->PartsList.clear();
+            return -1;
+        }
         TRVNoteListOwner list;  // a list no page took is deleted with it
         TRVCoord maxHeight = PageHeight();
         FormatNextPage(i, startAt, startY, y, splitting, maxHeight, list, true, MinLineWidth);
-        if (i >= count && !splitting) break;
     }
     // Notes still going on after the last line of text take pages of their own.
     while (!FNoteQueue.empty() && IsMainPrintableDocument() && !IgnoreFootnotes()) {
