@@ -7,7 +7,6 @@
 #include "document/fmxRVPrintHooks.h"
 #include "printing/fmxPtRVData.h"
 #include "style/fmxRVStyle.h"
-#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -473,10 +472,10 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
             }
             firstLine = std::max<TRVCoord>(bottom - StartY + StartAt, 0);
         } else if (insideItem) {
-            // A table that goes on here draws its heading rows again on top of its part: they
-            // take their room whatever the notes leave, so the notes leave it to them.
-            if (auto* table = dynamic_cast<TRVTablePrintInfo*>(DrawItems->Get(i)))
-                firstLine = table->RepeatedHeadingHeight(MinLineWidth);
+            // An item that goes on here draws its heading (a table's heading rows) again on top
+            // of its part: it takes its room whatever the notes leave, so the notes leave it.
+            if (TRVMultiDrawItemInfo* m = AsMulti(DrawItems->Get(i)))
+                firstLine = m->RepeatedHeadingHeight(MinLineWidth);
         }
         if (PlaceQueuedNotes(pageNo, MaxHeight, firstLine, insideItem) == rvqnNotesOnly) {
             // A note line that leaves no room for a line of text takes this page alone; the

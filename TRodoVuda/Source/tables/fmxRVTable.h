@@ -1449,7 +1449,7 @@ public:
     TMetrics Metrics(TRVCoord MinLineWidth) const;
     // The height the next part of a table that goes on takes before its rows: its heading rows,
     // drawn again on every page, with the table's borders (0 without heading rows).
-    TRVCoord RepeatedHeadingHeight(TRVCoord MinLineWidth) const;
+    TRVCoord RepeatedHeadingHeight(TRVCoord MinLineWidth) const override;
 
 private:
     Integer FSplitHeading = 0;
