@@ -462,7 +462,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         // The room the page's first line of text needs below its top (none when the page starts
         // with an item that is cut to the room, a table; inside a table that goes on, its
         // repeated heading rows).
-        TRVCoord firstLine = 0;
+        TRVCoord firstLineRoom = 0;
         const bool insideItem = Splitting && i < count && i == pageStart;
         if (!Splitting && i < count && i == pageStart && !AsMulti(DrawItems->Get(i))) {
             TRVCoord bottom = 0;
@@ -470,14 +470,14 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                 const TRVDrawLineInfo* d = DrawItems->Get(j);
                 bottom = std::max(bottom, d->Top + d->Height + d->GetExtraSpaceBelow());
             }
-            firstLine = std::max<TRVCoord>(bottom - StartY + StartAt, 0);
+            firstLineRoom = std::max<TRVCoord>(bottom - StartY + StartAt, 0);
         } else if (insideItem) {
             // An item that goes on here draws its heading (a table's heading rows) again on top
             // of its part: it takes its room whatever the notes leave, so the notes leave it.
             if (TRVMultiDrawItemInfo* m = AsMulti(DrawItems->Get(i)))
-                firstLine = m->RepeatedHeadingHeight(MinLineWidth);
+                firstLineRoom = m->RepeatedHeadingHeight(MinLineWidth);
         }
-        if (PlaceQueuedNotes(pageNo, MaxHeight, firstLine, insideItem) == rvqnNotesOnly) {
+        if (PlaceQueuedNotes(pageNo, MaxHeight, firstLineRoom, insideItem) == rvqnNotesOnly) {
             // A note line that leaves no room for a line of text takes this page alone; the
             // text goes on at the top of the next one.
             AddPage(i, StartY, 0);
@@ -520,22 +520,22 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         // line fits below the line (a line of text as tall as the page), it waits for the next
         // page's note area, as it does below a part of a multi-page item that stays. Elsewhere a
         // line whose note cannot start below it moves on with it.
-        bool firstLine = true;
-        for (Integer j = i; j > pageStart && firstLine; --j) firstLine = !DrawItems->Get(j)->FromNewLine;
+        bool onFirstLine = true;
+        for (Integer j = i; j > pageStart && onFirstLine; --j) onFirstLine = !DrawItems->Get(j)->FromNewLine;
         TRVCoord part = 0, cut = 0;
         Integer cutItem = 0;
         // A long note, or one referenced on the first line, prints its first line with its
         // reference even beyond its share of the page, as long as the line fits on the page.
         const bool firstFits = FitNoteLines(n, 0, 0, reserved - trailing - LineExcess, false, part, cut, cutItem);
-        if (CanContinueFootnote(i, n, reserved - trailing - excess, part, cut, cutItem, isLong || firstLine,
-                (isLong || firstLine) && firstFits)) {
+        if (CanContinueFootnote(i, n, reserved - trailing - excess, part, cut, cutItem, isLong || onFirstLine,
+                (isLong || onFirstLine) && firstFits)) {
             // The part ends at the bottom of the note area: no space after it.
             MaxHeight += reserved - part - trailing;
             FSplitNote = n;
             FSplitNotePart = part;
             FSplitNoteCut = cut;
             FSplitNoteCutItem = cutItem;
-        } else if ((firstLine || Stays) && !firstFits && n->DrawItems && n->DrawItems->Count() > 0) {
+        } else if ((onFirstLine || Stays) && !firstFits && n->DrawItems && n->DrawItems->Count() > 0) {
             RVReleaseListedFootnote(FootnoteRVDataList, n->Footnote, MaxHeight, true,
                 noteBandReserved ? 0 : GetNoteSeparatorHeight());
             defer(n);
@@ -665,9 +665,9 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         // The page's first line stays on it whatever its height (a page is never empty): when it
         // does not fit it is placed all the same, with its notes, and the next line ends the
         // page. (Ending the page here kept the line but dropped the notes referenced on it.)
-        bool firstLine = !IgnoreFootnotes() && pageRec()->StartPart == 0 && StartAt <= 0;
-        for (Integer j = i; j > pageStart && firstLine; --j) firstLine = !DrawItems->Get(j)->FromNewLine;
-        if ((RVCoordGreater(fits, StartY + MaxHeight - StartAt) && !firstLine) || breakBefore) {
+        bool stays = !IgnoreFootnotes() && pageRec()->StartPart == 0 && StartAt <= 0;
+        for (Integer j = i; j > pageStart && stays; --j) stays = !DrawItems->Get(j)->FromNewLine;
+        if ((RVCoordGreater(fits, StartY + MaxHeight - StartAt) && !stays) || breakBefore) {
             search(false, true, false);
             break;
         }
@@ -701,7 +701,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                 m->AddAllFootnotes(FootnoteRVDataList, MaxHeight, reserve);
                 placeItemNotes(hadList, before, textBottom - (StartY + MaxHeight - StartAt), reserve, false);
             }
-            if ((IsMainPrintableDocument() ? textBottom : Y) > StartY + MaxHeight - StartAt && !firstLine) {
+            if ((IsMainPrintableDocument() ? textBottom : Y) > StartY + MaxHeight - StartAt && !stays) {
                 search(false, false, false);
                 break;
             }
