@@ -460,8 +460,8 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
     const bool mainNotes = FootnotesChangeHeight && IsMainPrintableDocument() && !IgnoreFootnotes();
     if (mainNotes && pageFirstCall && pageRec()->Carried.empty() && !FNoteQueue.empty()) {
         // The room the page's first line of text needs below its top (none when the page starts
-        // with an item that is cut to the room, a table; inside a table that goes on, its
-        // repeated heading rows).
+        // with an item that is cut to the room, a table; inside a multi-page item that goes on,
+        // what it draws again on top of its part).
         TRVCoord firstLineRoom = 0;
         const bool insideItem = Splitting && i < count && i == pageStart;
         if (!Splitting && i < count && i == pageStart && !AsMulti(DrawItems->Get(i))) {
@@ -663,8 +663,8 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         Y = textBottom + (breakBefore ? 0 : sa);
         const TRVCoord fits = IsMainPrintableDocument() ? textBottom : Y;
         // The page's first line stays on it whatever its height (a page is never empty): when it
-        // does not fit it is placed all the same, with its notes, and the next line ends the
-        // page. (Ending the page here kept the line but dropped the notes referenced on it.)
+        // does not fit it is placed all the same, with its notes (a reference printed on a page
+        // has its note there or carried from there), and the next line ends the page.
         bool stays = !IgnoreFootnotes() && pageRec()->StartPart == 0 && StartAt <= 0;
         for (Integer j = i; j > pageStart && stays; --j) stays = !DrawItems->Get(j)->FromNewLine;
         if ((RVCoordGreater(fits, StartY + MaxHeight - StartAt) && !stays) || breakBefore) {

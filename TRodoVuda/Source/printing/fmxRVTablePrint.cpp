@@ -410,7 +410,8 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
     }
     // Heading rows that take more than half of a page (the first part's, at its top) are not
     // repeated: they print once, as body rows, and split as those do. Drawn on every part they
-    // would leave the rows little room or none (rows taller than the page lost their lines).
+    // would leave the rows little room or none, where a row taller than that room would be cut
+    // into slivers or into nothing.
     if (!prev && FirstOnPage && FHeadingRowCount > 0 && FHeadingRowCount < nRows &&
         2 * (Fmt->RowStarts[FHeadingRowCount] - Fmt->RowStarts[0]) > Y)
         FHeadingRowCount = 0;
