@@ -2,47 +2,58 @@
 // print component's FormatPages (the main document formatted at the device resolution and
 // paginated, a table that goes on over pages split part by part, each part paginating its cell,
 // whose nested table is split in turn) over nests of 8, 16, 32, 64 and 128 one-cell tables, each
-// cell holding a few paragraphs "MK L<n> ..." and the next table — beside the same paragraphs in
-// rows of one table (the baseline: the same text, the same number of cells, no nesting), in the
-// same program run. A4 at 600 dpi on the virtual printer, as bench_printnotes.
+// cell holding a paragraph "MK L<n>" and the next table (the documents users opened, of HTML and
+// DOCX) — beside the same paragraphs in rows of one table (the baseline: the same text, the same
+// number of cells, no nesting), in the same program run. A4 at 600 dpi on the virtual printer,
+// as bench_printnotes.
 //
-// Counters: levels (or rows), pages, and "us/level" (processor time per level) beside the
-// baseline's "us/level" per row; the per-level cost at 8 to 128 levels is the figure to read
+// Counters: levels (or rows), pages, parts (the table parts printed: a nest that spans pages has
+// a part of every level that goes on over each page) and "us/level" (processor time per level)
+// beside the baseline's per row; the per-level cost at 8 to 128 levels is the figure to read
 // (flat when linear in the depth).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
 
 #include <QImage>
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "fmx/Canvas.h"
 #include "layout/fmxRodoVuda.h"
+#include "printing/fmxPtRVData.h"
 #include "printing/fmxPtblRV.h"
 #include "style/fmxRVStyle.h"
 #include "tables/fmxRVTable.h"
 
 namespace {
 
-// Paragraphs per level: with the cells' padding a nest of 16 levels spans two pages at 600 dpi,
-// one of 128 levels about thirteen.
-constexpr int kLinesPerLevel = 4;
-
-TRVUnicodeString LevelLine(int Level, int Line) {
-    const std::string s = "MK L" + std::to_string(Level) + " line " + std::to_string(Line) + " of the level";
+TRVUnicodeString LevelLine(int Level) {
+    const std::string s = "MK L" + std::to_string(Level);
     return TRVUnicodeString(s.begin(), s.end());
 }
 
-// Levels tables, each one cell holding the level's paragraphs and the next table.
-void MakeNest(TCustomRVData* Data, int Levels) {
+// Levels tables, each one cell holding the level's paragraph and the next table. Tight: no
+// padding, spacing or borders, so that every level's cell is as wide as the page's text and the
+// nest takes one line per level (the default lengths narrow each level: deep levels wrap).
+void MakeNest(TCustomRVData* Data, int Levels, bool Tight) {
     TCustomRVData* into = Data;
     TRVTableItemInfo* outer = nullptr;
     for (int level = 1; level <= Levels; ++level) {
         TRVTableItemInfo* t = RVCreateTableItem(into, 1, 1);
+        if (Tight) {
+            t->SetCellPadding(0);
+            t->SetCellHSpacing(0);
+            t->SetCellVSpacing(0);
+            t->SetBorderHSpacing(0);
+            t->SetBorderVSpacing(0);
+            t->SetBorderWidth(0);
+            t->SetCellBorderWidth(0);
+        }
         TRVTableCellData* cell = t->Cells(0, 0);
         cell->Clear();
-        for (int k = 0; k < kLinesPerLevel; ++k) cell->AddNLW(LevelLine(level, k), 0, 0);
+        cell->AddNLW(LevelLine(level), 0, 0);
         if (!outer) Data->AddItem(u"", t);
         else into->AddItem(u"", t);
         outer = t;
@@ -56,7 +67,7 @@ void MakeRows(TCustomRVData* Data, int Rows) {
     for (int r = 0; r < Rows; ++r) {
         TRVTableCellData* cell = t->Cells(r, 0);
         cell->Clear();
-        for (int k = 0; k < kLinesPerLevel; ++k) cell->AddNLW(LevelLine(r + 1, k), 0, 0);
+        cell->AddNLW(LevelLine(r + 1), 0, 0);
     }
     Data->AddItem(u"", t);
 }
@@ -69,12 +80,13 @@ struct TNestJob {
     std::unique_ptr<TRodoVuda> Viewer;
     std::unique_ptr<TRVPrint> Print;
 
-    TNestJob(int Levels, bool Nested) {
+    // Shape: 0 rows of one table, 1 a nest, 2 a tight nest.
+    TNestJob(int Levels, int Shape) {
         Style = std::make_unique<TRVStyle>();
         Viewer = std::make_unique<TRodoVuda>();
         Viewer->SetStyle(Style.get());
-        if (Nested) MakeNest(Viewer->RVData.get(), Levels);
-        else MakeRows(Viewer->RVData.get(), Levels);
+        if (Shape == 0) MakeRows(Viewer->RVData.get(), Levels);
+        else MakeNest(Viewer->RVData.get(), Levels, Shape == 2);
         Viewer->Format();
         Print = std::make_unique<TRVPrint>();
         Print->VirtualPrinter.Active = true;
@@ -91,32 +103,56 @@ struct TNestJob {
     }
 };
 
-void Report(benchmark::State& State, Integer Pages) {
+// The table parts printed: those of the tables of Doc, and of the tables in their cells.
+Integer PartsOf(TCustomRVFormattedData* Doc) {
+    Integer n = 0;
+    if (!Doc || !Doc->DrawItems) return 0;
+    for (Integer i = 0; i < Doc->DrawItems->Count(); ++i) {
+        auto* info = dynamic_cast<TRVTablePrintInfo*>(Doc->DrawItems->Get(i));
+        if (!info) continue;
+        n += std::max<Integer>(1, info->PartCount());
+        for (Integer r = 0; r < info->FTable->RowCount(); ++r)
+            for (Integer c = 0; c < info->FTable->ColCount(); ++c) n += PartsOf(info->GetPrintableCell(r, c));
+    }
+    return n;
+}
+
+void Report(benchmark::State& State, Integer Pages, Integer Parts) {
     const double levels = static_cast<double>(State.range(0));
     State.counters["levels"] = levels;
     State.counters["pages"] = static_cast<double>(Pages);
+    State.counters["parts"] = static_cast<double>(Parts);
     State.counters["us/level"] = benchmark::Counter(levels * static_cast<double>(State.iterations()) / 1e6,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Argument: the depth of the nest.
 void BM_FormatPagesNest(benchmark::State& State) {
-    TNestJob j(static_cast<int>(State.range(0)), true);
+    TNestJob j(static_cast<int>(State.range(0)), 1);
     Integer pages = 0;
     for (auto _ : State) pages = j.Print->FormatPages();
-    Report(State, pages);
+    Report(State, pages, PartsOf(j.Print->Data()));
+}
+
+// Argument: the depth of a nest without padding, spacing and borders.
+void BM_FormatPagesTightNest(benchmark::State& State) {
+    TNestJob j(static_cast<int>(State.range(0)), 2);
+    Integer pages = 0;
+    for (auto _ : State) pages = j.Print->FormatPages();
+    Report(State, pages, PartsOf(j.Print->Data()));
 }
 
 // Argument: the rows of one table (the baseline of the same depth).
 void BM_FormatPagesRows(benchmark::State& State) {
-    TNestJob j(static_cast<int>(State.range(0)), false);
+    TNestJob j(static_cast<int>(State.range(0)), 0);
     Integer pages = 0;
     for (auto _ : State) pages = j.Print->FormatPages();
-    Report(State, pages);
+    Report(State, pages, PartsOf(j.Print->Data()));
 }
 
 BENCHMARK(BM_FormatPagesRows)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatPagesNest)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatPagesTightNest)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
