@@ -206,12 +206,20 @@ TRVTablePrintPart* TRVTablePrintInfo::Part(Integer Index) const {
 }
 
 TRVTablePrintInfo::TMetrics TRVTablePrintInfo::Metrics(TRVCoord MinLineWidth) const {
+    // The style and the resolution are looked up once: each walks up to the root document, as
+    // long a walk as the table is deep in a nest, and every part of every level asks.
     TMetrics k;
-    k.BW = PrintDevY(FTable, sad, FTable->BorderWidth(), MinLineWidth);
-    k.BVS = PrintDevY(FTable, sad, FTable->BorderVSpacing(), MinLineWidth);
-    k.CBW = PrintDevY(FTable, sad, FTable->CellBorderWidth(), MinLineWidth);
-    k.CVP = PrintDevY(FTable, sad, FTable->CellVPadding(), MinLineWidth);
-    k.CVS = PrintDevY(FTable, sad, FTable->CellVSpacing(), MinLineWidth);
+    TRVStyle* style = FTable->GetRVStyle();
+    TCustomRVData* doc = FTable->Rows()->MainRVData();
+    const auto ppi = doc ? doc->GetPixelsPerInch() : 96.0f;
+    auto dev = [&](TRVStyleLength L) {
+        return style ? style->GetAsDevicePixelsY(L, &sad, ppi, MinLineWidth, false) : static_cast<TRVCoord>(L);
+    };
+    k.BW = dev(FTable->BorderWidth());
+    k.BVS = dev(FTable->BorderVSpacing());
+    k.CBW = dev(FTable->CellBorderWidth());
+    k.CVP = dev(FTable->CellVPadding());
+    k.CVS = dev(FTable->CellVSpacing());
     return k;
 }
 
