@@ -304,7 +304,8 @@ void TForm1::actPrintExecute() {
     AssignPrintSource();
     const Integer pages = FRVPrint->FormatPages();
     if (pages <= 0) {
-        ShowError(u"There is no printer to print on.");
+        ShowError(fmx::TPrinter::Printer() && !FRVPrint->Ready ? String(u"The document could not be laid out on pages.")
+                                                                : String(u"There is no printer to print on."));
         return;
     }
     fmx::TPrinter* printer = fmx::TPrinter::Printer();

@@ -128,6 +128,20 @@ TEST_F(PrintTest, RepaginationStartsFromScratch) {
     EXPECT_EQ(DumpPages(P()), first);
 }
 
+TEST_F(PrintTest, PaginationThatReachesItsBoundFailsWithNoPages) {
+    // A picture of 200,000 pages (a multi-page item whose splitting does not end within the
+    // bound of calls, 4 per draw item plus 100,000): the pagination answers -1 and keeps no
+    // page, rather than the pages made so far as a shorter document.
+    Build({{1}, {1}});
+    LayoutPrintable(P(), "0:1+1 | 1:1+1*200000000", 100);
+    rvtest::MakeTallDrawItem(P(), 1, 1000);
+    EXPECT_EQ(P()->Paginate(1000), -1);
+    EXPECT_EQ(DumpPages(P()), "");
+    // On pages of 10,000,000 pixels it ends: a page for the first line and the picture's first
+    // part, then 20 parts.
+    EXPECT_EQ(P()->Paginate(10000000), 21);
+}
+
 // ---------------------------------------------------------------- footnotes
 
 class FootnoteTest : public PrintTest {

@@ -79,6 +79,13 @@ public:
     virtual void RemoveAllFootnotes(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& AHeight, bool FootnotesChangeHeight) {
         (void)FootnoteRVDataList; (void)AHeight; (void)FootnotesChangeHeight;
     }
+    // The height the item's next part takes at the top of a page before what goes on there (a
+    // table's heading rows, drawn again on every part, with the table's borders): notes carried
+    // to a page the item goes on leave it that room. 0 here.
+    virtual TRVCoord RepeatedHeadingHeight(TRVCoord MinLineWidth) const {
+        (void)MinLineWidth;
+        return 0;
+    }
     // The part that prints item AItemNo of RVData (a document inside this item): false here.
     virtual bool GetPartNo(TCustomRVData* RVData, Integer AItemNo, Integer OffsInItem, Integer& PartNo,
         Integer& LocalPageNo, Integer& LocalPageCount, TCustomRVData*& APtRVData) {

@@ -316,12 +316,14 @@ public:
         TRVCoord& MaxHeight, TRVNoteListOwner& FootnoteRVDataList, bool FootnotesChangeHeight,
         TRVCoord MinLineWidth);
     // Clears the pages and paginates the whole document with pages PageHeight high; answers the
-    // page count. Each page takes at least one line or part, so a tiny page cannot loop.
+    // page count (-1 as PaginateAll). Each page takes at least one line or part, so a tiny page
+    // cannot loop.
     Integer Paginate(TRVCoord PageHeight, TRVCoord MinLineWidth = 1);
     // The loop of Paginate: clears the pages and calls FormatNextPage until every draw item is
     // placed, each page PageHeight() high (asked before each page); FirstStep is reported before
     // the first page, rvpsFinished after the last when ReportFinished. Answers the page count
-    // (0, reporting nothing, for a document without draw items).
+    // (0, reporting nothing, for a document without draw items), or -1 with no pages when the
+    // pagination did not end within its bound of calls (a multi-page item that never ends).
     Integer PaginateAll(const std::function<TRVCoord()>& PageHeight, TRVPrintingStep FirstStep,
         bool ReportFinished, TRVCoord MinLineWidth);
 
@@ -581,6 +583,23 @@ public:
     // The height of the content on page PageNo (the whole content without pages).
     TRVCoord PageContentHeight(Integer PageNo);
 
+    // The first page, formatted from nothing into AMaxHeight to measure the cell's row, is kept
+    // with the cell (its notes go to Placed and leave the list again), so that the row's cut,
+    // which asks for the same page, takes it instead of formatting it again: a cell's page
+    // paginates the tables nested in it, and formatting it twice would double the work at every
+    // level of nesting. A page kept for the same room, the same FootnotesChangeHeight and the
+    // same existence of the list is taken as it is (it would come out the same).
+    void MeasureFirstPage(TRVCoord& AMaxHeight, TRVNoteListOwner& FootnoteRVDataList, bool FootnotesChangeHeight,
+        TRVCoord MinLineWidth, std::vector<TRVFootnotePtblRVData*>& Placed);
+    // Whether a first page is kept by MeasureFirstPage.
+    bool HasMeasuredFirstPage() const { return static_cast<bool>(FMeasured); }
+    // The kept first page becomes the cell's page when it was formatted with these arguments
+    // (its notes join the list, as formatting it would add them; true); otherwise it is dropped.
+    bool TakeMeasuredFirstPage(TRVCoord AMaxHeight, TRVNoteListOwner& FootnoteRVDataList,
+        bool FootnotesChangeHeight);
+    // Drops the kept first page (the cell has no pages again).
+    void DropMeasuredFirstPage(TRVNoteListOwner& FootnoteRVDataList);
+
     void SetEndAt(TRVCoord Value) override { EndAt = Value; }
     // Footnotes are those of the job (the root printable document answers).
     TRVFootnotePtblRVData* GetFootnoteRVData(TCustomRVItemInfo* Footnote) override;
@@ -591,6 +610,13 @@ public:
 private:
     // The cell's pagination state, saved to PrevPageInfo before a page and restored from it.
     auto PageFormatFields() { return std::tie(DrawItemNo, StartAt, StartY, Y, EndAt, Splitting); }
+    // The arguments a kept first page was formatted with, the room it left and its notes.
+    struct TMeasuredPage {
+        TRVCoord Room = 0, RoomAfter = 0;
+        bool ChangeHeight = false, HadList = false;
+        std::vector<TRVFootnotePtblRVData*> Notes;
+    };
+    std::unique_ptr<TMeasuredPage> FMeasured;
     // Removes the footnotes of draw items From.. (all when All) from the list; nested split
     // items reset their pages (undo the last one when UndoLast and it ends the range).
     void RemoveFootnotes(Integer From, bool All, bool UndoLast, TRVNoteListOwner& FootnoteRVDataList,
@@ -715,7 +741,8 @@ public:
     // Obtains the printer canvas, prepares the page geometry and formats the document; answers
     // the drawing canvas (null without a printer canvas), which the caller ends.
     std::unique_ptr<TRVFMXCanvas> InitFormatPages(fmx::TPoint DPI);
-    // Paginates with the content height of each page's kind; answers the page count.
+    // Paginates with the content height of each page's kind; answers the page count (-1 when
+    // the pagination did not end, see PaginateAll).
     Integer FormatPages(TRVCoord MinLineWidth);
 
     // ---- page kinds

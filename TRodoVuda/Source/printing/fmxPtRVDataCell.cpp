@@ -70,6 +70,64 @@ void TCellPtblRVData::ResetPages(TRVNoteListOwner& FootnoteRVDataList, TRVCoord&
     Splitting = false;
     CurPageNo = 0;
     PrevPageInfo = TRVPageFormatSaveRec{};
+    FMeasured.reset();
+}
+
+void TCellPtblRVData::MeasureFirstPage(TRVCoord& AMaxHeight, TRVNoteListOwner& FootnoteRVDataList,
+    bool FootnotesChangeHeight, TRVCoord MinLineWidth, std::vector<TRVFootnotePtblRVData*>& Placed) {
+    const bool hadList = static_cast<bool>(FootnoteRVDataList);
+    if (FMeasured && FMeasured->Room == AMaxHeight && FMeasured->ChangeHeight == FootnotesChangeHeight &&
+        FMeasured->HadList == hadList) {
+        AMaxHeight = FMeasured->RoomAfter;
+        Placed.insert(Placed.end(), FMeasured->Notes.begin(), FMeasured->Notes.end());
+        return;
+    }
+    DropMeasuredFirstPage(FootnoteRVDataList);
+    const bool fresh = !Pages;
+    const TRVCoord room = AMaxHeight;
+    const Integer listed = hadList ? FootnoteRVDataList->Count() : 0;
+    FormatNextPage(AMaxHeight, FootnoteRVDataList, FootnotesChangeHeight, MinLineWidth);
+    std::vector<TRVFootnotePtblRVData*> notes;
+    if (TRVFootnoteRefList* refs = FootnoteRVDataList.As<TRVFootnoteRefList>())
+        for (Integer j = listed; j < refs->Count(); ++j) notes.push_back(refs->Get(j));
+    Placed.insert(Placed.end(), notes.begin(), notes.end());
+    // The notes leave the list again: the row is only measured (the room they took stays taken).
+    TRVCoord unused = 0;
+    if (!fresh) {
+        // A cell that had pages measured a later page: nothing to keep.
+        ResetPages(FootnoteRVDataList, unused, false, false);
+        return;
+    }
+    for (TRVFootnotePtblRVData* n : notes)
+        if (n) RVReleaseListedFootnote(FootnoteRVDataList, n->Footnote, unused, false, 0);
+    FMeasured = std::make_unique<TMeasuredPage>();
+    FMeasured->Room = room;
+    FMeasured->RoomAfter = AMaxHeight;
+    FMeasured->ChangeHeight = FootnotesChangeHeight;
+    FMeasured->HadList = hadList;
+    FMeasured->Notes = std::move(notes);
+}
+
+bool TCellPtblRVData::TakeMeasuredFirstPage(TRVCoord AMaxHeight, TRVNoteListOwner& FootnoteRVDataList,
+    bool FootnotesChangeHeight) {
+    if (!FMeasured) return false;
+    if (FMeasured->Room != AMaxHeight || FMeasured->ChangeHeight != FootnotesChangeHeight ||
+        FMeasured->HadList != static_cast<bool>(FootnoteRVDataList)) {
+        DropMeasuredFirstPage(FootnoteRVDataList);
+        return false;
+    }
+    for (TRVFootnotePtblRVData* n : FMeasured->Notes) {
+        TRVFootnoteRefList* refs = FootnoteRVDataList.Make<TRVFootnoteRefList>();
+        if (refs->IndexOf(n) < 0) refs->Add(n);
+    }
+    FMeasured.reset();
+    return true;
+}
+
+void TCellPtblRVData::DropMeasuredFirstPage(TRVNoteListOwner& FootnoteRVDataList) {
+    if (!FMeasured) return;
+    TRVCoord unused = 0;
+    ResetPages(FootnoteRVDataList, unused, false, false);
 }
 
 TRVCoord TCellPtblRVData::PageContentHeight(Integer PageNo) {

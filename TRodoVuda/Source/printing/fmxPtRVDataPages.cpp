@@ -7,7 +7,6 @@
 #include "document/fmxRVPrintHooks.h"
 #include "printing/fmxPtRVData.h"
 #include "style/fmxRVStyle.h"
-#include "tables/fmxRVTable.h"
 
 namespace {
 
@@ -461,9 +460,9 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
     const bool mainNotes = FootnotesChangeHeight && IsMainPrintableDocument() && !IgnoreFootnotes();
     if (mainNotes && pageFirstCall && pageRec()->Carried.empty() && !FNoteQueue.empty()) {
         // The room the page's first line of text needs below its top (none when the page starts
-        // with an item that is cut to the room, a table; inside a table that goes on, its
-        // repeated heading rows).
-        TRVCoord firstLine = 0;
+        // with an item that is cut to the room, a table; inside a multi-page item that goes on,
+        // what it draws again on top of its part).
+        TRVCoord firstLineRoom = 0;
         const bool insideItem = Splitting && i < count && i == pageStart;
         if (!Splitting && i < count && i == pageStart && !AsMulti(DrawItems->Get(i))) {
             TRVCoord bottom = 0;
@@ -471,14 +470,14 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                 const TRVDrawLineInfo* d = DrawItems->Get(j);
                 bottom = std::max(bottom, d->Top + d->Height + d->GetExtraSpaceBelow());
             }
-            firstLine = std::max<TRVCoord>(bottom - StartY + StartAt, 0);
+            firstLineRoom = std::max<TRVCoord>(bottom - StartY + StartAt, 0);
         } else if (insideItem) {
-            // A table that goes on here draws its heading rows again on top of its part: they
-            // take their room whatever the notes leave, so the notes leave it to them.
-            if (auto* table = dynamic_cast<TRVTablePrintInfo*>(DrawItems->Get(i)))
-                firstLine = table->RepeatedHeadingHeight(MinLineWidth);
+            // An item that goes on here draws its heading (a table's heading rows) again on top
+            // of its part: it takes its room whatever the notes leave, so the notes leave it.
+            if (TRVMultiDrawItemInfo* m = AsMulti(DrawItems->Get(i)))
+                firstLineRoom = m->RepeatedHeadingHeight(MinLineWidth);
         }
-        if (PlaceQueuedNotes(pageNo, MaxHeight, firstLine, insideItem) == rvqnNotesOnly) {
+        if (PlaceQueuedNotes(pageNo, MaxHeight, firstLineRoom, insideItem) == rvqnNotesOnly) {
             // A note line that leaves no room for a line of text takes this page alone; the
             // text goes on at the top of the next one.
             AddPage(i, StartY, 0);
@@ -521,22 +520,22 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         // line fits below the line (a line of text as tall as the page), it waits for the next
         // page's note area, as it does below a part of a multi-page item that stays. Elsewhere a
         // line whose note cannot start below it moves on with it.
-        bool firstLine = true;
-        for (Integer j = i; j > pageStart && firstLine; --j) firstLine = !DrawItems->Get(j)->FromNewLine;
+        bool onFirstLine = true;
+        for (Integer j = i; j > pageStart && onFirstLine; --j) onFirstLine = !DrawItems->Get(j)->FromNewLine;
         TRVCoord part = 0, cut = 0;
         Integer cutItem = 0;
         // A long note, or one referenced on the first line, prints its first line with its
         // reference even beyond its share of the page, as long as the line fits on the page.
         const bool firstFits = FitNoteLines(n, 0, 0, reserved - trailing - LineExcess, false, part, cut, cutItem);
-        if (CanContinueFootnote(i, n, reserved - trailing - excess, part, cut, cutItem, isLong || firstLine,
-                (isLong || firstLine) && firstFits)) {
+        if (CanContinueFootnote(i, n, reserved - trailing - excess, part, cut, cutItem, isLong || onFirstLine,
+                (isLong || onFirstLine) && firstFits)) {
             // The part ends at the bottom of the note area: no space after it.
             MaxHeight += reserved - part - trailing;
             FSplitNote = n;
             FSplitNotePart = part;
             FSplitNoteCut = cut;
             FSplitNoteCutItem = cutItem;
-        } else if ((firstLine || Stays) && !firstFits && n->DrawItems && n->DrawItems->Count() > 0) {
+        } else if ((onFirstLine || Stays) && !firstFits && n->DrawItems && n->DrawItems->Count() > 0) {
             RVReleaseListedFootnote(FootnoteRVDataList, n->Footnote, MaxHeight, true,
                 noteBandReserved ? 0 : GetNoteSeparatorHeight());
             defer(n);
@@ -664,11 +663,11 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         Y = textBottom + (breakBefore ? 0 : sa);
         const TRVCoord fits = IsMainPrintableDocument() ? textBottom : Y;
         // The page's first line stays on it whatever its height (a page is never empty): when it
-        // does not fit it is placed all the same, with its notes, and the next line ends the
-        // page. (Ending the page here kept the line but dropped the notes referenced on it.)
-        bool firstLine = !IgnoreFootnotes() && pageRec()->StartPart == 0 && StartAt <= 0;
-        for (Integer j = i; j > pageStart && firstLine; --j) firstLine = !DrawItems->Get(j)->FromNewLine;
-        if ((RVCoordGreater(fits, StartY + MaxHeight - StartAt) && !firstLine) || breakBefore) {
+        // does not fit it is placed all the same, with its notes (a reference printed on a page
+        // has its note there or carried from there), and the next line ends the page.
+        bool stays = !IgnoreFootnotes() && pageRec()->StartPart == 0 && StartAt <= 0;
+        for (Integer j = i; j > pageStart && stays; --j) stays = !DrawItems->Get(j)->FromNewLine;
+        if ((RVCoordGreater(fits, StartY + MaxHeight - StartAt) && !stays) || breakBefore) {
             search(false, true, false);
             break;
         }
@@ -702,7 +701,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                 m->AddAllFootnotes(FootnoteRVDataList, MaxHeight, reserve);
                 placeItemNotes(hadList, before, textBottom - (StartY + MaxHeight - StartAt), reserve, false);
             }
-            if ((IsMainPrintableDocument() ? textBottom : Y) > StartY + MaxHeight - StartAt && !firstLine) {
+            if ((IsMainPrintableDocument() ? textBottom : Y) > StartY + MaxHeight - StartAt && !stays) {
                 search(false, false, false);
                 break;
             }
@@ -741,13 +740,25 @@ Integer TCustomMultiPagePtblRVData::PaginateAll(const std::function<TRVCoord()>&
     Integer i = 0;
     TRVCoord startAt = 0, startY = 0, y = 0;
     bool splitting = false;
-    // Each call places at least one line or part, so the calls are bounded; the bound only
-    // guards against a multi-page item whose splitting never ends.
-    for (Integer calls = 0; calls < 4 * count + 100000; ++calls) {
+    // A call places at least one line or part of a multi-page item, begins the page a
+    // multi-page item starts on, or takes a page of notes only (at least one line of a note), so
+    // the calls are bounded by what the document holds; the bound, far above what a document of
+    // this many draw items needs, guards against a multi-page item whose splitting never ends.
+    // Reaching it fails the pagination: the pages made so far would print a shorter document.
+    const Integer bound = 4 * count + 100000;
+    for (Integer calls = 0; i < count || splitting; ++calls) {
+        if (calls >= bound) {
+            Pages->Clear();
+            FSplitNote = nullptr;
+            FNoteQueue.clear();
+            FDeferredNotes.clear();
+            for (Integer j = 0; j < count; ++j)
+                if (TRVMultiDrawItemInfo* m = AsMulti(DrawItems->Get(j))) m->PartsList.clear();
+            return -1;
+        }
         TRVNoteListOwner list;  // a list no page took is deleted with it
         TRVCoord maxHeight = PageHeight();
         FormatNextPage(i, startAt, startY, y, splitting, maxHeight, list, true, MinLineWidth);
-        if (i >= count && !splitting) break;
     }
     // Notes still going on after the last line of text take pages of their own.
     while (!FNoteQueue.empty() && IsMainPrintableDocument() && !IgnoreFootnotes()) {

@@ -723,6 +723,11 @@ Integer TRVPrint::FormatPages() {
     } done{gi, canvas, d};
     FormatFootnotes(canvas.get());
     const Integer pages = d->FormatPages(gi->MinLineWidth(canvas.get()));
+    if (pages < 0) {
+        // The pagination did not end: no pages rather than a document cut short.
+        Clear();
+        return 0;
+    }
     EndAt = d->Print.EndAt;
     AdjustFootnotesOnPages();
     const Integer extra = FormatEndnotes(canvas.get());

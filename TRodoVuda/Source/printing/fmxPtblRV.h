@@ -389,7 +389,8 @@ public:
     void SetHeader(TCustomRVFormattedData* RVData, TRVHFType HeaderType);
     void SetFooter(TCustomRVFormattedData* RVData, TRVHFType FooterType);
     // Formats the pages; answers their number (main text and added endnote pages). Without a
-    // printer and without the virtual printer nothing is formatted: 0 and not Ready.
+    // printer and without the virtual printer nothing is formatted: 0 and not Ready; so too,
+    // with no pages, when the pagination does not end.
     Integer FormatPages();
     void Clear() override;
     // The platform's printer (null when there is none; never raises).

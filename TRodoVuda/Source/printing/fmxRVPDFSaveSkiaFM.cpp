@@ -45,7 +45,8 @@ void GetPageSize(TCustomRVPrint* RVP, Integer PageWidth, Integer PageHeight, flo
 
 // Draws page PageNo on a new page of Doc; page 1 formats the component first, on the page's
 // canvas as the virtual printer's canvas. False when the page cannot be started (the PDF
-// writer's failure, not the document's).
+// writer's failure), or when page 1's formatting leaves the component not Ready (a pagination
+// that did not end).
 bool DrawPDFPage(TCustomRVPrint* RVP, fmx::TPdfDocument& Doc, Integer PageNo, float W, float H) {
     fmx::TCanvas* canvas = Doc.BeginPage(W, H);
     if (!canvas) return false;
@@ -69,7 +70,8 @@ bool DrawPDFPage(TCustomRVPrint* RVP, fmx::TPdfDocument& Doc, Integer PageNo, fl
     } sceneEnd{canvas};
     if (vp) {
         vp->VirtualPrinter.Canvas = canvas;
-        if (PageNo == 1) vp->FormatPages();
+        // A document that could not be laid out on pages is not written at all.
+        if (PageNo == 1 && (vp->FormatPages(), !vp->Ready)) return false;
     }
     RVP->DrawPreview(PageNo, &rvCanvas, fmx::TRectF{0, 0, W, H});
     return true;

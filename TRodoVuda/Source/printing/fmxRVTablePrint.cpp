@@ -206,12 +206,20 @@ TRVTablePrintPart* TRVTablePrintInfo::Part(Integer Index) const {
 }
 
 TRVTablePrintInfo::TMetrics TRVTablePrintInfo::Metrics(TRVCoord MinLineWidth) const {
+    // The style and the resolution are looked up once: each walks up to the root document, as
+    // long a walk as the table is deep in a nest, and every part of every level asks.
     TMetrics k;
-    k.BW = PrintDevY(FTable, sad, FTable->BorderWidth(), MinLineWidth);
-    k.BVS = PrintDevY(FTable, sad, FTable->BorderVSpacing(), MinLineWidth);
-    k.CBW = PrintDevY(FTable, sad, FTable->CellBorderWidth(), MinLineWidth);
-    k.CVP = PrintDevY(FTable, sad, FTable->CellVPadding(), MinLineWidth);
-    k.CVS = PrintDevY(FTable, sad, FTable->CellVSpacing(), MinLineWidth);
+    TRVStyle* style = FTable->GetRVStyle();
+    TCustomRVData* doc = FTable->Rows()->MainRVData();
+    const auto ppi = doc ? doc->GetPixelsPerInch() : 96.0f;
+    auto dev = [&](TRVStyleLength L) {
+        return style ? style->GetAsDevicePixelsY(L, &sad, ppi, MinLineWidth, false) : static_cast<TRVCoord>(L);
+    };
+    k.BW = dev(FTable->BorderWidth());
+    k.BVS = dev(FTable->BorderVSpacing());
+    k.CBW = dev(FTable->CellBorderWidth());
+    k.CVP = dev(FTable->CellVPadding());
+    k.CVS = dev(FTable->CellVSpacing());
     return k;
 }
 
@@ -326,13 +334,12 @@ TRVCoord TRVTablePrintInfo::SplitAt_CellHeight(TRVTablePrintPart* APart, Integer
         if (!P) {
             G = cell->Height();
         } else if (Page == 1) {
+            // The page stays with the cell, its notes out of the list: the cut of a row that
+            // goes on takes it (SplitAt, step 9); the split drops it otherwise.
             const TRVCoord before = Height;
-            const Integer listed = FootnoteRVDataList ? FootnoteRVDataList->Count() : 0;
-            P->FormatNextPage(Height, FootnoteRVDataList, noteHeight, MinLineWidth);
-            notesPlaced(listed);
+            P->MeasureFirstPage(Height, FootnoteRVDataList, noteHeight, MinLineWidth, Placed);
+            if (P->HasMeasuredFirstPage()) FMeasuredCells.push_back(P);
             G = P->Finished() ? P->EndAt : Height + UnfinishedFirstPageExtra;
-            TRVCoord released = 0;  // no height given back
-            P->ResetPages(FootnoteRVDataList, released, FootnotesChangeHeight, false);
             if (Separator && Height != before) Height += P->GetNoteSeparatorHeight();
         } else {
             const TRVCoord before = Height;
@@ -374,6 +381,7 @@ void TRVTablePrintInfo::SplitAt_FormatRest(TRVTablePrintPart* APart, Integer Fir
             const bool skip = APart->FTableTopCutLine && mr <= First &&
                               (*APart->FTableTopCutLine)[static_cast<size_t>(mc)] == 0;
             TCellPtblRVData* P = GetPrintableCell(mr, mc);
+            if (!skip && P) P->DropMeasuredFirstPage(FootnoteRVDataList);
             if (!skip && P && !P->Pages) {
                 TRVCoord h = WholeContentHeight;
                 P->FormatNextPage(h, FootnoteRVDataList, false, MinLineWidth);
@@ -391,6 +399,16 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
     const TRVCoord RO = K.RO(), BA = K.BA();
     TCustomRVData* doc = FTable->Rows()->MainRVData();
     (void)doc;
+    // The first pages the rows' cells were measured with and the cut did not take are dropped
+    // when the split returns, so that no cell keeps a page its part does not print.
+    struct TDropMeasured {
+        std::vector<TCellPtblRVData*>& Cells;
+        TRVNoteListOwner& List;
+        ~TDropMeasured() {
+            for (TCellPtblRVData* P : Cells) P->DropMeasuredFirstPage(List);
+            Cells.clear();
+        }
+    } dropMeasured{FMeasuredCells, FootnoteRVDataList};
 
     // 1. Where to continue.
     TRVTablePrintPart* prev = nullptr;
@@ -400,7 +418,8 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
     }
     // Heading rows that take more than half of a page (the first part's, at its top) are not
     // repeated: they print once, as body rows, and split as those do. Drawn on every part they
-    // would leave the rows little room or none (rows taller than the page lost their lines).
+    // would leave the rows little room or none, where a row taller than that room would be cut
+    // into slivers or into nothing.
     if (!prev && FirstOnPage && FHeadingRowCount > 0 && FHeadingRowCount < nRows &&
         2 * (Fmt->RowStarts[FHeadingRowCount] - Fmt->RowStarts[0]) > Y)
         FHeadingRowCount = 0;
@@ -517,8 +536,9 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
         }
         if (R > footnoteRow && RVCoordGreater(room, height)) {
             // The row's footnotes need room: measure the part again with less room.
-            // Cells measured on their first page were reset by the measure; continued cells
-            // (only in the part's first row) give back the page they took.
+            // Cells measured on their first page keep it aside, their notes out of the list (the
+            // new measure formats it again in the smaller room); continued cells (only in the
+            // part's first row) give back the page they took.
             TRVCoord released = 0;
             for (TCellPtblRVData* P : keptPages) P->UnformatLastPage(FootnoteRVDataList, released, false);
             keptPages.clear();
@@ -576,6 +596,8 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
                 const TRVCoord best = PrintDevY(FTable, sad, cell->BestHeight(), MinLineWidth);
                 TCellPtblRVData* P = GetPrintableCell(R, c);
                 bool ok = height >= best + RO - 1;
+                // The question resets the parts of the tables nested in the cell.
+                if (P) P->DropMeasuredFirstPage(FootnoteRVDataList);
                 if (P && !P->CanPlaceFirstPageHere(height, FirstOnPage, Asad, static_cast<bool>(FootnoteRVDataList),
                              R > footnoteRow, MinLineWidth))
                     ok = false;
@@ -613,13 +635,16 @@ bool TRVTablePrintInfo::SplitAt(TRVCoord Y, const TRVScreenAndDevice& Asad, bool
             TRVCoord cellRoom = Y - p->FRowStarts[static_cast<size_t>(slot)] - RO;
             const bool breakable = !cell->IsVerticalText() && !IsFixedHeight(FTable, cell);
             const bool reversed = P->IsLineOrderReversed();
+            const bool cellNotes = FootnotesChangeHeight && mr > footnoteRow;
+            // The page the row's measure formatted with the same room is the page cut here.
+            if (!breakable || reversed || !P->TakeMeasuredFirstPage(cellRoom, FootnoteRVDataList, cellNotes))
+                P->DropMeasuredFirstPage(FootnoteRVDataList);
             if (!P->Pages) {
                 if (breakable && !reversed) {
                     // As the part was measured: the notes of a row whose room the measure did
                     // not take (their references went on to the next page) still take room
                     // here, so the cell keeps the lines the measure gave its page.
-                    P->FormatNextPage(cellRoom, FootnoteRVDataList, FootnotesChangeHeight && mr > footnoteRow,
-                        MinLineWidth);
+                    P->FormatNextPage(cellRoom, FootnoteRVDataList, cellNotes, MinLineWidth);
                 } else {
                     TRVCoord unused = 0;
                     RVAddCellFootnotes(P, FootnoteRVDataList, unused, false);

@@ -1453,11 +1453,13 @@ public:
     TMetrics Metrics(TRVCoord MinLineWidth) const;
     // The height the next part of a table that goes on takes before its rows: its heading rows,
     // drawn again on every page, with the table's borders (0 without heading rows).
-    TRVCoord RepeatedHeadingHeight(TRVCoord MinLineWidth) const;
+    TRVCoord RepeatedHeadingHeight(TRVCoord MinLineWidth) const override;
 
 private:
     Integer FSplitHeading = 0;
     bool FFirstOnPage = false;
+    // The cells that keep the first page a split measured them with (see SplitAt_CellHeight).
+    std::vector<TCellPtblRVData*> FMeasuredCells;
     // The height of a cell of the part being measured; the notes its measure placed go to Placed.
     TRVCoord SplitAt_CellHeight(TRVTablePrintPart* APart, Integer Slot, Integer MRow, Integer MCol, Integer Page,
         bool Separator, TRVCoord& Height, Integer FootnoteRow, TRVNoteListOwner& FootnoteRVDataList,
