@@ -475,32 +475,32 @@ bool TRVTableItemInfo::ClickThroughRule(fmx::TShiftState Shift, TRVCoord X, TRVC
         return false;
     Integer row = -1, col = -1;
     if (!GetCellAt(X, Y, row, col, true)) return false;
-    // Of the two cells the rule divides, the one whose box the point is in or nearer to (the
-    // borders and the spacing lie between the boxes).
+    // Only a rule between cells: the table's outer edges lie beside one cell, and a press there
+    // stays a press on the table's edge.
     const bool vertical = FState.Contains(rvtsVerticalDraggedRule);
     const Integer count = vertical ? ColCount() : RowCount();
-    if (DRNo > 0 && DRNo < count) {
-        auto distance = [&](Integer R, Integer C, Integer& MR, Integer& MC) -> TRVCoord {
-            TRVTableCellData* cell = FRows->GetMainCell(R, C, MR, MC);
-            if (!cell) return std::numeric_limits<TRVCoord>::max();
-            const TRVCoord p = vertical ? X : Y, lo = vertical ? cell->Left() : cell->Top();
-            const TRVCoord hi = lo + (vertical ? cell->Width() : cell->Height());
-            return std::max({TRVCoord(0), lo - p, p - hi});
-        };
-        Integer br = -1, bc = -1, ar = -1, ac = -1;
-        const TRVCoord before = vertical ? distance(row, DRNo - 1, br, bc) : distance(DRNo - 1, col, br, bc);
-        const TRVCoord after = vertical ? distance(row, DRNo, ar, ac) : distance(DRNo, col, ar, ac);
-        // The middle of the gap (within rounding) goes to the cell after it.
-        if (after <= before + TRVCoord(0.01) && ar >= 0) {
-            row = ar;
-            col = ac;
-        } else if (br >= 0) {
-            row = br;
-            col = bc;
-        }
+    if (DRNo <= 0 || DRNo >= count) return false;
+    // Of the two cells the rule divides, the one whose box the point is in or nearer to (the
+    // borders and the spacing lie between the boxes).
+    auto distance = [&](Integer R, Integer C, Integer& MR, Integer& MC) -> TRVCoord {
+        TRVTableCellData* cell = FRows->GetMainCell(R, C, MR, MC);
+        if (!cell) return std::numeric_limits<TRVCoord>::max();
+        const TRVCoord p = vertical ? X : Y, lo = vertical ? cell->Left() : cell->Top();
+        const TRVCoord hi = lo + (vertical ? cell->Width() : cell->Height());
+        return std::max({TRVCoord(0), lo - p, p - hi});
+    };
+    Integer br = -1, bc = -1, ar = -1, ac = -1;
+    const TRVCoord before = vertical ? distance(row, DRNo - 1, br, bc) : distance(DRNo - 1, col, br, bc);
+    const TRVCoord after = vertical ? distance(row, DRNo, ar, ac) : distance(DRNo, col, ar, ac);
+    // The middle of the gap (within rounding) goes to the cell after it.
+    if (after <= before + TRVCoord(0.01) && ar >= 0) {
+        row = ar;
+        col = ac;
+    } else if (br >= 0) {
+        row = br;
+        col = bc;
     }
-    // The point lies at that cell or between it and its neighbours, not further out (the band
-    // of the table's outer rules reaches beyond the last cells where the table's box is wider).
+    // The point lies at that cell or between it and its neighbours, not further out.
     TRVTableCellData* cell = FRows->Get(row)->Get(col);
     if (!cell) return false;
     const TRulePixels px = PixelsOf(this);
