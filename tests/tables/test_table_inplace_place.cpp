@@ -214,8 +214,10 @@ TEST_F(CellEditorPlace, ACharacterTypedInACellIsTypedThereOnly) {
 
 // A press and a release without a move on the table's bottom border, on the border between the
 // rows and on the border between the cells, while a cell is edited: the press starts a drag of
-// the rule (the editor closes), the release ends it (the editor opens again). One caret shows,
-// the cell editor's: the document's, which the press put after the table, is hidden again.
+// the rule (the editor closes), the release ends it: the editor opens again in its cell after a
+// press on the table's edge, and in the cell on the pointer's side of a rule between cells (a
+// click; the middle of the gap goes to the cell after the rule). One caret shows, the cell
+// editor's: the document's, which the press put after the table, is hidden again.
 TEST_F(CellEditorPlace, APressOnARuleLeavesTheCellEditorsCaretOnly) {
     TRVTableItemInfo* t = TableBetweenLines(1, 2, 3);
     const TRVTableItemFormattingInfo* f = t->GetFormattingInfo();
@@ -224,12 +226,13 @@ TEST_F(CellEditorPlace, APressOnARuleLeavesTheCellEditorsCaretOnly) {
     struct TRule {
         const char* Name;
         TRVCoord X, Y;
+        Integer Row, Col;  // the cell edited afterwards
     };
     const TRVCoord midX = l + f->ColStarts[0] + f->ColWidths[0] / 2;
     const TRule rules[] = {
-        {"the bottom border", midX, top + f->FHeight - 1},
-        {"the border between the rows", midX, top + f->RowStarts[1] - 1},
-        {"the border between the cells", l + f->ColStarts[1] - 1, top + f->RowStarts[1] + f->RowHeights[1] / 2},
+        {"the bottom border", midX, top + f->FHeight - 1, 1, 0},
+        {"the border between the rows", midX, top + f->RowStarts[1] - 1, 1, 0},
+        {"the border between the cells", l + f->ColStarts[1] - 1, top + f->RowStarts[1] + f->RowHeights[1] / 2, 1, 1},
     };
     E->SetFocus();
     for (const TRule& r : rules) {
@@ -240,8 +243,8 @@ TEST_F(CellEditorPlace, APressOnARuleLeavesTheCellEditorsCaretOnly) {
         E->MouseUp(fmx::mbLeft, {}, r.X, r.Y);
         TRVTableInplaceEdit* e = CellEditor();
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->Row(), 1);
-        EXPECT_EQ(e->Col(), 0);
+        EXPECT_EQ(e->Row(), r.Row);
+        EXPECT_EQ(e->Col(), r.Col);
         EXPECT_FALSE(E->Caret()->Shown());
         EXPECT_TRUE(e->Caret()->Shown());
         t->DestroyInplace();

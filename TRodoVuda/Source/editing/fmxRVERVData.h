@@ -1031,6 +1031,9 @@ public:
     TRVEditRootEvents* RootEditEvents();
     TRVEditRootProperties* RootEditProperties();
     Integer PrevTextStyleNo() const { return FPrevTextStyleNo; }
+    // The text style a caret where no text gives one falls back on (a cell editor's, when it
+    // closes, for the document around its table).
+    void SetPrevTextStyleNo(Integer Value) { FPrevTextStyleNo = Value; }
     const TRVTag& CurTag() const { return FCurTag; }
     Integer CurTagStyleNo() const { return FCurTagStyleNo; }
     void SetCurTag(const TRVTag& Tag, Integer StyleNo) {

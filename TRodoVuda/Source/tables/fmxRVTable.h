@@ -1219,6 +1219,11 @@ public:
     // edits the cell afterwards (refused, or a touch without one).
     bool ClickIntoCell(fmx::TMouseButton Button, fmx::TShiftState Shift, TRVCoord X, TRVCoord Y, Integer ItemNo,
         Integer Row, Integer Col);
+    // A press near a rule released where it was pressed, at (X, Y) inside the table's cells
+    // (not on its outer frame): a click, which the cell under the point takes as a click a few
+    // pixels further in: its editor opens there and gets the press and the release. False when
+    // the point is not inside the cells or no editor edits that cell afterwards.
+    bool ClickThroughRule(fmx::TShiftState Shift, TRVCoord X, TRVCoord Y, Integer ItemNo);
     // The document's feedback callback while a rule is dragged: the dashed line follows the
     // pointer (document coordinates), never before the start of the column or row in front.
     void DrawResizingLine(TCustomRVFormattedData* Doc, TRVCoord X, TRVCoord Y);

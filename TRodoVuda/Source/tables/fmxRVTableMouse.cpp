@@ -4,6 +4,7 @@
 // with. Coordinates are screen pixels relative to the table's top-left (the screen layout Fmt).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "editing/fmxRVERVData.h"
 #include "editing/fmxRodoVudaEdit.h"
@@ -461,6 +462,65 @@ bool TRVTableItemInfo::ClickIntoCell(fmx::TMouseButton Button, fmx::TShiftState 
     return true;
 }
 
+bool TRVTableItemInfo::ClickThroughRule(fmx::TShiftState Shift, TRVCoord X, TRVCoord Y, Integer ItemNo) {
+    if (!IsInEditor() || !FOptions.Contains(rvtoEditing) || RowCount() == 0 || ColCount() == 0 || !Fmt ||
+        Fmt->ColStarts.Count() < 1)
+        return false;
+    TRVTableCellData* first = FRows->Get(0)->Get(0);
+    if (!first) return false;
+    // Inside the frame around the cells, as GetCellAt takes a point; then the cell whose area
+    // holds it, borders and spacing included.
+    const TRVCoord frame = Fmt->ColStarts[0];
+    if (!RVPointInBounds(X, Y, frame, first->Top(), Fmt->FWidth - 2 * frame - 1, Fmt->FHeight - 2 * first->Top() - 1))
+        return false;
+    Integer row = -1, col = -1;
+    if (!GetCellAt(X, Y, row, col, true)) return false;
+    // Only a rule between cells: the table's outer edges lie beside one cell, and a press there
+    // stays a press on the table's edge.
+    const bool vertical = FState.Contains(rvtsVerticalDraggedRule);
+    const Integer count = vertical ? ColCount() : RowCount();
+    if (DRNo <= 0 || DRNo >= count) return false;
+    // Of the two cells the rule divides, the one whose box the point is in or nearer to (the
+    // borders and the spacing lie between the boxes).
+    auto distance = [&](Integer R, Integer C, Integer& MR, Integer& MC) -> TRVCoord {
+        TRVTableCellData* cell = FRows->GetMainCell(R, C, MR, MC);
+        if (!cell) return std::numeric_limits<TRVCoord>::max();
+        const TRVCoord p = vertical ? X : Y, lo = vertical ? cell->Left() : cell->Top();
+        const TRVCoord hi = lo + (vertical ? cell->Width() : cell->Height());
+        return std::max({TRVCoord(0), lo - p, p - hi});
+    };
+    Integer br = -1, bc = -1, ar = -1, ac = -1;
+    const TRVCoord before = vertical ? distance(row, DRNo - 1, br, bc) : distance(DRNo - 1, col, br, bc);
+    const TRVCoord after = vertical ? distance(row, DRNo, ar, ac) : distance(DRNo, col, ar, ac);
+    // The middle of the gap (within rounding) goes to the cell after it.
+    if (after <= before + TRVCoord(0.01) && ar >= 0) {
+        row = ar;
+        col = ac;
+    } else if (br >= 0) {
+        row = br;
+        col = bc;
+    }
+    // The point lies at that cell or between it and its neighbours, not further out.
+    TRVTableCellData* cell = FRows->Get(row)->Get(col);
+    if (!cell) return false;
+    const TRulePixels px = PixelsOf(this);
+    const TRVCoord gx = 2 * px(FCellBorderWidth) + px(FCellHSpacing) + 1,
+                   gy = 2 * px(FCellBorderWidth) + px(FCellVSpacing) + 1;
+    if (!RVPointInBounds(X, Y, cell->Left() - gx, cell->Top() - gy, cell->Width() + 2 * gx, cell->Height() + 2 * gy))
+        return false;
+    fmx::TShiftState down = Shift, up = Shift;
+    down.Include(fmx::ssLeft);
+    up.Exclude(fmx::ssLeft);
+    if (!ClickIntoCell(fmx::mbLeft, down, X, Y, ItemNo, row, col)) return false;
+    // The release, which has come already, in the editor's coordinates as the press was.
+    if (TRVTableInplaceEdit* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor)) {
+        TRVCoord tx = 0, ty = 0;
+        GetInplaceTableOrigin(tx, ty);
+        editor->MouseUp(fmx::mbLeft, up, X - (editor->Left() - tx), Y - (editor->Top() - ty));
+    }
+    return true;
+}
+
 bool TRVTableItemInfo::MouseUp(Integer Button, Integer Shift, TRVCoord X, TRVCoord Y, Integer ItemNo,
     TCustomRVData* ARVData) {
     auto* doc = dynamic_cast<TCustomRVFormattedData*>(ARVData);
@@ -473,16 +533,25 @@ bool TRVTableItemInfo::MouseUp(Integer Button, Integer Shift, TRVCoord X, TRVCoo
         if (doc->UsingThisXorDrawing(XorToken(this))) {
             doc->UnAssignXorDrawing(nullptr, XorToken(this));
             FResizingLine.reset();
-            // A release where the drag started changes nothing.
-            if (MayChangeDocument(this)) {
-                if (FState.Contains(rvtsVerticalDraggedRule)) {
-                    const TRVCoord lx = MirrorX(Fmt.get(), X);
-                    if (lx != DRCoord) ResizeCol(DRNo - 1, DRDelta + lx - DRMin, FState.Contains(rvtsDRChangeTableWidth));
-                } else if (Y != DRCoord) {
+            // A release where the drag started changes nothing: it was a click.
+            const bool vertical = FState.Contains(rvtsVerticalDraggedRule);
+            const TRVCoord lx = MirrorX(Fmt.get(), X);
+            const bool moved = vertical ? lx != DRCoord : Y != DRCoord;
+            if (moved && MayChangeDocument(this)) {
+                if (vertical)
+                    ResizeCol(DRNo - 1, DRDelta + lx - DRMin, FState.Contains(rvtsDRChangeTableWidth));
+                else
                     ResizeRow(DRNo - 1, Y - DRMin + DRDelta);
-                }
             }
             doc->ReleaseMouseCapture(this);
+            // The rule's band reaches a few pixels into the cells on both sides; a click there
+            // is meant for the cell under the pointer, as it is a pixel further in. The press
+            // left the caret of the table's document after the table, where a key would start
+            // a new paragraph below the last row.
+            if (!moved && ClickThroughRule(sh, X, Y, ItemNo)) {
+                FStoredInplace.Stored = false;
+                return false;
+            }
             RestoreInplace();
             return false;
         }
