@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "foundation/fmxRVStrFuncs.h"
 #include "import_html/fmxRVMarkdownInlineParser.h"
 #include "support/RVTestMarkdownHostile.h"
@@ -380,16 +382,23 @@ std::string ReferenceRuns(const std::string& Html) {
     return Dump(runs);
 }
 
+// cmark's HTML of Markdown, through a file of a name of its own (mkstemp), so that runs of this
+// program at the same time never read each other's texts; empty when cmark failed.
 std::string RunCmark(const std::string& Markdown) {
-    const std::string path = ::testing::TempDir() + "md_inline_case.md";
-    std::ofstream(path, std::ios::binary) << Markdown;
+    char path[] = "/tmp/rvmdinlineXXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    const bool written = write(fd, Markdown.data(), Markdown.size()) == static_cast<ssize_t>(Markdown.size());
+    close(fd);
     std::string out;
-    if (FILE* f = popen(("cmark '" + path + "' 2>/dev/null").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        if (pclose(f) != 0) out.clear();
-    }
+    if (written)
+        if (FILE* f = popen(("cmark '" + std::string(path) + "' 2>/dev/null").c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+            if (pclose(f) != 0) out.clear();
+        }
+    std::remove(path);
     return out;
 }
 
