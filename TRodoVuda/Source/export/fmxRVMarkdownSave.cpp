@@ -330,6 +330,12 @@ private:
     }
 
     Integer WriteParagraph(Integer First, Integer FirstOffs);
+    // Whether Item is a list marker whose list level shows nothing (an empty text pattern).
+    bool ShowsNoMarker(TCustomRVItemInfo* Item) const {
+        auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Item);
+        TRVListLevel* level = marker ? marker->GetLevelInfo(Style) : nullptr;
+        return level && level->HasEmptyText();
+    }
     void ListHandling(Integer ItemNo);
     TRVUnicodeString MarkerText(bool Numbered, Integer Number) const;
     // Writes S (changed in place: the caller clears it) as one or more lines.
@@ -495,7 +501,10 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
     MarkerPrefix.clear();
 
     TCustomRVItemInfo* firstItem = D->GetItem(First);
-    ParaHasMarker = firstItem->StyleNo == rvsListMarker;
+    // A marker whose list level shows nothing (the levels of LibreOffice's outline list under
+    // its headings) makes no list item: the paragraph is written as it looks, a heading as a
+    // heading.
+    ParaHasMarker = firstItem->StyleNo == rvsListMarker && !ShowsNoMarker(firstItem);
     TParaInfo* para = ParaStyle(firstItem->ParaNo);
     OutlineLevel = para ? para->OutlineLevel() : 0;
     ParaTemplate = para ? TemplateById(para->StyleTemplateId()) : nullptr;
@@ -631,6 +640,7 @@ void TMarkdownWriter::ListHandling(Integer ItemNo) {
     TCustomRVItemInfo* item = D->GetItem(ItemNo);
     auto* marker = item->StyleNo == rvsListMarker ? dynamic_cast<TRVMarkerItemInfo*>(item) : nullptr;
     TRVListLevel* levelInfo = marker && Shown(ItemNo) ? marker->GetLevelInfo(Style) : nullptr;
+    if (levelInfo && levelInfo->HasEmptyText()) levelInfo = nullptr;  // no visible marker: no list item
     if (!levelInfo) {
         // Any other paragraph: an empty line after a list.
         if (LastListNo >= 0) EndLine();
