@@ -700,12 +700,20 @@ void TMarkdownWriter::WriteLine(TRVUnicodeString& S, bool NonSpaceAfter, bool Fi
     // text that follows them.
     size_t start = 0;
     TRVUnicodeString head;
+    bool endedLine = false;  // the last line written got its line end
     do {
         if (!first) LinePos = 0;
         const Integer indent = ((writeMarker || writeIndent) ? IndentWidth : 0) + (writeQuote ? 2 : 0) + LinePos;
         TRVUnicodeString& line = LineBuf;
+        const size_t restBefore = head.size() + S.size() - start;
         SD->ExtractFirstLine(S, start, head, line, indent, OutlineLevel, hasMarker);
+        // The blank a line is wrapped at becomes its line end. That blank may be the text's
+        // last character (the text before a link keeps its blank at its end): nothing is left
+        // then, but the line still ends there, or what is written next would follow it
+        // without the blank.
         const bool more = !head.empty() || start < S.size();
+        const bool wrapped = more || line.size() < restBefore;
+        endedLine = Final || wrapped;
         if (!line.empty() || LinePos == 0) {
             const Integer rawLen = static_cast<Integer>(line.size());
             SD->EncodeLineBeforeSaving(line, OutlineLevel, hasMarker, !(first && !line.empty()), SectionStart && first,
@@ -719,18 +727,18 @@ void TMarkdownWriter::WriteLine(TRVUnicodeString& S, bool NonSpaceAfter, bool Fi
             if (writeQuote && !quoteFirst) Out(u"> ");
             lastLen = static_cast<Integer>(line.size());
             // The line and its end go out in one piece.
-            if (Final || more) line += kCRLF;
+            if (endedLine) line += kCRLF;
             Out(line);
         } else {
             lastLen = static_cast<Integer>(line.size());
-            if (Final || more) EndLine();
+            if (endedLine) EndLine();
         }
         writeMarker = false;
         writeIndent = hasMarker && !compact;
         writeQuote = IsBlockQuote && !compact;
         first = false;
     } while (!head.empty() || start < S.size());
-    LinePos = Final ? 0 : LinePos + lastLen;
+    LinePos = endedLine ? 0 : LinePos + lastLen;
 }
 
 // ---------------------------------------------------------------- hyperlinks
