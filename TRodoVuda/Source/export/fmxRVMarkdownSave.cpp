@@ -863,6 +863,13 @@ bool TCustomRVData::DoSaveMarkdownToStream(rtl::TStream* Stream, TRVMarkdownSavi
             TRVUnicodeString s = table->SelectionAsMarkdown(SavingData);
             for (Char& ch : s)
                 if (ch == u'\x0001') ch = u' ';
+            // The definitions of the notes in the selected cells follow the table, as they follow
+            // a document.
+            if (SavingData->Level == 0 && !SavingData->SingleLine && SavingData->References.Count() > 0) {
+                SavingData->References.Sort();
+                for (Integer k = 0; k < SavingData->References.Count(); ++k)
+                    s += kCRLF + SavingData->References.Strings(k) + kCRLF;
+            }
             RVWriteUnicodeString(Stream, s);
         }
         return true;
