@@ -335,3 +335,61 @@ TEST_F(MarkdownCmark, RandomRunsKeepTheEmphasisOfEveryCharacter) {
     // 600 documents meet that case. More means a new fault.
     EXPECT_LE(failures, 2);
 }
+
+// A link after a blank or punctuation keeps what stands before it wherever the line is wrapped:
+// an e-mail or web link after a word and a blank, after "(" and after ", ", in paragraphs, list
+// items and headings, after text of every length over two line widths (so that the text before
+// the link ends at each column, the 81st among them). One document and one cmark run per case
+// and kind of paragraph.
+TEST_F(MarkdownCmark, TextBeforeALinkKeepsItsBlankWhereverTheLineWraps) {
+    struct TLinkCase {
+        const char* Before;
+        const char* Target;
+        const char* Text;
+        const char* After;
+        const char* Expected;
+    };
+    const TLinkCase links[] = {
+        {"thesithesis ", "mailto:x@y.org", "x@y.org", " next", "thesithesis a(mailto:x@y.org)[x@y.org] next"},
+        {"page ", "http://www.example.org/thesis", "www.example.org/thesis", " next",
+            "page a(http://www.example.org/thesis)[www.example.org/thesis] next"},
+        {"write (", "mailto:x@y.org", "x@y.org", ") now", "write (a(mailto:x@y.org)[x@y.org]) now"},
+        {"one, ", "mailto:x@y.org", "x@y.org", ", two", "one, a(mailto:x@y.org)[x@y.org], two"},
+    };
+    enum { kParagraph, kListItem, kHeading };
+    const int kLengths = 170;
+    for (const TLinkCase& l : links)
+        for (int where : {kParagraph, kListItem, kHeading}) {
+            NewDoc();
+            for (int n = 0; n < kLengths; ++n) {
+                // Text of n + 1 characters before the case's own text: a word of 1 to 10
+                // letters, then words of nine letters.
+                std::string filler(static_cast<size_t>(n % 10 + 1), 'f');
+                for (int k = 0; k < n / 10; ++k) filler += " ninechars";
+                filler += " ";
+                if (where == kListItem)
+                    Item(0, 0, filler.c_str());
+                else if (where == kHeading)
+                    Para(filler.c_str(), tsNormalMarkdownCmark, psH2MarkdownCmark);
+                else
+                    Para(filler.c_str());
+                More(l.Before);
+                More(l.Text, tsLinkMarkdownCmark, l.Target);
+                More(l.After);
+            }
+            const std::string md = Save();
+            const std::string html = HtmlStructure(Cmark(md));
+            int found = 0;
+            for (size_t at = html.find(l.Expected); at != std::string::npos; at = html.find(l.Expected, at + 1)) ++found;
+            // The lines where the text before the link and the link ran together.
+            std::string glued = l.Before;
+            while (!glued.empty() && glued.back() == ' ') glued.pop_back();
+            glued += "[";
+            std::string lines;
+            for (size_t at = md.find(glued); at != std::string::npos; at = md.find(glued, at + 1)) {
+                const size_t from = md.rfind('\n', at), to = md.find('\n', at);
+                lines += md.substr(from == std::string::npos ? 0 : from + 1, to - from) + "\n";
+            }
+            EXPECT_EQ(found, kLengths) << l.Before << l.Text << " in paragraphs of kind " << where << ":\n" << lines;
+        }
+}

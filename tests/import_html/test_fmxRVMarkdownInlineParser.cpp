@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "foundation/fmxRVStrFuncs.h"
 #include "import_html/fmxRVMarkdownInlineParser.h"
@@ -95,6 +99,9 @@ TEST(MarkdownInlineParser, EventTraces) {
         {u"a_b_c", "P[a_b_c]\n"},
         {u"* a *", "P[* a *]\n"},
         {u"**a** *b*", "P[a] strong1\nC[ ]\nC[b] em1\n"},
+        // the rule of three looks at the runs' lengths as written: "**" after "d" has given one
+        // delimiter to "*" and still counts as two against the opening "**"
+        {u"word**b (c_*d**", "P[word*]\nC[b (c_] em1\nC[d] em2\n"},
         // code spans
         {u"`a```b`", "P[a```b] code\n"},
         {u"`a```", "P[`a```]\n"},
@@ -380,16 +387,23 @@ std::string ReferenceRuns(const std::string& Html) {
     return Dump(runs);
 }
 
+// cmark's HTML of Markdown, through a file of a name of its own (mkstemp), so that runs of this
+// program at the same time never read each other's texts; empty when cmark failed.
 std::string RunCmark(const std::string& Markdown) {
-    const std::string path = ::testing::TempDir() + "md_inline_case.md";
-    std::ofstream(path, std::ios::binary) << Markdown;
+    char path[] = "/tmp/rvmdinlineXXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    const bool written = write(fd, Markdown.data(), Markdown.size()) == static_cast<ssize_t>(Markdown.size());
+    close(fd);
     std::string out;
-    if (FILE* f = popen(("cmark '" + path + "' 2>/dev/null").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        if (pclose(f) != 0) out.clear();
-    }
+    if (written)
+        if (FILE* f = popen(("cmark '" + std::string(path) + "' 2>/dev/null").c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+            if (pclose(f) != 0) out.clear();
+        }
+    std::remove(path);
     return out;
 }
 
@@ -434,6 +448,8 @@ const char* const kReferenceCases[] = {
     "x* *_**_** x",
     "x_**a.._*_* x",
     "xa*_*a**_*a.a*x",
+    // The rule of three over the runs' lengths as written, not what earlier pairs left of them.
+    "word**b (c_*d**",
 };
 
 }  // namespace
@@ -450,6 +466,99 @@ TEST(MarkdownInlineParser, MatchesTheReferenceProgramOnTheSupportedSubset) {
             if (c == u'\n') c = u'\r';
         EXPECT_EQ(OurRuns(text, &defs), ReferenceRuns(RunCmark(std::string(source) + definitions))) << source;
     }
+}
+
+namespace {
+
+// Short random texts of emphasis delimiters, letters, blanks and punctuation (seeded, the same on
+// every machine): each is one paragraph for cmark, so a text that would begin a list or a rule
+// ("* a", "***") gets a letter in front; blanks at the end go, as the block parser removes them.
+std::vector<std::string> RandomEmphasisTexts(unsigned Seed, int Count) {
+    static const char kChars[] = "***__a b.(";
+    std::mt19937 rng(Seed);
+    std::vector<std::string> texts;
+    for (int k = 0; k < Count; ++k) {
+        std::string t;
+        const int length = 2 + static_cast<int>(rng() % 13);
+        for (int i = 0; i < length; ++i) t += kChars[rng() % (sizeof kChars - 1)];
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        if (t.empty() || t[0] == '*' || t[0] == '_' || t[0] == ' ') t = "x" + t;
+        texts.push_back(t);
+    }
+    return texts;
+}
+
+// The HTML of Markdown by a reference program (cmark, or pandoc's CommonMark reader), split
+// into its lines: one paragraph a line for texts of one line each.
+std::vector<std::string> ReferenceLines(const std::string& Command, const std::string& Markdown) {
+    char path[] = "/tmp/rvmdrandomXXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    const bool written = write(fd, Markdown.data(), Markdown.size()) == static_cast<ssize_t>(Markdown.size());
+    close(fd);
+    std::string html;
+    if (written)
+        if (FILE* f = popen((Command + " '" + std::string(path) + "' 2>/dev/null").c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, f)) > 0) html.append(buf, n);
+            if (pclose(f) != 0) html.clear();
+        }
+    std::remove(path);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < html.size();) {
+        size_t end = html.find('\n', at);
+        if (end == std::string::npos) end = html.size();
+        lines.push_back(html.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The texts of Seed compared with both references, each run once over all texts (a paragraph
+// each, between empty lines): where cmark and pandoc read a text alike this parser must read it
+// so too; where they differ (cmark 0.30 keeps one lower bound for all "_" closers, where
+// CommonMark keeps one per length mod 3 and per closer that can also open), it must read it as
+// one of them. Counts the texts it reads otherwise and those the references differ on; false
+// when a reference gave no paragraph per text. The first few differences are reported.
+bool CompareRandomEmphasis(unsigned Seed, int Count, int& Differences, int& ReferencesDiffer, int& Reported) {
+    const std::vector<std::string> texts = RandomEmphasisTexts(Seed, Count);
+    std::string all;
+    for (const std::string& t : texts) all += t + "\n\n";
+    const std::vector<std::string> cmark = ReferenceLines("cmark", all),
+                                   pandoc = ReferenceLines("pandoc -f commonmark -t html --wrap=none", all);
+    if (cmark.size() != texts.size() || pandoc.size() != texts.size()) return false;
+    for (size_t k = 0; k < texts.size(); ++k) {
+        const std::string ours = OurRuns(U16(texts[k]), nullptr), c = ReferenceRuns(cmark[k]),
+                          p = ReferenceRuns(pandoc[k]);
+        if (c != p) ++ReferencesDiffer;
+        if (ours == c || ours == p) continue;
+        ++Differences;
+        if (Reported++ < 10)
+            ADD_FAILURE() << "seed " << Seed << ", text " << k << ": " << texts[k] << "\nours:\n"
+                          << ours << "cmark:\n" << c << (c == p ? "" : "pandoc:\n" + p);
+    }
+    return true;
+}
+
+}  // namespace
+
+// Emphasis is paired as CommonMark pairs it: thousands of random short texts over "*", "_",
+// letters, blanks, "." and "(" (where the rule of three and the search's lower bounds decide) are
+// read as cmark and pandoc's CommonMark reader read them. The suite runs three seeds;
+// RV_MD_EMPHASIS_SEEDS=N runs seeds 1 to N by hand.
+TEST(MarkdownInlineParser, PairsEmphasisAsTheReferenceProgramsOnRandomTexts) {
+    if (RunCmark("x").empty()) GTEST_SKIP() << rvtest::MissingProgram("cmark");
+    if (!rvtest::HaveProgram("pandoc")) GTEST_SKIP() << rvtest::MissingProgram("pandoc");
+    unsigned seeds = 3;
+    if (const char* n = std::getenv("RV_MD_EMPHASIS_SEEDS")) seeds = static_cast<unsigned>(std::max(1, std::atoi(n)));
+    int reported = 0, differences = 0, referencesDiffer = 0;
+    for (unsigned seed = 1; seed <= seeds; ++seed)
+        ASSERT_TRUE(CompareRandomEmphasis(seed, 3000, differences, referencesDiffer, reported))
+            << "a reference program gave no paragraph per text, seed " << seed;
+    EXPECT_EQ(differences, 0) << "texts read otherwise than the reference programs read them, of " << seeds * 3000;
+    std::printf("%u texts: %d read otherwise, %d read differently by cmark and pandoc\n", seeds * 3000,
+        differences, referencesDiffer);
 }
 
 // Hostile texts of 100,000 repetitions. Each parses in about linear time (measured by hand at

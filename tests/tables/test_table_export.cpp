@@ -12,6 +12,7 @@
 #include "foundation/fmxRVGrHandler.h"
 #include "foundation/fmxRVGraphicsFM.h"
 #include "document/fmxRVHtmlReadProps.h"
+#include "document/fmxRVNote.h"
 #include "import_html/fmxRVMarkdownLoad.h"
 #include "style/fmxRVDefReadProps.h"
 #include "support/RVTestDocDump.h"
@@ -365,6 +366,45 @@ TEST_F(TableMarkdownOut, SelectedCellsAsATable) {
     EXPECT_EQ(Utf8(s), "| E | F |\r\n| --- | --- |\r\n");
     t->State().Exclude(rvtsSelExists);
     EXPECT_TRUE(t->SelectionAsMarkdown(&sd).empty());
+}
+
+// Notes in cells are written as footnotes like notes of the body: the mark in the cell, the
+// definition after the document, numbered in order with the body's notes; and after the table
+// of selected cells, when only cells are selected (as a copy takes them).
+TEST_F(TableMarkdownOut, NotesInCellsAsFootnotes) {
+    struct TNotes {  // the note items, registered here only when nothing else did
+        bool Own = !std::unique_ptr<TCustomRVItemInfo>(RVCreateItem(rvsFootnote, nullptr));
+        TNotes() { if (Own) fmxRVNoteInitialization(); }
+        ~TNotes() { if (Own) fmxRVNoteFinalization(); }
+    } notes;
+    auto addNote = [](TCustomRVData* Data, const TRVUnicodeString& Text) {
+        auto* note = new TRVFootnoteItemInfo(Data);
+        note->Document()->AddNLW(Text, 0, 0, TRVTag(), false);
+        note->ParaNo = -1;
+        Data->AddItem(u"", note);
+    };
+    Doc.AddNLW(u"Body", 0, 0);
+    addNote(&Doc, u"Body note.");
+    TRVTableItemInfo* t = Lettered(2, 2);
+    addNote(t->Cells(0, 1)->GetRVData(), u"Note of B.");
+    addNote(t->Cells(1, 1)->GetRVData(), u"Note of D.");
+    auto save = [&](bool SelectionOnly) {
+        TRVMemoryStream m;
+        EXPECT_TRUE(Doc.SaveMarkdownToStream(&m, u"", 65001, SelectionOnly));
+        return Bytes(m);
+    };
+    EXPECT_EQ(save(false),
+        "Body[^1]\r\n\r\n| A | B[^2] |\r\n| --- | --- |\r\n| C | D[^3] |\r\n\r\n\r\n"
+        "[^1]: Body note.\r\n\r\n[^2]: Note of B.\r\n\r\n[^3]: Note of D.\r\n");
+    t->FSelStartRow = 1;
+    t->FSelStartCol = 0;
+    t->FSelRowOffs = 0;
+    t->FSelColOffs = 1;
+    t->State().Include(rvtsSelExists);
+    Doc.SetPartialSelectedItem(t);
+    EXPECT_EQ(save(true), "| C | D[^1] |\r\n| --- | --- |\r\n\r\n[^1]: Note of D.\r\n");
+    t->State().Exclude(rvtsSelExists);
+    Doc.SetPartialSelectedItem(nullptr);
 }
 
 // A table written as Markdown and read back by the Markdown loader: the same grid, texts,

@@ -230,10 +230,12 @@ void TCustomRVNoteItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, c
     (void)ARVData; (void)ItemNo; (void)AText;
     S.clear();
     ShouldEncode = false;
-    // The text of a note being written in place holds no further notes.
-    if (!SavingData || SavingData->SingleLine) return;
+    // The text of a note being written in place holds no further notes. A note in a table cell
+    // (also written on one line) is written like any other.
+    if (!SavingData || SavingData->InNoteText) return;
     const TRVUnicodeString savedRef = SavingData->CurNoteRefStr;
     const Integer savedLevel = SavingData->Level;
+    const bool savedSingleLine = SavingData->SingleLine;
     const TRVNoteType type = GetNoteType();
     const bool counts =
         type != rvntTextBox ||
@@ -241,6 +243,7 @@ void TCustomRVNoteItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, c
     const bool asReference =
         SavingData->Extensions.Contains(rvmdeFootnotes) && SavingData->NotesAsReferences.Contains(type);
     SavingData->SingleLine = true;
+    SavingData->InNoteText = true;
     SavingData->Level = savedLevel + 1;
     try {
         const TRVUnicodeString number = counts ? rtl::IntToStr(SavingData->NoteIndex) : TRVUnicodeString();
@@ -262,12 +265,14 @@ void TCustomRVNoteItemInfo::AsMarkdown(TCustomRVData* ARVData, Integer ItemNo, c
         }
         if (counts) ++SavingData->NoteIndex;
     } catch (...) {
-        SavingData->SingleLine = false;
+        SavingData->SingleLine = savedSingleLine;
+        SavingData->InNoteText = false;
         SavingData->Level = savedLevel;
         SavingData->CurNoteRefStr = savedRef;
         throw;
     }
-    SavingData->SingleLine = false;
+    SavingData->SingleLine = savedSingleLine;
+    SavingData->InNoteText = false;
     SavingData->Level = savedLevel;
     SavingData->CurNoteRefStr = savedRef;
 }

@@ -209,6 +209,9 @@ public:
     // (written after the text of the saved document).
     Integer NoteIndex = 1;
     TRVUnicodeString CurNoteRefStr;
+    // A note's text is being written (in place of its mark or as a footnote definition): notes
+    // met there write nothing.
+    bool InNoteText = false;
     TRVMarkdownExtensions Extensions{rvmdeTables, rvmdeFootnotes};
     TRVMarkdownTableSyntax TableSyntax = rvmdtsStandard;
     TRVNoteTypes NotesAsReferences{rvntFootnote, rvntEndnote, rvntSidenote};

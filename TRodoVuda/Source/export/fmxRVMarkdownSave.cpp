@@ -330,6 +330,12 @@ private:
     }
 
     Integer WriteParagraph(Integer First, Integer FirstOffs);
+    // Whether Item is a list marker whose list level shows nothing (an empty text pattern).
+    bool ShowsNoMarker(TCustomRVItemInfo* Item) const {
+        auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Item);
+        TRVListLevel* level = marker ? marker->GetLevelInfo(Style) : nullptr;
+        return level && level->HasEmptyText();
+    }
     void ListHandling(Integer ItemNo);
     TRVUnicodeString MarkerText(bool Numbered, Integer Number) const;
     // Writes S (changed in place: the caller clears it) as one or more lines.
@@ -495,7 +501,10 @@ Integer TMarkdownWriter::WriteParagraph(Integer First, Integer FirstOffs) {
     MarkerPrefix.clear();
 
     TCustomRVItemInfo* firstItem = D->GetItem(First);
-    ParaHasMarker = firstItem->StyleNo == rvsListMarker;
+    // A marker whose list level shows nothing (the levels of LibreOffice's outline list under
+    // its headings) makes no list item: the paragraph is written as it looks, a heading as a
+    // heading.
+    ParaHasMarker = firstItem->StyleNo == rvsListMarker && !ShowsNoMarker(firstItem);
     TParaInfo* para = ParaStyle(firstItem->ParaNo);
     OutlineLevel = para ? para->OutlineLevel() : 0;
     ParaTemplate = para ? TemplateById(para->StyleTemplateId()) : nullptr;
@@ -631,6 +640,7 @@ void TMarkdownWriter::ListHandling(Integer ItemNo) {
     TCustomRVItemInfo* item = D->GetItem(ItemNo);
     auto* marker = item->StyleNo == rvsListMarker ? dynamic_cast<TRVMarkerItemInfo*>(item) : nullptr;
     TRVListLevel* levelInfo = marker && Shown(ItemNo) ? marker->GetLevelInfo(Style) : nullptr;
+    if (levelInfo && levelInfo->HasEmptyText()) levelInfo = nullptr;  // no visible marker: no list item
     if (!levelInfo) {
         // Any other paragraph: an empty line after a list.
         if (LastListNo >= 0) EndLine();
@@ -690,12 +700,20 @@ void TMarkdownWriter::WriteLine(TRVUnicodeString& S, bool NonSpaceAfter, bool Fi
     // text that follows them.
     size_t start = 0;
     TRVUnicodeString head;
+    bool endedLine = false;  // the last line written got its line end
     do {
         if (!first) LinePos = 0;
         const Integer indent = ((writeMarker || writeIndent) ? IndentWidth : 0) + (writeQuote ? 2 : 0) + LinePos;
         TRVUnicodeString& line = LineBuf;
+        const size_t restBefore = head.size() + S.size() - start;
         SD->ExtractFirstLine(S, start, head, line, indent, OutlineLevel, hasMarker);
+        // The blank a line is wrapped at becomes its line end. That blank may be the text's
+        // last character (the text before a link keeps its blank at its end): nothing is left
+        // then, but the line still ends there, or what is written next would follow it
+        // without the blank.
         const bool more = !head.empty() || start < S.size();
+        const bool wrapped = more || line.size() < restBefore;
+        endedLine = Final || wrapped;
         if (!line.empty() || LinePos == 0) {
             const Integer rawLen = static_cast<Integer>(line.size());
             SD->EncodeLineBeforeSaving(line, OutlineLevel, hasMarker, !(first && !line.empty()), SectionStart && first,
@@ -709,18 +727,18 @@ void TMarkdownWriter::WriteLine(TRVUnicodeString& S, bool NonSpaceAfter, bool Fi
             if (writeQuote && !quoteFirst) Out(u"> ");
             lastLen = static_cast<Integer>(line.size());
             // The line and its end go out in one piece.
-            if (Final || more) line += kCRLF;
+            if (endedLine) line += kCRLF;
             Out(line);
         } else {
             lastLen = static_cast<Integer>(line.size());
-            if (Final || more) EndLine();
+            if (endedLine) EndLine();
         }
         writeMarker = false;
         writeIndent = hasMarker && !compact;
         writeQuote = IsBlockQuote && !compact;
         first = false;
     } while (!head.empty() || start < S.size());
-    LinePos = Final ? 0 : LinePos + lastLen;
+    LinePos = endedLine ? 0 : LinePos + lastLen;
 }
 
 // ---------------------------------------------------------------- hyperlinks
@@ -845,6 +863,13 @@ bool TCustomRVData::DoSaveMarkdownToStream(rtl::TStream* Stream, TRVMarkdownSavi
             TRVUnicodeString s = table->SelectionAsMarkdown(SavingData);
             for (Char& ch : s)
                 if (ch == u'\x0001') ch = u' ';
+            // The definitions of the notes in the selected cells follow the table, as they follow
+            // a document.
+            if (SavingData->Level == 0 && !SavingData->SingleLine && SavingData->References.Count() > 0) {
+                SavingData->References.Sort();
+                for (Integer k = 0; k < SavingData->References.Count(); ++k)
+                    s += kCRLF + SavingData->References.Strings(k) + kCRLF;
+            }
             RVWriteUnicodeString(Stream, s);
         }
         return true;

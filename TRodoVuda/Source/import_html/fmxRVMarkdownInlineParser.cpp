@@ -618,7 +618,7 @@ void TRVMarkdownInlineParser::ProcessEmphasis(TRVMDInlineObjectList* List, Integ
         todo.pop_back();
     };
     // The openers a closer may take lie in Done above two limits. Each kind of closer (its
-    // character, whether it can also open, its count mod 3) has a lower bound: the text position
+    // character, whether it can also open, its run's length mod 3) has a lower bound: the text position
     // of the last closer of that kind that found no opener; whatever lies before it cannot open
     // for that kind either, and is not looked at again. Positions stay true while Done shrinks
     // (an emphasis object takes the place of what it covers), so each object is passed over at
@@ -649,15 +649,18 @@ void TRVMarkdownInlineParser::ProcessEmphasis(TRVMDInlineObjectList* List, Integ
         }
         const int ci = closer->Delimiter == u'*' ? 0 : 1;
         const int co = closer->CanOpen ? 1 : 0;
-        const int cm = closer->Count() % 3;
+        const int cm = closer->Length % 3;
         Integer openerIndex = -1;
         for (Integer k = cur - 1; k >= floor; --k) {
             if (done[size_t(k)]->FromIndex < lowerBound[ci][co][cm]) break;
             ++FWorkSteps;
             TRVMDInlineDelimiter* d = asDelim(done[size_t(k)]);
             if (!d || d->Delimiter != closer->Delimiter || !d->CanOpen) continue;
-            if ((d->CanClose || closer->CanOpen) && (d->Count() + closer->Count()) % 3 == 0 &&
-                !(d->Count() % 3 == 0 && closer->Count() % 3 == 0))
+            // The rule of three, over the lengths of the two runs as written (not what is left
+            // of them): the answer for an opener stays the same however many of its delimiters
+            // earlier closers took, so a lower bound stays true.
+            if ((d->CanClose || closer->CanOpen) && (d->Length + closer->Length) % 3 == 0 &&
+                !(d->Length % 3 == 0 && closer->Length % 3 == 0))
                 continue;
             openerIndex = k;
             break;

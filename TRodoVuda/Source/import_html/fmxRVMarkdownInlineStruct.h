@@ -37,10 +37,13 @@ public:
 class TRVMDInlineDelimiter : public TRVMDInlineObject {
 public:
     TRVMDInlineDelimiter(Char ADelimiter, Integer AFrom, Integer ATo)
-        : TRVMDInlineObject(rvmdiotDelimiter, AFrom, ATo), Delimiter(ADelimiter) {}
+        : TRVMDInlineObject(rvmdiotDelimiter, AFrom, ATo), Delimiter(ADelimiter), Length(ATo - AFrom + 1) {}
     String ClassName() const override { return u"TRVMDInlineDelimiter"; }
     Integer Count() const { return ToIndex - FromIndex + 1; }  // the delimiters not yet used
     Char Delimiter;  // "*", "_", "[" or "!"
+    // The length of the whole run as it stands in the text, which pairing by the rule of three
+    // looks at however many of its delimiters are used already.
+    Integer Length;
     bool Active = true;
     bool CanOpen = false, CanClose = false;
 };
