@@ -23,6 +23,13 @@ String FromUTF16(std::string_view Bytes, bool BigEndian) {
     }
     // A last odd byte is no character.
     if (Bytes.size() % 2) r.push_back(u'\xFFFD');
+    // Nor is a surrogate without its partner: U+FFFD takes its place, as the UTF-8 decoder gives
+    // for a malformed sequence, so a damaged file still opens with its readable text.
+    for (size_t k = 0; k < r.size(); ++k) {
+        if (!rtl::IsHighSurrogate(r[k]) && !rtl::IsLowSurrogate(r[k])) continue;
+        if (rtl::IsHighSurrogate(r[k]) && k + 1 < r.size() && rtl::IsLowSurrogate(r[k + 1])) ++k;
+        else r[k] = u'\xFFFD';
+    }
     return r;
 }
 
@@ -137,16 +144,10 @@ bool IsTextOf(std::string_view Bytes, TTextEncoding Encoding, const String& Text
         return true;
     }
     if ((Encoding == teUTF16LE || Encoding == teUTF16BE) && Bytes.size() % 2) return false;
-    for (size_t i = 0; i < Text.size(); ++i) {
-        const char16_t c = Text[i];
+    // The decoders give U+FFFD for what is no character (a malformed UTF-8 sequence, a lone
+    // UTF-16 surrogate): damaged text is still text.
+    for (const char16_t c : Text)
         if (!IsTextCharacter(c)) return false;
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= Text.size() || Text[i + 1] < 0xDC00 || Text[i + 1] > 0xDFFF) return false;
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return false;
-        }
-    }
     return true;
 }
 

@@ -26,7 +26,8 @@ enum TTextEncoding {
 // (nothing but ASCII too); else code page 1252.
 TTextEncoding DetectTextEncoding(std::string_view Bytes);
 
-// The text of Bytes read in Encoding, without a byte-order mark.
+// The text of Bytes read in Encoding, without a byte-order mark. What is no character (a
+// malformed UTF-8 sequence, a lone UTF-16 surrogate, a last odd byte of UTF-16) reads as U+FFFD.
 String DecodeText(std::string_view Bytes, TTextEncoding Encoding);
 
 // The bytes that write Text in Encoding: the byte-order mark of the Unicode encodings (none for
@@ -49,8 +50,9 @@ String ConvertLineBreaks(const String& Text, TTextLineBreak Break);
 
 // Whether Bytes are text in the encoding DetectTextEncoding finds: no NUL character, no control
 // character but tab, line feed, vertical tab, form feed, carriage return, escape and the old
-// end-of-file mark (Ctrl+Z); UTF-16 without unpaired surrogates; 8-bit bytes defined in
-// code page 1252. Binary files (pictures, archives, programs) fail it.
+// end-of-file mark (Ctrl+Z); UTF-16 of an even number of bytes (a lone surrogate is damage
+// that reads as U+FFFD, not binary data); 8-bit bytes defined in code page 1252. Binary files
+// (pictures, archives, programs) fail it.
 bool IsTextContent(std::string_view Bytes);
 
 // Reads the whole stream (from its start) into the editor as text: encoding detected as

@@ -1,6 +1,7 @@
 // Fuzz target: the main window's text-file reading over arbitrary bytes: the encoding detected,
 // the text decoded, and written back in the same encoding. Text that came in a Unicode encoding
-// goes out as exactly the same bytes. The text test and the line-break conversion run too.
+// goes out as exactly the same bytes, unless it holds a lone surrogate (read and written as
+// U+FFFD). The text test and the line-break conversion run too.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,6 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             lossless = size % 2 == 0 && size >= 2 &&
                        ((e == teUTF16LE && data[0] == 0xFF && data[1] == 0xFE) ||
                         (e == teUTF16BE && data[0] == 0xFE && data[1] == 0xFF));
+            // A unit whose surrogate partner is missing reads as U+FFFD and is written so.
+            for (size_t i = 2; lossless && i + 1 < size; i += 2) {
+                const auto unit = [&](size_t k) {
+                    return e == teUTF16LE ? unsigned(data[k] | (data[k + 1] << 8)) : unsigned((data[k] << 8) | data[k + 1]);
+                };
+                const unsigned u = unit(i);
+                if (u >= 0xD800 && u <= 0xDBFF && i + 3 < size && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF)
+                    i += 2;
+                else if (u >= 0xD800 && u <= 0xDFFF)
+                    lossless = false;
+            }
             break;
         case teUTF8:
         case teANSI: {

@@ -232,6 +232,29 @@ bool FinishNewFile(TWriteRecord& Rec, int fd, const std::string& Tmp, const std:
 // The error of a target that exists and is not a regular file.
 int NotRegularError(const struct stat& St) { return S_ISDIR(St.st_mode) ? EISDIR : ENODEV; }
 
+// Writes Bytes to Path through a new file beside it, renamed over it at the end. Old describes
+// the entry at Path when one exists: it must be a regular file the process may write, and the
+// new file takes its permissions, owner and group. The new file is made with O_EXCL, which never
+// opens an existing entry (a symbolic link included), and with 0666 so that the kernel applies
+// the umask (mkstemp would give 0600, and reading the umask is not thread-safe); rename replaces
+// the entry at Path itself, never what a link there points to.
+bool ReplaceThroughNewFile(TWriteRecord& Rec, const std::string& Path, const struct stat* Old,
+    std::string_view Bytes) {
+    if (Old && !S_ISREG(Old->st_mode)) return Rec.Fail(TFileWriteStep::Target, NotRegularError(*Old));
+    if (Old && !MayWriteExisting(Path)) return Rec.Fail(TFileWriteStep::Target, errno);
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = NewFileNameBeside(Path);
+        fd = Rec.Simulated(TFileWriteStep::Create)
+                 ? -1
+                 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return Rec.Fail(TFileWriteStep::Create, errno);
+    }
+    if (fd < 0) return Rec.Fail(TFileWriteStep::Create, EEXIST);
+    return FinishNewFile(Rec, fd, tmp, Path, Bytes, Old);
+}
+
 }  // namespace
 
 TFileWriteFailure LastFileWriteFailure() { return tlsLastWriteFailure; }
@@ -252,22 +275,10 @@ bool WriteFileSafely(const String& FileName, std::string_view Bytes) {
         std::free(real);
     }
     rec.SetTarget(path);
+    // The name resolved: the file a link names is the one replaced.
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return rec.Fail(TFileWriteStep::Target, NotRegularError(st));
-    if (exists && !MayWriteExisting(path)) return rec.Fail(TFileWriteStep::Target, errno);
-    // Created with 0666 so that the kernel applies the umask; an existing file's mode is copied
-    // afterwards. (mkstemp would give 0600, and reading the umask is not thread-safe.)
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = NewFileNameBeside(path);
-        fd = rec.Simulated(TFileWriteStep::Create) ? -1
-                                                   : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return rec.Fail(TFileWriteStep::Create, errno);
-    }
-    if (fd < 0) return rec.Fail(TFileWriteStep::Create, EEXIST);
-    return FinishNewFile(rec, fd, tmp, path, Bytes, exists ? &st : nullptr);
+    return ReplaceThroughNewFile(rec, path, exists ? &st : nullptr, Bytes);
 }
 
 bool FileEntryExists(const String& FileName) {
@@ -303,22 +314,11 @@ bool WriteFileNoFollow(const String& FileName, std::string_view Bytes, bool Over
         ::unlink(path.c_str());
         return rec.Fail(failed, error);
     }
+    // The entry itself: a link at the name is not a regular file and is refused; one that appears
+    // meanwhile is replaced by the rename, not followed.
     struct stat st {};
     const bool exists = ::lstat(path.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return rec.Fail(TFileWriteStep::Target, NotRegularError(st));
-    if (exists && !MayWriteExisting(path)) return rec.Fail(TFileWriteStep::Target, errno);
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = NewFileNameBeside(path);
-        fd = rec.Simulated(TFileWriteStep::Create)
-                 ? -1
-                 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return rec.Fail(TFileWriteStep::Create, errno);
-    }
-    if (fd < 0) return rec.Fail(TFileWriteStep::Create, EEXIST);
-    // rename replaces the entry itself: a link that appeared meanwhile is replaced, not followed.
-    return FinishNewFile(rec, fd, tmp, path, Bytes, exists ? &st : nullptr);
+    return ReplaceThroughNewFile(rec, path, exists ? &st : nullptr, Bytes);
 }
 
 String GetTempFileName(const String& Dir, const String& Prefix) {

@@ -100,3 +100,38 @@ TEST(AppTextFiles, NewDocumentSavedAsText) {
     ASSERT_TRUE(w.Dialogs->Errors.empty());
     EXPECT_EQ(ReadBytes(file), "ab\ncd\xE2\x82\xAC");
 }
+
+// A UTF-16 file with a lone surrogate (a unit of a pair whose partner is lost) is damaged text,
+// not binary data: it opens with U+FFFD in the lone unit's place, as a malformed UTF-8 sequence
+// does, and is saved in its encoding with U+FFFD there; the rest of the file is unchanged.
+TEST(AppTextFiles, LoneSurrogateOpensAsReplacementCharacter) {
+    const struct {
+        std::string Bytes, Saved;
+        TTextEncoding Encoding;
+        const char* Text;
+    } cases[] = {
+        {std::string("\xFF\xFEM\0K\0\x00\xD8" "1\0 \0x\0", 14), std::string("\xFF\xFEM\0K\0\xFD\xFF" "1\0 \0x\0", 14),
+            teUTF16LE, "MK\xEF\xBF\xBD" "1 x"},
+        {std::string("\xFE\xFF\0a\xDC\x00\0b", 8), std::string("\xFE\xFF\0a\xFF\xFD\0b", 8), teUTF16BE,
+            "a\xEF\xBF\xBD" "b"},
+        // A high surrogate at the end, and a pair kept whole beside a lone low one.
+        {std::string("\xFF\xFEz\0\x3D\xD8\x00\xDE\x00\xDC\x3D\xD8", 12),
+            std::string("\xFF\xFEz\0\x3D\xD8\x00\xDE\xFD\xFF\xFD\xFF", 12), teUTF16LE,
+            "z\xF0\x9F\x98\x80\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_TRUE(IsTextContent(c.Bytes));
+        TWindowFixture w;
+        TForm1& form = w.Make();
+        const String file = w.Folders.Path("damaged.txt");
+        WriteBytes(file, c.Bytes);
+        form.DosyaAc(file);
+        ASSERT_TRUE(w.Dialogs->Errors.empty());
+        EXPECT_EQ(DocText(form.Editor()), c.Text);
+        EXPECT_EQ(form.TextEncoding(), c.Encoding);
+        form.Save();
+        EXPECT_TRUE(w.Dialogs->Errors.empty());
+        EXPECT_EQ(ReadBytes(file), c.Saved);
+    }
+}

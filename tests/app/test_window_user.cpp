@@ -570,7 +570,7 @@ TEST(AppWindowUser, TextContentTable) {
         {std::string("h\0i\0", 4), true, "UTF-16 without a mark"},
         {std::string("ab\0", 3), false, "a NUL byte"},
         {std::string("\xFF\xFEh\0\0\0", 6), false, "a NUL character in UTF-16"},
-        {std::string("\xFF\xFE\x00\xD8h\0", 6), false, "an unpaired surrogate"},
+        {std::string("\xFF\xFE\x00\xD8h\0", 6), true, "an unpaired surrogate (damaged text: U+FFFD)"},
         {"\x01\x02\x03 binary", false, "control bytes"},
         {"caf\x81", false, "a byte code page 1252 does not define"},
     };

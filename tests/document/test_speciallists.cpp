@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DocTestUtil.h"
+#include "document/fmxRVListRegistration.h"
 #include "document/fmxRVSeqItem.h"
 
 using namespace doctest;
@@ -256,4 +257,49 @@ TEST_F(SpecialLists, ManyFieldsRegisterAndClearInLinearTime) {
     EXPECT_EQ(list->GetItem(19998)->Text(), u"5000");
     doc->Clear();
     EXPECT_EQ(doc->GetSeqList(false), nullptr);
+}
+
+namespace {
+
+// An item whose one sub-document is the document that holds the item: a document that holds
+// itself, which no reader makes but a walk must survive.
+class TSpecialListsSelfHoldingItem : public TCustomRVItemInfo {
+public:
+    explicit TSpecialListsSelfHoldingItem(TCustomRVData* d) : TCustomRVItemInfo(d), Parent(d) { StyleNo = -302; }
+    RV_ITEM_CLASS(TSpecialListsSelfHoldingItem)
+    TCustomRVData* GetSubRVData(Integer& StoreState, TRVSubRVDataPos Position, TCustomRVData*) override {
+        StoreState = 0;
+        return Position == rvdFirst ? Parent : nullptr;
+    }
+    TCustomRVData* Parent;
+};
+
+}  // namespace
+
+// The walk over items and sub-documents visits the fields of cells in document order and says
+// whether it walked everything: a document that holds itself is cut at the walk's bound, and the
+// walk says so instead of ending as if it were whole.
+TEST_F(SpecialLists, TheWalkOverSubDocumentsSaysWhenItWasCutShort) {
+    TRVTestRootData d(style.get());
+    auto* t = new TTestTableItem(&d);
+    t->ParaNo = 0;
+    for (int k = 0; k < 3; ++k) {
+        TTestCell* cell = t->AddCell();
+        auto* field = new TRVSeqItemInfo(cell, u"n", rvseqDecimal, 0, 0, false);
+        field->ParaNo = 0;
+        cell->AddItemAsIs(rtl::S("c" + std::to_string(k)), field);
+    }
+    d.AddItem(u"", t);
+    std::string seen;
+    EXPECT_TRUE(RVForEachLeafItemInOrder(&d, 0, d.ItemCount(),
+        [&](TCustomRVData*, Integer, TCustomRVItemInfo* It) { seen += rtl::ToUTF8(It->ItemText) + " "; }));
+    EXPECT_EQ(seen, "c0 c1 c2 ");
+
+    TRVTestRootData e(style.get());
+    auto* self = new TSpecialListsSelfHoldingItem(&e);
+    self->ParaNo = 0;
+    e.AddItem(u"", self);
+    size_t visits = 0;
+    EXPECT_FALSE(RVForEachLeafItemInOrder(&e, 0, e.ItemCount(), [&](TCustomRVData*, Integer, TCustomRVItemInfo*) { ++visits; }));
+    EXPECT_EQ(visits, 0u);
 }

@@ -52,7 +52,8 @@ TEST(HtmlEscaping, EncodeTextTable) {
             "&#233;&#128512;?&nbsp;"},
         {"utf-8 control characters", std::u16string(u"a\0b\2\tc\37", 7), false, false, false, false, true, false,
             rvhtmleUTF8, "a?b?\tc?"},
-        {"ansi lone surrogate", u"a\xD800" u"b", false, false, false, false, true, false, rvhtmleANSI, "ab"},
+        // A lone surrogate is no character: U+FFFD, as in UTF-8.
+        {"ansi lone surrogate", u"a\xD800" u"b", false, false, false, false, true, false, rvhtmleANSI, "a&#65533;b"},
         {"ansi raw code", u"<b>\u00e9", true, false, false, false, true, false, rvhtmleANSI, "<b>&#233;"},
     };
     for (const Case& c : cases)

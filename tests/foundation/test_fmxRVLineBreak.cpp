@@ -128,6 +128,30 @@ TEST(LineBreakBackward, SurrogatePairIsNeverSplit) {
     EXPECT_EQ(RVFindBreakPosBackward(u.c_str(), 2, false, false), nullptr);
 }
 
+// A surrogate without its partner is shown as U+FFFD and breaks as that character: at the spaces
+// beside it, and before an ideograph; the halves of a pair still never separate.
+TEST(LineBreakBackward, LoneSurrogateBreaksAsTheReplacementCharacter) {
+    const struct {
+        std::vector<Char> Text;
+        Integer Pos, Expected;
+    } cases[] = {
+        {{u'a', 0xD800, u' ', u'b'}, 3, 2},           // a lone high surrogate before a space
+        {{u'a', 0xDC00, u' ', u'b'}, 3, 2},           // a lone low one
+        {{u'a', u' ', 0xD800, u'b'}, 3, 1},           // after the space before it
+        {{u'a', u' ', 0xDC00}, 2, 1},                 // a lone low one at Pos
+        {{0xDC00, 0xD800, u' ', u'b'}, 3, 2},         // two lone halves in the wrong order
+        {{u'a', 0xD800, u'b'}, 2, -1},                // inside a word: none, as for U+FFFD
+        {{0xD800, 0x4E00}, 1, 0},                     // before an ideograph
+        {{u'a', 0xD83D, 0xDE00, u' ', u'b'}, 4, 3},   // a pair before a space
+        {{u'a', 0xD83D, 0xDE00}, 2, -1},              // inside a pair
+    };
+    for (const auto& c : cases) {
+        const String s(c.Text.begin(), c.Text.end());
+        PRVUnicodeChar r = RVFindBreakPosBackward(s.c_str(), c.Pos, false, false);
+        EXPECT_EQ(r ? static_cast<Integer>(r - s.c_str()) : -1, c.Expected) << rtl::ToUTF8(s) << " from " << c.Pos;
+    }
+}
+
 TEST(LineBreakBackward, NeverReadsPastPos) {
     // Only Text[0..Pos] may be read: the buffer ends right at Pos (checked by the sanitizer).
     std::vector<Char> buf = {u'a', u'b', u' ', u'c'};
@@ -204,6 +228,22 @@ TEST(LineBreakForward, SurrogatePairs) {
     // right after a low half classed on its own.
     EXPECT_EQ(RVFindBreakPosForward(Units({0xDE00, 0x4E00}), true, lc, lc, ch, false), 2);
     EXPECT_EQ(lc, 14);
+}
+
+// The forward search treats a lone surrogate as U+FFFD too, also one that ends the run before.
+TEST(LineBreakForward, LoneSurrogateBreaksAsTheReplacementCharacter) {
+    int lc = -1;
+    Char ch = 0;
+    EXPECT_EQ(RVFindBreakPosForward(Units({u'a', 0xD800, u' ', u'b'}), false, 0, lc, ch, false), 2);
+    EXPECT_EQ(RVFindBreakPosForward(Units({u'a', 0xDC00, u' ', u'b'}), false, 0, lc, ch, false), 2);
+    EXPECT_EQ(RVFindBreakPosForward(Units({0xD800, u' ', u'b'}), false, 0, lc, ch, false), 1);
+    EXPECT_EQ(RVFindBreakPosForward(Units({0xD800, 0x4E00}), false, 0, lc, ch, false), 1);
+    // The run before ended with a high surrogate (class 23) whose low half does not come.
+    EXPECT_EQ(RVFindBreakPosForward(Units({u' ', u'b'}), true, 23, lc, ch, false), 0);
+    EXPECT_EQ(RVFindBreakPosForward(Units({u'b'}), true, 23, lc, ch, true), -1);
+    EXPECT_EQ(RVFindBreakPosForward(Units({0x4E00}), true, 23, lc, ch, false), 0);
+    // ... and when it does come, the pair stays whole.
+    EXPECT_EQ(RVFindBreakPosForward(Units({0xDE00, u'b'}), true, 23, lc, ch, false), 2);
 }
 
 TEST(LineBreakForward, ContinuesAcrossRuns) {

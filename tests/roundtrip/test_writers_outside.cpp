@@ -16,7 +16,11 @@
 //   other than 1, a restart followed by an item above it, a restart inside a sub-list) keep their
 //   numbers through our RTF and DOCX in our reader and in LibreOffice;
 // - a table without widths of its own (from HTML), laid out in a window wider than the page, is
-//   drawn by LibreOffice within the page's text from our RTF and DOCX.
+//   drawn by LibreOffice within the page's text from our RTF and DOCX;
+// - tables sized in percent of their place (tests/data/docx/real/libreoffice_percent_tables.docx,
+//   written by LibreOffice from source_percent_tables.fodt: a 100 % table holding a 100 % table
+//   in a cell) are written at the page's text width whatever the window's width, in a saved file
+//   and in a copy, and LibreOffice draws them within the page's text.
 // A missing outside program makes its check skip.
 #include <gtest/gtest.h>
 
@@ -26,12 +30,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +46,7 @@
 #include "fmx/Canvas.h"
 #include "layout/fmxRVRVData.h"
 #include "layout/fmxRodoVuda.h"
+#include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "startup/fmxRVStartup.h"
 #include "style/fmxRVStyle.h"
@@ -500,6 +507,88 @@ TEST_F(WritersOutside, TableWithoutWidthsFitsThePage) {
             ASSERT_NE(it, words.end()) << w;
             EXPECT_GE(it->Left, 90 - 1.0) << w;
             EXPECT_LE(it->Right, pageWidth - 90 + 1.0) << w;
+        }
+    }
+}
+
+// The \cellx values of each row definition of an RTF text, a row a line (nested rows marked).
+std::string WrCellEdges(const std::string& Rtf) {
+    std::string r;
+    for (size_t at = Rtf.find("\\trowd"); at != std::string::npos; at = Rtf.find("\\trowd", at + 1)) {
+        // A definition runs to the row's first cell group or to the word that ends the row.
+        const size_t end = std::min({Rtf.find('{', at), Rtf.find('}', at), Rtf.find("\\row", at),
+            Rtf.find("\\nestrow", at)});
+        const std::string def = Rtf.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        r += at >= 17 && Rtf.compare(at - 17, 17, "\\*\\nesttableprops") == 0 ? "nested" : "row";
+        for (size_t c = def.find("\\cellx"); c != std::string::npos; c = def.find("\\cellx", c + 1)) {
+            size_t e = c + 6;
+            while (e < def.size() && (std::isdigit(static_cast<unsigned char>(def[e])) || def[e] == '-')) ++e;
+            r += " " + def.substr(c + 6, e - c - 6);
+        }
+        r += "\n";
+    }
+    return r;
+}
+
+// A table sized in percent takes that share of the window it is shown in; written so, a 100 %
+// table ended at 36 cm from a maximised window on a page whose text is 16 cm wide. Its saved
+// widths are those of its place on the page (a table in a cell: that cell's width there), the
+// same from any window, in a file and in a copy of the whole document.
+TEST_F(WritersOutside, PercentTablesAreWrittenAtThePageWidth) {
+    ASSERT_FALSE(Dir.Path.empty());
+    const int textWidth = 11906 - 2 * 1417;  // A4 less margins of 2.5 cm, as the file says
+    std::vector<fs::path> saved;
+    std::string edges;
+    for (const int window : {700, 1380}) {
+        SCOPED_TRACE(window);
+        TRVStyle style;
+        style.ConvertToDifferentUnits(rvstuTwips);
+        TRodoVuda viewer;
+        viewer.SetStyle(&style);
+        viewer.SetRTFOptions(viewer.RTFOptions() + TRVRTFOptions{rvrtfSaveDocParameters});
+        viewer.RTFReadProperties()->SetReadDocParameters(true);  // the page, as the application reads it
+        ASSERT_TRUE(viewer.LoadDocX(rtl::S(WrFixture("libreoffice_percent_tables.docx").string())));
+        WrFormat(viewer, window);
+        saved.push_back(Dir.Path / ("percent" + std::to_string(window) + ".rtf"));
+        ASSERT_TRUE(viewer.SaveRTF(rtl::S(saved.back().string()), false));
+        const std::string file = WrCellEdges(WrReadFile(saved.back()));
+        viewer.SelectAll();
+        rtl::TMemoryStream copy;
+        ASSERT_TRUE(viewer.SaveRTFToStream(&copy, true));
+        const std::string copied = WrCellEdges(std::string(static_cast<const char*>(copy.Memory()), copy.Size()));
+        EXPECT_EQ(copied, file) << "the copy";
+        if (edges.empty()) edges = file;
+        else EXPECT_EQ(file, edges) << "the window's width changes the file";
+    }
+    // Two rows of the outer table, each definition written before and after the row's cells, and
+    // the inner table's row.
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> r;
+        std::istringstream in(edges);
+        for (std::string l; std::getline(in, l);) r.push_back(l);
+        return r;
+    }();
+    ASSERT_EQ(lines.size(), 5u) << edges;
+    for (const std::string& l : lines) {
+        SCOPED_TRACE(l);
+        const int last = std::stoi(l.substr(l.rfind(' ') + 1));
+        if (l.rfind("row", 0) == 0) EXPECT_NEAR(last, textWidth, 30) << "the outer table ends at the page's text";
+        else EXPECT_LT(last, textWidth / 2) << "the inner table ends inside its cell (half the page)";
+    }
+    if (!rvtest::HaveProgram("soffice")) GTEST_SKIP() << rvtest::MissingProgram("soffice");
+    if (!rvtest::HaveProgram("pdftotext")) GTEST_SKIP() << rvtest::MissingProgram("pdftotext");
+    ASSERT_TRUE(WrConvertAll(Dir.Path, saved, "pdf"));
+    for (const fs::path& file : saved) {
+        SCOPED_TRACE(file.filename().string());
+        double pageWidth = 0;
+        const std::vector<TWrWord> words = WrWords(Dir.Path / "lo" / (file.stem().string() + ".pdf"), &pageWidth);
+        ASSERT_NEAR(pageWidth, 595.3, 1.0) << "an A4 page";
+        // The page's text lies 1,417 twips (70.85 points) from either edge.
+        for (const char* w : {"Alpha", "Beta", "Gamma", "show.", "Delta", "Kappa", "Lambda", "right.", "Omega"}) {
+            const auto it = std::find_if(words.begin(), words.end(), [&](const TWrWord& x) { return x.Text == w; });
+            ASSERT_NE(it, words.end()) << w;
+            EXPECT_GE(it->Left, 70.85 - 1.0) << w;
+            EXPECT_LE(it->Right, pageWidth - 70.85 + 1.0) << w;
         }
     }
 }

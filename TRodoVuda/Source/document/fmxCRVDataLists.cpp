@@ -286,7 +286,7 @@ Integer TCustomRVData::FindPrevSeqItemByNames(Integer Index, const TRVStringList
     return -1;
 }
 
-void RVForEachLeafItemInOrder(TCustomRVData* Data, Integer First, Integer Last,
+bool RVForEachLeafItemInOrder(TCustomRVData* Data, Integer First, Integer Last,
                               const std::function<void(TCustomRVData* Doc, Integer ItemNo, TCustomRVItemInfo* Item)>& Visit,
                               const std::function<bool(const TCustomRVItemInfo* Item)>& Enter) {
     struct Frame {
@@ -296,6 +296,7 @@ void RVForEachLeafItemInOrder(TCustomRVData* Data, Integer First, Integer Last,
     std::vector<Frame> stack{{Data, std::max<Integer>(First, 0), Last}};
     // Document trees are shallow; a deeper walk is a document that holds itself.
     constexpr size_t MaxLevels = 10000;
+    bool whole = true;
     while (!stack.empty()) {
         Frame& f = stack.back();
         if (f.Next >= std::min(f.End, f.Doc->ItemCount())) {
@@ -312,10 +313,18 @@ void RVForEachLeafItemInOrder(TCustomRVData* Data, Integer First, Integer Last,
             Visit(doc, i, item);
             continue;
         }
-        if (stack.size() >= MaxLevels) continue;
-        // The last pushed is walked first.
-        for (auto d = subs.rbegin(); d != subs.rend(); ++d) stack.push_back({*d, 0, (*d)->ItemCount()});
+        if (stack.size() >= MaxLevels) {
+            whole = false;
+            continue;
+        }
+        // The last pushed is walked first. A cell edited in place holds its items in its editor's
+        // document (GetRVData).
+        for (auto d = subs.rbegin(); d != subs.rend(); ++d) {
+            TCustomRVData* sub = (*d)->GetRVData();
+            if (sub) stack.push_back({sub, 0, sub->ItemCount()});
+        }
     }
+    return whole;
 }
 
 void RVAddMarkersOfRangeInList(TCustomRVData* Data, Integer First, Integer Last,

@@ -21,9 +21,12 @@ class TRVSeqList;
 // Calls Visit(Doc, ItemNo, Item) for every item of Data's items First..Last-1 and of their
 // sub-documents, in document order, that is not text and holds no documents itself (fields,
 // list markers, pictures, ...). The first sub-document of an item is walked first; an item that
-// answers a document again ends its list of documents there. Enter, when given, is asked about
-// Data's own items that are not text: one it answers false for is passed over with its documents.
-void RVForEachLeafItemInOrder(TCustomRVData* Data, Integer First, Integer Last,
+// answers a document again ends its list of documents there; a cell edited in place is walked
+// in its editor's document. Enter, when given, is asked about Data's own items that are not text:
+// one it answers false for is passed over with its documents. False when the walk was cut short:
+// documents nested more than 10,000 deep, which only a document that holds itself reaches (the
+// deeper documents are not walked).
+bool RVForEachLeafItemInOrder(TCustomRVData* Data, Integer First, Integer Last,
                               const std::function<void(TCustomRVData* Doc, Integer ItemNo, TCustomRVItemInfo* Item)>& Visit,
                               const std::function<bool(const TCustomRVItemInfo* Item)>& Enter = {});
 

@@ -36,6 +36,8 @@ const char* const BreakPairs[24] = {
 
 constexpr Char Space = u' ';
 constexpr int AlphabeticClass = 12;
+constexpr int LowSurrogateClass = 22, HighSurrogateClass = 23;
+constexpr Char ReplacementChar = 0xFFFD;
 
 int PairValue(int Before, int After) {
     return BreakPairs[Before][After] - '0';
@@ -91,6 +93,16 @@ int RVGetLineBreakClass(Char Ch) {
     return LineBreakClassOf(Ch);
 }
 
+namespace {
+
+// The classes of the surrogate halves keep the two units of a pair together and forbid every
+// break beside them. A surrogate without its partner is no half of anything: it is shown as
+// U+FFFD and breaks as that character does (else it would glue the words beside it together,
+// across spaces too, and a line holding a few of them could break only inside a word).
+int LoneSurrogateClass() { return RVGetLineBreakClass(ReplacementChar); }
+
+}  // namespace
+
 PRVUnicodeChar RVFindBreakPosBackward(PRVUnicodeChar Text, Integer Pos, bool StopAtSpace, bool SkipSpaces) {
     if (!Text || Pos < 0) return nullptr;
     if (StopAtSpace && !SkipSpaces && Text[Pos] == Space) return Text + Pos;
@@ -100,6 +112,8 @@ PRVUnicodeChar RVFindBreakPosBackward(PRVUnicodeChar Text, Integer Pos, bool Sto
         if (i < 0) i = Pos;
     }
     int After = rtl::IsHighSurrogate(Text[i]) ? AlphabeticClass : RVGetLineBreakClass(Text[i]);
+    // A low surrogate at i is the second half of a pair only after a high one.
+    if (rtl::IsLowSurrogate(Text[i]) && !(i > 0 && rtl::IsHighSurrogate(Text[i - 1]))) After = LoneSurrogateClass();
     for (Integer e = i - 1; e >= 0; --e) {
         if (Text[e] == Space) continue;
         int Before = RVGetLineBreakClass(Text[e]);
@@ -108,6 +122,10 @@ PRVUnicodeChar RVFindBreakPosBackward(PRVUnicodeChar Text, Integer Pos, bool Sto
             Before = AlphabeticClass;
             Pair = true;
             --e;
+        } else if (rtl::IsLowSurrogate(Text[e]) || (rtl::IsHighSurrogate(Text[e]) && !rtl::IsLowSurrogate(Text[e + 1]))) {
+            // (Text[e + 1] is at most Text[i]: a high surrogate there is the first half of the
+            // pair whose second half is at i.)
+            Before = LoneSurrogateClass();
         }
         const Integer Next = Pair ? e + 2 : e + 1;  // the unit after the character; Next <= i
         int Value = PairValue(Before, After);
@@ -134,12 +152,18 @@ Integer RVFindBreakPosForward(const String& S, bool HasPrevClass, int PrevClass,
             PrevClass = AlphabeticClass;
             j = 2;
         } else {
-            PrevClass = RVGetLineBreakClass(S[0]);
+            PrevClass = rtl::IsHighSurrogate(S[0]) || rtl::IsLowSurrogate(S[0]) ? LoneSurrogateClass()
+                                                                               : RVGetLineBreakClass(S[0]);
             j = 1;
         }
         SpaceBefore = false;
     } else if (PrevClass < 0 || PrevClass > 23) {
         PrevClass = AlphabeticClass;
+    } else if (PrevClass == HighSurrogateClass && (SpaceBefore || !rtl::IsLowSurrogate(S[0]))) {
+        // The run before ended with a high surrogate whose low half is not here: a lone one.
+        PrevClass = LoneSurrogateClass();
+    } else if (PrevClass == LowSurrogateClass) {
+        PrevClass = LoneSurrogateClass();
     }
     bool AtStart = SpaceBefore;
     bool SpacePrecedes = SpaceBefore;
@@ -153,6 +177,10 @@ Integer RVFindBreakPosForward(const String& S, bool HasPrevClass, int PrevClass,
         if (rtl::IsHighSurrogate(S[j]) && j + 1 < Len && rtl::IsLowSurrogate(S[j + 1])) {
             Class = AlphabeticClass;
             ++j;
+        } else if (j == 0 && PrevClass == HighSurrogateClass) {
+            Class = LowSurrogateClass;  // the second half of a pair whose first half ended the run before
+        } else if (rtl::IsHighSurrogate(S[j]) || rtl::IsLowSurrogate(S[j])) {
+            Class = LoneSurrogateClass();
         } else {
             Class = RVGetLineBreakClass(S[j]);
         }

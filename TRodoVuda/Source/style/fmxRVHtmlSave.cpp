@@ -169,9 +169,11 @@ TRVAnsiString RVEncodeHTMLText(const TRVUnicodeString& s, TRVHTMLEncoding Encodi
         if (Encoding == rvhtmleUTF8) {
             r += rtl::ToUTF8(ch);
         } else {
+            // A lone surrogate is no character: U+FFFD, as the UTF-8 form writes it.
             const uint32_t cp = n == 2 ? 0x10000u + ((static_cast<uint32_t>(c) - 0xD800u) << 10) +
                                              (static_cast<uint32_t>(s[i + 1]) - 0xDC00u)
-                                       : c;
+                                : c >= 0xD800 && c < 0xE000 ? 0xFFFDu
+                                                            : c;
             r += "&#" + std::to_string(cp) + ";";
         }
         i += n - 1;
@@ -585,7 +587,8 @@ void RVAppendHTMLText(TRVAnsiString& Out, const TRVUnicodeString& s, bool HTMLCo
             r += "&#" + std::to_string(cp) + ";";
             ++i;
         } else if (c >= 0xD800 && c < 0xE000) {
-            // A lone surrogate is dropped.
+            // A lone surrogate is no character: U+FFFD, as the UTF-8 form writes it.
+            r += "&#65533;";
         } else {
             r += "&#" + std::to_string(unsigned(c)) + ";";
         }

@@ -190,13 +190,22 @@ const TRVAnsiString& Fallback(TRVCodePage CodePage, Char c) {
     return cache.emplace(key, std::move(fb)).first->second;
 }
 
-// Writes "\uN " for unit c at p (at most eight bytes); returns the end.
+// Writes "\uN " for unit c at p (at most nine bytes); returns the end. N is a signed 16-bit
+// number: units from U+8000 on are written negative, as readers take the word.
 inline char* PutUnicodeWord(char* p, Char c) {
     *p++ = '\\';
     *p++ = 'u';
-    p = std::to_chars(p, p + 5, static_cast<unsigned>(static_cast<uint16_t>(c))).ptr;
+    p = std::to_chars(p, p + 6, static_cast<int>(static_cast<int16_t>(c))).ptr;
     *p++ = ' ';
     return p;
+}
+
+// The unit written for the surrogate at Text[I]: itself when it is half of a pair, else U+FFFD
+// (a lone surrogate is no character, and a reader would join it with whatever follows).
+inline Char PairedOrReplacement(const Char* Text, size_t N, size_t I) {
+    const Char c = Text[I];
+    if (c < 0xDC00) return I + 1 < N && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF ? c : Char(0xFFFD);
+    return I > 0 && Text[I - 1] >= 0xD800 && Text[I - 1] < 0xDC00 ? c : Char(0xFFFD);
 }
 
 // The RTF form of one unit in one kind of text: printable ASCII as it is, the specials escaped,
@@ -251,7 +260,7 @@ private:
     }
     void Make(TUnitForm& f, Char c) const {
         const TTextKind& k = Kind;
-        char tmp[8 + 4 * 32];
+        char tmp[9 + 4 * 32];
         char* p = tmp;
         f.Need = TUnitForm::kAsItIs;
         if (c >= 1 && c <= 127) {
@@ -436,7 +445,9 @@ __attribute__((aligned(64), noinline)) void EncodeUnicodeInto(TSink& Out, std::u
                 std::memcpy(p, block.Bytes + from, 16);
                 p += k - from;
                 from = k + 1;
-                const Char c = units[k];
+                Char c = units[k];
+                if ((c & 0xF800u) == 0xD800u) [[unlikely]]
+                    c = PairedOrReplacement(text, n, i + k);
                 const TUnitForm* f = &forms.Peek(c);
                 // One test for the usual case: a form made, kept, and needing no other "\uc".
                 if (!((f->Need == TUnitForm::kAsItIs) | (f->Need == ucNeed))) [[unlikely]] {

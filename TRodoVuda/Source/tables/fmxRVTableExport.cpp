@@ -530,32 +530,33 @@ struct TTableExportLayout {
     TRVCoord CellWidth(TRVTableCellData* Cell, Integer Col) const {
         return Made ? T->GetExportSpanWidth(Made.get(), Col, Cell->ColSpan(), true) : Cell->Width();
     }
-    // The content width of Cell in the layout made for the export (0 without one).
+    // The content width of Cell in the layout written (0 without one).
     TRVCoord CellContentWidth(TRVTableCellData* Cell, Integer Col) const {
-        return Made ? T->GetExportSpanWidth(Made.get(), Col, Cell->ColSpan(), false) : 0;
+        return Fmt ? T->GetExportSpanWidth(Fmt, Col, Cell->ColSpan(), false) : 0;
     }
 };
 
 // The column that Cell (at column Col) gives what it holds while it is written: WidthTw, and the
-// cell with its content width when the table is written with a layout made for the export.
+// cell with its content width in the layout the table is written with.
 TRVExportColumn CellColumn(const TTableExportLayout& L, TRVTableCellData* Cell, Integer Col, Int64 WidthTw) {
     TRVExportColumn r;
     r.WidthTw = WidthTw;
-    if (L.Made) {
+    if (L.Fmt) {
         r.Cell = Cell->GetRVData();
         r.CellWidthPx = L.CellContentWidth(Cell, Col);
     }
     return r;
 }
 
-// The layout for writing T, held by D: a table with a width of its own (or columns that all
-// have one) keeps its layout; another one is laid out anew at the width it has where it stands
-// (the page's text width less its paragraph's indents, or the width its cell gets in the layout
-// written for the table around it) when its own layout is wider than that.
+// The layout for writing T, held by D: a table with a width of its own in pixels (or columns
+// that all have one) keeps its layout; another one (no width, or a share of its place in percent)
+// is laid out anew at the width it has where it stands: the page's text width less its
+// paragraph's indents, or the content width of its cell in the layout written for the table
+// around it. Its layout in the window follows the window's width, which the file must not.
 void MakeExportLayout(TRVTableItemInfo* T, TCustomRVData* D, const TRVExportColumn& Column, TTableExportLayout& L) {
     L.T = T;
     L.Fmt = T->GetFormattingInfo();
-    if (T->BestWidth() != 0 || T->AllColumnsHaveBestWidths() || T->RowCount() == 0 || T->ColCount() == 0) return;
+    if (T->BestWidth() > 0 || T->AllColumnsHaveBestWidths() || T->RowCount() == 0 || T->ColCount() == 0) return;
     TRVStyle* style = T->GetRVStyle();
     TCustomRVData* main = T->Rows()->MainRVData();
     const float ppi = main ? main->GetPixelsPerInch() : 96.0f;
@@ -565,7 +566,7 @@ void MakeExportLayout(TRVTableItemInfo* T, TCustomRVData* D, const TRVExportColu
         width -= style->GetAsPixels(p->FirstIndent() + p->LeftIndent() + p->RightIndent(), ppi, 1);
     }
     width = std::max<TRVCoord>(width, 1);
-    if (!L.Fmt || L.Fmt->FWidth <= width + 0.5f) return;
+    if (!L.Fmt) return;
     auto made = std::make_unique<TRVTableItemFormattingInfo>(false);
     if (!T->FormatWidthsForExport(made.get(), width)) return;
     L.Made = std::move(made);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/fmxRVListRegistration.h"
 #include "editing/fmxRVERVData.h"
 #include "editing/fmxRVEditHelpers.h"
 #include "editing/fmxRodoVudaEdit.h"
@@ -577,32 +578,19 @@ namespace {
 // go out of the document's numbering lists and in again, each after the nearest earlier one in
 // document order, and the lists are renumbered. A replay on the workbench inserts them without
 // the table's place in the document (before every other field), so a cell back in its table puts
-// them where they belong.
+// them where they belong. A cell that holds itself cannot be walked whole: the undo fails.
 void RVPlaceNumberedItemsAgain(TCustomRVData* Doc) {
-    std::vector<TCustomRVData*> docs{Doc};
-    for (size_t walked = 0; !docs.empty() && walked < 1000000; ++walked) {
-        TCustomRVData* d = docs.back();
-        docs.pop_back();
-        if (!d) continue;
-        for (Integer i = 0; i < d->ItemCount(); ++i) {
-            TCustomRVItemInfo* it = d->GetItem(i);
-            if (!it || it->StyleNo >= 0) continue;
-            if (it->AsSeqItem()) {
-                d->DeleteSeqFromList(it, false);
-                d->AddSeqInList(i);
-            } else if (it->StyleNo == rvsListMarker) {
-                d->DeleteMarkerFromList(it, false);
-                d->AddMarkerInList(i);
-            } else {
-                Integer state = 0, n = 0;
-                TCustomRVData* first = it->GetSubRVData(state, rvdFirst, nullptr);
-                for (TCustomRVData* sub = first; sub; sub = it->GetSubRVData(state, rvdNext, sub)) {
-                    if (n++ > 0 && sub == first) break;
-                    docs.push_back(sub->GetRVData());
-                }
+    const bool whole = RVForEachLeafItemInOrder(Doc, 0, Doc->ItemCount(),
+        [](TCustomRVData* D, Integer ItemNo, TCustomRVItemInfo* Item) {
+            if (Item->AsSeqItem()) {
+                D->DeleteSeqFromList(Item, false);
+                D->AddSeqInList(ItemNo);
+            } else if (Item->StyleNo == rvsListMarker) {
+                D->DeleteMarkerFromList(Item, false);
+                D->AddMarkerInList(ItemNo);
             }
-        }
-    }
+        });
+    if (!whole) throw ERodoVudaError(rvmsg::UndoError);
 }
 }  // namespace
 
