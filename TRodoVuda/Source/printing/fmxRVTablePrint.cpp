@@ -703,7 +703,10 @@ void TRVTablePrintInfo::UnformatLastPage(TRVNoteListOwner& FootnoteRVDataList, T
                 P->UnformatLastPage(FootnoteRVDataList, ReleasedHeightAfterFootnotes, FootnotesChangeHeight);
         }
     }
-    for (Integer r = first + 1; r <= lastSlotRow && r < FTable->RowCount(); ++r)
+    // The rows that started on the part give back all their pages: those after its first row,
+    // and the first one too when the part began it (no cell of it goes on from the part before).
+    const Integer firstStarted = p->FTableTopCutLine ? first + 1 : first;
+    for (Integer r = firstStarted; r <= lastSlotRow && r < FTable->RowCount(); ++r)
         for (Integer c = 0; c < FTable->ColCount(); ++c)
             if (TCellPtblRVData* P = GetPrintableCell(r, c))
                 P->ResetPages(FootnoteRVDataList, ReleasedHeightAfterFootnotes, FootnotesChangeHeight,
