@@ -554,6 +554,11 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         std::vector<TRVFootnotePtblRVData*> added;
         if (TRVFootnoteRefList* refs = FootnoteRVDataList.As<TRVFootnoteRefList>(); refs && mainNotes)
             for (Integer k = Before; k < refs->Count(); ++k) added.push_back(refs->Get(k));
+        // In the order of their numbers, as the page prints them (a row's cells list theirs in
+        // another order): a note that goes on is the page's last, and those after it wait.
+        std::stable_sort(added.begin(), added.end(), [](TRVFootnotePtblRVData* a, TRVFootnotePtblRVData* b) {
+            return (a && a->Footnote ? a->Footnote->Counter : 0) < (b && b->Footnote ? b->Footnote->Counter : 0);
+        });
         for (TRVFootnotePtblRVData* n : added) {
             if (!n) continue;
             if (!Reserved || notesWait()) {
