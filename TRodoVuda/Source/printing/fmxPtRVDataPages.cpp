@@ -473,10 +473,11 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
             }
             firstLine = std::max<TRVCoord>(bottom - StartY + StartAt, 0);
         } else if (insideItem) {
-            // A table that goes on here draws its heading rows again on top of its part: they
-            // take their room whatever the notes leave, so the notes leave it to them.
+            // A table that goes on here draws its heading rows again on top of its part, and its
+            // cells keep their first lines below them: they take their room whatever the notes
+            // leave, so the notes leave it to them.
             if (auto* table = dynamic_cast<TRVTablePrintInfo*>(DrawItems->Get(i)))
-                firstLine = table->RepeatedHeadingHeight(MinLineWidth);
+                firstLine = table->ContinuedPartLeastHeight(MinLineWidth);
         }
         if (PlaceQueuedNotes(pageNo, MaxHeight, firstLine, insideItem) == rvqnNotesOnly) {
             // A note line that leaves no room for a line of text takes this page alone; the

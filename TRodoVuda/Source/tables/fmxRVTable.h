@@ -1450,6 +1450,10 @@ public:
     // The height the next part of a table that goes on takes before its rows: its heading rows,
     // drawn again on every page, with the table's borders (0 without heading rows).
     TRVCoord RepeatedHeadingHeight(TRVCoord MinLineWidth) const;
+    // The least height of the next part of a table that goes on: its heading rows and borders,
+    // and the first line each of its cells that go on (or start there) keeps at the page's top
+    // whatever the room (a table nested there that goes on: its own least height).
+    TRVCoord ContinuedPartLeastHeight(TRVCoord MinLineWidth) const;
 
 private:
     Integer FSplitHeading = 0;
