@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -85,8 +86,11 @@ struct TChild {
     std::string Answer;
 };
 
-// Starts ExportPdf (Bytes to Pdf) in a child process that writes its answer to a pipe.
-inline bool StartChild(const std::string& Bytes, const std::string& Pdf, TChild& Child) {
+// Starts ExportPdf (Bytes to Pdf) in a child process that writes its answer to a pipe; After,
+// when given, runs in the child once the PDF is saved (work on the PDF that runs beside the other
+// children instead of after them).
+inline bool StartChild(const std::string& Bytes, const std::string& Pdf, TChild& Child,
+    const std::function<void()>& After = {}) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     std::fflush(nullptr);
@@ -100,6 +104,7 @@ inline bool StartChild(const std::string& Bytes, const std::string& Pdf, TChild&
         close(fds[0]);
         int pages = 0;
         const bool ok = ExportPdf(Bytes, Pdf, pages);
+        if (ok && After) After();
         const std::string answer = (ok ? "saved " : "failed ") + std::to_string(pages) + "\n";
         [[maybe_unused]] const ssize_t n = write(fds[1], answer.data(), answer.size());
         close(fds[1]);
@@ -112,12 +117,13 @@ inline bool StartChild(const std::string& Bytes, const std::string& Pdf, TChild&
     return true;
 }
 
-// Exports each of Docs to Pdfs[k] in child processes, Parallel at a time; a child still running
-// after Seconds, or holding more than MaxMB of memory, is killed and its run fails. A run that
+// Exports each of Docs to Pdfs[k] in child processes, Parallel at a time (After (k) runs in the
+// child of Docs[k] once its PDF is saved); a child still running after Seconds, or holding more
+// than MaxMB of memory, is killed and its run fails. A run that
 // only ran out of time is tried once more (a machine busy with other work can slow a child
 // down that much; pagination that never ends runs out of time again, and grows meanwhile).
 inline std::vector<TRun> ExportPdfsLimited(const std::vector<std::string>& Docs, const std::vector<std::string>& Pdfs,
-    double Seconds, int Parallel = 2, long MaxMB = 1500) {
+    double Seconds, int Parallel = 2, long MaxMB = 1500, const std::function<void(size_t)>& After = {}) {
     std::vector<TRun> runs(Docs.size());
     std::vector<TChild> children;
     std::vector<size_t> again;  // runs that ran out of time once
@@ -157,7 +163,10 @@ inline std::vector<TRun> ExportPdfsLimited(const std::vector<std::string>& Docs,
             c.Deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                                  std::chrono::duration<double>(Seconds));
             runs[c.Job] = TRun{};
-            if (StartChild(Docs[c.Job], Pdfs[c.Job], c)) children.push_back(c);
+            const size_t job = c.Job;
+            std::function<void()> after;
+            if (After) after = [&After, job] { After(job); };
+            if (StartChild(Docs[c.Job], Pdfs[c.Job], c, after)) children.push_back(c);
             else runs[c.Job].Why = "no child process";
         }
         if (children.empty()) break;
@@ -263,9 +272,10 @@ struct TWord {
     double XMin = 0, YMin = 0, XMax = 0, YMax = 0, PageWidth = 0, PageHeight = 0;
 };
 
-inline std::vector<TWord> PdfWords(const std::string& Pdf) {
+// The words of pdftotext -bbox's output Html.
+inline std::vector<TWord> PdfWordsOf(const std::string& Html) {
     std::vector<TWord> words;
-    const std::string html = rvtest::CommandOutput("pdftotext -bbox '" + Pdf + "' -");
+    const std::string& html = Html;
     // The lines are read by hand: a regular expression per line of thousands of words made the
     // check of a document cost more than its export.
     auto attr = [](const std::string& Line, const char* Name, double& Value) {
@@ -300,11 +310,138 @@ inline std::vector<TWord> PdfWords(const std::string& Pdf) {
     return words;
 }
 
+inline std::vector<TWord> PdfWords(const std::string& Pdf) {
+    return PdfWordsOf(rvtest::CommandOutput("pdftotext -bbox '" + Pdf + "' -"));
+}
+
 inline int PdfPageCount(const std::string& Pdf) {
     const std::string info = rvtest::CommandOutput("pdfinfo '" + Pdf + "'");
     std::smatch m;
     static const std::regex pages(R"(Pages:\s+([0-9]+))");
     return std::regex_search(info, m, pages) ? std::stoi(m[1]) : -1;
+}
+
+}  // namespace longnotesrun
+
+namespace longnotesrun {
+
+// A page of a PDF rendered in grey (one byte a pixel, 0 black).
+struct TPageImage {
+    int Width = 0, Height = 0;
+    std::vector<unsigned char> Pixels;
+    // Ink: small text at a low resolution is drawn in greys, none of them dark.
+    bool Inked(int X, int Y) const {
+        return X >= 0 && Y >= 0 && X < Width && Y < Height && Pixels[size_t(Y) * size_t(Width) + size_t(X)] < 192;
+    }
+};
+
+// Renders every page of Pdf at PerInch pixels per inch with pdftoppm into files named from Base,
+// for RenderedPages.
+inline void RenderPdf(const std::string& Pdf, int PerInch, const std::string& Base) {
+    rvtest::CommandOutput("pdftoppm -gray -r " + std::to_string(PerInch) + " '" + Pdf + "' '" + Base + "'");
+}
+
+// The pages RenderPdf rendered into files named from Base (the files are removed); empty when
+// there are none.
+inline std::vector<TPageImage> RenderedPages(const std::string& Base) {
+    const std::string& base = Base;
+    std::vector<TPageImage> pages;
+    for (int page = 1;; ++page) {
+        // pdftoppm pads the page number to the width of the last one.
+        std::ifstream in;
+        std::string name;
+        for (int width = 1; width <= 5 && !in.is_open(); ++width) {
+            std::string digits = std::to_string(page);
+            if (int(digits.size()) > width) continue;
+            digits.insert(0, size_t(width) - digits.size(), '0');
+            name = base + "-" + digits + ".pgm";
+            in.open(name, std::ios::binary);
+        }
+        if (!in.is_open()) break;
+        std::string magic;
+        TPageImage img;
+        int max = 0;
+        in >> magic >> img.Width >> img.Height >> max;
+        in.get();
+        img.Pixels.resize(size_t(img.Width) * size_t(img.Height));
+        in.read(reinterpret_cast<char*>(img.Pixels.data()), std::streamsize(img.Pixels.size()));
+        const bool good = magic == "P5" && in.gcount() == std::streamsize(img.Pixels.size());
+        in.close();
+        std::remove(name.c_str());
+        if (!good) break;
+        pages.push_back(std::move(img));
+    }
+    return pages;
+}
+
+// The page's text area in points, from the page's edges; a margin below 0 is not checked.
+struct TMargins {
+    double Left = -1, Right = -1, Top = -1, Bottom = -1;
+};
+
+// What a reader of the rendered pages would miss of Words (as pdftotext -bbox reads them):
+// a word with no ink in its box (drawn under a clip, or off the page), two words whose boxes
+// overlap (a line drawn over another), a word outside the page's text area (Margins). Looked:
+// the words looked at (the document's own: note numbers, small and raised, are left out). Tall:
+// words of lines taller than the page, which reach past its margins: where they are drawn on the
+// page they are checked for ink and overlaps.
+inline std::string VisibleWordsFaults(const std::vector<TWord>& Words, const std::vector<TPageImage>& Pages,
+    int PerInch, const TMargins& Margins, const std::function<bool(const std::string&)>& Looked,
+    const std::function<bool(const std::string&)>& Tall) {
+    std::string faults;
+    auto fault = [&](const std::string& F) {
+        if (faults.size() < 600) faults += F + "; ";
+    };
+    auto at = [](const TWord& w) {
+        char s[96];
+        std::snprintf(s, sizeof s, " (page %d, x %.1f..%.1f, y %.1f..%.1f)", w.Page, w.XMin, w.XMax, w.YMin, w.YMax);
+        return std::string(s);
+    };
+    const double scale = PerInch / 72.0;
+    // Words by page, for the overlap test.
+    std::vector<std::vector<const TWord*>> byPage;
+    for (const TWord& w : Words) {
+        if (!Looked(w.Text)) continue;
+        const bool tall = Tall(w.Text);
+        if (tall && (w.YMin < 0 || w.YMax > w.PageHeight)) continue;
+        if (w.Page >= int(byPage.size())) byPage.resize(size_t(w.Page) + 1);
+        byPage[size_t(w.Page)].push_back(&w);
+        // Inside the text area (half a point either way for rounding).
+        const double tol = 0.5;
+        if (!tall && ((Margins.Top >= 0 && w.YMin < Margins.Top - tol) ||
+            (Margins.Bottom >= 0 && w.YMax > w.PageHeight - Margins.Bottom + tol) ||
+            (Margins.Left >= 0 && w.XMin < Margins.Left - tol) ||
+            (Margins.Right >= 0 && w.XMax > w.PageWidth - Margins.Right + tol)))
+            fault(w.Text + " outside the margins" + at(w));
+        // Ink in the middle of its box (its upper and lower sixths left out: a border beside a
+        // line, or the line above's descenders, may reach into them).
+        if (w.Page < 1 || w.Page > int(Pages.size())) {
+            fault(w.Text + " on no rendered page" + at(w));
+            continue;
+        }
+        const TPageImage& img = Pages[size_t(w.Page) - 1];
+        const double h = w.YMax - w.YMin;
+        const int x0 = int(std::floor(w.XMin * scale)), x1 = int(std::ceil(w.XMax * scale));
+        const int y0 = int(std::floor((w.YMin + h / 6) * scale)), y1 = int(std::ceil((w.YMax - h / 6) * scale));
+        int ink = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) ink += img.Inked(x, y);
+        if (ink < 2) fault(w.Text + " not drawn" + at(w));
+    }
+    // Two words overlap when their boxes share more than a point each way (a superscript note
+    // number may touch the line above).
+    for (std::vector<const TWord*>& list : byPage) {
+        std::sort(list.begin(), list.end(), [](const TWord* a, const TWord* b) { return a->YMin < b->YMin; });
+        for (size_t a = 0; a < list.size(); ++a)
+            for (size_t b = a + 1; b < list.size() && list[b]->YMin < list[a]->YMax - 1; ++b) {
+                const TWord& p = *list[a];
+                const TWord& q = *list[b];
+                const double dx = std::min(p.XMax, q.XMax) - std::max(p.XMin, q.XMin);
+                const double dy = std::min(p.YMax, q.YMax) - std::max(p.YMin, q.YMin);
+                if (dx > 1 && dy > 1) fault(p.Text + " and " + q.Text + " overlap" + at(p) + at(q));
+            }
+    }
+    return faults;
 }
 
 }  // namespace longnotesrun

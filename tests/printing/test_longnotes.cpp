@@ -464,8 +464,9 @@ TEST_F(LongNotesTest, NotesOfAnyShapeEndAndEveryLineIsPrintedOnce) {
             "40+20 66+0 34+6 36+0\n"},
         // A note whose first line is taller than the page, referenced in a cell of a table nested
         // in a row that goes on to the next page: the row's part stays on the page (it cannot
-        // move on with its reference), and the note, which cannot start below it, waits for the
-        // next page (the part keeps the height it was measured with, the note's room).
+        // move on with its reference), and the note, which cannot start below it, waits (the part
+        // keeps the height it was measured with, the note's room); the next pages keep the first
+        // lines of the cells that go on, so it waits for the first page after the table.
         {"first line taller than the page, in a row that goes on",
             [this] {
                 AddLines(3);
@@ -499,27 +500,28 @@ TEST_F(LongNotesTest, NotesOfAnyShapeEndAndEveryLineIsPrintedOnce) {
             },
             254, 6,
             "page 1: di 0 y=0 h=194.36377\n"
-            "page 2: di 3 part 2 y=48 y2=1328 h=28 continued=0+1100\n"
-            "page 3: di 3 part 3 y=48 y2=472.44775 h=883.55225 continued=1100\n"
-            "page 4: di 3 part 4 y=48 y2=1056 h=460\n"
-            "26+0 3+1 162+5 63+0\n"},
+            "page 2: di 3 part 2 y=48 y2=384.1811 h=971.8189\n"
+            "page 3: di 3 part 3 y=48 y2=1120 h=396\n"
+            "page 4: di 14 y=444 h=0 continued=0+1100\n"
+            "page 5: di 14 y=444 h=0 continued=1100\n"
+            "26+0 178+0 50+0 0+1 0+5\n"},
         // A table whose heading row (20 lines "r", drawn on every page of the table) holds a
         // note of 150 lines, printed under the heading's first part and going on over the next
-        // pages, where the table goes on too: the notes leave the heading rows their room on top
-        // of each part (they took all but a fifth of the page, less than the heading, and the
-        // rows were drawn over them).
+        // pages, where the table goes on too: the notes leave the heading rows, and the first
+        // lines of the cells that go on, their room on top of each part (they took all but a
+        // fifth of the page, less than the heading, and the rows were drawn over them).
         {"heading row's note carried to the table's next pages",
             [this] { AddTableWithHeadingNote(150, -1); },
             250, 150,
             "page 1: di 0 part 1 y=0 y2=1904 h=346 notes=1 lastnote=608\n"
-            "page 2: di 0 part 2 y=0 y2=1904 h=346 continued=608+624\n"
-            "page 3: di 0 part 3 y=0 y2=1904 h=346 continued=1232+624\n"
-            "page 4: di 0 part 4 y=0 y2=1830.4478 h=419.55225 continued=1856\n"
+            "page 2: di 0 part 2 y=0 y2=1894.4478 h=355.55225 continued=608+608\n"
+            "page 3: di 0 part 3 y=0 y2=1894.4478 h=355.55225 continued=1216+608\n"
+            "page 4: di 0 part 4 y=0 y2=1862.4478 h=387.55225 continued=1824\n"
             "page 5: di 0 part 5 y=0 y2=1278.1812 h=971.8189\n"
             "page 6: di 0 part 6 y=0 y2=1278.1812 h=971.8189\n"
-            "page 7: di 0 part 7 y=0 y2=1408 h=970\n"
-            "page 8: di 9 y=2378 h=32\n"
-            "2+38 2+39 2+39 10+34 80+0 80+0 72+0 2+0\n"},
+            "page 7: di 0 part 7 y=0 y2=1376 h=970\n"
+            "page 8: di 7 y=2346 h=64\n"
+            "2+38 2+38 2+38 6+36 80+0 80+0 74+0 4+0\n"},
         // The same note with a line taller than the note area (900 high): below a table that goes
         // on it cannot take a page of notes alone (the table's parts take consecutive pages), so
         // it waits for the first page after the table.

@@ -79,10 +79,10 @@ public:
     virtual void RemoveAllFootnotes(TRVNoteListOwner& FootnoteRVDataList, TRVCoord& AHeight, bool FootnotesChangeHeight) {
         (void)FootnoteRVDataList; (void)AHeight; (void)FootnotesChangeHeight;
     }
-    // The height the item's next part takes at the top of a page before what goes on there (a
-    // table's heading rows, drawn again on every part, with the table's borders): notes carried
-    // to a page the item goes on leave it that room. 0 here.
-    virtual TRVCoord RepeatedHeadingHeight(TRVCoord MinLineWidth) const {
+    // The least height the item's next part takes at the top of a page whatever the room (a
+    // table's heading rows, drawn again on every part, with its borders and the first line each
+    // continuing cell keeps): notes carried to a page the item goes on leave it that room. 0 here.
+    virtual TRVCoord ContinuedPartLeastHeight(TRVCoord MinLineWidth) const {
         (void)MinLineWidth;
         return 0;
     }

@@ -472,10 +472,11 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
             }
             firstLineRoom = std::max<TRVCoord>(bottom - StartY + StartAt, 0);
         } else if (insideItem) {
-            // An item that goes on here draws its heading (a table's heading rows) again on top
-            // of its part: it takes its room whatever the notes leave, so the notes leave it.
+            // An item that goes on here draws again on top of its part what it repeats (a
+            // table's heading rows), and keeps below it the first line of what goes on (a table's
+            // continuing cells): that takes its room whatever the notes leave, so the notes leave it.
             if (TRVMultiDrawItemInfo* m = AsMulti(DrawItems->Get(i)))
-                firstLineRoom = m->RepeatedHeadingHeight(MinLineWidth);
+                firstLineRoom = m->ContinuedPartLeastHeight(MinLineWidth);
         }
         if (PlaceQueuedNotes(pageNo, MaxHeight, firstLineRoom, insideItem) == rvqnNotesOnly) {
             // A note line that leaves no room for a line of text takes this page alone; the
@@ -553,6 +554,11 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
         std::vector<TRVFootnotePtblRVData*> added;
         if (TRVFootnoteRefList* refs = FootnoteRVDataList.As<TRVFootnoteRefList>(); refs && mainNotes)
             for (Integer k = Before; k < refs->Count(); ++k) added.push_back(refs->Get(k));
+        // In the order of their numbers, as the page prints them (a row's cells list theirs in
+        // another order): a note that goes on is the page's last, and those after it wait.
+        std::stable_sort(added.begin(), added.end(), [](TRVFootnotePtblRVData* a, TRVFootnotePtblRVData* b) {
+            return (a && a->Footnote ? a->Footnote->Counter : 0) < (b && b->Footnote ? b->Footnote->Counter : 0);
+        });
         for (TRVFootnotePtblRVData* n : added) {
             if (!n) continue;
             if (!Reserved || notesWait()) {

@@ -223,10 +223,39 @@ TRVTablePrintInfo::TMetrics TRVTablePrintInfo::Metrics(TRVCoord MinLineWidth) co
     return k;
 }
 
-TRVCoord TRVTablePrintInfo::RepeatedHeadingHeight(TRVCoord MinLineWidth) const {
-    if (!Fmt || FHeadingRowCount <= 0 || FHeadingRowCount >= Fmt->RowStarts.Count()) return 0;
+TRVCoord TRVTablePrintInfo::ContinuedPartLeastHeight(TRVCoord MinLineWidth) const {
+    const Integer nRows = FTable->RowCount(), nCols = FTable->ColCount();
+    if (!Fmt || PartCount() == 0 || Fmt->RowStarts.Count() != nRows || FHeadingRowCount >= nRows) return 0;
+    const TRVTablePrintPart* p = Part(PartCount() - 1);
+    if (p->IsPlaceholder()) p = Part(PartCount() - 2);
+    if (!p || p->FRowIndices.size() < 2) return 0;
+    // The row the next part starts with, and per column the page its cell goes on with (1: the
+    // cell starts there, 0: done), as SplitAt reads them.
+    const Integer row = p->FRowIndices[p->FRowIndices.size() - 2] + (p->FRowFinished ? 1 : 0);
+    if (row >= nRows) return 0;
+    // The height of the line of Cell that starts at its draw item j.
+    auto lineHeight = [&](TCellPtblRVData* Cell, Integer j) -> TRVCoord {
+        if (!Cell->DrawItems || j < 0 || j >= Cell->DrawItems->Count()) return 0;
+        TRVDrawLineInfo* d = Cell->DrawItems->Get(j);
+        if (auto* nested = dynamic_cast<TRVMultiDrawItemInfo*>(d))
+            return Cell->Splitting ? nested->ContinuedPartLeastHeight(MinLineWidth) : 0;
+        TRVCoord top = d->Top - d->GetExtraSpaceAbove(), bottom = d->Top + d->Height + d->GetExtraSpaceBelow();
+        for (Integer k = j + 1; k < Cell->DrawItems->Count() && !Cell->DrawItems->Get(k)->FromNewLine; ++k) {
+            const TRVDrawLineInfo* e = Cell->DrawItems->Get(k);
+            top = std::min(top, e->Top - e->GetExtraSpaceAbove());
+            bottom = std::max(bottom, e->Top + e->Height + e->GetExtraSpaceBelow());
+        }
+        return bottom - top;
+    };
+    TRVCoord line = 0;
+    for (Integer c = 0; c < nCols; ++c) {
+        const Integer page = p->FRowFinished || !p->FTableBottomCutLine ? 1 : (*p->FTableBottomCutLine)[static_cast<size_t>(c)];
+        Integer mr = -1, mc = -1;
+        if (page <= 0 || !FTable->Rows()->GetMainCell(row, c, mr, mc) || mc != c) continue;
+        if (TCellPtblRVData* P = GetPrintableCell(mr, mc)) line = std::max(line, lineHeight(P, page > 1 ? P->DrawItemNo : 0));
+    }
     const TMetrics K = Metrics(MinLineWidth);
-    return Fmt->RowStarts[FHeadingRowCount] - K.CBW + K.RO() + K.BA();
+    return Fmt->RowStarts[FHeadingRowCount] - K.CBW + K.RO() + K.BA() + line;
 }
 
 void TRVTablePrintInfo::RemovePlaceholder() {
@@ -728,7 +757,10 @@ void TRVTablePrintInfo::UnformatLastPage(TRVNoteListOwner& FootnoteRVDataList, T
                 P->UnformatLastPage(FootnoteRVDataList, ReleasedHeightAfterFootnotes, FootnotesChangeHeight);
         }
     }
-    for (Integer r = first + 1; r <= lastSlotRow && r < FTable->RowCount(); ++r)
+    // The rows that started on the part give back all their pages: those after its first row,
+    // and the first one too when the part began it (no cell of it goes on from the part before).
+    const Integer firstStarted = p->FTableTopCutLine ? first + 1 : first;
+    for (Integer r = firstStarted; r <= lastSlotRow && r < FTable->RowCount(); ++r)
         for (Integer c = 0; c < FTable->ColCount(); ++c)
             if (TCellPtblRVData* P = GetPrintableCell(r, c))
                 P->ResetPages(FootnoteRVDataList, ReleasedHeightAfterFootnotes, FootnotesChangeHeight,

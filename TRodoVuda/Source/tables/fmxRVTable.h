@@ -1456,9 +1456,10 @@ public:
         TRVCoord BA() const { return BW + BVS - CVS; }
     };
     TMetrics Metrics(TRVCoord MinLineWidth) const;
-    // The height the next part of a table that goes on takes before its rows: its heading rows,
-    // drawn again on every page, with the table's borders (0 without heading rows).
-    TRVCoord RepeatedHeadingHeight(TRVCoord MinLineWidth) const override;
+    // The least height of the next part of a table that goes on: its heading rows and borders,
+    // and the first line each of its cells that go on (or start there) keeps at the page's top
+    // whatever the room (a table nested there that goes on: its own least height).
+    TRVCoord ContinuedPartLeastHeight(TRVCoord MinLineWidth) const override;
 
 private:
     Integer FSplitHeading = 0;
