@@ -708,10 +708,10 @@ TEST(RTFHelpers, UnicodeTextFallbacksAndUC) {
     TRVMemoryStream m;
     RVWriteRTFUnicodeText(&m, u"\u0416", 1252, force);
     EXPECT_EQ(std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size())), "\\uc1\\u1046 ?\\uc0");
-    // \uN takes a signed 16-bit number: units from U+8000 on are negative.
-    EXPECT_EQ(RVEncodeRTFTextEx(u"\ufffd\U0001F600", 1252, false, false, false, false, false), "\\u-3 \\u-10179 \\u-8704 ");
+    // \uN holds the unit's number, never negative.
+    EXPECT_EQ(RVEncodeRTFTextEx(u"\ufffd\U0001F600", 1252, false, false, false, false, false), "\\u65533 \\u55357 \\u56832 ");
     EXPECT_EQ(RVEncodeRTFTextEx(u"\u7fff\u8000\uffff", 1252, false, false, false, false, false),
-        "\\u32767 \\u-32768 \\u-1 ");
+        "\\u32767 \\u32768 \\u65535 ");
     EXPECT_EQ(RVEncodeRTFText(u"a\u2014b\u00a0", 1252, true), "a\\emdash b\\~");
     EXPECT_EQ(RVEncodeRTFTextEx(u"{\\}", 1252, true, false, false, true, false), "\\'7b\\'5c\\'7d");
     EXPECT_EQ(RVEncodeRTFTextEx(u"{\\}", 1252, true, false, true, false, false), "{\\}");
@@ -788,10 +788,10 @@ TEST(RTFHelpers, UnicodeTextEveryKindOfUnitAtEveryPositionOfABlock) {
         {encText, 1252, u"\u015c", nullptr, ""},
         {encText, 1252, u"\u8000", nullptr, ""},
         {encText, 1252, u"\uff5b", nullptr, ""},
-        {encText, 1252, u"\U0001F600", "\\u-10179 ?\\u-8704 ?", ""},
+        {encText, 1252, u"\U0001F600", "\\u55357 ?\\u56832 ?", ""},
         // A lone surrogate is no character: U+FFFD.
-        {encText, 1252, u"\xd800", "\\u-3 ?", ""},
-        {encText, 1252, u"\xdfff", "\\u-3 ?", ""},
+        {encText, 1252, u"\xd800", "\\u65533 ?", ""},
+        {encText, 1252, u"\xdfff", "\\u65533 ?", ""},
         {encText, 1251, u"\u0416", "\\u1046 \\'c6", ""},
         {encText, 932, u"\u6587", "\\uc2\\u25991 \\'95\\'b6", "\\uc1", "\\u25991 \\'95\\'b6"},
         // A fallback too long to keep as a form (a shift sequence on both sides).

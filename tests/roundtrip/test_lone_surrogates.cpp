@@ -4,7 +4,7 @@
 // - lines break beside it as beside U+FFFD, at the spaces of the text: a lone surrogate had the
 //   class of a pair's half, which allows no break on either side, so a text holding a few of
 //   them had no break opportunity for many words and its lines were cut inside words;
-// - every writer writes it as U+FFFD (RTF as "\u-3", the signed form of "\u"; DOCX, HTML,
+// - every writer writes it as U+FFFD (RTF as "\u65533"; DOCX, HTML,
 //   Markdown and text as the character), and our readers read U+FFFD back, a pair beside it whole.
 #include <gtest/gtest.h>
 
@@ -132,8 +132,8 @@ TEST_F(LoneSurrogates, EveryWriterWritesThemAsReplacementCharacters) {
         }
         const std::string bytes(static_cast<const char*>(out.Memory()), size_t(out.Size()));
         if (f == fRTF) {
-            EXPECT_NE(bytes.find("a\\u-3 ?b"), std::string::npos) << bytes;
-            EXPECT_NE(bytes.find("\\u-10179 ?\\u-8704 ?"), std::string::npos) << "the pair, signed";
+            EXPECT_NE(bytes.find("a\\u65533 ?b"), std::string::npos) << bytes;
+            EXPECT_NE(bytes.find("\\u55357 ?\\u56832 ?"), std::string::npos) << "the pair";
             EXPECT_EQ(bytes.find("\\u55296"), std::string::npos);
         }
         if (f == fHTMLAnsi) {

@@ -190,12 +190,12 @@ const TRVAnsiString& Fallback(TRVCodePage CodePage, Char c) {
     return cache.emplace(key, std::move(fb)).first->second;
 }
 
-// Writes "\uN " for unit c at p (at most nine bytes); returns the end. N is a signed 16-bit
-// number: units from U+8000 on are written negative, as readers take the word.
+// Writes "\uN " for unit c at p (at most eight bytes); returns the end. N is the unit's number,
+// 0..65535: the readers this system's files go to take it so, and stored files hold it so.
 inline char* PutUnicodeWord(char* p, Char c) {
     *p++ = '\\';
     *p++ = 'u';
-    p = std::to_chars(p, p + 6, static_cast<int>(static_cast<int16_t>(c))).ptr;
+    p = std::to_chars(p, p + 5, static_cast<unsigned>(static_cast<uint16_t>(c))).ptr;
     *p++ = ' ';
     return p;
 }
@@ -260,7 +260,7 @@ private:
     }
     void Make(TUnitForm& f, Char c) const {
         const TTextKind& k = Kind;
-        char tmp[9 + 4 * 32];
+        char tmp[8 + 4 * 32];
         char* p = tmp;
         f.Need = TUnitForm::kAsItIs;
         if (c >= 1 && c <= 127) {
