@@ -1087,6 +1087,24 @@ void TRVTableItemInfo::FormatPrinting(TRVTablePrintInfo* PrintInfo, TRVFMXCanvas
 
 namespace {
 
+// The cell a part draws in column Col of its slot K, at MainRow, MainCol, from page Page of its
+// content: the cell of the slot's row; in the first slot of a part that continues cells, the
+// main cell going on there with the page its content goes on with (none when that is 0, or when
+// the column lies inside another column's cell).
+TRVTableCellData* PartSlotCell(TRVTableRows* Rows, const TRVTablePrintPart* Part, Integer K, Integer Col,
+    Integer& MainRow, Integer& MainCol, Integer& Page) {
+    const Integer R = Part->FRowIndices[static_cast<size_t>(K)];
+    MainRow = R;
+    MainCol = Col;
+    Page = 1;
+    if (K == 0 && Part->FTableTopCutLine) {
+        Page = (*Part->FTableTopCutLine)[static_cast<size_t>(Col)];
+        TRVTableCellData* cell = Page > 0 ? Rows->GetMainCell(R, Col, MainRow, MainCol) : nullptr;
+        return cell && MainCol == Col ? cell : nullptr;
+    }
+    return Rows->Get(R)->Get(Col);
+}
+
 // The drawing of one printed part (or of the whole printed table).
 struct TRVTablePartPainter {
     TRVTableItemInfo* T;
@@ -1243,14 +1261,7 @@ void TRVTableItemInfo::Print(TRVFMXCanvas* RVCanvas, TRVCoord X, TRVCoord Y, TRV
         const Integer R = part->FRowIndices[static_cast<size_t>(k)];
         for (Integer c = 0; c < nCols; ++c) {
             Integer mr = R, mc = c, page = 1;
-            TRVTableCellData* cell = nullptr;
-            if (k == 0 && part->FTableTopCutLine) {
-                page = (*part->FTableTopCutLine)[static_cast<size_t>(c)];
-                if (page > 0) cell = FRows->GetMainCell(R, c, mr, mc);
-                if (cell && mc != c) cell = nullptr;
-            } else {
-                cell = FRows->Get(R)->Get(c);
-            }
+            TRVTableCellData* cell = PartSlotCell(FRows.get(), part, k, c, mr, mc, page);
             if (!cell) continue;
             const Integer span = std::max<Integer>(1, cell->RowSpan() + mr - R);
             const Integer end = std::min(k + span, lastStart);
@@ -1294,18 +1305,9 @@ void TRVTableItemInfo::AdjustSubitemsDIWidth(Integer PageNo, Integer PageCount, 
             for (Integer c = 0; c < nCols; ++c)
                 if (FRows->Get(r)->Get(c)) adjust(r, c, 1);
     for (Integer k = 0; k < part->SlotCount(); ++k) {
-        const Integer R = part->FRowIndices[static_cast<size_t>(k)];
         for (Integer c = 0; c < nCols; ++c) {
-            Integer mr = R, mc = c, page = 1;
-            TRVTableCellData* cell = nullptr;
-            if (k == 0 && part->FTableTopCutLine) {
-                page = (*part->FTableTopCutLine)[static_cast<size_t>(c)];
-                if (page > 0) cell = FRows->GetMainCell(R, c, mr, mc);
-                if (cell && mc != c) cell = nullptr;
-            } else {
-                cell = FRows->Get(R)->Get(c);
-            }
-            if (cell) adjust(mr, mc, page);
+            Integer mr = 0, mc = 0, page = 1;
+            if (PartSlotCell(FRows.get(), part, k, c, mr, mc, page)) adjust(mr, mc, page);
         }
     }
 }
