@@ -242,6 +242,17 @@ QRect WaitForInk(bool (*Test)(QRgb), int TimeoutMs) {
     return {};
 }
 
+QRect PlaceLargeAndFindView(TProgram& P) {
+    Xdotool({QStringLiteral("windowmove"), P.WindowId(), QStringLiteral("0"), QStringLiteral("0")});
+    Xdotool({QStringLiteral("windowsize"), P.WindowId(), QStringLiteral("1280"), QStringLiteral("1000")});
+    QRect view;
+    for (int i = 0; i < 50 && (view.isEmpty() || view.bottom() < 800); ++i) {
+        const QRect w = P.WindowGeometry();
+        view = DocumentViewport(WaitForStillScreen(w, 2000), w);
+    }
+    return view;
+}
+
 QRect DocumentViewport(const QImage& S, const QRect& Window) {
     auto white = [&](int X, int Y) { return S.rect().contains(X, Y) && (S.pixel(X, Y) & 0xFFFFFF) == 0xFFFFFF; };
     const int x = Window.left() + 1;

@@ -194,6 +194,11 @@ private:
     QString FWindow;
 };
 
+// Moves P's window to the screen's top left corner and makes it 1280 x 1000, then answers the
+// document's part of the window once the paper reaches below y = 800 (the window has taken its
+// new size); empty when it is not found.
+QRect PlaceLargeAndFindView(TProgram& P);
+
 // Picks a zoom level in the status bar's zoom box as a user does (a click on the box, the arrow
 // keys, Return). CurrentPercent is the level shown now (100 when the window opened) and becomes
 // TargetPercent; false when either is not one of the box's levels (25, 50, 75, 100, 150, 200,

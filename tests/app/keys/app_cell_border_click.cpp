@@ -89,13 +89,7 @@ int main(int argc, char** argv) {
         Check(false, "the window shows the document");
         return Finish();
     }
-    Xdotool({QStringLiteral("windowmove"), p.WindowId(), QStringLiteral("0"), QStringLiteral("0")});
-    Xdotool({QStringLiteral("windowsize"), p.WindowId(), QStringLiteral("1280"), QStringLiteral("1000")});
-    TSession s{p, {}};
-    for (int i = 0; i < 50 && (s.View.isEmpty() || s.View.bottom() < 800); ++i) {
-        const QRect w = p.WindowGeometry();
-        s.View = DocumentViewport(WaitForStillScreen(w, 2000), w);
-    }
+    TSession s{p, PlaceLargeAndFindView(p)};
     if (s.View.isEmpty()) {
         Check(false, "the document's part of the window is found");
         return Finish();

@@ -103,13 +103,7 @@ void Run(const QString& File, int Zoom) {
         Check(false, "the window shows the document" + at);
         return;
     }
-    Xdotool({QStringLiteral("windowmove"), p.WindowId(), QStringLiteral("0"), QStringLiteral("0")});
-    Xdotool({QStringLiteral("windowsize"), p.WindowId(), QStringLiteral("1280"), QStringLiteral("1000")});
-    QRect view;
-    for (int i = 0; i < 50 && (view.isEmpty() || view.bottom() < 800); ++i) {
-        const QRect w = p.WindowGeometry();
-        view = DocumentViewport(WaitForStillScreen(w, 2000), w);
-    }
+    const QRect view = PlaceLargeAndFindView(p);
     Check(!view.isEmpty(), "the document's part of the window is found" + at);
     if (view.isEmpty()) return;
     if (Zoom != 100) {

@@ -66,13 +66,7 @@ int main(int argc, char** argv) {
         Check(false, "the window shows the document");
         return Finish();
     }
-    Xdotool({QStringLiteral("windowmove"), p.WindowId(), QStringLiteral("0"), QStringLiteral("0")});
-    Xdotool({QStringLiteral("windowsize"), p.WindowId(), QStringLiteral("1280"), QStringLiteral("1000")});
-    QRect view;
-    for (int i = 0; i < 50 && (view.isEmpty() || view.bottom() < 800); ++i) {
-        const QRect w = p.WindowGeometry();
-        view = DocumentViewport(WaitForStillScreen(w, 2000), w);
-    }
+    const QRect view = PlaceLargeAndFindView(p);
     if (view.isEmpty()) {
         Check(false, "the document's part of the window is found");
         return Finish();
