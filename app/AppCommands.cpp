@@ -44,6 +44,10 @@ namespace {
 // The title of every print job of the window.
 const char16_t* const kPrintTitle = u"Document";
 
+// What Print and Print Preview say when the pagination failed (it did not end within its bound):
+// the pages made so far would show a shorter document, so none are shown.
+const char16_t* const kNotLaidOutOnPages = u"The document could not be laid out on pages.";
+
 String RVGetItemPlainText(TCustomRVData* RVData, Integer ItemNo, TRVTextSavingData* SavingData) {
     TCustomRVItemInfo* item = RVData->GetItem(ItemNo);
     if (item->StyleNo >= 0) return RVData->GetItemTextW(ItemNo);
@@ -304,7 +308,7 @@ void TForm1::actPrintExecute() {
     AssignPrintSource();
     const Integer pages = FRVPrint->FormatPages();
     if (pages <= 0) {
-        ShowError(fmx::TPrinter::Printer() && !FRVPrint->Ready ? String(u"The document could not be laid out on pages.")
+        ShowError(fmx::TPrinter::Printer() && !FRVPrint->Ready ? String(kNotLaidOutOnPages)
                                                                 : String(u"There is no printer to print on."));
         return;
     }
@@ -358,7 +362,10 @@ void TForm1::actPrintPreviewExecute() {
         bool Virtual;
         ~TRestore() { Print.VirtualPrinter.Active = Virtual; }
     } restore{*FRVPrint, wasVirtual};
-    FRVPrint->FormatPages();
+    if (FRVPrint->FormatPages() <= 0 && !FRVPrint->Ready) {
+        ShowError(kNotLaidOutOnPages);
+        return;
+    }
     TfrmPreview preview(this);
     preview.Init(FRVPrint.get());
     FDialogs->ShowPreview(preview);

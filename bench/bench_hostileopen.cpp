@@ -6,7 +6,11 @@
 // - text of mixed scripts (Arabic, Hebrew, CJK, Devanagari, Thai, Greek, Hangul, direction
 //   controls) in HTML, RTF, Markdown and plain text, beside the same text in DOCX;
 // - Markdown emphasis "*a**a**a*" repeated N times (one paragraph of 3N formatted pieces with no
-//   break opportunity), beside the same letters without emphasis.
+//   break opportunity), beside the same letters without emphasis;
+// - Markdown notes as the window's Markdown save writes them: one paragraph referencing N notes
+//   ("word[^k]"), then their N definitions ("[^k]: its text") on lines of their own, which the
+//   reader (no footnotes) reads as text: one paragraph of N lines; beside the same text in
+//   paragraphs (the references 50 a paragraph, each definition a paragraph of its own).
 // The files are written by the engine's own writers (DOCX) or by hand (the other formats).
 // Counters: "open_ms" and "pdf_ms" (processor time of the open and of the export), "us/char".
 // Read a case's figures beside its baseline's at the same size: near 1 and flat from 1x to 4x
@@ -153,6 +157,32 @@ std::vector<std::u16string> Emphasis(int N, bool Marked) {
     return {s};
 }
 
+// N note references in one paragraph and their definitions in one paragraph (one line each),
+// or, as the baseline, the same text in paragraphs.
+std::vector<std::u16string> NoteDefinitions(int N, bool OneParagraph) {
+    std::vector<std::u16string> r;
+    std::u16string refs, defs;
+    for (int k = 1; k <= N; ++k) {
+        const std::u16string no = QString::number(k).toStdU16String();
+        refs += u"word[^" + no + u"] ";
+        if (!OneParagraph && k % 50 == 0) {
+            r.push_back(refs);
+            refs.clear();
+        }
+    }
+    if (!refs.empty()) r.push_back(refs);
+    for (int k = 1; k <= N; ++k) {
+        const std::u16string def = u"[^" + QString::number(k).toStdU16String() + u"]: The text of note " +
+                                   QString::number(k).toStdU16String() + u".";
+        if (OneParagraph)
+            defs += (defs.empty() ? u"" : u"\n") + def;
+        else
+            r.push_back(def);
+    }
+    if (!defs.empty()) r.push_back(defs);
+    return r;
+}
+
 void BM_MarksPlainTextBaseline(benchmark::State& S) { OpenAndExport(S, "txt", Marks(int(S.range(0)))); }
 void BM_MarksDocx(benchmark::State& S) { OpenAndExport(S, "docx", Marks(int(S.range(0)))); }
 void BM_MarksRtf(benchmark::State& S) { OpenAndExport(S, "rtf", Marks(int(S.range(0)))); }
@@ -168,10 +198,14 @@ void BM_ScriptsText(benchmark::State& S) { OpenAndExport(S, "txt", MixedScripts(
 void BM_EmphasisPlainBaseline(benchmark::State& S) { OpenAndExport(S, "md", Emphasis(int(S.range(0)), false)); }
 void BM_EmphasisMarkdown(benchmark::State& S) { OpenAndExport(S, "md", Emphasis(int(S.range(0)), true)); }
 
+void BM_NotesParagraphsBaseline(benchmark::State& S) { OpenAndExport(S, "md", NoteDefinitions(int(S.range(0)), false)); }
+void BM_NotesOneParagraph(benchmark::State& S) { OpenAndExport(S, "md", NoteDefinitions(int(S.range(0)), true)); }
+
 #define RV_CASE(F, A) BENCHMARK(F) A->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
 #define RV_MARKS ->Arg(25000)->Arg(50000)->Arg(100000)
 #define RV_SCRIPTS ->Arg(10000)->Arg(20000)->Arg(40000)
 #define RV_EMPHASIS ->Arg(50000)->Arg(100000)->Arg(200000)
+#define RV_NOTES ->Arg(5000)->Arg(10000)->Arg(20000)
 RV_CASE(BM_MarksPlainTextBaseline, RV_MARKS);
 RV_CASE(BM_MarksDocx, RV_MARKS);
 RV_CASE(BM_MarksRtf, RV_MARKS);
@@ -184,6 +218,8 @@ RV_CASE(BM_ScriptsMarkdown, RV_SCRIPTS);
 RV_CASE(BM_ScriptsText, RV_SCRIPTS);
 RV_CASE(BM_EmphasisPlainBaseline, RV_EMPHASIS);
 RV_CASE(BM_EmphasisMarkdown, RV_EMPHASIS);
+RV_CASE(BM_NotesParagraphsBaseline, RV_NOTES);
+RV_CASE(BM_NotesOneParagraph, RV_NOTES);
 
 }  // namespace
 

@@ -4,8 +4,9 @@
 // of about 500 characters (the baseline), in the same program run. Also a paragraph of short
 // words in two fonts every few words, whose line pieces come from many runs.
 //
-// Counters: pages, and "ms/page" (processor time per page). The ratio of the one paragraph's
-// time to the paragraphs' at N, 2N, 4N, 8N is the figure to read (flat and near 1 when linear).
+// Counters: pages, "pdf_kB" (the PDF's size: the same both ways), and "ms/page" (processor time
+// per page). The ratio of the one paragraph's time to the paragraphs' at N, 2N, 4N, 8N is the
+// figure to read (flat and near 1 when linear).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -66,6 +67,7 @@ void Export(benchmark::State& State, int ParaChars) {
     j.Print->VirtualPrinter.Canvas = &j.Canvas;
     const Integer pages = j.Print->PagesCount();
     State.counters["pages"] = pages;
+    State.counters["pdf_kB"] = static_cast<double>(bytes.size()) / 1024;
     State.counters["ms/page"] = benchmark::Counter(static_cast<double>(pages) * State.iterations() / 1000.0,
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -37,7 +38,7 @@
 // the fastest level instead (deflateInit_, through which Qt starts them, is taken here and
 // handed on to zlib's own): the streams stay ordinary Flate streams that every reader decodes,
 // somewhat larger. Other threads at any time, and this thread between pages and outside an
-// export, get exactly what they ask for. Nothing else is changed for the process.
+// export, get exactly what they ask for. Nothing else of zlib's is changed for the process.
 namespace {
 // The count of one thread's fast pages. The thread holds it, and so does every switch that
 // raised it (TFastPdfDeflate): a document dropped by another thread, also after its own thread
@@ -68,6 +69,34 @@ extern "C" int deflateInit_(z_streamp Stream, int Level, const char* Version, in
         Level = Z_BEST_SPEED;
     return zlibOwn(Stream, Level, Version, StreamSize);
 }
+
+// ---- Qt's page buffers and the C library's heap.
+//
+// Qt's PDF engine compresses each page's content (and each font and picture) through two new
+// buffers of its chunk size, 10,000,000 bytes each, freed again at once. The C library's
+// allocator gives freed memory at the top of its heap back to the system once it adds up to its
+// trim limit, twice the largest block it has seen mapped on its own and freed (the first such
+// block of Qt's raises it to some 20 MB): when nothing allocated after the buffers lies above
+// them, as while one long paragraph prints (its lines are shaped and dropped as they are drawn),
+// every page gave the buffers back and faulted them in again, page by page of memory, which
+// doubled the processor time of the export beside the same text in paragraphs. Before a
+// document's first page, one block of 24 MiB is mapped and freed, once in the process: the
+// library's own adjustment then serves blocks below 24 MiB from its heap and keeps up to 48 MiB
+// of freed memory there, so Qt's buffers are reused from page to page. No limit is set (mallopt
+// would end the library's adjustment for the rest of the process); the limits are those any
+// freed block of that size leaves, and the memory of a larger free block still goes back.
+namespace {
+void KeepPageBuffersInTheHeap() {
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Called through a volatile pointer: the compiler may not drop an unused block.
+        void* (*volatile allocate)(std::size_t) = std::malloc;
+        std::free(allocate(std::size_t(24) << 20));
+    });
+#endif
+}
+}  // namespace
 
 namespace fmx {
 
@@ -615,6 +644,7 @@ struct TPdfDocument::TImpl {
     bool Lossless = true;
 
     bool Open(QIODevice* Device, const TPdfMetadata* Meta) {
+        KeepPageBuffersInTheHeap();
         Writer = std::make_unique<QPdfWriter>(Device);
         // One unit of the page's canvas is one point.
         Writer->setResolution(72);

@@ -1,7 +1,7 @@
 // The window's remaining commands: Sort Lines in its three orders (one undo step), Insert
 // picture (scaled to the editor's width), Print through a scripted dialog onto a recording
-// printer, Export to PDF (the printer restored afterwards), the preview window's boxes, Help and
-// About.
+// printer, Export to PDF (the printer restored afterwards), the preview window's boxes, Print and
+// Print Preview of a document that cannot be laid out on pages, Help and About.
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
@@ -11,14 +11,17 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <optional>
 
 #include "AppTestUtil.h"
 #include "fmx/Menus.h"
 #include "support/RVTestEventLoop.h"
 #include "PreviewFrm.h"
 #include "document/fmxCRVData.h"
+#include "document/fmxRVItemControl.h"
 #include "document/fmxRVItemGraphic.h"
 #include "fmx/Canvas.h"
+#include "fmx/Controls.h"
 #include "fmx/Printer.h"
 #include "printing/fmxPtblRV.h"
 #include "printing/fmxRVPDFSaveSkiaFM.h"
@@ -494,6 +497,50 @@ TEST(AppCommands, PreviewOfOnePage) {
     };
     form.Action("actPrintPreview")->trigger();
     EXPECT_EQ(fx.Dialogs->Previews, 1);
+}
+
+// A button taller than a hosted control may be (a picture of it could not be made, but its
+// pages can be laid out): 120,000,000 pixels, split over pages at least a pixel each, take more
+// parts than the pagination's bound of calls allows.
+class TCmdTallButton : public fmx::TButton {
+protected:
+    float MaxExtent() const override { return 1e9f; }
+};
+
+// A document whose pagination fails (the tall button above) has no pages to show. Print and
+// Print Preview say so, with a printer and (the preview, on the virtual printer) without one;
+// no preview window opens on an empty page and no print dialog asks for pages.
+TEST(AppCommands, PrintAndPreviewOfAPaginationThatFailsSaySo) {
+    const std::string said = "The document could not be laid out on pages.";
+    for (const bool withPrinter : {true, false}) {
+        std::optional<TCmdPrinterInstall> install;
+        if (withPrinter) install.emplace();
+        else fmx::TPrinter::SetPrinter(nullptr);
+        if (!withPrinter && fmx::TPrinter::Printer()) continue;  // this machine has a printer
+        TWindowFixture fx;
+        TForm1& form = fx.Make();
+        CmdLongDocument(form, 3);
+        auto* tall = new TCmdTallButton();
+        tall->SetBounds(0, 0, 40, 120000000);
+        TCustomRVData* d = form.Editor().RVData.get();
+        d->AddControlExTag(u"tall", tall, 0, rvvaBaseline, {});
+        static_cast<TRVControlItemInfo*>(d->GetItem(d->ItemCount() - 1))->SetMinHeightOnPage(1);
+        form.Editor().Format();
+        form.Action("actPrintPreview")->trigger();
+        EXPECT_EQ(fx.Dialogs->Previews, 0) << withPrinter;
+        EXPECT_EQ(fx.Dialogs->Errors, std::vector<std::string>{said}) << withPrinter;
+        if (withPrinter) {
+            form.Action("actPrint")->trigger();
+            EXPECT_TRUE(fx.Dialogs->PrintPageLimits.empty());
+            EXPECT_EQ(fx.Dialogs->Errors, (std::vector<std::string>{said, said}));
+            EXPECT_EQ(install->Printer.Job(), "");
+        }
+        // Without the control the same window previews its page.
+        d->DeleteItems(d->ItemCount() - 1, 1);
+        form.Editor().Format();
+        form.Action("actPrintPreview")->trigger();
+        EXPECT_EQ(fx.Dialogs->Previews, 1) << withPrinter;
+    }
 }
 
 TEST(AppCommands, HelpAndAbout) {

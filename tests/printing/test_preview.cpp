@@ -1,13 +1,16 @@
 // The print preview control, headless: zoom modes (full page, page width), click zoom that keeps
 // the clicked point, OnZoomChanged, the click mode, pinch gestures, page navigation, the painted
-// picture (background only until the component is ready; shadow, paper, border outside the
-// paper) in an image, and the cached page image of a printer canvas of another kind.
+// picture (background only until the component is ready, and again after a pagination that
+// failed; shadow, paper, border outside the paper) in an image, and the cached page image of a
+// printer canvas of another kind.
 #include <QDir>
 
 #include <cmath>
 
 #include "PrintCompUtil.h"
+#include "document/fmxRVItemControl.h"
 #include "fmx/Bitmap.h"
+#include "fmx/Controls.h"
 #include "printing/fmxRVPrintPreview.h"
 
 namespace printcomptest {
@@ -323,6 +326,45 @@ TEST_F(PreviewTest, ContentResizeUpdatesTheViewWithPaintingSuspended) {
     Preview->SetBounds(0, 0, 600, 800);
     Preview->SetBounds(0, 0, 600, 400);
     EXPECT_FLOAT_EQ(Preview->ZoomPercent(), resized);
+}
+
+}  // namespace
+}  // namespace printcomptest
+
+namespace printcomptest {
+namespace {
+
+// A button taller than a hosted control may be (a picture of it could not be made, but its
+// pages can be laid out): 120,000,000 pixels, split over pages at least a pixel each, take more
+// parts than the pagination's bound of calls allows.
+class TPreviewTallButton : public fmx::TButton {
+protected:
+    float MaxExtent() const override { return 1e9f; }
+};
+
+// A pagination that fails (the tall button above, more parts than its bound of calls allows) leaves the component with no pages and not
+// ready: the preview, which showed the pages of the formatting before, now paints its background
+// only and pages nowhere, instead of a page of a document cut short.
+TEST_F(PreviewTest, AFailedPaginationShowsNoPage) {
+    static const bool init = (fmxRVItemControlInitialization(), true);
+    (void)init;
+    Link(200);
+    QImage img = Paint();
+    const QRgb back = img.pixel(5, 5);
+    EXPECT_EQ(img.pixel(300, 400), qRgb(255, 255, 255)) << "paper";
+    auto* tall = new TPreviewTallButton();
+    tall->SetBounds(0, 0, 40, 120000000);
+    Doc()->AddControlExTag(u"tall", tall, 0, rvvaBaseline, {});
+    static_cast<TRVControlItemInfo*>(Doc()->GetItem(Doc()->ItemCount() - 1))->SetMinHeightOnPage(1);
+    EXPECT_EQ(Format(), 0);
+    EXPECT_FALSE(P->Ready);
+    EXPECT_EQ(P->PagesCount(), 0);
+    img = Paint();
+    EXPECT_EQ(img.pixel(300, 400), back) << "no paper";
+    Preview->First();
+    Preview->Next();
+    Preview->Last();
+    EXPECT_EQ(Preview->PageNo(), 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "document/fmxRVListRegistration.h"
 #include "document/fmxRVMarker.h"
 #include "document/fmxRVSeqItem.h"
 #include "editing/fmxRVERVData.h"
@@ -72,41 +73,24 @@ struct TNewMarkerDeleter {
     }
 };
 
-// Whether a document inside Item (a table's cells, a cell's table's cells ...) holds a marker of
-// one of ListNos or a field of one of SeqNames: their numbers change with those of the document
-// around them, and the documents that hold them must be laid out again. A note's own document
-// is not laid out in the document's flow and is not searched.
-bool HoldsNumberedInside(TCustomRVItemInfo* Item, const TRVIntegerList* ListNos, const TRVStringList* SeqNames) {
-    if (!Item || Item->StyleNo >= 0 || Item->AsSeqItem()) return false;
-    std::vector<TCustomRVData*> docs;
-    auto push = [&docs](TCustomRVItemInfo* It) {
-        Integer state = 0;
-        TCustomRVData* first = It->GetSubRVData(state, rvdFirst, nullptr);
-        Integer n = 0;
-        for (TCustomRVData* sub = first; sub; sub = It->GetSubRVData(state, rvdNext, sub)) {
-            if (n++ > 0 && sub == first) break;  // an item that answers its first document again
-            docs.push_back(sub->GetRVData());
-        }
-    };
-    push(Item);
-    // Document trees are shallow; a walk this long is a document that holds itself.
-    for (size_t walked = 0; !docs.empty() && walked < 1000000; ++walked) {
-        TCustomRVData* doc = docs.back();
-        docs.pop_back();
-        if (!doc) continue;
-        for (Integer i = 0; i < doc->ItemCount(); ++i) {
-            TCustomRVItemInfo* it = doc->GetItem(i);
-            if (!it || it->StyleNo >= 0) continue;
-            if (TRVMarkerItemInfo* m = AsListMarker(it)) {
-                if (ListNos && ListNos->IndexOf(m->ListNo) >= 0) return true;
-            } else if (TRVSeqItemInfo* seq = it->AsSeqItem()) {
-                if (SeqNames && SeqNames->IndexOf(seq->SeqName) >= 0) return true;
-            } else {
-                push(it);
-            }
-        }
-    }
-    return false;
+// Whether a document inside items First..Last of Doc (a table's cells, a cell's table's cells
+// ...) holds a marker of one of ListNos or a field of one of SeqNames: their numbers change with
+// those of the document around them, and the documents that hold them must be laid out again.
+// A note's own document is not laid out in the document's flow and is not searched. A walk cut
+// short (a document that holds itself) answers true: laying out again is the safe side.
+bool HoldsNumberedInside(TCustomRVData* Doc, Integer First, Integer Last, const TRVIntegerList* ListNos,
+    const TRVStringList* SeqNames) {
+    if (!ListNos && !SeqNames) return false;
+    bool found = false;
+    const bool whole = RVForEachLeafItemInOrder(Doc, First, Last + 1,
+        [&](TCustomRVData* D, Integer, TCustomRVItemInfo* It) {
+            if (found || D == Doc) return;  // Doc's own items are not inside an item
+            if (TRVMarkerItemInfo* m = AsListMarker(It))
+                found = ListNos && ListNos->IndexOf(m->ListNo) >= 0;
+            else if (TRVSeqItemInfo* seq = It->AsSeqItem())
+                found = SeqNames && SeqNames->IndexOf(seq->SeqName) >= 0;
+        });
+    return found || !whole;
 }
 
 }  // namespace
@@ -704,9 +688,7 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq_(Integer FirstItemNo, Integer LastMa
     ExpandToNonHiddenParas(first, end);
     // Markers and fields in table cells of the range are numbered anew with the others: the
     // cells are laid out again (a table otherwise keeps the layout of cells that did not change).
-    bool inside = false;
-    for (Integer i = first; i <= end && !inside; ++i)
-        inside = HoldsNumberedInside(GetItem(i), withLists ? ListNos : nullptr, withNames ? SeqNames : nullptr);
+    const bool inside = HoldsNumberedInside(this, first, end, withLists ? ListNos : nullptr, withNames ? SeqNames : nullptr);
     // The record is read in the item numbers of now when undoing and in those of before the edit
     // when redoing: it covers the range in both.
     Do_ReformateRange(std::max(first - std::max(ItemsAdded, 0), 0), end + std::max(-ItemsAdded, 0), false, inside);
