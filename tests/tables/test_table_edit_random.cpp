@@ -274,4 +274,180 @@ TEST_F(TableRandomEdits, LeaveTheLayoutAFreshFormattingGives) {
     }
 }
 
+// The shapes of table the edits below are made in.
+enum class TEditTableShape { Auto, Fixed, FixedColumns, Nested, RowSpan };
+
+// The edits one session of the cell editor makes in a cell: characters typed at the end of its
+// text (Enter as "\r", Backspace as "\b").
+struct TCellEdit {
+    const char* Name;
+    Integer Row, Col;
+    const char16_t* Keys;
+};
+
+class TableCellEditLayout : public TableRandomEdits {
+protected:
+    // "x", a table of 6 x 3 cells ("r1c1" ... "r6c3") of the shape, "y"; formatted, the tables in
+    // edit mode. Answers the table the edits go to (the inner one of a nested table).
+    TRVTableItemInfo* StartShape(TEditTableShape Shape) {
+        D()->Clear();
+        D()->AddNL(u"x", 0, 0);
+        T = RVCreateTableItem(D(), 6, 3);
+        if (Shape == TEditTableShape::RowSpan) T->Rows()->MergeCells(1, 0, 1, 3, true, false, false);
+        for (Integer r = 0; r < 6; ++r)
+            for (Integer c = 0; c < 3; ++c)
+                if (TRVTableCellData* cell = T->Cells(r, c)) {
+                    const std::string s = "r" + std::to_string(r + 1) + "c" + std::to_string(c + 1);
+                    cell->Clear();
+                    cell->AddNL(TRVUnicodeString(s.begin(), s.end()), 0, 0);
+                }
+        if (Shape == TEditTableShape::Fixed) T->SetBestWidth(400);
+        if (Shape == TEditTableShape::FixedColumns)
+            for (Integer r = 0; r < 6; ++r)
+                for (Integer c = 0; c < 3; ++c) T->Cells(r, c)->SetBestWidth(60 + 20 * c);
+        TRVTableItemInfo* target = T;
+        if (Shape == TEditTableShape::Nested) {
+            TRVTableCellData* cell = T->Cells(4, 1);
+            target = RVCreateTableItem(cell, 3, 2);
+            for (Integer r = 0; r < 3; ++r)
+                for (Integer c = 0; c < 2; ++c) {
+                    const std::string s = "in" + std::to_string(r + 1) + std::to_string(c + 1);
+                    target->Cells(r, c)->Clear();
+                    target->Cells(r, c)->AddNL(TRVUnicodeString(s.begin(), s.end()), 0, 0);
+                }
+            cell->AddItem(u"", target);
+        }
+        D()->AddItem(u"", T);
+        D()->AddNL(u"y", 0, 0);
+        Format();
+        for (TRVTableItemInfo* t : {T, target}) {
+            t->State().Include(rvtsInserted);
+            t->State().Include(rvtsEditMode);
+        }
+        return target;
+    }
+
+    // Opens the editor of the cell at (Row, Col) of Table (through the outer cell for a nested
+    // table), puts the caret at the end of its text and types Keys.
+    void EditInCell(TRVTableItemInfo* Table, Integer Row, Integer Col, const char16_t* Keys) {
+        if (Table != T) T->EditCell(4, 1);
+        Table->EditCell(Row, Col);
+        TCustomRodoVudaEdit* e = E->TopLevelEditor();
+        ASSERT_NE(e, E.get()) << "the cell editor did not open";
+        TRVEditRVData* d = e->EditRVData();
+        const Integer last = d->ItemCount() - 1;
+        d->SetSelectionBounds(last, d->GetOffsAfterItem(last), last, d->GetOffsAfterItem(last));
+        for (const char16_t* k = Keys; *k; ++k) {
+            Word key = *k == u'\r' ? fmx::vkReturn : *k == u'\b' ? fmx::vkBack : 0;
+            char16_t ch = key ? 0 : *k;
+            E->TopLevelEditor()->KeyDown(key, ch, {});
+        }
+        ASSERT_TRUE(PumpMessages());
+    }
+
+    // The edits below, one session of the cell editor each, in a table of the shape: after each
+    // (the editor closed) the layout is the one a fresh formatting of the saved document gives.
+    void ExpectEditsLayAsFresh(TEditTableShape Shape) {
+        const TCellEdit edits[] = {
+            {"a letter in the last row", 5, 2, u"a"},
+            {"a line added in the last row", 5, 2, u"\rb"},
+            {"the line removed again", 5, 2, u"\b\b"},
+            {"a long word widening its column", 5, 1, u" Supercalifragilistic"},
+            {"the long word taken back", 5, 1, u"\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b"},
+            {"lines wrapping in a row above", 2, 0, u" one two three four five six seven eight nine ten eleven twelve"},
+            {"a letter in the first row", 0, 1, u"z"},
+            {"two lines and a letter in the middle", 3, 2, u"\r\rq"},
+        };
+        TRVTableItemInfo* table = StartShape(Shape);
+        for (const TCellEdit& edit : edits) {
+            SCOPED_TRACE(edit.Name);
+            const Integer row = std::min(edit.Row, table->RowCount() - 1), col = std::min(edit.Col, table->ColCount() - 1);
+            if (!table->Cells(row, col)) continue;
+            EditInCell(table, row, col, edit.Keys);
+            if (HasFatalFailure()) return;
+            if (table != T) table->DestroyInplace();
+            T->DestroyInplace();
+            ASSERT_TRUE(PumpMessages());
+            const std::string fresh = FreshLayout();
+            ASSERT_NE(fresh.find("table "), std::string::npos) << "the saved table was not read back";
+            EXPECT_EQ(rvtest::DumpDrawItems(D()), fresh);
+        }
+    }
+};
+
+// Edits in the cell editor lay the table out from the edited cell alone while its columns stay
+// (the rows below moved by its height's change) and from the kept widths of the other cells when
+// a column moves: after each edit the document's layout, the table's column widths, row heights
+// and every cell's lines, is exactly the one a formatting from scratch gives to the saved
+// document: a letter, a line added and removed, a word widening its column and narrowing it
+// again, lines wrapping in a narrow cell, in a table as wide as the window, one of a width of its
+// own, one of fixed column widths, a table in a cell, and beside a cell spanning rows.
+TEST_F(TableCellEditLayout, EditsInATableAsWideAsTheWindowLayItOutAsAFreshFormatting) {
+    if (!HaveFont()) GTEST_SKIP() << "DejaVu Sans not installed";
+    ExpectEditsLayAsFresh(TEditTableShape::Auto);
+}
+
+TEST_F(TableCellEditLayout, EditsInATableOfItsOwnWidthLayItOutAsAFreshFormatting) {
+    if (!HaveFont()) GTEST_SKIP() << "DejaVu Sans not installed";
+    ExpectEditsLayAsFresh(TEditTableShape::Fixed);
+}
+
+TEST_F(TableCellEditLayout, EditsInATableOfFixedColumnsLayItOutAsAFreshFormatting) {
+    if (!HaveFont()) GTEST_SKIP() << "DejaVu Sans not installed";
+    ExpectEditsLayAsFresh(TEditTableShape::FixedColumns);
+}
+
+TEST_F(TableCellEditLayout, EditsInANestedTableLayBothOutAsAFreshFormatting) {
+    if (!HaveFont()) GTEST_SKIP() << "DejaVu Sans not installed";
+    ExpectEditsLayAsFresh(TEditTableShape::Nested);
+}
+
+TEST_F(TableCellEditLayout, EditsBesideACellSpanningRowsLayTheTableOutAsAFreshFormatting) {
+    if (!HaveFont()) GTEST_SKIP() << "DejaVu Sans not installed";
+    ExpectEditsLayAsFresh(TEditTableShape::RowSpan);
+}
+
+// A short word and a new line typed in the last row of a long table lay out that cell alone: the
+// other cells keep the lines they had (no cell of the first row is formatted again) and their
+// places; then a word wider than its column, and the layout is still a fresh one.
+TEST_F(TableCellEditLayout, AKeyInTheLastRowLaysOutThatCellAlone) {
+    if (!HaveFont()) GTEST_SKIP() << "DejaVu Sans not installed";
+    D()->Clear();
+    D()->AddNL(u"x", 0, 0);
+    T = RVCreateTableItem(D(), 40, 3);
+    for (Integer r = 0; r < 40; ++r)
+        for (Integer c = 0; c < 3; ++c) {
+            const std::string s = "r" + std::to_string(r + 1) + "c" + std::to_string(c + 1);
+            T->Cells(r, c)->Clear();
+            T->Cells(r, c)->AddNL(TRVUnicodeString(s.begin(), s.end()), 0, 0);
+        }
+    D()->AddItem(u"", T);
+    D()->AddNL(u"y", 0, 0);
+    Format();
+    T->State().Include(rvtsInserted);
+    T->State().Include(rvtsEditMode);
+    const struct {
+        const char* Name;
+        const char16_t* Keys;
+        bool ColumnsMove;
+    } edits[] = {{"a word", u" a", false}, {"a new line", u"\rb", false},
+        {"a word wider than its column", u" Supercalifragilistic", true}};
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.Name);
+        const char16_t* keys = edit.Keys;
+        TRVTableCellData* first = T->Cells(0, 0);
+        ASSERT_GT(first->DrawItems->Count(), 0);
+        const TRVDrawLineInfo* line = first->DrawItems->Get(0);
+        const TRVCoord top = T->Cells(39, 0)->Top();
+        EditInCell(T, 39, 2, keys);
+        if (HasFatalFailure()) return;
+        // (A word wider than its column moves the columns: every cell is laid out at its width.)
+        if (!edit.ColumnsMove) EXPECT_EQ(first->DrawItems->Get(0), line);
+        EXPECT_EQ(T->Cells(39, 0)->Top(), top);
+        T->DestroyInplace();
+        ASSERT_TRUE(PumpMessages());
+        EXPECT_EQ(rvtest::DumpDrawItems(D()), FreshLayout());
+    }
+}
+
 }  // namespace

@@ -681,7 +681,10 @@ public:
     // ---- state and queries
     TRVTableStates& State() { return FState; }
     const TRVTableStates& State() const { return FState; }
-    void Changed() { FState.Include(rvtsModified); }
+    void Changed() {
+        FState.Include(rvtsModified);
+        FKeptLayout.Valid = false;
+    }
     TRVStyle* GetRVStyle() const;
     Integer GetMyItemNo();
     bool CanUseHeadingRowCount() const;
@@ -852,9 +855,24 @@ public:
         TRVCoord AMinLineWidth, bool& HasVerticalCells, bool Reformatting);
     void AlignColumnsToPixels(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas);
     void AlignRowsToPixels(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas);
-    void PlaceRows(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord AMinLineWidth);
+    // Row starts and cell rectangles from the row heights; with FromRow above 0 the rows before it
+    // keep the rectangles they have (their heights and starts did not change).
+    void PlaceRows(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord AMinLineWidth,
+        Integer FromRow = 0);
     void FormatVerticalCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting);
     void FitInplaceEditorToCell(bool Vertical, bool Reformatting);
+    // After an edit in the cell editor (FEditedCellRow, FEditedCellCol): the edited cell is
+    // measured again and the layout is made from what the last complete layout kept
+    // (FKeptLayout) instead of measuring and formatting every cell. When the columns stay, only
+    // the edited cell is laid out again and the rows are placed from their heights (the rows
+    // below the cell move by its change); when they move, the column widths are computed from
+    // the kept widths and every cell is laid out at its new width. False when nothing is kept
+    // for this layout (the caller lays the table out completely).
+    bool FormatAfterCellEdit(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord DocWidth,
+        TRVDocWidthChangeStates State, TRVCoord AMinLineWidth);
+    // Whether the column widths stay when the cell at (Row, Col) measures MinWidth, by what the
+    // last complete layout kept: a cell of one column whose column's widest minimum stays.
+    bool KeptColumnsStay(Integer Row, Integer Col, TRVCoord MinWidth) const;
     // Moves the controls inside every cell to their places (after the table was placed).
     void AdjustCellsChildrenCoords(TRVFMXCanvas* RVCanvas);
     // The width part of FormatTable alone, with the minimum line width given: False when the
@@ -863,6 +881,11 @@ public:
         TRVDocWidthChangeStates State, TRVCoord AMinLineWidth);
     void FormatTableRows(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVDocWidthChangeStates State,
         TRVCoord AMinLineWidth);
+    // The rows part of FormatTableRows once the cells are laid out: row heights (kept raw for
+    // FormatAfterCellEdit), cells spanning rows, row starts and cell rectangles, vertical cells.
+    // EditedRow -1: every row's height is taken; otherwise only that row's (its cell was edited).
+    void PlaceTableRows(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVDocWidthChangeStates State,
+        TRVCoord AMinLineWidth, bool HasVerticalCells, Integer EditedRow);
     // The scale factor of RVCanvas (1 without a canvas or a drawing interface).
     virtual float GetCanvasScale(TRVFMXCanvas* RVCanvas) const;
 
@@ -1369,6 +1392,28 @@ public:
     // that the cell's question for its kept minimum width does not search the grid for it.
     const TRVTableCellData* FFormattingCell = nullptr;
     size_t FFormattingCellIndex = 0;
+    // What the last complete layout of the table's own Fmt measured, for the next edit in the
+    // cell editor (FormatAfterCellEdit): the cells' content minimum widths (row by row) with what
+    // they were measured with, the widest of each column's single-column cells, the rows' heights
+    // before cells spanning rows and the pixel grid, the document width laid out in, and whether
+    // cells span rows or hold vertical text. Changed() drops it; each complete layout makes it
+    // again; the cell editor's layout updates the edited cell's entries.
+    struct TKeptLayout {
+        bool Valid = false;
+        bool HasSad = false;
+        TRVScreenAndDevice Sad;
+        float Scale = 0;  // of the canvas (GetCanvasScale): each layout has a canvas object of its own
+        TRVCoord Mlw = 0;
+        float Ppi = 0;
+        TRVCoord DocWidth = 0;
+        bool RowSpans = false, VerticalCells = false;
+        // Set while FormatAfterCellEdit has the column widths computed again: the layout's
+        // measures come from MinWidths (all current then) instead of the cells.
+        bool Reuse = false;
+        std::vector<TRVCoord> MinWidths, ColMax, RowHeights;
+    } FKeptLayout;
+    // The cell the cell editor changed, for the table's next layout (-1: none).
+    Integer FEditedCellRow = -1, FEditedCellCol = -1;
     bool FMakingSelection = false;
     TCustomRodoVudaEdit* FInplaceEditor = nullptr;
 

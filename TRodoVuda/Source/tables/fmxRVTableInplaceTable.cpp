@@ -489,18 +489,26 @@ void TRVTableItemInfo::InplaceChanged(TCustomRodoVudaEdit* Sender, bool ClearRed
         doc->ChangeEx(ClearRedo);
         return;
     }
-    Fmt->FWidth = 0;
     FState.Include(rvtsInplaceIsReformatting);
     const fmx::TRectF oldBounds{editor->Left(), editor->Top(), editor->Left() + editor->Width(),
         editor->Top() + editor->Height()};
     const Integer row = editor->FRow, col = editor->FCol;
+    // The table's next layout starts from the edited cell (FormatAfterCellEdit): the other cells
+    // did not change.
+    FEditedCellRow = row;
+    FEditedCellCol = col;
     bool fullFormat = false;
     const Integer itemNo = GetMyItemNo();
     if (!RVCoordEqual(w, FInplaceMinWidthPlus)) {
         FInplaceMinWidthPlus = w;
-        const TRVCoord t = doc->CalculateMinItemWidthPlusEx(itemNo);
-        fullFormat = !RVCoordEqual(t, FMinWidthPlus) && (t > doc->DocumentWidth || FMinWidthPlus >= doc->DocumentWidth);
-        FMinWidthPlus = t;
+        // The table's minimum width changes only with a column's widest cell minimum (or a
+        // spanning cell's): when the kept widths say the columns stay, the table is not measured.
+        if (!KeptColumnsStay(row, col, w)) {
+            const TRVCoord t = doc->CalculateMinItemWidthPlusEx(itemNo);
+            fullFormat =
+                !RVCoordEqual(t, FMinWidthPlus) && (t > doc->DocumentWidth || FMinWidthPlus >= doc->DocumentWidth);
+            FMinWidthPlus = t;
+        }
     }
     const bool closePending = FInplaceClosePending;
     auto finish = [&] {

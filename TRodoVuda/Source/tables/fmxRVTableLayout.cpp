@@ -89,6 +89,13 @@ public:
     TCellMinWidthMemo(const TCellMinWidthMemo&) = delete;
     TCellMinWidthMemo& operator=(const TCellMinWidthMemo&) = delete;
 
+    // What has been measured so far (row by row, -1: not measured).
+    const std::vector<TRVCoord>& Measured() const { return Values; }
+    // Starts from widths measured before (one per position of the grid).
+    void Prefill(const std::vector<TRVCoord>& Kept) {
+        if (Kept.size() == Values.size()) Values = Kept;
+    }
+
     // The minimum width of the cell at (Row, Col), measured once.
     static TRVCoord Get(const TRVTableItemInfo* T, TRVTableCellData* Cell, Integer Row, Integer Col,
         const TRVScreenAndDevice* ASad, TRVFMXCanvas* ACanvas, TRVCoord AMlw) {
@@ -824,9 +831,52 @@ public:
 
 }  // namespace
 
+namespace {
+
+// What a complete layout of the table's own Fmt measured, kept for the next edit in the cell
+// editor; nothing is kept when a cell's minimum was not measured (it is measured for every cell
+// unless the table ignores its content's widths, when no width is needed).
+void KeepMinWidths(TRVTableItemInfo* T, const std::vector<TRVCoord>& Measured, TRVFMXCanvas* RVCanvas, TRVCoord Mlw,
+    TRVCoord DocWidth) {
+    TRVTableItemInfo::TKeptLayout& kept = T->FKeptLayout;
+    const Integer nr = T->RowCount(), n = T->ColCount();
+    const bool ignore = T->Options().Contains(rvtoIgnoreContentWidth);
+    kept.MinWidths.clear();
+    kept.ColMax.assign(static_cast<size_t>(n), 0);
+    if (Measured.size() != static_cast<size_t>(nr) * static_cast<size_t>(n)) return;
+    for (Integer r = 0; r < nr; ++r)
+        for (Integer c = 0; c < n; ++c) {
+            const TRVTableCellData* cell = T->Rows()->Get(r)->Get(c);
+            const TRVCoord v = Measured[static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(c)];
+            if (!cell || ignore) continue;
+            if (v < 0) {
+                kept.ColMax.clear();
+                return;
+            }
+            if (cell->ColSpan() == 1) kept.ColMax[c] = std::max(kept.ColMax[c], v);
+        }
+    kept.MinWidths = Measured;
+    kept.HasSad = T->cursad != nullptr;
+    kept.Sad = T->cursad ? *T->cursad : TRVScreenAndDevice{};
+    kept.Scale = T->GetCanvasScale(RVCanvas);
+    kept.Mlw = Mlw;
+    TCustomRVData* doc = T->Rows()->MainRVData();
+    kept.Ppi = doc ? doc->GetPixelsPerInch() : 96.0f;
+    kept.DocWidth = DocWidth;
+}
+
+}  // namespace
+
 void TRVTableItemInfo::FormatTable(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord DocWidth,
     TRVDocWidthChangeStates State, TRVGraphicInterface* GraphicInterface) {
     const TRVCoord mlw = GraphicInterface ? GraphicInterface->MinLineWidth(RVCanvas) : FMinLineWidth;
+    if (AFmt == Fmt.get() && FEditedCellRow >= 0) {
+        const bool done = FormatAfterCellEdit(AFmt, RVCanvas, DocWidth, State, mlw);
+        FEditedCellRow = FEditedCellCol = -1;
+        if (done) return;
+        // Nothing kept for this layout: the edit may have moved the columns.
+        AFmt->FWidth = 0;
+    }
     if (FormatTableWidths(AFmt, RVCanvas, DocWidth, State, mlw)) FormatTableRows(AFmt, RVCanvas, State, mlw);
 }
 
@@ -847,7 +897,12 @@ bool TRVTableItemInfo::FormatTableWidths(TRVTableItemFormattingInfo* AFmt, TRVFM
     }
     // Widths a printed part was laid out with: used only when there is one per column and their
     // resolution is known; otherwise the table is laid out as if none were stored.
+    const bool own = AFmt == Fmt.get();
     if (FStoredColWidths && FStoredColWidths->ColWidths.Count() == n && FStoredColWidths->ppxDevice != 0) {
+        if (own) {
+            FKeptLayout.Valid = false;
+            FKeptLayout.MinWidths.clear();
+        }
         AFmt->QuickClear();
         if (!cursad) AFmt->FWidth = static_cast<TRVCoord>(FStoredColWidths->TableWidth);
         for (Integer c = 0; c < n; ++c) {
@@ -863,6 +918,7 @@ bool TRVTableItemInfo::FormatTableWidths(TRVTableItemFormattingInfo* AFmt, TRVFM
     }
     TColumnLayout L(this, k, mlw, RVCanvas);
     TCellMinWidthMemo memo(this, cursad, RVCanvas, mlw);
+    if (own && FKeptLayout.Reuse) memo.Prefill(FKeptLayout.MinWidths);
     TRVCoord W;
     if (FBestWidth > 0) {
         W = DevPxX(this, FBestWidth, mlw);
@@ -872,8 +928,13 @@ bool TRVTableItemInfo::FormatTableWidths(TRVTableItemFormattingInfo* AFmt, TRVFM
         L.AllFixed = AllColumnsHaveBestWidths();
         W = L.AllFixed ? 0 : std::max(CalcMinWidth(cursad, RVCanvas, true), DocWidth);
     }
-    // The cache: the same width and caching allowed keep the whole previous layout.
-    if (W != 0 && W == AFmt->FWidth && !State.Contains(rvdwcsNoCaching)) return false;
+    // The cache: the same width and caching allowed keep the whole previous layout (and what it
+    // kept).
+    if (W != 0 && W == AFmt->FWidth && !State.Contains(rvdwcsNoCaching)) {
+        if (own && FKeptLayout.Valid) FKeptLayout.DocWidth = DocWidth;
+        return false;
+    }
+    if (own) FKeptLayout.Valid = false;
     AFmt->FWidth = W;
     const TRVCoord extra = k.HorzExtra(n);
     auto computeInner = [&] {
@@ -909,6 +970,7 @@ bool TRVTableItemInfo::FormatTableWidths(TRVTableItemFormattingInfo* AFmt, TRVFM
         L.GiveOutLeftover();
     }
     for (TRVCoord v : L.CW) AFmt->ColWidths.Add(v);
+    if (own) KeepMinWidths(this, memo.Measured(), RVCanvas, mlw, DocWidth);
     return true;
 }
 
@@ -1011,13 +1073,31 @@ void TRVTableItemInfo::FormatTableRows(TRVTableItemFormattingInfo* AFmt, TRVFMXC
     bool hasVertical = false;
     FormatCells(AFmt, State.Contains(rvdwcsNoCaching), RVCanvas, AMinLineWidth, hasVertical,
         State.Contains(rvdwcsReformatting));
+    PlaceTableRows(AFmt, RVCanvas, State, AMinLineWidth, hasVertical, -1);
+}
+
+void TRVTableItemInfo::PlaceTableRows(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas,
+    TRVDocWidthChangeStates State, TRVCoord AMinLineWidth, bool HasVerticalCells, Integer EditedRow) {
     const auto [vp, vs, cby, bwy, bvs] = GetRowMetrics(this, AMinLineWidth);
     const Integer nr = RowCount();
     const TRVCoord R = static_cast<TRVCoord>(nr);
+    // The rows' own heights: every row's after a complete layout, the edited row's after an
+    // edit in its cell (the others' cells did not change).
+    const bool own = AFmt == Fmt.get();
+    TKeptLayout& kept = FKeptLayout;
+    std::vector<TRVCoord> heights;
+    std::vector<TRVCoord>& raw = own ? kept.RowHeights : heights;
+    const bool complete = EditedRow < 0;
+    if (complete) {
+        raw.resize(static_cast<size_t>(nr));
+        for (Integer r = 0; r < nr; ++r) raw[r] = FRows->Get(r)->GetHeight();
+    } else {
+        raw[EditedRow] = FRows->Get(EditedRow)->GetHeight();
+    }
     AFmt->FHeight = 2 * (R * vp + bwy + bvs) + (R - 1) * vs + 2 * R * cby;
     AFmt->RowHeights.SetCount(0);
     for (Integer r = 0; r < nr; ++r) {
-        const TRVCoord h = FRows->Get(r)->GetHeight();
+        const TRVCoord h = raw[r];
         AFmt->RowHeights.Add(h);
         AFmt->FHeight += h;
     }
@@ -1029,42 +1109,149 @@ void TRVTableItemInfo::FormatTableRows(TRVTableItemFormattingInfo* AFmt, TRVFMXC
     const float ppi = doc ? doc->GetPixelsPerInch() : 96.0f;
     const TRVCoord vpx = style ? style->GetAsPixels(FCellVPadding, ppi, FMinLineWidth) : FCellVPadding;
     const TRVCoord gapV = 2 * vp + vs + 2 * cby;
-    for (Integer row = 0; row < nr; ++row)
-        for (Integer col = 0; col < ColCount(); ++col) {
-            TRVTableCellData* cell = FRows->Get(row)->Get(col);
-            if (!cell || cell->RowSpan() <= 1) continue;
-            const Integer span = std::min(cell->RowSpan(), nr - row);
-            const TRVCoord N = 2 * vpx + cell->GetCellHeight();
-            TRVCoord H = 0, freeSum = 0, total = 0;
-            std::vector<bool> isFree(static_cast<size_t>(span), false);
-            bool anyFree = false;
-            for (Integer i = 0; i < span; ++i) {
-                const TRVCoord rh = AFmt->RowHeights[row + i];
-                H += rh + gapV;
-                total += rh;
-                if (!FRows->Get(row + i)->HasCellEndingInSpan(row + i, row, cell->RowSpan())) {
-                    isFree[i] = true;
-                    anyFree = true;
-                    freeSum += rh;
+    bool rowSpans = false;
+    if (complete || kept.RowSpans)
+        for (Integer row = 0; row < nr; ++row)
+            for (Integer col = 0; col < ColCount(); ++col) {
+                TRVTableCellData* cell = FRows->Get(row)->Get(col);
+                if (!cell || cell->RowSpan() <= 1) continue;
+                rowSpans = true;
+                const Integer span = std::min(cell->RowSpan(), nr - row);
+                const TRVCoord N = 2 * vpx + cell->GetCellHeight();
+                TRVCoord H = 0, freeSum = 0, total = 0;
+                std::vector<bool> isFree(static_cast<size_t>(span), false);
+                bool anyFree = false;
+                for (Integer i = 0; i < span; ++i) {
+                    const TRVCoord rh = AFmt->RowHeights[row + i];
+                    H += rh + gapV;
+                    total += rh;
+                    if (!FRows->Get(row + i)->HasCellEndingInSpan(row + i, row, cell->RowSpan())) {
+                        isFree[i] = true;
+                        anyFree = true;
+                        freeSum += rh;
+                    }
+                }
+                H = H - vs - 2 * cby;
+                if (!(N > H)) continue;
+                TRVCoord E = N - H;
+                AFmt->FHeight += E;
+                TRVCoord weights = anyFree ? freeSum : total;
+                for (Integer i = 0; i < span; ++i) {
+                    if (anyFree && !isFree[i]) continue;
+                    const TRVCoord old = AFmt->RowHeights[row + i];
+                    const TRVCoord add = weights > 0 ? old * E / weights : 0;
+                    AFmt->RowHeights.Put(row + i, old + add);
+                    E -= add;
+                    weights -= old;
                 }
             }
-            H = H - vs - 2 * cby;
-            if (!(N > H)) continue;
-            TRVCoord E = N - H;
-            AFmt->FHeight += E;
-            TRVCoord weights = anyFree ? freeSum : total;
-            for (Integer i = 0; i < span; ++i) {
-                if (anyFree && !isFree[i]) continue;
-                const TRVCoord old = AFmt->RowHeights[row + i];
-                const TRVCoord add = weights > 0 ? old * E / weights : 0;
-                AFmt->RowHeights.Put(row + i, old + add);
-                E -= add;
-                weights -= old;
+    // A span may reach the rows above the edited one: then every row is placed again.
+    PlaceRows(AFmt, RVCanvas, AMinLineWidth, complete || rowSpans ? 0 : EditedRow);
+    if (HasVerticalCells) FormatVerticalCells(AFmt, State.Contains(rvdwcsNoCaching), State.Contains(rvdwcsReformatting));
+    if (own && complete) {
+        kept.RowSpans = rowSpans;
+        kept.VerticalCells = HasVerticalCells;
+        kept.Valid = !kept.MinWidths.empty();
+    }
+    DoAfterFormat(AFmt);
+}
+
+namespace {
+
+// The widest content minimum of the single-column cells of column Col by the kept widths, with
+// Width in place of the one kept for the cell in row Row.
+TRVCoord KeptColumnMax(const TRVTableItemInfo* T, const std::vector<TRVCoord>& Kept, Integer Col, Integer Row,
+    TRVCoord Width) {
+    const Integer n = T->ColCount();
+    TRVCoord m = 0;
+    for (Integer r = 0; r < T->RowCount(); ++r) {
+        const TRVTableCellData* cell = T->Rows()->Get(r)->Get(Col);
+        if (!cell || cell->ColSpan() != 1) continue;
+        m = std::max(m, r == Row ? Width : Kept[static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(Col)]);
+    }
+    return m;
+}
+
+}  // namespace
+
+bool TRVTableItemInfo::KeptColumnsStay(Integer Row, Integer Col, TRVCoord MinWidth) const {
+    const TKeptLayout& kept = FKeptLayout;
+    const Integer n = ColCount();
+    if (!kept.Valid || FState.Contains(rvtsModified) || Row < 0 || Row >= RowCount() || Col < 0 || Col >= n ||
+        kept.MinWidths.size() != static_cast<size_t>(RowCount()) * static_cast<size_t>(n) ||
+        kept.ColMax.size() != static_cast<size_t>(n))
+        return false;
+    if (FOptions.Contains(rvtoIgnoreContentWidth)) return true;
+    const TRVTableCellData* cell = FRows->Get(Row)->Get(Col);
+    if (!cell) return false;
+    const size_t i = static_cast<size_t>(Row) * static_cast<size_t>(n) + static_cast<size_t>(Col);
+    if (MinWidth == kept.MinWidths[i]) return true;
+    if (cell->ColSpan() != 1) return false;
+    // The widest minimum of the column decides its width; the cell's own only when it is that.
+    if (MinWidth > kept.ColMax[Col]) return false;
+    if (kept.MinWidths[i] < kept.ColMax[Col]) return true;
+    return KeptColumnMax(this, kept.MinWidths, Col, Row, MinWidth) == kept.ColMax[Col];
+}
+
+bool TRVTableItemInfo::FormatAfterCellEdit(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas,
+    TRVCoord DocWidth, TRVDocWidthChangeStates State, TRVCoord AMinLineWidth) {
+    const Integer row = FEditedCellRow, col = FEditedCellCol;
+    TKeptLayout& kept = FKeptLayout;
+    const Integer nr = RowCount(), n = ColCount();
+    TCustomRVData* doc = FRows->MainRVData();
+    const float ppi = doc ? doc->GetPixelsPerInch() : 96.0f;
+    if (!kept.Valid || State.Contains(rvdwcsNoCaching) || AFmt->FWidth == 0 || kept.Scale != GetCanvasScale(RVCanvas) ||
+        kept.Mlw != AMinLineWidth || kept.Ppi != ppi || kept.DocWidth != DocWidth || kept.VerticalCells ||
+        !SameMeasuring(kept.HasSad ? &kept.Sad : nullptr, cursad, ppi) ||
+        kept.MinWidths.size() != static_cast<size_t>(nr) * static_cast<size_t>(n) ||
+        kept.ColMax.size() != static_cast<size_t>(n) || kept.RowHeights.size() != static_cast<size_t>(nr) ||
+        row >= nr || col >= n)
+        return false;
+    TRVTableCellData* cell = FRows->Get(row)->Get(col);
+    if (!cell || cell->IsVerticalText()) return false;
+    const size_t i = static_cast<size_t>(row) * static_cast<size_t>(n) + static_cast<size_t>(col);
+    bool columnsStay = true;
+    if (!FOptions.Contains(rvtoIgnoreContentWidth)) {
+        const TRVCoord w = cell->GetMinWidth(cursad, RVCanvas, AMinLineWidth);
+        if (w != kept.MinWidths[i]) {
+            kept.MinWidths[i] = w;
+            if (cell->ColSpan() != 1) {
+                columnsStay = false;
+            } else if (const TRVCoord m = KeptColumnMax(this, kept.MinWidths, col, row, w); m != kept.ColMax[col]) {
+                kept.ColMax[col] = m;
+                columnsStay = false;
             }
         }
-    PlaceRows(AFmt, RVCanvas, AMinLineWidth);
-    if (hasVertical) FormatVerticalCells(AFmt, State.Contains(rvdwcsNoCaching), State.Contains(rvdwcsReformatting));
-    DoAfterFormat(AFmt);
+    }
+    if (!columnsStay) {
+        // The column widths are computed again from the kept widths (every one current now) and
+        // every cell whose width changed is laid out at its new width (FormatCells).
+        struct TReuse {
+            bool& Flag;
+            ~TReuse() { Flag = false; }
+        } reuse{kept.Reuse};
+        kept.Reuse = true;
+        AFmt->FWidth = 0;
+        if (FormatTableWidths(AFmt, RVCanvas, DocWidth, State, AMinLineWidth))
+            FormatTableRows(AFmt, RVCanvas, State, AMinLineWidth);
+        return true;
+    }
+    // The columns stay: the edited cell is laid out again where it is, then the rows are placed
+    // from their heights; the rows above the cell keep their places (without cells spanning
+    // rows, a row's height is its own cells' alone).
+    {
+        TCustomRVData* root = doc ? doc->GetAbsoluteRootData() : nullptr;
+        std::optional<TRVStateScope> partial;
+        if (root) partial.emplace(root->State, rvstFormattingPart);
+        {
+            TRVStateScope still(cell->State, rvstDoNotMoveChildren);
+            TFormattingCellScope formatting(this, cell, i);
+            cell->Format(false, false, cell->GetRotation() == rvrotNone ? RVCanvas : nullptr);
+        }
+        FitInplaceEditorToCell(false, State.Contains(rvdwcsReformatting));
+    }
+    PlaceTableRows(AFmt, RVCanvas, State, AMinLineWidth, false, row);
+    return true;
 }
 
 void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, TRVFMXCanvas* RVCanvas,
@@ -1075,11 +1262,17 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
     const TRVCoord G = 2 * k.hp + 2 * k.cb + k.hs;
     SpreadLineStarts(AFmt->ColStarts, AFmt->ColWidths, n, k.bw + k.bs + k.cb, G);
     AlignColumnsToPixels(AFmt, RVCanvas);
+    // After an edit in the cell editor (FormatAfterCellEdit) the cells other than the edited one
+    // have the content they were laid out with: those whose width stays keep their lines.
+    const bool afterEdit = AFmt == Fmt.get() && FKeptLayout.Reuse && FEditedCellRow >= 0;
+    std::vector<bool> keep(afterEdit ? static_cast<size_t>(RowCount()) * static_cast<size_t>(n) : 0, false);
     for (Integer r = 0; r < RowCount(); ++r)
         for (Integer c = 0; c < n; ++c) {
             TRVTableCellData* cell = FRows->Get(r)->Get(c);
             if (!cell) continue;
             const TRVCoord w = SpannedExtent(AFmt->ColWidths, c, cell->ColSpan(), n, k.hp, G);
+            if (afterEdit && cell->Width() == w && (r != FEditedCellRow || c != FEditedCellCol))
+                keep[static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(c)] = true;
             // A cell stands where it is shown (mirrored in a right-to-left table): its origin,
             // its content's transform and its editor's place all start from its Left.
             cell->SetBounds(MirrorX(AFmt, AFmt->ColStarts[c], w), cell->Top(), w, cell->Height());
@@ -1096,6 +1289,7 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
                 HasVerticalCells = true;
                 continue;
             }
+            if (afterEdit && keep[static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(c)]) continue;
             // The cell's controls are moved once the table is placed (AdjustInserted).
             TRVStateScope still(cell->State, rvstDoNotMoveChildren);
             TFormattingCellScope formatting(this, cell, static_cast<size_t>(r) * static_cast<size_t>(n) +
@@ -1185,13 +1379,14 @@ void TRVTableItemInfo::AlignRowsToPixels(TRVTableItemFormattingInfo* AFmt, TRVFM
     AFmt->RowHeights.Put(n - 1, AFmt->FHeight - AFmt->RowStarts[n - 1] - (AFmt->RowStarts[0] + 2 * vp));
 }
 
-void TRVTableItemInfo::PlaceRows(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord AMinLineWidth) {
+void TRVTableItemInfo::PlaceRows(TRVTableItemFormattingInfo* AFmt, TRVFMXCanvas* RVCanvas, TRVCoord AMinLineWidth,
+    Integer FromRow) {
     const auto [vp, vs, cby, bwy, bvs] = GetRowMetrics(this, AMinLineWidth);
     const Integer nr = RowCount();
     const TRVCoord V = 2 * vp + 2 * cby + vs;
     SpreadLineStarts(AFmt->RowStarts, AFmt->RowHeights, nr, bwy + bvs + cby, V);
     AlignRowsToPixels(AFmt, RVCanvas);
-    for (Integer r = 0; r < nr; ++r)
+    for (Integer r = std::max<Integer>(FromRow, 0); r < nr; ++r)
         for (Integer c = 0; c < ColCount(); ++c) {
             TRVTableCellData* cell = FRows->Get(r)->Get(c);
             if (!cell) continue;
@@ -1254,6 +1449,7 @@ bool TRVTableItemInfo::LoadFormattingFromStream(rtl::TStream* Stream) {
                 cell->LoadFormattingFromStream(Stream);
             }
         Fmt->Assign(&f);
+        FKeptLayout.Valid = false;
         Fmt->FWidth = w;
         Fmt->FHeight = h;
         FState.Exclude(rvtsModified);
