@@ -6,7 +6,8 @@
 // - text of mixed scripts (Arabic, Hebrew, CJK, Devanagari, Thai, Greek, Hangul, direction
 //   controls) in HTML, RTF, Markdown and plain text, beside the same text in DOCX;
 // - Markdown emphasis "*a**a**a*" repeated N times (one paragraph of 3N formatted pieces with no
-//   break opportunity), beside the same letters without emphasis;
+//   break opportunity), beside the same letters without emphasis; the same word of italic and
+//   bold italic letters in RTF, HTML and DOCX;
 // - Markdown notes as the window's Markdown save writes them: one paragraph referencing N notes
 //   ("word[^k]"), then their N definitions ("[^k]: its text") on lines of their own, which the
 //   reader (no footnotes) reads as text: one paragraph of N lines; beside the same text in
@@ -23,6 +24,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -104,12 +106,17 @@ TWindow& Window() {
 }
 
 // Opens Paragraphs written as Ext in the window and exports them to PDF; the processor times.
-void OpenAndExport(benchmark::State& State, const std::string& Ext, const std::vector<std::u16string>& Paragraphs) {
+// Write, when given, writes the file instead of WriteFile, and Chars is then its characters.
+void OpenAndExport(benchmark::State& State, const std::string& Ext, const std::vector<std::u16string>& Paragraphs,
+    const std::function<void(const std::string&)>& Write = {}, std::size_t Chars = 0) {
     TWindow& w = Window();
-    std::size_t chars = 0;
+    std::size_t chars = Chars;
     for (const auto& p : Paragraphs) chars += p.size();
     const std::string path = w.Dir.path().toStdString() + "/case." + Ext;
-    WriteFile(path, Ext, Paragraphs);
+    if (Write)
+        Write(path);
+    else
+        WriteFile(path, Ext, Paragraphs);
     double open = 0, pdf = 0;
     for (auto _ : State) {
         const double t0 = CpuSeconds();
@@ -200,6 +207,44 @@ void BM_EmphasisMarkdown(benchmark::State& S) { OpenAndExport(S, "md", Emphasis(
 
 void BM_NotesParagraphsBaseline(benchmark::State& S) { OpenAndExport(S, "md", NoteDefinitions(int(S.range(0)), false)); }
 void BM_NotesOneParagraph(benchmark::State& S) { OpenAndExport(S, "md", NoteDefinitions(int(S.range(0)), true)); }
+// The same word of 3N letters as the other formats write it: N times an italic "a", a bold
+// italic "a" and an italic "a".
+void WriteEmphasis(const std::string& Path, const std::string& Ext, int N) {
+    if (Ext == "docx") {
+        TRVStyle style;
+        while (style.TextStyles()->Count() < 2) style.TextStyles()->Add();
+        style.TextStyles()->GetItem(0)->SetStyle(fmx::TFontStyles{fmx::fsItalic});
+        style.TextStyles()->GetItem(1)->SetStyle(fmx::TFontStyles{fmx::fsBold, fmx::fsItalic});
+        TRodoVuda doc;
+        doc.SetStyle(&style);
+        for (int i = 0; i < N; ++i) {
+            doc.RVData->AddNLW(u"a", 0, i == 0 ? 0 : -1, TRVTag(), false);
+            doc.RVData->AddNLW(u"a", 1, -1, TRVTag(), false);
+            doc.RVData->AddNLW(u"a", 0, -1, TRVTag(), false);
+        }
+        doc.SaveDocX(QString::fromStdString(Path).toStdU16String(), false);
+        return;
+    }
+    std::string s;
+    if (Ext == "rtf") {
+        s = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\n\\pard ";
+        for (int i = 0; i < N; ++i) s += "{\\i a}{\\i\\b a}{\\i a}";
+        s += "\\par\n}";
+    } else {
+        s = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>\n<p>";
+        for (int i = 0; i < N; ++i) s += "<i>a<b>a</b>a</i>";
+        s += "</p>\n</body></html>\n";
+    }
+    WriteBytes(Path, s);
+}
+
+void OpenAndExportEmphasis(benchmark::State& S, const std::string& Ext) {
+    const int n = int(S.range(0));
+    OpenAndExport(S, Ext, {}, [&](const std::string& Path) { WriteEmphasis(Path, Ext, n); }, std::size_t(3 * n));
+}
+void BM_EmphasisRtf(benchmark::State& S) { OpenAndExportEmphasis(S, "rtf"); }
+void BM_EmphasisHtml(benchmark::State& S) { OpenAndExportEmphasis(S, "html"); }
+void BM_EmphasisDocx(benchmark::State& S) { OpenAndExportEmphasis(S, "docx"); }
 
 #define RV_CASE(F, A) BENCHMARK(F) A->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
 #define RV_MARKS ->Arg(25000)->Arg(50000)->Arg(100000)
@@ -220,6 +265,9 @@ RV_CASE(BM_EmphasisPlainBaseline, RV_EMPHASIS);
 RV_CASE(BM_EmphasisMarkdown, RV_EMPHASIS);
 RV_CASE(BM_NotesParagraphsBaseline, RV_NOTES);
 RV_CASE(BM_NotesOneParagraph, RV_NOTES);
+RV_CASE(BM_EmphasisRtf, RV_EMPHASIS);
+RV_CASE(BM_EmphasisHtml, RV_EMPHASIS);
+RV_CASE(BM_EmphasisDocx, RV_EMPHASIS);
 
 }  // namespace
 

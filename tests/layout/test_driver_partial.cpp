@@ -153,6 +153,16 @@ const std::vector<TItemDesc> WithHidden = {
     {'T', u"dd", TRVTestStart::Para, 1},
 };
 
+// A word of one-letter items (as emphasis in a Markdown file makes it) over three lines of
+// ten letters, between two paragraphs.
+std::vector<TItemDesc> WordOfItems() {
+    std::vector<TItemDesc> r = {{'T', u"aa", TRVTestStart::Para, 0}, {'T', u"xx ", TRVTestStart::Para, 1}};
+    for (int i = 0; i < 25; ++i) r.push_back({'T', std::u16string(1, char16_t(u'a' + i)), TRVTestStart::Same, 1});
+    r.push_back({'T', u"dd", TRVTestStart::Para, 0});
+    return r;
+}
+const std::vector<TItemDesc> OneWordOfItems = WordOfItems();
+
 }  // namespace
 
 // Reformatting the touched paragraph after an edit gives what a full pass over the edited
@@ -189,6 +199,8 @@ TEST_F(PartialTest, EqualsAFullPassAfterAnEdit) {
         {"edit above a paragraph of a box", &BoxOnly, {TEdit::SetText, 0, {'T', u"aaaa aaaa aaaa", {}, 0}}},
         {"edit above the lowest box", &BoxLowest, {TEdit::SetText, 0, {'T', u"aaaa aaaa aaaa", {}, 0}}},
         {"edit above spaced lines", &Spaced, {TEdit::SetText, 0, {'T', u"aaaa aaaa aaaa", {}, 0}}},
+        {"type into a word of one-letter items", &OneWordOfItems, {TEdit::SetText, 12, {'T', u"kz", {}, 1}}},
+        {"type a letter of its own into such a word", &OneWordOfItems, {TEdit::Insert, 20, {'T', u"z", TRVTestStart::Same, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

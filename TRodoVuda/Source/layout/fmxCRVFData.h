@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "document/fmxCRVData.h"
 #include "fmx/Types.h"
@@ -218,6 +219,24 @@ public:
         Integer Units = 0;  // the first units of Display that Pieces measures (a long text's window)
     };
     TNextPieces NextPieces;
+    // What fitting the run after item After found on the current line: the run that no break
+    // interrupts continues from item After + 1, the walk measured it up to item Last (the run's
+    // end when it Fits, else the item that took it past the line's end), and Ends holds the line
+    // position (X) at the end of each item After + 1 ... Last (a hidden item repeats the one
+    // before it), Start the position where the run begins. An item of that run placed on the
+    // same line exactly where these widths put it gets the same answer, since what is left of
+    // the line after it is what was left after item After less the same widths: the run is not
+    // walked and measured again from each of its items (a word of many differently formatted
+    // letters would measure a line's worth of items from every one of them).
+    struct TFollowingRun {
+        const void* Data = nullptr;
+        TRVCoord LineTop = 0, LineLeft = 0, LineWidth = -1;
+        Integer After = -1, Last = -1;
+        bool Fits = false;
+        TRVCoord Start = 0;
+        std::vector<TRVCoord> Ends;
+    };
+    TFollowingRun FollowingRun;
 
     // The floating boxes crossing the current line, and the boxes placed in the current
     // paragraph that clearing ignores; each is created on first use and owned here.

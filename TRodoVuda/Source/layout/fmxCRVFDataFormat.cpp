@@ -19,6 +19,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "document/fmxRVItemBreaks.h"
 #include "document/fmxRVItemControl.h"
@@ -352,6 +353,19 @@ bool TItemFormatter::ShownHyphenPastLine(Integer Piece) {
 // into the following ones, fits on the rest of the line after a piece PieceWidth wide.
 bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength, bool EndsWithSoftHyphen) {
     if (!WrapOn()) return true;
+    // What an earlier item of the same run found on this line answers for this one when the
+    // item sits where that walk's widths put it (see TRVFormattingState::TFollowingRun): the
+    // rest of the line after it is then the same less the same widths. A line length limit, a
+    // hyphen that the piece's end would show, or a line already overfull count apart: those
+    // walks are not kept.
+    TRVFormattingState::TFollowingRun& run = S.FollowingRun;
+    const bool keep = S.MaxLength <= 0 && !(EndsWithSoftHyphen && !S.IgnoreSpecialChars) &&
+                      S.LineWidth - S.X >= 0 && Avail == S.LineWidth - S.X;
+    if (keep && run.Data == &D && run.After < ItemNo && ItemNo < run.Last && run.LineTop == S.LineTop &&
+        run.LineLeft == S.LineLeft && run.LineWidth == S.LineWidth) {
+        const std::size_t at = static_cast<std::size_t>(ItemNo - run.After - 1);
+        if (S.X == (at == 0 ? run.Start : run.Ends[at - 1]) && S.X + PieceWidth == run.Ends[at]) return run.Fits;
+    }
     TRVCoord remaining = Avail - PieceWidth;
     // The run is looked up a stretch at a time (Reach items, twice as many each time the line
     // still holds it): only as much of it is walked as the line is measured for, so a run of many
@@ -380,6 +394,15 @@ bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength,
     bool result = true;
     const TRVCoord itemsWidth = D.TextWidth;
     bool nextShown = true;  // i is the next shown item
+    // The line position at the end of each item walked, for the items after this one.
+    std::vector<TRVCoord> ends;
+    const TRVCoord start = S.X + PieceWidth;
+    Integer lastWalked = ItemNo;
+    TRVCoord x = start;
+    auto take = [&](TRVCoord W) {
+        remaining -= W;
+        x += W;
+    };
     for (Integer i = ItemNo + 1; result; ++i) {
         if (i > endItem) {
             if (complete) break;
@@ -388,7 +411,11 @@ bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength,
             findRunEnd();
             if (i > endItem) break;
         }
-        if (D.IsItemSkippedAsHidden(i)) continue;
+        lastWalked = i;
+        if (D.IsItemSkippedAsHidden(i)) {
+            if (keep) ends.push_back(x);
+            continue;
+        }
         const bool isNext = std::exchange(nextShown, false);
         TCustomRVItemInfo* next = D.GetItem(i);
         if (!IsTextItem(next)) {
@@ -403,7 +430,7 @@ bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength,
             const TRVCoord docWidth = itemsWidth - ParaIndentsWidth(D.GetNonHiddenParaNo(i));
             DocWidthChange(next, docWidth, dli.get(), hshift, desc);
             SizeNonText(next, dli.get());
-            remaining -= dli->Width;
+            take(dli->Width);
         } else {
             const TRVUnicodeString& t = D.GetItemTextW(i);
             Integer len = static_cast<Integer>(t.size());
@@ -447,16 +474,18 @@ bool TItemFormatter::FitsWithFollowing(TRVCoord PieceWidth, Integer PieceLength,
                     w = GI->TextSize(S.Canvas, head.data(), len, BiDi(), S.IgnoreSpecialChars, layout).cx;
                     if (layout) GI->TextDone(layout);
                 }
-                remaining -= RVFromRefCanvasScale(S.UseFormatCanvas, w);
+                take(RVFromRefCanvasScale(S.UseFormatCanvas, w));
             } else if (D.IsWideEmptyTextItem(i)) {
                 const Integer st = D.GetActualStyle(next);
-                remaining -= Style->GetAsDevicePixelsX(Style->TextStyles()->GetItem(st)->EmptyWidth(), SaD,
-                    S.MinLineWidth, false);
+                take(Style->GetAsDevicePixelsX(Style->TextStyles()->GetItem(st)->EmptyWidth(), SaD,
+                    S.MinLineWidth, false));
             }
         }
         if (RVCoordIsNegative(remaining)) result = false;
+        if (keep) ends.push_back(x);
     }
     Reselect();
+    if (keep) run = {&D, S.LineTop, S.LineLeft, S.LineWidth, ItemNo, lastWalked, result, start, std::move(ends)};
     return result;
 }
 
@@ -594,7 +623,16 @@ void TItemFormatter::FormatText(const TRVUnicodeString& Text) {
             bool chosen = false;
             if (fit == 0 && !(atLineStart && shortened)) {
                 if (!atLineStart) {
-                    wrapLine = true;
+                    // A retry leaves nothing before the item's last word when the item is that
+                    // word's only character: where the run comes from the item before, the
+                    // line cannot break before it, and the item is placed whole, as an item of
+                    // more characters is by the break search below (else every letter of a word
+                    // of one-letter items would take a line of its own).
+                    if (!(retry && shortened) || CanWrapBefore()) {
+                        wrapLine = true;
+                        break;
+                    }
+                    piece = remaining;
                     break;
                 }
                 // Nothing fits at the start of a line: one caret stop, however wide.
