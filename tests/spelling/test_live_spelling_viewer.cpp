@@ -612,11 +612,12 @@ TEST_F(LiveSpellingViewerTest, MisspellingMarkIsADottedOnePixelLineUnderTheChara
     EXPECT_EQ(mark.GetVisibility(), TRVWordPainterVisibilities{rvwpvNormal}) << "on screen only";
     gi->ClearLog();
     mark.Draw(rv.get(), nullptr, D(), fmx::TRectF{10.2f, 2, 50.2f, 18}, 0);
-    // Then the saved pen is back.
+    // Then the saved pen is back. The line lies on the box's last pixel row (17 to 18), inside
+    // it: a cell clips its text at the box's end and draws its border there.
     gi->LineTo(rv.get(), 0, 0);
     EXPECT_EQ(gi->LogText(),
-        "MoveTo 10.7,19\n"
-        "LineTo 50.2,19 pen=FFFF0000 w=1 dot\n"
+        "MoveTo 10.7,17.5\n"
+        "LineTo 50.2,17.5 pen=FFFF0000 w=1 dot\n"
         "LineTo 0,0 pen=FF00FF00 w=3 solid\n");
 
     // In dark mode the colour's lightness is inverted.
@@ -625,7 +626,7 @@ TEST_F(LiveSpellingViewerTest, MisspellingMarkIsADottedOnePixelLineUnderTheChara
     gi->ClearLog();
     mark.Draw(rv.get(), nullptr, D(), fmx::TRectF{10, 2, 50, 18}, 0);
     char expected[80];
-    std::snprintf(expected, sizeof expected, "LineTo 50,19 pen=%08X w=1 dot", RVInvertColorLightness(0xFF800000));
+    std::snprintf(expected, sizeof expected, "LineTo 50,17.5 pen=%08X w=1 dot", RVInvertColorLightness(0xFF800000));
     ASSERT_EQ(gi->Log.size(), 2u);
     EXPECT_EQ(gi->Log[1], expected);
     EXPECT_NE(RVInvertColorLightness(0xFF800000), 0xFF800000u);

@@ -420,9 +420,19 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
             }
 
             // Owners that hide scroll bars automatically: the first pass assumes the vertical
-            // scroll bar is shown.
-            if (depth == 0 && !OnlyTail && HasAutoHideScrollBars() && !IsRotationUsed() && !OnlyVScrollBarVisible())
+            // scroll bar is shown. That area, one pixel wide and two views high, takes the scroll
+            // positions back within it (to the left edge, at most a view down): when the same
+            // document is laid out again (OnlyResized, as after an edit) they are kept and given
+            // back once the area has its real size, so that the view goes on showing what it
+            // showed (a cell right of the first screen being typed into, its caret).
+            bool areaNarrowed = false;
+            TRVCoord keptHOffs = 0, keptVOffs = 0;
+            if (depth == 0 && !OnlyTail && HasAutoHideScrollBars() && !IsRotationUsed() && !OnlyVScrollBarVisible()) {
+                areaNarrowed = OnlyResized;
+                keptHOffs = GetHOffs();
+                keptVOffs = GetVOffs();
                 SetDocumentAreaSize(1, 2 * GetHeight(), true, false);
+            }
 
             TPassTransform transform(*this, rvCanvas, AbsRotation ? rvtrbAbsRoot : rvtrbRoot);
             // The style sheet does not change while the pass runs: whether text can be hidden
@@ -521,6 +531,10 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
                         SetDocumentAreaSize(DocumentHeight, GetHeight(), true, true);
                     else
                         SetDocumentAreaSize(DocumentWidth + leftMargin + rightMargin, DocumentHeight, true, true);
+                    if (areaNarrowed) {
+                        HScrollTo(keptHOffs);
+                        ScrollTo(keptVOffs, false);
+                    }
                 }
                 // The visible size changed (a scroll bar appeared or went): one more pass for it.
                 if (depth == 0 && (!RVCoordEqual(GetWidth(), oldWidth) || !RVCoordEqual(GetHeight(), oldHeight))) {

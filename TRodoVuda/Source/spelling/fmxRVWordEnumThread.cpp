@@ -822,11 +822,13 @@ void TRVWordMisspellPainter::Draw(TRVFMXCanvas* RVCanvas, TRVDrawLineInfo* DItem
     TRVPenStyle oldStyle = rvpsSolid;
     gi->GetPen(RVCanvas, oldColor, oldWidth, oldStyle);
     gi->SetPen(RVCanvas, color, 1, rvpsDot);
-    fmx::TRectF r = R;
-    r.Bottom += 0.5f;
-    r = gi->AlignRectToPixel(RVCanvas, r);
+    // On the last whole pixel row of the text's box, inside it: below the box begins the next
+    // line, or the cell's border where a cell has no padding below its text (its content is
+    // clipped there, where the box may end a fraction of a pixel further, and the border drawn
+    // over it), and a mark there would not show.
+    const fmx::TRectF r = gi->AlignRectToPixel(RVCanvas, R);
     const float scale = RVCanvas->Canvas() && RVCanvas->Canvas()->Scale() > 0 ? RVCanvas->Canvas()->Scale() : 1.0f;
-    const TRVCoord y = r.Bottom + 0.5f / scale;
+    const TRVCoord y = r.Bottom - (RVCoordGreater(r.Bottom, R.Bottom) ? 1.5f : 0.5f) / scale;
     TRVCoord x1 = r.Left;
     if (RVCanvas->NeedsLinePatternOffset()) x1 += 0.5f / scale;
     gi->Line(RVCanvas, x1, y, r.Right, y);

@@ -358,12 +358,6 @@ void TRVTableItemInfo::DestroyInplace(bool UnassignChosen) {
     if (letGo)
         if (TRVEditRVData* own = editor->EditRVData()) own->Deselect(nullptr, false);
     auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
-    // The text style in force in the cell survives the editor (which unassigning may free): a
-    // caret placed next to the table (after it, where no text gives a style) falls back on it,
-    // and typing there goes on in the look of the text just left, not in that of wherever the
-    // caret stood before the cell was entered.
-    if (auto* around = dynamic_cast<TRVEditRVData*>(doc))
-        if (TRVEditRVData* own = editor->EditRVData()) around->SetPrevTextStyleNo(own->CurTextStyleNo());
     if (UnassignChosen) {
         if (doc) doc->UnassignChosenRVData(editor->FCell);
     } else {
@@ -387,6 +381,13 @@ void TRVTableItemInfo::InplaceDeleted(bool Clearing) {
     auto* doc = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
     TCustomRVData* root = doc ? doc->GetAbsoluteRootData() : nullptr;
     if (root && root->State.Contains(rvstClearing)) Clearing = true;
+    // The text style in force in the cell survives the editor, however it closes (by the table,
+    // or freed by its control when a click lands outside the cell): a caret placed next to the
+    // table (after it, where no text gives a style) falls back on it, and typing there goes on in
+    // the look of the text just left, not in that of wherever the caret stood before the cell
+    // was entered.
+    if (auto* around = dynamic_cast<TRVEditRVData*>(doc))
+        if (TRVEditRVData* own = editor->EditRVData()) around->SetPrevTextStyleNo(own->CurTextStyleNo());
     MergeInplaceUndo(true);
     TRVTableCellData* cell = editor->FCell;
     const Integer row = editor->FRow, col = editor->FCol;

@@ -54,15 +54,8 @@ public:
     TSession(TProgram& P, const char* Tag) : FP(P), FTag(QString::fromLatin1(Tag)) {}
 
     bool Open() {
-        Xdotool({QStringLiteral("windowmove"), FP.WindowId(), QStringLiteral("0"), QStringLiteral("0")});
-        Xdotool({QStringLiteral("windowsize"), FP.WindowId(), QStringLiteral("1280"), QStringLiteral("1000")});
-        // The window takes its new size: the paper reaches further down.
-        for (int i = 0; i < 50; ++i) {
-            FWindow = FP.WindowGeometry();
-            FView = DocumentViewport(WaitForStillScreen(FWindow, 2000), FWindow);
-            if (!FView.isEmpty() && FView.bottom() > 800) break;
-            Sleep(100);
-        }
+        FView = PlaceLargeAndFindView(FP);
+        FWindow = FP.WindowGeometry();
         return !FView.isEmpty();
     }
     const QRect& View() const { return FView; }

@@ -6,14 +6,17 @@
 // inside a table cell (its word in green), and at 200 %.
 //
 // The document is an RTF file the test writes (two tables: one plain, one whose cell holds a
-// table; their cells have room above and below the text, as LibreOffice's have, so that a mark
-// below the text is not under the cell's border). Without xdotool or an X display the test
-// reports itself skipped.
+// table; their cells have room above and below the text). The same for a table LibreOffice wrote
+// (cell-spelling-lo.docx, tests/data/app/keys/README.md), whose cells have no room above and below
+// their text, the misspelt word on the last line of its cell: right above the cell's bottom
+// border, where a mark drawn below the line's box would be cut off by the cell or covered by its
+// border. Without xdotool or an X display the test reports itself skipped.
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "UserSession.h"
 
@@ -94,9 +97,23 @@ void RunCell(TProgram& P, const QRect& View, bool (*Colour)(QRgb), const std::st
         return !now.isEmpty() && now.right() > typed.right() + 2;
     });
     Check(still, Name + ": the caret was still in the cell");
+    // The caret leaves the table: the marks stay.
+    Keys({QStringLiteral("ctrl+Home")});
+    const bool kept = WaitUntil([&] {
+        const QImage s = Screen();
+        return MarkPixels(s, typed, word.left(), word.right()) >= 3 &&
+               MarkPixels(s, typed, word.right() + 8, typed.right()) >= 3;
+    });
+    Check(kept, Name + ": both words are underlined after the caret left the cell");
 }
 
-void Run(const QString& File, int Zoom) {
+// The cells of a document to check, each by the colour of its misspelt word.
+struct TCell {
+    bool (*Colour)(QRgb);
+    const char* Name;
+};
+
+void Run(const QString& File, int Zoom, const std::vector<TCell>& Cells) {
     const std::string at = " at " + std::to_string(Zoom) + " %";
     TProgram p(File);
     if (!p.Start(IsBlueWord)) {
@@ -113,8 +130,7 @@ void Run(const QString& File, int Zoom) {
         WaitForScreenChange(before, view);
         WaitForStillScreen(view);
     }
-    RunCell(p, view, IsBlueWord, "a table's cell" + at);
-    RunCell(p, view, IsGreenWord, "the cell of a table inside a table cell" + at);
+    for (const TCell& c : Cells) RunCell(p, view, c.Colour, c.Name + at);
 }
 
 }  // namespace
@@ -125,6 +141,10 @@ int main(int argc, char** argv) {
     QTemporaryDir work(QDir::currentPath() + QStringLiteral("/app_cell_spelling-XXXXXX"));
     const QString file = work.filePath(QStringLiteral("cell-spelling.rtf"));
     Check(WriteBytesTo(file, kDocument), "the document is written");
-    for (int zoom : {100, 200}) Run(file, zoom);
+    for (int zoom : {100, 200})
+        Run(file, zoom, {{IsBlueWord, "a table's cell"}, {IsGreenWord, "the cell of a table inside a table cell"}});
+    const QString lo = QStringLiteral(RV_TEST_DATA_DIR "/app/keys/cell-spelling-lo.docx");
+    for (int zoom : {100, 200, 300})
+        Run(lo, zoom, {{IsBlueWord, "the last line of a LibreOffice table's cell without vertical padding"}});
     return Finish();
 }

@@ -2,13 +2,16 @@
 // letter (written by the test as RTF) whose first line is bold, then plain text, a table of plain
 // cells (its last cell a blue "Cairo") and a plain paragraph after it. The caret is
 // put on the bold line first (Ctrl+Home), then into the cell, then out of the table: by Down out
-// of the last row, and by End and Right out of the cell. The letter typed then is plain, like all
-// text around it: the saved document tells.
+// of the last row, by End and Right out of the cell, by a click right of the table (beside the
+// cell's row) and by a click below it (in the paragraph after it, right of its text). The letter
+// typed then goes where the caret went, not into the cell just left, and is plain, like all text
+// around it: the saved document tells.
 #include <QGuiApplication>
 #include <QImage>
 #include <QRect>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,11 +47,27 @@ std::string LetterRtf() {
     return s;
 }
 
+// A way out of the cell, given where its word ("Cairo") is on the screen.
 struct TWay {
     const char* Name;
     const char* Letter;
-    void (*Leave)();
+    const char* Where;  // the text after the table that holds the letter
+    std::function<void(const QRect& Word)> Leave;
 };
+
+// The first pixel from P in the direction (DX, DY) past the caret's columns that is darker than
+// the paper (a border of half a point is grey at 100 %); -1 when none.
+int WalkToLine(QPoint P, int DX, int DY) {
+    const QImage s = Screen();
+    for (QPoint q = P + QPoint(DX, DY) * 4; s.rect().contains(q); q += QPoint(DX, DY))
+        if (qGray(s.pixel(q)) < 200) return DX ? q.x() : q.y();
+    return -1;
+}
+
+// The table's border right of the word and the one below it (the last row's), found on the
+// screen; -1 when not found.
+int BorderRightOf(const QRect& Word) { return WalkToLine(QPoint(Word.right(), Word.center().y()), 1, 0); }
+int BorderBelow(const QRect& Word) { return WalkToLine(QPoint(Word.center().x(), Word.bottom()), 0, 1); }
 
 }  // namespace
 
@@ -72,22 +91,41 @@ int main(int argc, char** argv) {
         return Finish();
     }
     const TWay ways[] = {
-        {"Down out of the last row", "E", [] { Keys({QStringLiteral("Down")}); }},
-        {"End and Right out of the cell", "F",
-         [] { Keys({QStringLiteral("End"), QStringLiteral("Right")}); }},
+        // On the line after the table ("Yours faithfully."), under the cell and right of that
+        // line's text: the caret goes to the end of that paragraph. First, before the other ways
+        // add paragraphs after the table.
+        {"a click below the table", "H", "Yours faithfully.H",
+         [](const QRect& Word) {
+             const int border = BorderBelow(Word);
+             Check(border > Word.bottom(), "the table's bottom border is found");
+             Click(QPoint(Word.center().x(), std::max(border, Word.bottom()) + Word.height()));
+         }},
+        {"Down out of the last row", "E", "E", [](const QRect&) { Keys({QStringLiteral("Down")}); }},
+        {"End and Right out of the cell", "F", "F",
+         [](const QRect&) { Keys({QStringLiteral("End"), QStringLiteral("Right")}); }},
+        // Beside the last row, well right of the table: the caret goes after the table.
+        {"a click right of the table", "G", "G",
+         [](const QRect& Word) {
+             const int border = BorderRightOf(Word);
+             Check(border > Word.right(), "the table's right border is found");
+             Click(QPoint(std::max(border, Word.right()) + 40, Word.center().y()));
+         }},
     };
     for (const TWay& way : ways) {
         Keys({QStringLiteral("ctrl+Home")});
+        // "Cairo" in the table's last column: the letters typed after the table, at the page's
+        // left edge, may take its colour.
+        const QRect column = view.adjusted(250, 0, 0, 0);
         const QImage shot = WaitForStillScreen(view);
-        const QRect box = InkBox(shot.copy(view), IsBluish);
+        const QRect box = InkBox(shot.copy(column), IsBluish);
         if (box.isEmpty()) {
             Check(false, std::string(way.Name) + ": \"Cairo\" is on the screen");
             continue;
         }
-        const QRect word = box.translated(view.topLeft());
+        const QRect word = box.translated(column.topLeft());
         const QPoint mid = word.center();
         Click(QPoint(word.right() + 2, mid.y()));
-        way.Leave();
+        way.Leave(word);
         Type(way.Letter);
     }
     if (!p.Save()) {
@@ -105,8 +143,8 @@ int main(int argc, char** argv) {
     std::string after;
     for (size_t i = 2; i < saved.Paras.size(); ++i) after += saved.Paras[i];
     for (const TWay& way : ways)
-        Check(after.find(way.Letter) != std::string::npos,
-              std::string(way.Name) + ": \"" + way.Letter + "\" is after the table: " + paras);
+        Check(after.find(way.Where) != std::string::npos,
+              std::string(way.Name) + ": \"" + way.Letter + "\" is after the table, in \"" + way.Where + "\": " + paras);
     Check(after.find('{') == std::string::npos, "every letter typed after the table is plain: " + paras);
     Check(p.Exit(), "the program ends");
     return Finish();
