@@ -442,11 +442,13 @@ TEST_F(LongNotesGen, EveryDocumentEndsAndPrintsEveryLineOnceInsideItsPage) {
     // holds a note of its own in a nested table (806). Seeds 10 and 23 (a nested table's cell
     // measured again after its row's notes took room) drew cell lines under the cell's clip;
     // seed 108 (a note carried over the pages of a table whose continuing cells keep a line
-    // below the repeated heading rows) pushed the note area below the bottom margin.
+    // below the repeated heading rows) pushed the note area below the bottom margin, as did seed
+    // 164 (a line of large text whose note, cut below a carried one, took the room below the
+    // line's raised reference only).
     std::vector<unsigned> seeds;
     for (unsigned seed = 1; seed <= 24; ++seed) seeds.push_back(seed);
-    for (unsigned seed : {108u, 130u, 241u, 297u, 326u, 804u, 806u, 1748u}) seeds.push_back(seed);
-    std::string range = "1-24, 108, 130, 241, 297, 326, 804, 806, 1748";
+    for (unsigned seed : {108u, 130u, 164u, 241u, 297u, 326u, 804u, 806u, 1748u}) seeds.push_back(seed);
+    std::string range = "1-24, 108, 130, 164, 241, 297, 326, 804, 806, 1748";
     EXPECT_EQ(LongNotesRunSeeds(seeds, range, false), 0) << "of seeds " << range;
 }
 
@@ -526,6 +528,72 @@ TEST_F(LongNotesGen, NestedCellsWithNotesAreSeenWhole) {
     std::vector<std::string> rtf, pdfs;
     for (size_t k = 0; k < cases.size(); ++k) {
         docs.push_back(NestedCaseDoc(cases[k]));
+        rtf.push_back(docs.back().Rtf);
+        pdfs.push_back(tmp.path().toStdString() + "/case" + std::to_string(k) + ".pdf");
+    }
+    const std::vector<longnotesrun::TRun> runs =
+        longnotesrun::ExportPdfsLimited(rtf, pdfs, 120, 2, 1500, [&](size_t Job) { LongNotesRender(pdfs[Job]); });
+    for (size_t k = 0; k < cases.size(); ++k)
+        EXPECT_EQ(LongNotesCheck(docs[k], pdfs[k], runs[k]), "") << cases[k].Name;
+}
+
+// A line of large text ending in a note's reference, whose raised number reaches less far down
+// than the text before it: the note takes the room below the whole line. Each shape is a
+// document of pages that each end with such a line after 38, 39, ... 47 lines of 12 pt, so that
+// one of them ends where the line's text, but not its reference, leaves too little room for
+// the note (on A4 with 1-inch margins): a note of 3 lines printed whole, and a note of 60 lines
+// cut below a note carried over from the page before.
+struct TLargeRefCase {
+    const char* Name;
+    int NoteLines;     // the lines of each page's note
+    int CarriedLines;  // a note of that many lines referenced on each page's first line (0: none)
+};
+
+TLongNotesDoc LargeRefDoc(const TLargeRefCase& Case) {
+    TLongNotesDoc doc;
+    doc.Margins = {72, 72, 72, 72};
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\paperw11906\\paperh16838"
+                      "\\margl1440\\margr1440\\margt1440\\margb1440\n";
+    int words = 0;
+    auto word = [&](char Kind) {
+        const std::string w = std::string(1, Kind) + LongNotesNum(++words, 4);
+        doc.Words.push_back(w);
+        return w;
+    };
+    auto note = [&](int Lines) {
+        std::string s = "{\\super\\chftn}{\\footnote";
+        std::vector<std::string> lines;
+        for (int k = 1; k <= Lines; ++k) {
+            lines.push_back(word('n'));
+            s += "\\pard\\plain\\fs24 " + std::string(k == 1 ? "{\\super\\chftn} " : "") + lines.back() +
+                 (k < Lines ? "\\par\n" : "");
+        }
+        doc.Notes.push_back(lines);
+        return s + "}";
+    };
+    for (int before = 38; before <= 47; ++before) {
+        for (int k = 0; k < before; ++k) {
+            const std::string carried = k == 0 && Case.CarriedLines > 0 ? " " + note(Case.CarriedLines) : "";
+            rtf += "\\pard\\plain\\fs24 " + word('b') + carried + "\\par\n";
+        }
+        rtf += "\\pard\\plain\\fs46 " + word('w') + note(Case.NoteLines) + "\\par\n";
+        rtf += "\\pard\\plain\\fs24 " + word('a') + "\\par\n\\page\n";
+    }
+    doc.Rtf = rtf + "}";
+    return doc;
+}
+
+TEST_F(LongNotesGen, ANoteTakesTheRoomBelowItsWholeLine) {
+    const std::vector<TLargeRefCase> cases = {
+        {"a short note printed whole", 3, 0},
+        {"a long note cut below a carried one", 60, 70},
+    };
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    std::vector<TLongNotesDoc> docs;
+    std::vector<std::string> rtf, pdfs;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        docs.push_back(LargeRefDoc(cases[k]));
         rtf.push_back(docs.back().Rtf);
         pdfs.push_back(tmp.path().toStdString() + "/case" + std::to_string(k) + ".pdf");
     }

@@ -353,6 +353,9 @@ protected:
     TRVCoord PageTopOf(Integer b, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth);
     // The bottom of the content up to draw item k (floats included), plus k's space after.
     TRVCoord ContentBottom(Integer k, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth);
+    // The bottom of the text of the line holding draw item k: the lowest of its draw items (less
+    // the space after the paragraph); LineEnd answers the line's last draw item.
+    TRVCoord LineTextBottom(Integer k, Integer& LineEnd);
     void FinishPage(Integer PageNo, TRVCoord B);
     // FinishPage at the bottom of draw item k (ContentBottom), noting the space after it.
     void FinishPageAfter(Integer PageNo, Integer k, const TRVScreenAndDevice& SaD, TRVCoord MinLineWidth);

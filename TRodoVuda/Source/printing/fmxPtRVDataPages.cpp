@@ -69,6 +69,20 @@ TRVCoord TCustomMultiPagePtblRVData::ContentBottom(Integer k, const TRVScreenAnd
     return bottom + SpaceAfter(k, SaD, MinLineWidth);
 }
 
+TRVCoord TCustomMultiPagePtblRVData::LineTextBottom(Integer k, Integer& LineEnd) {
+    const Integer count = DrawItems->Count();
+    Integer j = k;
+    while (j > 0 && !DrawItems->Get(j)->FromNewLine) --j;
+    const TRVDrawLineInfo* first = DrawItems->Get(j);
+    TRVCoord bottom = first->Top + first->Height + first->GetExtraSpaceBelow();
+    for (++j; j < count && !DrawItems->Get(j)->FromNewLine; ++j) {
+        const TRVDrawLineInfo* d = DrawItems->Get(j);
+        bottom = std::max(bottom, d->Top + d->Height + d->GetExtraSpaceBelow());
+    }
+    LineEnd = j - 1;
+    return bottom;
+}
+
 TRVPageInfo* TCustomMultiPagePtblRVData::AddPage(Integer StartDrawItemNo, TRVCoord AStartY, Integer AStartPart) {
     TRVPageInfo* page = Pages->Add();
     page->StartDrawItemNo = StartDrawItemNo;
@@ -678,7 +692,16 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
             break;
         }
         if (!IgnoreFootnotes()) {
-            if (auto* fn = dynamic_cast<TRVFootnoteItemInfo*>(item)) {
+            auto* fn = dynamic_cast<TRVFootnoteItemInfo*>(item);
+            // The notes of the line take the room below the whole line: its draw items before the
+            // reference were placed in the room the note had not taken yet, and may reach lower
+            // than the reference (a raised note number after larger text).
+            Integer lineEnd = i;
+            const TRVCoord lineBottom = fn || m ? std::max(textBottom, LineTextBottom(i, lineEnd)) : textBottom;
+            const TRVCoord lineNeeds = IsMainPrintableDocument()
+                                           ? lineBottom
+                                           : std::max(Y, lineBottom + SpaceAfter(lineEnd, sad, MinLineWidth));
+            if (fn) {
                 TRVFootnotePtblRVData* n = GetFootnoteRVData(fn);
                 if (n && mainNotes && notesWait()) {
                     if (auto* fdi = dynamic_cast<TRVFootnoteDrawItem*>(d)) fdi->DocumentRVData = n;
@@ -695,7 +718,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                     // The separator above the notes is reserved once per page.
                     if (made && FootnotesChangeHeight && !noteBandReserved) MaxHeight -= GetNoteSeparatorHeight();
                     refs->Add(n);
-                    cutIfNeeded(n, textBottom - (StartY + MaxHeight - StartAt), false);
+                    cutIfNeeded(n, lineBottom - (StartY + MaxHeight - StartAt), false);
                 }
             }
             if (m) {
@@ -705,9 +728,9 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, TRVCoord& StartAt, T
                 const Integer before = hadList ? FootnoteRVDataList->Count() : 0;
                 const bool reserve = itemNotesReserve();
                 m->AddAllFootnotes(FootnoteRVDataList, MaxHeight, reserve);
-                placeItemNotes(hadList, before, textBottom - (StartY + MaxHeight - StartAt), reserve, false);
+                placeItemNotes(hadList, before, lineBottom - (StartY + MaxHeight - StartAt), reserve, false);
             }
-            if ((IsMainPrintableDocument() ? textBottom : Y) > StartY + MaxHeight - StartAt && !stays) {
+            if (lineNeeds > StartY + MaxHeight - StartAt && !stays) {
                 search(false, false, false);
                 break;
             }
