@@ -6,7 +6,6 @@
 // wrappers that hold text), notes, headers and footers, and section properties.
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "import_word/fmxRVDocXReader.h"
 #include "support/RVTestHugeDocx.h"
@@ -73,7 +72,8 @@ TEST(DocxReaderPackage, FailuresGiveTheirCodesAndNoEvents) {
 // A well-formed package whose main document cannot be read for its size or its depth says so:
 // a part that unpacks to more than the ZIP limits (here 300 MB of paragraphs in about 300 KB) is
 // too large, one whose elements nest deeper than the XML reader goes is too deep; the part is
-// named, without a line. Neither sends an event, and the refusal takes little time.
+// named, without a line. Neither sends an event. (The large part is refused on its stated size,
+// before anything is unpacked: ZipUnpacker.WhyAnEntryGaveNothing.)
 TEST(DocxReaderPackage, TooLargeAndTooDeepAreTheirOwnCodes) {
     const struct {
         const char* Name;
@@ -88,9 +88,7 @@ TEST(DocxReaderPackage, TooLargeAndTooDeepAreTheirOwnCodes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         DocxTraceRun r(false);
-        const auto t0 = std::chrono::steady_clock::now();
         const std::string trace = r.Run(c.Bytes);
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
         EXPECT_EQ(r.Reader.ErrorCode(), c.Code);
         if (c.Code == rvdocxreOK) continue;
         EXPECT_EQ(trace, "-> " + std::to_string(c.Code) + "\n");

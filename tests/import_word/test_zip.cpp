@@ -683,6 +683,7 @@ TEST(ZipUnpacker, WhyAnEntryGaveNothing) {
         {"liar", "", 8, true, -1, 0, 100, ZeroBomb(8)},                // claims 100 compressed bytes
         {"bomb", "", 8, true, -1, 0, -1, ZeroBomb(20)},               // 20 MB with a descriptor
         {"declared", "", 8, false, 20ll << 20, 20ll << 20, -1, ZeroBomb(20)},
+        {"declared early", "", 8, false, 20ll << 20, 20ll << 20, -1, ZeroBomb(1)},  // 1 MB of data
         {"stored", std::string(1 << 20, 's'), 0},
         {"outside", "tiny", 0, false, 0xFFFFFFFFll, 0xFFFFFFFFll},    // stored past the archive's end
     });
@@ -696,6 +697,7 @@ TEST(ZipUnpacker, WhyAnEntryGaveNothing) {
     } cases[] = {
         {"fine", rvzeOK}, {"missing", rvzeMissing}, {"cut", rvzeDamaged}, {"method12", rvzeDamaged},
         {"liar", rvzeDamaged}, {"bomb", rvzeTooLarge}, {"fine", rvzeOK}, {"declared", rvzeTooLarge},
+        {"declared early", rvzeTooLarge},  // refused on its stated size, before the data runs out
         {"outside", rvzeDamaged}, {"stored", rvzeOK},
     };
     for (const auto& c : cases) {

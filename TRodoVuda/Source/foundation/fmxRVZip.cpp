@@ -502,6 +502,10 @@ TRVZipExtractResult TRVZipUnpacker::ExtractInto(Integer Index, TRVMemoryStream& 
             // size; with one, it is as long as its deflate stream. Either way the output grows
             // only with the bytes actually produced.
             const Int64 wanted = descriptor ? -1 : Int64(local.UncompressedSize);
+            // A stated size beyond the limits is refused before any byte is inflated: the entry
+            // could only be read whole by unpacking more than they allow (as a stored entry is).
+            if (wanted > Limits.MaxEntrySize || FTotalExtracted + std::max<Int64>(wanted, 0) > Limits.MaxTotalSize)
+                return rvzeTooLarge;
             z_stream zs{};
             if (inflateInit2(&zs, -15) != Z_OK) return rvzeDamaged;
             struct InflateEnd {

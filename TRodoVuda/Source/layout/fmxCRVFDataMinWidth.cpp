@@ -472,8 +472,10 @@ void TCustomRVFormattedData::AdjustChildrenCoords(TRVFMXCanvas* RVCanvas) {
         };
         if (!holderHolds && !areaHolds()) return;
     }
+    // The origin is looked up at the first item that places a control: for a table's cell it
+    // finds the table in its document, which a table of many text cells must not pay per cell.
     TRVCoord ox = 0, oy = 0;
-    GetOriginForInsertedControls(ox, oy);
+    bool originKnown = false;
     for (Integer i = 0; i < DrawItems->Count(); ++i) {
         TRVDrawLineInfo* d = DrawItems->Get(i);
         if (!d || d->ItemNo < 0 || d->ItemNo >= ItemCount()) continue;
@@ -483,6 +485,10 @@ void TCustomRVFormattedData::AdjustChildrenCoords(TRVFMXCanvas* RVCanvas) {
         if (!raw || raw->StyleNo >= 0) continue;
         auto* item = dynamic_cast<TRVNonTextItemInfo*>(raw);
         if (!item) continue;
+        if (!originKnown) {
+            GetOriginForInsertedControls(ox, oy);
+            originKnown = true;
+        }
         item->AdjustInserted(1, this, RVCanvas, d->GetObjectLeft() + ox, GetTransformedDItemObjectTop(i) + oy);
     }
     TCustomRVFormattedData* root = GetAbsoluteRootFormattedData();

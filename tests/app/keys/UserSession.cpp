@@ -464,7 +464,7 @@ std::vector<QRect> BlinkingCarets(const QRect& R) {
     // The caret blinks at half the desktop's flash time (500 ms by default): looks over 0.7 s
     // see every caret turn on or off at least once. On a busy machine the program may take a
     // while to answer the last input, and every caret it places starts its blinking anew: the
-    // watch goes on, up to 6 s, until some pixels have blinked; when that came late (after the
+    // watch goes on, up to 30 s, until some pixels have blinked; when that came late (after the
     // 0.6 s a caret placed at once takes), half a second more (one blink), so that a caret placed
     // a little later than the first one is seen too.
     std::vector<QImage> looks;
@@ -472,7 +472,7 @@ std::vector<QRect> BlinkingCarets(const QRect& R) {
     clock.start();
     const QRect local(QPoint(0, 0), R.size());
     qint64 firstBlink = -1;
-    while (clock.elapsed() < 700 || (firstBlink < 0 && clock.elapsed() < 6000) ||
+    while (clock.elapsed() < 700 || (firstBlink < 0 && clock.elapsed() < 30000) ||
            (firstBlink > 600 && clock.elapsed() - firstBlink < 500)) {
         looks.push_back(Screen().copy(R));
         if (firstBlink < 0 && !DifferingAreas(looks.front(), looks.back(), local).empty()) firstBlink = clock.elapsed();

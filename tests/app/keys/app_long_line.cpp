@@ -46,7 +46,10 @@ void RunLongLine(const QString& Folder, const char* Name, const std::string& Lin
     Check(started, std::string(Name) + ": the window shows text");
     if (!started) return;
     const QString title = QString::fromLatin1(Name) + QStringLiteral(" - Brovell - Scrivolt");
-    Check(WaitForTitle(p, title, 60000), std::string(Name) + ": the window is titled with the file");
+    // The title comes when the whole line is read and laid out; the wait ends as soon as it is
+    // there, and its bound only limits a failing run (on two busy cores a sanitized build takes
+    // minutes for the 10 MB).
+    Check(WaitForTitle(p, title, 300000), std::string(Name) + ": the window is titled with the file");
     Keys({QStringLiteral("ctrl+End")});
     Type("Z");
     Check(p.Save(), std::string(Name) + ": Ctrl+S writes the file");
