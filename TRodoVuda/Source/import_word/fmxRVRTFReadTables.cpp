@@ -48,13 +48,23 @@ const TRVRTFBorderSide* SideOf(const TRVRTFParaBorder* Border, TRVRTFSide Side) 
 }
 
 // Colour 1: the left side's when it has a border, else the top side's; colour 2: the right
-// side's, else the bottom side's; 0 (unset) when neither side has a border.
+// side's, else the bottom side's. Where only one of the two pairs of sides has a border, both
+// colours are its colour (a cell bordered only at its right and bottom is drawn in that colour,
+// not in the table's default); 0 (unset) when no side has a border.
 void RVGetBorderColors(const TRVRTFParaBorder* Border, TRVColor& Color1, TRVColor& Color2) {
     Color1 = Color2 = 0;
     const TRVRTFBorderSide* s;
-    if (HasBorder(s = SideOf(Border, rtf_side_Left)) || HasBorder(s = SideOf(Border, rtf_side_Top))) Color1 = s->Color();
-    if (HasBorder(s = SideOf(Border, rtf_side_Right)) || HasBorder(s = SideOf(Border, rtf_side_Bottom)))
+    bool first = false, second = false;
+    if (HasBorder(s = SideOf(Border, rtf_side_Left)) || HasBorder(s = SideOf(Border, rtf_side_Top))) {
+        Color1 = s->Color();
+        first = true;
+    }
+    if (HasBorder(s = SideOf(Border, rtf_side_Right)) || HasBorder(s = SideOf(Border, rtf_side_Bottom))) {
         Color2 = s->Color();
+        second = true;
+    }
+    if (!first) Color1 = Color2;
+    if (!second) Color2 = Color1;
 }
 
 // One finished row: its content (cell k of the buffer's only row holds the k-th cell's items)
