@@ -71,13 +71,14 @@ TEST_P(GreyCellBorders, OpenedTheCellLinesAreGreyAndNoneIsDark) {
 
 INSTANTIATE_TEST_SUITE_P(LibreOffice, GreyCellBorders,
                          ::testing::Values("libreoffice_grey_cells.rtf", "libreoffice_grey_cells.docx",
-                                           "libreoffice_inner_grid.rtf", "libreoffice_inner_grid.docx"),
+                                           "libreoffice_inner_grid.rtf", "libreoffice_inner_grid.docx",
+                                           "libreoffice_thick_frame.rtf", "libreoffice_thick_frame.docx"),
                          [](const ::testing::TestParamInfo<const char*>& Info) { return ParamTestName(Info.param); });
 
 // The RTF on the clipboard pasted into an empty editor draws as the opened file does.
 TEST(GreyCellBordersPasted, TheCellLinesAreGreyAndNoneIsDark) {
     rv_engine_init();
-    for (const char* name : {"libreoffice_grey_cells.rtf", "libreoffice_inner_grid.rtf"}) {
+    for (const char* name : {"libreoffice_grey_cells.rtf", "libreoffice_inner_grid.rtf", "libreoffice_thick_frame.rtf"}) {
         SCOPED_TRACE(name);
         TRVStyle style;
         TImageCanvas image(700, 200);

@@ -859,4 +859,16 @@ TEST_F(RTFTableImport, LibreOfficeGreyCellBordersKeepTheirColour) {
     }
 }
 
+// The same table whose outermost cells have thicker borders (1.5 pt against 0.5 pt): the extra
+// width is the table's border, grey as the cells' borders are.
+TEST_F(RTFTableImport, LibreOfficeThickerOuterCellBordersMakeAFrameOfTheirColour) {
+    ASSERT_TRUE(Load(ReadTableFixture("greycells/libreoffice_thick_frame.rtf")));
+    auto* t = dynamic_cast<TRVTableItemInfo*>(Doc->GetItem(1));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Figures() + " border colours " + Hex8(t->GetColor(rvtcBorderColor)) + " " +
+                  Hex8(t->GetColor(rvtcBorderLightColor)),
+              "table bw=0 border=1 cellborder=1 hs=-1 vs=-1 bhs=0 bvs=0 pad=4/4 sides=LTRB flat cellcolor=FF999999\n"
+              " border colours FF999999 FF999999");
+}
+
 }  // namespace
