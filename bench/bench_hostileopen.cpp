@@ -4,7 +4,10 @@
 // - one cluster of N combining marks ("MK a" and U+0301 N times, one paragraph) in DOCX, RTF,
 //   HTML and Markdown, beside the same text as plain text;
 // - text of mixed scripts (Arabic, Hebrew, CJK, Devanagari, Thai, Greek, Hangul, direction
-//   controls) in HTML, RTF, Markdown and plain text, beside the same text in DOCX;
+//   controls) in HTML, RTF, Markdown and plain text, beside the same text in DOCX: a line of
+//   them a paragraph, ten lines a paragraph, and all in one paragraph; the DOCX both in one run
+//   a paragraph and in the runs LibreOffice writes (one a kind of script, the direction
+//   controls ending them), which is the DOCX users have;
 // - Markdown emphasis "*a**a**a*" repeated N times (one paragraph of 3N formatted pieces with no
 //   break opportunity), beside the same letters without emphasis; the same word of italic and
 //   bold italic letters in RTF, HTML and DOCX;
@@ -82,6 +85,49 @@ void WriteFile(const std::string& Path, const std::string& Ext, const std::vecto
         for (const auto& p : Paragraphs) doc.RVData->AddNLW(p, 0, 0, TRVTag(), false);
         doc.SaveDocX(QString::fromStdString(Path).toStdU16String(), false);
         return;
+    } else if (Ext == "runs.docx") {
+        // As LibreOffice writes the text: a run for each stretch of one kind of script (Latin
+        // and Greek, right-to-left letters, Asian, other complex scripts), the right-to-left
+        // ones marked so; each direction control in the run it follows, a run starting after it.
+        TRVStyle style;
+        style.TextStyles()->Add()->Assign(style.TextStyles()->GetItem(0));
+        style.TextStyles()->GetItem(1)->SetBiDiMode(rvbdRightToLeft);
+        TRodoVuda doc;
+        doc.SetStyle(&style);
+        auto kind = [](char16_t c) {
+            if ((c >= 0x0590 && c <= 0x08FF)) return 2;
+            if ((c >= 0x3000 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF)) return 3;
+            if (c >= 0x0900 && c <= 0x0E7F) return 4;
+            if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0x0370 && c <= 0x03FF)) return 1;
+            return 0;
+        };
+        for (const auto& p : Paragraphs) {
+            std::size_t from = 0;
+            int current = 0;
+            bool first = true;
+            auto flush = [&](std::size_t To) {
+                if (To <= from) return;
+                doc.RVData->AddNLW(p.substr(from, To - from), current == 2 ? 1 : 0, first ? 0 : -1, TRVTag(), false);
+                first = false;
+                from = To;
+            };
+            for (std::size_t k = 0; k < p.size(); ++k) {
+                const char16_t c = p[k];
+                if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) {
+                    flush(k + 1);
+                    current = 0;
+                    continue;
+                }
+                const int kd = kind(c);
+                if (kd != 0 && kd != current) {
+                    if (current != 0) flush(k);
+                    current = kd;
+                }
+            }
+            flush(p.size());
+        }
+        doc.SaveDocX(QString::fromStdString(Path).toStdU16String(), false);
+        return;
     }
     WriteBytes(Path, s);
 }
@@ -144,8 +190,9 @@ void OpenAndExport(benchmark::State& State, const std::string& Ext, const std::v
 
 std::vector<std::u16string> Marks(int N) { return {u"MK a" + std::u16string(std::size_t(N), u'\u0301')}; }
 
-// Paragraphs of mixed scripts, about Chars characters.
-std::vector<std::u16string> MixedScripts(int Chars) {
+// Paragraphs of mixed scripts, about Chars characters, Lines lines of them a paragraph (0: all
+// in one paragraph).
+std::vector<std::u16string> MixedScripts(int Chars, int Lines = 1) {
     const std::u16string line =
         u"Latin words \u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
         u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u4F60\u597D\u4E16\u754C\u3002 "
@@ -154,7 +201,17 @@ std::vector<std::u16string> MixedScripts(int Chars) {
         u"\u0393\u03B5\u03B9\u03AC \u03C3\u03BF\u03C5 \uC548\uB155\uD558\uC138\uC694 "
         u"\u202Bembedded \u05D0\u05D1\u202C \u2067isolated\u2069 digits 12345.";
     std::vector<std::u16string> r;
-    for (int done = 0; done < Chars; done += int(line.size())) r.push_back(line);
+    int inParagraph = 0;
+    for (int done = 0; done < Chars; done += int(line.size())) {
+        if (r.empty() || (Lines > 0 && inParagraph == Lines)) {
+            r.emplace_back();
+            inParagraph = 0;
+        } else {
+            r.back() += u' ';
+        }
+        r.back() += line;
+        ++inParagraph;
+    }
     return r;
 }
 
@@ -196,11 +253,14 @@ void BM_MarksRtf(benchmark::State& S) { OpenAndExport(S, "rtf", Marks(int(S.rang
 void BM_MarksHtml(benchmark::State& S) { OpenAndExport(S, "html", Marks(int(S.range(0)))); }
 void BM_MarksMarkdown(benchmark::State& S) { OpenAndExport(S, "md", Marks(int(S.range(0)))); }
 
-void BM_ScriptsDocxBaseline(benchmark::State& S) { OpenAndExport(S, "docx", MixedScripts(int(S.range(0)))); }
-void BM_ScriptsHtml(benchmark::State& S) { OpenAndExport(S, "html", MixedScripts(int(S.range(0)))); }
-void BM_ScriptsRtf(benchmark::State& S) { OpenAndExport(S, "rtf", MixedScripts(int(S.range(0)))); }
-void BM_ScriptsMarkdown(benchmark::State& S) { OpenAndExport(S, "md", MixedScripts(int(S.range(0)))); }
-void BM_ScriptsText(benchmark::State& S) { OpenAndExport(S, "txt", MixedScripts(int(S.range(0)))); }
+// Arguments: the characters, the lines of mixed scripts a paragraph (0: one paragraph).
+std::vector<std::u16string> ScriptsOf(const benchmark::State& S) { return MixedScripts(int(S.range(0)), int(S.range(1))); }
+void BM_ScriptsDocxBaseline(benchmark::State& S) { OpenAndExport(S, "docx", ScriptsOf(S)); }
+void BM_ScriptsDocxInRuns(benchmark::State& S) { OpenAndExport(S, "runs.docx", ScriptsOf(S)); }
+void BM_ScriptsHtml(benchmark::State& S) { OpenAndExport(S, "html", ScriptsOf(S)); }
+void BM_ScriptsRtf(benchmark::State& S) { OpenAndExport(S, "rtf", ScriptsOf(S)); }
+void BM_ScriptsMarkdown(benchmark::State& S) { OpenAndExport(S, "md", ScriptsOf(S)); }
+void BM_ScriptsText(benchmark::State& S) { OpenAndExport(S, "txt", ScriptsOf(S)); }
 
 void BM_EmphasisPlainBaseline(benchmark::State& S) { OpenAndExport(S, "md", Emphasis(int(S.range(0)), false)); }
 void BM_EmphasisMarkdown(benchmark::State& S) { OpenAndExport(S, "md", Emphasis(int(S.range(0)), true)); }
@@ -248,7 +308,9 @@ void BM_EmphasisDocx(benchmark::State& S) { OpenAndExportEmphasis(S, "docx"); }
 
 #define RV_CASE(F, A) BENCHMARK(F) A->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
 #define RV_MARKS ->Arg(25000)->Arg(50000)->Arg(100000)
-#define RV_SCRIPTS ->Arg(10000)->Arg(20000)->Arg(40000)
+#define RV_SCRIPTS                                                                                       \
+    ->Args({10000, 1})->Args({20000, 1})->Args({40000, 1})->Args({10000, 10})->Args({20000, 10})           \
+        ->Args({40000, 10})->Args({10000, 0})->Args({20000, 0})->Args({40000, 0})
 #define RV_EMPHASIS ->Arg(50000)->Arg(100000)->Arg(200000)
 #define RV_NOTES ->Arg(5000)->Arg(10000)->Arg(20000)
 RV_CASE(BM_MarksPlainTextBaseline, RV_MARKS);
@@ -257,6 +319,7 @@ RV_CASE(BM_MarksRtf, RV_MARKS);
 RV_CASE(BM_MarksHtml, RV_MARKS);
 RV_CASE(BM_MarksMarkdown, RV_MARKS);
 RV_CASE(BM_ScriptsDocxBaseline, RV_SCRIPTS);
+RV_CASE(BM_ScriptsDocxInRuns, RV_SCRIPTS);
 RV_CASE(BM_ScriptsHtml, RV_SCRIPTS);
 RV_CASE(BM_ScriptsRtf, RV_SCRIPTS);
 RV_CASE(BM_ScriptsMarkdown, RV_SCRIPTS);

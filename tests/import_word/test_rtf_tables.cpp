@@ -838,3 +838,37 @@ TEST_F(RTFTableRoundTrip, TablesWrittenByOurWriterReadBackAsTheyWere) {
         ExpectRoundTrip(c.Name);
     }
 }
+
+namespace {
+
+// LibreOffice's tables with grey cell borders and none of their own
+// (tests/data/rtf/greycells/README.md): the table draws no border, and the cells' colour is the
+// grey of the file, also where a cell has borders only at its right and bottom (inside the table).
+TEST_F(RTFTableImport, LibreOfficeGreyCellBordersKeepTheirColour) {
+    for (const char* name : {"greycells/libreoffice_grey_cells.rtf", "greycells/libreoffice_inner_grid.rtf"}) {
+        ASSERT_TRUE(Load(ReadTableFixture(name))) << name;
+        EXPECT_EQ(Figures(), "table bw=0 border=0 cellborder=1 hs=-1 vs=-1 bhs=0 bvs=0 pad=4/4 sides= flat "
+                             "cellcolor=FF999999\n")
+            << name;
+        auto* t = dynamic_cast<TRVTableItemInfo*>(Doc->GetItem(1));
+        ASSERT_NE(t, nullptr) << name;
+        for (Integer r = 0; r < t->RowCount(); ++r)
+            for (Integer c = 0; c < t->ColCount(); ++c)
+                EXPECT_EQ(t->Cells(r, c)->BorderColor(), 0u) << name << " cell " << r << "," << c;
+        Doc->Clear();
+    }
+}
+
+// The same table whose outermost cells have thicker borders (1.5 pt against 0.5 pt): the extra
+// width is the table's border, grey as the cells' borders are.
+TEST_F(RTFTableImport, LibreOfficeThickerOuterCellBordersMakeAFrameOfTheirColour) {
+    ASSERT_TRUE(Load(ReadTableFixture("greycells/libreoffice_thick_frame.rtf")));
+    auto* t = dynamic_cast<TRVTableItemInfo*>(Doc->GetItem(1));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Figures() + " border colours " + Hex8(t->GetColor(rvtcBorderColor)) + " " +
+                  Hex8(t->GetColor(rvtcBorderLightColor)),
+              "table bw=0 border=1 cellborder=1 hs=-1 vs=-1 bhs=0 bvs=0 pad=4/4 sides=LTRB flat cellcolor=FF999999\n"
+              " border colours FF999999 FF999999");
+}
+
+}  // namespace

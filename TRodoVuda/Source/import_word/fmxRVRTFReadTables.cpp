@@ -48,13 +48,23 @@ const TRVRTFBorderSide* SideOf(const TRVRTFParaBorder* Border, TRVRTFSide Side) 
 }
 
 // Colour 1: the left side's when it has a border, else the top side's; colour 2: the right
-// side's, else the bottom side's; 0 (unset) when neither side has a border.
+// side's, else the bottom side's. Where only one of the two pairs of sides has a border, both
+// colours are its colour (a cell bordered only at its right and bottom is drawn in that colour,
+// not in the table's default); 0 (unset) when no side has a border.
 void RVGetBorderColors(const TRVRTFParaBorder* Border, TRVColor& Color1, TRVColor& Color2) {
     Color1 = Color2 = 0;
     const TRVRTFBorderSide* s;
-    if (HasBorder(s = SideOf(Border, rtf_side_Left)) || HasBorder(s = SideOf(Border, rtf_side_Top))) Color1 = s->Color();
-    if (HasBorder(s = SideOf(Border, rtf_side_Right)) || HasBorder(s = SideOf(Border, rtf_side_Bottom)))
+    bool first = false, second = false;
+    if (HasBorder(s = SideOf(Border, rtf_side_Left)) || HasBorder(s = SideOf(Border, rtf_side_Top))) {
+        Color1 = s->Color();
+        first = true;
+    }
+    if (HasBorder(s = SideOf(Border, rtf_side_Right)) || HasBorder(s = SideOf(Border, rtf_side_Bottom))) {
         Color2 = s->Color();
+        second = true;
+    }
+    if (!first) Color1 = Color2;
+    if (!second) Color2 = Color1;
 }
 
 // One finished row: its content (cell k of the buffer's only row holds the k-th cell's items)
@@ -97,6 +107,10 @@ public:
     Integer CellCount = 0;
     std::array<Int64, 4> OutermostCellBorderWidthEMU{};
     std::array<Integer, 4> OutermostCellBorderCount{};
+    // The colour of the outermost cells' borders on each side (0: none seen, or without a colour
+    // of its own), and whether they differ there.
+    std::array<TRVColor, 4> OutermostCellBorderColor{};
+    std::array<bool, 4> OutermostCellBorderColorsDiffer{};
     bool UseHSpacing = false, UseCellVSpacing = false, UseBorderVSpacing = false, UsePrevBottomSpacing = false;
     bool Word2000 = false;
     bool CellFlatBorder = true;
@@ -134,6 +148,29 @@ public:
         CellBorderCount += OutermostCellBorderCount[Side];
         OutermostCellBorderWidthEMU[Side] = 0;
         OutermostCellBorderCount[Side] = 0;
+        OutermostCellBorderColor[Side] = 0;
+        OutermostCellBorderColorsDiffer[Side] = false;
+    }
+    // Counts a border of an outermost cell on Side.
+    void AddOutermostCellBorder(TRVRTFSide Side, const TRVRTFBorderSide* Border) {
+        OutermostCellBorderWidthEMU[Side] += DrawnWidthEMU(Border);
+        const TRVColor c = Border->Color();
+        if (OutermostCellBorderCount[Side]++ == 0)
+            OutermostCellBorderColor[Side] = c;
+        else if (c != OutermostCellBorderColor[Side])
+            OutermostCellBorderColorsDiffer[Side] = true;
+    }
+    // The one colour of the outermost cells' borders on every side that has them; 0 when they
+    // differ or have none of their own.
+    TRVColor OutermostCellBorderColorOfAllSides() const {
+        TRVColor r = 0;
+        for (size_t s = 0; s < 4; ++s) {
+            if (OutermostCellBorderCount[s] == 0) continue;
+            const TRVColor c = OutermostCellBorderColor[s];
+            if (OutermostCellBorderColorsDiffer[s] || !c || (r && c != r)) return 0;
+            r = c;
+        }
+        return r;
     }
     // PageTextWidthTw: the width of the page's text area when a table far wider than it is to
     // be fitted to the page (0: never).
@@ -584,8 +621,7 @@ void TTableGridBuilder::ApplyCellProperties(TRVTableCellData* Cell, const TRVRTF
         bool outer = s == rtf_side_Bottom || (s == rtf_side_Left && S == 0) || (s == rtf_side_Top && Row == 0) ||
                      (s == rtf_side_Right && E >= NCols);
         if (outer) {
-            ti->OutermostCellBorderWidthEMU[s] += DrawnWidthEMU(side);
-            ++ti->OutermostCellBorderCount[s];
+            ti->AddOutermostCellBorder(s, side);
         } else {
             ti->CellBorderWidthEMU += DrawnWidthEMU(side);
             ++ti->CellBorderCount;
@@ -695,10 +731,7 @@ void TTableGridBuilder::PlaceRow(Integer Row, TImportedRow& Imported) {
                     main->SetBestHeight(main->BestHeight() + Tw(rp->HeightTw()));
                 const TRVRTFBorderSide* bottom = SideOf(cp->Border(), rtf_side_Bottom);
                 main->VisibleBorders()->SetBottom(HasBorder(bottom));
-                if (HasBorder(bottom)) {
-                    ti->OutermostCellBorderWidthEMU[rtf_side_Bottom] += DrawnWidthEMU(bottom);
-                    ++ti->OutermostCellBorderCount[rtf_side_Bottom];
-                }
+                if (HasBorder(bottom)) ti->AddOutermostCellBorder(rtf_side_Bottom, bottom);
                 if (sameCols) {
                     MergeArea(Row, mc, colSpan, 1);
                     TRVTableCellData* moved = row->Get(mc);
@@ -912,6 +945,14 @@ void TTableSubDataInfo::Finalize(TRVStyle* RVStyle, Integer DefTextStyleNo, Inte
         } else {
             t->SetCellBorderWidth(t->BorderWidth());
             t->SetBorderWidth(0);
+        }
+        // A border made of what the outermost cells' borders have beyond the others' is drawn
+        // in their colour (a grey frame of thicker cell borders stays grey, not the black the
+        // table starts with).
+        if (const TRVColor c = OutermostCellBorderColorOfAllSides(); c && t->BorderWidth() > 0) {
+            t->SetColor(rvtcBorderColor, c);
+            t->SetColor(rvtcBorderLightColor, c);
+            t->SetBorderStyle(rvtbColor);
         }
     }
     // 10. Cell widths lose the padding and borders around their content.
