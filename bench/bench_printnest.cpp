@@ -1,16 +1,20 @@
 // Printing tables nested deep must cost each level about the same however deep the nest: the
 // print component's FormatPages (the main document formatted at the device resolution and
 // paginated, a table that goes on over pages split part by part, each part paginating its cell,
-// whose nested table is split in turn) over nests of 8, 16, 32, 64 and 128 one-cell tables, each
-// cell holding a paragraph "MK L<n>" and the next table (the documents users opened, of HTML and
-// DOCX) — beside the same paragraphs in rows of one table (the baseline: the same text, the same
-// number of cells, no nesting), in the same program run. A4 at 600 dpi on the virtual printer,
-// as bench_printnotes.
+// whose nested table is split in turn) over nests of 8 to 256 one-cell tables, each cell holding
+// a paragraph "MK L<n>" and the next table (the documents users opened, of HTML and DOCX) —
+// beside the same paragraphs in rows of one table (the baseline: the same text, the same number
+// of cells, no nesting), in the same program run. A4 at 600 dpi on the virtual printer, as
+// bench_printnotes. The same questions of a cell about the documents above it serve opening,
+// layout and editing, measured the same way: the HTML of the nest read into a viewer and laid
+// out (BM_OpenNest), the viewer's layout alone (BM_FormatNest), and letters typed into the
+// deepest cell in an editor (BM_TypeNest: each key lays out the cell and every table around it),
+// each beside the rows of one table (in its last row for typing).
 //
 // Counters: levels (or rows), pages, parts (the table parts printed: a nest that spans pages has
-// a part of every level that goes on over each page) and "us/level" (processor time per level)
-// beside the baseline's per row; the per-level cost at 8 to 128 levels is the figure to read
-// (flat when linear in the depth).
+// a part of every level that goes on over each page) and "us/level" (processor time per level;
+// per key and level when typing) beside the baseline's per row; the per-level cost at 8 to 256
+// levels is the figure to read (flat when linear in the depth).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -20,7 +24,10 @@
 #include <memory>
 #include <string>
 
+#include "editing/fmxRodoVudaEdit.h"
 #include "fmx/Canvas.h"
+#include "foundation/fmxRVMessages.h"
+#include "import_html/fmxRVHtmlLoad.h"
 #include "layout/fmxRodoVuda.h"
 #include "printing/fmxPtRVData.h"
 #include "printing/fmxPtblRV.h"
@@ -117,13 +124,18 @@ Integer PartsOf(TCustomRVFormattedData* Doc) {
     return n;
 }
 
-void Report(benchmark::State& State, Integer Pages, Integer Parts) {
+// Levels and the time per level (per level and key, Keys keys an iteration).
+void PerLevel(benchmark::State& State, int Keys = 1) {
     const double levels = static_cast<double>(State.range(0));
     State.counters["levels"] = levels;
+    State.counters["us/level"] = benchmark::Counter(levels * Keys * static_cast<double>(State.iterations()) / 1e6,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void Report(benchmark::State& State, Integer Pages, Integer Parts) {
+    PerLevel(State);
     State.counters["pages"] = static_cast<double>(Pages);
     State.counters["parts"] = static_cast<double>(Parts);
-    State.counters["us/level"] = benchmark::Counter(levels * static_cast<double>(State.iterations()) / 1e6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Argument: the depth of the nest.
@@ -150,9 +162,148 @@ void BM_FormatPagesRows(benchmark::State& State) {
     Report(State, pages, PartsOf(j.Print->Data()));
 }
 
-BENCHMARK(BM_FormatPagesRows)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormatPagesNest)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormatPagesTightNest)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+// The HTML users opened: Levels tables each holding the next, or one table of Levels rows.
+std::string NestHtml(int Levels, bool Nest) {
+    std::string s = "<!DOCTYPE html>\n<html><body>\n";
+    if (Nest) {
+        for (int level = 1; level <= Levels; ++level)
+            s += "<table><tr><td><p>MK L" + std::to_string(level) + "</p>\n";
+        for (int level = 1; level <= Levels; ++level) s += "</td></tr></table>\n";
+    } else {
+        s += "<table>\n";
+        for (int row = 1; row <= Levels; ++row) s += "<tr><td><p>MK L" + std::to_string(row) + "</p></td></tr>\n";
+        s += "</table>\n";
+    }
+    return s + "</body></html>\n";
+}
+
+// The deepest table of a document (the nest's innermost, or the one table of rows).
+TRVTableItemInfo* DeepestTable(TCustomRVData* Data) {
+    TRVTableItemInfo* found = nullptr;
+    for (bool more = true; more;) {
+        more = false;
+        for (Integer i = 0; i < Data->ItemCount(); ++i)
+            if (auto* t = dynamic_cast<TRVTableItemInfo*>(Data->GetItem(i))) {
+                found = t;
+                Data = t->Cells(t->RowCount() - 1, 0);
+                more = true;
+                break;
+            }
+    }
+    return found;
+}
+
+// Argument: the depth of the nest (or rows); Nest: the nest, else the rows of one table.
+void OpenHtml(benchmark::State& State, bool Nest) {
+    const std::string html = NestHtml(static_cast<int>(State.range(0)), Nest);
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    fmx::TCanvas canvas(&image, fmx::ckImage);
+    TRVStyle style;
+    TRodoVuda viewer;
+    viewer.SetBounds(0, 0, 800, 600);
+    viewer.SetStyle(&style);
+    viewer.SetTempCanvas(&canvas);
+    TRVHTMLReaderProperties props;
+    TRVHTMLDocumentLoader loader(&props);
+    Integer depth = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        viewer.Clear();
+        rtl::TBytesStream s(html);
+        State.ResumeTiming();
+        if (!loader.LoadFromStream(&s, viewer.RVData.get(), false, u"", false, 65001)) {
+            State.SkipWithError("load failed");
+            break;
+        }
+        viewer.Format();
+    }
+    for (TCustomRVData* d = viewer.RVData.get(); d;) {
+        TRVTableItemInfo* t = nullptr;
+        for (Integer i = 0; i < d->ItemCount() && !t; ++i) t = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i));
+        if (!t) break;
+        ++depth;
+        d = t->Cells(0, 0);
+    }
+    PerLevel(State);
+    State.counters["depth"] = static_cast<double>(depth);
+    viewer.Clear();
+    viewer.SetTempCanvas(nullptr);
+}
+
+void BM_OpenNest(benchmark::State& State) { OpenHtml(State, true); }
+void BM_OpenRows(benchmark::State& State) { OpenHtml(State, false); }
+
+// The viewer's layout of the nest (Shape 1) or of the rows (Shape 0).
+void FormatViewer(benchmark::State& State, int Shape) {
+    TNestJob j(static_cast<int>(State.range(0)), Shape);
+    j.Viewer->SetBounds(0, 0, 800, 600);
+    j.Viewer->SetTempCanvas(&j.Canvas);
+    for (auto _ : State) j.Viewer->Format();
+    PerLevel(State);
+    j.Viewer->SetTempCanvas(nullptr);
+}
+
+void BM_FormatNest(benchmark::State& State) { FormatViewer(State, 1); }
+void BM_FormatRows(benchmark::State& State) { FormatViewer(State, 0); }
+
+class TNestEdit : public TRodoVudaEdit {
+public:
+    TRVEditRVData* Data() const { return EditRVData(); }
+};
+
+// Letters typed one by one at the end of the deepest cell (the nest's innermost, or the last
+// row's) in its cell editor, opened as a click opens it.
+void TypeIn(benchmark::State& State, bool Nest) {
+    static const bool queue = (fmxRVMessagesInitialization(), true);
+    (void)queue;
+    constexpr int kKeys = 20;
+    const int levels = static_cast<int>(State.range(0));
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    fmx::TCanvas canvas(&image, fmx::ckImage);
+    TRVStyle style;
+    TNestEdit editor;
+    editor.SetBounds(0, 0, 800, 600);
+    editor.SetStyle(&style);
+    editor.SetTempCanvas(&canvas);
+    if (Nest) MakeNest(editor.Data(), levels, false);
+    else MakeRows(editor.Data(), levels);
+    editor.Format();
+    TRVTableItemInfo* deepest = DeepestTable(editor.Data());
+    deepest->EditCell(deepest->RowCount() - 1, 0);
+    TCustomRodoVudaEdit* cell = editor.TopLevelEditor();
+    if (!cell || cell == &editor) {
+        State.SkipWithError("the cell editor did not open");
+        editor.SetTempCanvas(nullptr);
+        return;
+    }
+    TRVEditRVData* d = cell->EditRVData();
+    const Integer last = d->ItemCount() - 1;
+    d->SetSelectionBounds(last, d->GetOffsAfterItem(last), last, d->GetOffsAfterItem(last));
+    d->DoOnSelection(false);
+    for (auto _ : State)
+        for (int i = 0; i < kKeys; ++i) {
+            Word key = 0;
+            char16_t ch = i % 6 == 5 ? u' ' : static_cast<char16_t>(u'a' + i % 26);
+            editor.TopLevelEditor()->KeyDown(key, ch, {});
+        }
+    PerLevel(State, kKeys);
+    editor.Data()->DestroyInplace();
+    editor.SetTempCanvas(nullptr);
+}
+
+void BM_TypeNest(benchmark::State& State) { TypeIn(State, true); }
+void BM_TypeRows(benchmark::State& State) { TypeIn(State, false); }
+
+#define RV_LEVELS ->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_FormatPagesRows) RV_LEVELS;
+BENCHMARK(BM_FormatPagesNest) RV_LEVELS;
+BENCHMARK(BM_FormatPagesTightNest) RV_LEVELS;
+BENCHMARK(BM_OpenRows) RV_LEVELS;
+BENCHMARK(BM_OpenNest) RV_LEVELS;
+BENCHMARK(BM_FormatRows) RV_LEVELS;
+BENCHMARK(BM_FormatNest) RV_LEVELS;
+BENCHMARK(BM_TypeRows) RV_LEVELS;
+BENCHMARK(BM_TypeNest) RV_LEVELS;
 
 }  // namespace
 

@@ -431,7 +431,8 @@ public:
     ~TRectPtblRVData() override;
     String ClassName() const override { return u"TRectPtblRVData"; }
 
-    TCustomPrintableRVData* FParentPrintData = nullptr;
+    // The printable document this one is placed in, fixed when it is made.
+    TCustomPrintableRVData* const FParentPrintData = nullptr;
     TRVCoord Left = 0, Top = 0, DX = 0, DY = 0, Width = 0, Height = 0;
     TRVCoord VOffsInRotatedCell = 0;
     bool Transparent = false;
@@ -468,6 +469,10 @@ public:
     TCustomRVData* GetAbsoluteParentData() override { return FParentPrintData; }
     TCustomRVData* GetRootData() override;
     TCustomRVData* GetAbsoluteRootData() override;
+    // The outermost rectangle document of the rectangles this one is placed in, one inside the
+    // next (the printable cells of nested tables): it answers the roots for all of them, found
+    // once, since the parents are fixed.
+    TRectPtblRVData* TopRect();
     // The parent's cache: a rectangle makes none of its own.
     void CreateFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas) override;
     TRVFontInfoCache* GetFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas,
@@ -485,6 +490,9 @@ public:
     // Formats the document at Width (Height 1) on Canvas; DocumentHeight is then its content
     // height.
     void FormatInRect(TRVFMXCanvas* Canvas);
+
+private:
+    TRectPtblRVData* FTopRect = nullptr;  // TopRect's answer once found
 };
 
 class TRVHeaderFooterRVData : public TRectPtblRVData {

@@ -109,12 +109,23 @@ Integer TRectPtblRVData::MetafilePixelsPerInch() {
     return root && root != this ? root->MetafilePixelsPerInch() : 0;
 }
 
+TRectPtblRVData* TRectPtblRVData::TopRect() {
+    if (!FTopRect) {
+        auto* up = dynamic_cast<TRectPtblRVData*>(FParentPrintData);
+        FTopRect = up ? up->TopRect() : this;
+    }
+    return FTopRect;
+}
+
+// Every rectangle between this one and its top rectangle answers its parent's roots.
 TCustomRVData* TRectPtblRVData::GetRootData() {
-    return FParentPrintData ? FParentPrintData->GetRootData() : this;
+    TRectPtblRVData* top = TopRect();
+    return top->FParentPrintData ? top->FParentPrintData->GetRootData() : top;
 }
 
 TCustomRVData* TRectPtblRVData::GetAbsoluteRootData() {
-    return FParentPrintData ? FParentPrintData->GetAbsoluteRootData() : this;
+    TRectPtblRVData* top = TopRect();
+    return top->FParentPrintData ? top->FParentPrintData->GetAbsoluteRootData() : top;
 }
 
 void TRectPtblRVData::CreateFontInfoCache(bool AToFormatCanvas, TRVFMXCanvas* AFormatRVCanvas) {

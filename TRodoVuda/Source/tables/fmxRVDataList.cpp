@@ -1,6 +1,18 @@
 #include "tables/fmxRVDataList.h"
 
+#include <atomic>
+
 #include "fmx/Cursor.h"
+
+namespace {
+// Documents are arranged on the UI thread only; atomic so that a question from another thread
+// reads a whole number.
+std::atomic<uint64_t> GItemDataTreeEpoch{1};
+}  // namespace
+
+uint64_t RVItemDataTreeEpoch() { return GItemDataTreeEpoch.load(std::memory_order_relaxed); }
+
+void RVItemDataTreeChanged() { GItemDataTreeEpoch.fetch_add(1, std::memory_order_relaxed); }
 
 void TRVItemFormattedData::SetFlags(TRVFlags Value) {
     (void)Value;

@@ -5,8 +5,17 @@
 // margins and area sizes are 0 (the owner places it), and scrolling and mouse events go nowhere.
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/fmxRVClasses.h"
 #include "layout/fmxCRVFData.h"
+
+// The number of the arrangement of item documents (table cells) in their lists, items and
+// documents: it changes whenever a document of a list is put into a list or taken out of it, a
+// list into its owner's grid, an owner into a document, or such a document is freed. What a
+// document keeps of the documents above it (TRVTableCellData::TopCell) holds while it stays.
+uint64_t RVItemDataTreeEpoch();
+void RVItemDataTreeChanged();
 
 // The owning list of an item's sub-documents.
 class TRVDataList : public TRVList {
@@ -63,5 +72,11 @@ public:
     // The I-beam for really vertical text, else the absolute root's normal cursor.
     TCursor GetNormalCursor() override;
 
+    // The list the document is in (its row); set through SetList, which tells the change.
     TRVDataList* FList;
+    void SetList(TRVDataList* AList) {
+        if (FList == AList) return;
+        FList = AList;
+        RVItemDataTreeChanged();
+    }
 };

@@ -160,14 +160,14 @@ void TRVTableRow::InsertEmpty(Integer Index) { TRVList::Insert(Index, nullptr); 
 
 void TRVTableRow::InsertCell(Integer Index, TRVTableCellData* Cell) {
     TRVList::Insert(Index, Cell);
-    if (Cell) Cell->FList = this;
+    if (Cell) Cell->SetList(this);
 }
 
 TRVTableCellData* TRVTableRow::Get(Integer Index) const { return static_cast<TRVTableCellData*>(TRVList::Get(Index)); }
 
 void TRVTableRow::Put(Integer Index, TRVTableCellData* Value) {
     TRVList::Put(Index, Value);
-    if (Value) Value->FList = this;
+    if (Value) Value->SetList(this);
 }
 
 void TRVTableRow::GetBestHeight(TRVStyleLength& AHeight, bool& AIgnoreContentHeight) const {
@@ -364,7 +364,7 @@ void TRVTableRows::MoveCellsToUndoList(Integer Row, Integer Col, Integer ColCoun
         for (Integer c = Col; c < Col + ColCount; ++c)
             if (TRVTableCellData* cell = Get(r)->Get(c)) {
                 cell->MovingToUndoList(AContainerUndoItem);
-                cell->FList = nullptr;
+                cell->SetList(nullptr);
             }
 }
 
@@ -372,7 +372,7 @@ void TRVTableRows::MoveCellsFromUndoList(Integer Row, Integer Col, Integer ColCo
     for (Integer r = Row; r < Row + RowCount; ++r)
         for (Integer c = Col; c < Col + ColCount; ++c)
             if (TRVTableCellData* cell = Get(r)->Get(c)) {
-                cell->FList = Get(r);
+                cell->SetList(Get(r));
                 if (Notify) cell->Inserting(FMainRVData, true);
                 cell->MovingFromUndoList();
                 if (Notify) cell->Inserted(FMainRVData);

@@ -199,7 +199,11 @@ public:
     void MoveCellsFromUndoList(Integer Row, Integer Col, Integer ColCount, Integer RowCount, bool Notify);
 
     TCustomRVData* MainRVData() const { return FMainRVData; }
-    void SetMainRVData(TCustomRVData* Value) { FMainRVData = Value; }
+    void SetMainRVData(TCustomRVData* Value) {
+        if (FMainRVData == Value) return;
+        FMainRVData = Value;
+        RVItemDataTreeChanged();
+    }
     TRVTableItemInfo* Table() const { return FTable; }
 
     // Merges without undo (the performing step of a merge): the best width of the area, the
@@ -325,7 +329,11 @@ public:
     bool KeepTogether() const { return FKeepTogether; }
     void SetKeepTogether(bool Value) { FKeepTogether = Value; }
     TRVTableRows* Rows() const { return FRows; }
-    void SetRows(TRVTableRows* Value) { FRows = Value; }
+    void SetRows(TRVTableRows* Value) {
+        if (FRows == Value) return;
+        FRows = Value;
+        RVItemDataTreeChanged();
+    }
 
 private:
     TRVCellVAlign FVAlign = rvcTop;
@@ -428,6 +436,16 @@ public:
     // test would make the root a formatted document).
     TCustomRVData* GetRootData() override;
     TCustomRVData* GetAbsoluteRootData() override;
+    // The outermost cell of the cells this one lies in, one inside the next (the cell itself when
+    // its table's document is no cell): the style sheet and the roots of a cell are its top
+    // cell's, which asks the document above it. Kept while the arrangement of cells stays the
+    // same (RVItemDataTreeEpoch) and the cell's document too, so that a cell nested deep answers
+    // in the same time as a cell of the main document.
+    TRVTableCellData* TopCell();
+    // The same going up also through the documents of cell editors (a cell editor's document
+    // answers its absolute root through the cell it edits): the absolute root of this cell is
+    // that cell's document's. Kept alike.
+    TRVTableCellData* AbsoluteTopCell();
     TCustomRVFormattedData* GetRootFormattedData() override;
     TCustomRVFormattedData* GetAbsoluteRootFormattedData() override;
     TRVDataRootProperties* GetRootProperties() override;
@@ -573,6 +591,13 @@ private:
     TRVOptions FPassOptions;
     TRVStyle* FPassStyle = nullptr;
     fmx::TCanvas* FPassCanvas = nullptr;
+    // TopCell's answer, the arrangement it was found in (0: none) and the cell's document then.
+    uint64_t FTopEpoch = 0;
+    TCustomRVData* FTopParent = nullptr;
+    TRVTableCellData* FTopCell = nullptr;
+    uint64_t FAbsTopEpoch = 0;
+    TCustomRVData* FAbsTopParent = nullptr;
+    TRVTableCellData* FAbsTopCell = nullptr;
     bool IsEdited();
     void NotifyBackgroundChanged();
 };

@@ -37,6 +37,8 @@ TRVTableCellData::TRVTableCellData(TRVTableRow* ARow) : TRVItemFormattedData(ARo
 }
 
 TRVTableCellData::~TRVTableCellData() {
+    // No cell keeps this one as its top cell any more (a cell made later may take its place).
+    RVItemDataTreeChanged();
     if (TRVTableItemInfo* table = GetTable())
         if (table->FLastCellMovedAbove == this) table->FLastCellMovedAbove = nullptr;
     FVisibleBorders.reset();
@@ -431,10 +433,39 @@ TRVOptions TRVTableCellData::GetOptions() {
     return o;
 }
 
+TRVTableCellData* TRVTableCellData::TopCell() {
+    const uint64_t epoch = RVItemDataTreeEpoch();
+    TCustomRVData* parent = GetParentData();
+    if (FTopEpoch == epoch && FTopParent == parent) return FTopCell;
+    // Each cell above finds and keeps its own top cell on the way: after a change of the
+    // arrangement the chain is walked once, not once for every cell in it.
+    auto* up = dynamic_cast<TRVTableCellData*>(parent);
+    TRVTableCellData* top = up && up != this ? up->TopCell() : this;
+    FTopCell = top;
+    FTopParent = parent;
+    FTopEpoch = epoch;
+    return top;
+}
+
+TRVTableCellData* TRVTableCellData::AbsoluteTopCell() {
+    const uint64_t epoch = RVItemDataTreeEpoch();
+    TCustomRVData* parent = GetAbsoluteParentData();
+    if (FAbsTopEpoch == epoch && FAbsTopParent == parent) return FAbsTopCell;
+    TRVTableCellData* up = dynamic_cast<TRVTableCellData*>(parent);
+    if (!up)
+        if (auto* editorDoc = dynamic_cast<TRVTableInplaceRVData*>(parent)) up = editorDoc->Cell();
+    TRVTableCellData* top = up && up != this ? up->AbsoluteTopCell() : this;
+    FAbsTopCell = top;
+    FAbsTopParent = parent;
+    FAbsTopEpoch = epoch;
+    return top;
+}
+
 TRVStyle* TRVTableCellData::GetRVStyle() {
     const uint64_t pass = TRVFormatPassScope::Current();
     if (pass != 0 && pass == FStylePass) return FPassStyle;
-    FPassStyle = TRVItemFormattedData::GetRVStyle();
+    // Every cell between this one and its top cell answers its document's style sheet.
+    FPassStyle = TopCell()->TRVItemFormattedData::GetRVStyle();
     FStylePass = pass;
     return FPassStyle;
 }
@@ -455,13 +486,14 @@ T* KeptForPass(TRVTableCellData::TPassRoot<T>& Kept, TCustomRVData* Parent, F As
 
 }  // namespace
 
+// A cell's roots are its document's, and so those of its top cells.
 TCustomRVData* TRVTableCellData::GetRootData() {
-    return KeptForPass(FPassRoot, GetParentData(), [this] { return TRVItemFormattedData::GetRootData(); });
+    return KeptForPass(FPassRoot, GetParentData(), [this] { return TopCell()->TRVItemFormattedData::GetRootData(); });
 }
 
 TCustomRVData* TRVTableCellData::GetAbsoluteRootData() {
-    return KeptForPass(
-        FPassAbsRoot, GetAbsoluteParentData(), [this] { return TRVItemFormattedData::GetAbsoluteRootData(); });
+    return KeptForPass(FPassAbsRoot, GetAbsoluteParentData(),
+        [this] { return AbsoluteTopCell()->TRVItemFormattedData::GetAbsoluteRootData(); });
 }
 
 TCustomRVFormattedData* TRVTableCellData::GetRootFormattedData() {
@@ -602,7 +634,7 @@ void TRVTableCellData::MovingToUndoList(rtl::TObject* AContainerUndoItem) {
         if (table->FLastCellMovedAbove == this) table->FLastCellMovedAbove = nullptr;
     for (Integer i = 0; i < ItemCount(); ++i) GetItem(i)->MovingToUndoList(i, this, AContainerUndoItem);
     ContainerUndoItem = AContainerUndoItem;
-    FList = nullptr;
+    SetList(nullptr);
 }
 
 void TRVTableCellData::MovingFromUndoList() {

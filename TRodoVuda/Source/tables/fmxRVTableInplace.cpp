@@ -348,6 +348,8 @@ void TRVTableInplaceEdit::SetCell(Integer Row, Integer Col, TRVTableItemInfo* Ta
     FCol = Col;
     FTable = Table;
     FCell = Table->Cells(Row, Col);
+    // The cells in this editor's document now have their absolute root through FCell.
+    RVItemDataTreeChanged();
     FTableItemNo = Table->GetMyItemNo();
     SetCellPaddings(CellHPadding, CellVPadding);
     UpdateVerticalAlignment();

@@ -401,6 +401,7 @@ void TRVTableItemInfo::InplaceDeleted(bool Clearing) {
         RebindTables(cell);
     }
     editor->FCell = nullptr;
+    RVItemDataTreeChanged();
     if (!Clearing && cell && doc) {
         const Integer no = GetMyItemNo();
         if (no >= 0) doc->GetItemClientCoords(no, MyClientLeft, MyClientTop);

@@ -152,7 +152,7 @@ void TRVTableItemInfo::Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText
             TRVTableCellData* cell = row->Get(c);
             if (!cell) continue;
             if (cell->ItemCount() == 0) cell->AddNL(u"", 0, 0);
-            cell->FList = row;
+            cell->SetList(row);
             // The cell's items live in the cell (a table inside it belongs to the cell).
             cell->Inserting(ARVData ? static_cast<TCustomRVData*>(cell) : nullptr, Safe);
             if (TRVBackgroundProperties* bp = cell->BackgroundProperties()) bp->SetGraphicCache(cache);
