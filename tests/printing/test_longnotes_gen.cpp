@@ -457,10 +457,14 @@ TEST_F(LongNotesGen, EveryDocumentEndsAndPrintsEveryLineOnceInsideItsPage) {
 // in one row and rows going on over pages.
 TEST_F(LongNotesGen, NestedTablesOfNotesPrintEveryLineOnceInsideItsPage) {
     // Seed 76: a short note in a row whose other cell's long note was cut, printed on no page.
+    // Seeds 231, 310 and 311: a row measured again for its notes' room, whose cell's page began
+    // inside a nested table that ended on it, kept that table's notes in the page's list, so
+    // their lines printed on that page and again where their references went (two or three
+    // times).
     std::vector<unsigned> seeds;
     for (unsigned seed = 1; seed <= 6; ++seed) seeds.push_back(seed);
-    seeds.push_back(76);
-    std::string range = "1-6, 76";
+    for (unsigned seed : {76u, 231u, 310u, 311u}) seeds.push_back(seed);
+    std::string range = "1-6, 76, 231, 310, 311";
     EXPECT_EQ(LongNotesRunSeeds(seeds, range, true), 0) << "of nested seeds " << range;
 }
 

@@ -353,6 +353,73 @@ TEST_F(TablePrintTest, UnformatLastPageAndResetPagesGiveTheSameParts) {
     EXPECT_EQ(Parts(Info()), parts);
 }
 
+// A cell's page that began with a table nested in it (the table moved on to start there, went
+// on from the page before, or is placed whole as a line) and on which that table ended gives back,
+// when taken back, the table's part on it with the notes its rows placed: the cell's page is
+// measured again with other room (its row's notes), and notes kept from the first measure would
+// print on this page for rows that the second measure sends on (and again where those rows are
+// printed).
+TEST_F(TablePrintTest, TakingBackACellPageGivesBackTheNotesOfTheTableEndingOnIt) {
+    struct TCase {
+        bool RowsSplit;
+        // Page 2 made again in a room of 30: its notes and whether the cell is finished.
+        Integer NotesAgain;
+        bool FinishedAgain;
+    };
+    for (const TCase& c : {TCase{true, 1, false}, TCase{false, 2, true}}) {
+        SCOPED_TRACE(c.RowsSplit ? "rows split" : "placed whole");
+        // An empty source and a new print component for each case.
+        P.reset();
+        Src->Clear();
+        P = std::make_unique<TRVPrint>();
+        P->VirtualPrinter.Active = true;
+        P->VirtualPrinter.Canvas = ScratchCanvas.get();
+        TRVTableItemInfo* t = AddTable(1, 1);
+        TCustomRVData* cell = t->Cells(0, 0);
+        for (Integer k = 0; k < 4; ++k) cell->AddNLW(u"p", 0, 0);
+        TRVTableItemInfo* inner = RVCreateTableItem(cell, 2, 1);
+        if (!c.RowsSplit) inner->SetPrintOptions(TRVTablePrintOptions{});
+        for (Integer r = 0; r < 2; ++r) {
+            TRVTableCellData* in = inner->Cells(r, 0);
+            in->Clear();
+            in->AddNLW(u"in", 0, 0);
+            auto* note = new TRVFootnoteItemInfo(in);
+            note->Document()->AddNLW(u"n", 0, 0);
+            in->AddItem(u"", note);
+            in->GetItem(in->ItemCount() - 1)->SetSameAsPrev(true);
+        }
+        cell->AddItem(u"", inner);
+        Format();
+        TCellPtblRVData* P = Info()->GetPrintableCell(0, 0);
+        ASSERT_NE(P, nullptr);
+        TRVNoteListOwner list;
+        TRVCoord released = 0;
+        P->ResetPages(list, released, true, false);
+        auto notes = [&] { return list ? list->Count() : 0; };
+        // Page 1 holds the cell's five lines (16 each) and not the nested table's first row,
+        // which starts page 2; there the table ends, its two rows placing their notes.
+        TRVCoord room = 90;
+        ASSERT_TRUE(P->FormatNextPage(room, list, true, 1));
+        EXPECT_EQ(notes(), 0);
+        EXPECT_FALSE(P->Finished());
+        room = 500;
+        ASSERT_TRUE(P->FormatNextPage(room, list, true, 1));
+        EXPECT_TRUE(P->Finished());
+        EXPECT_EQ(notes(), 2);
+        // Taken back, page 2 gives back both notes and the nested table's part.
+        P->UnformatLastPage(list, released, true);
+        EXPECT_EQ(notes(), 0);
+        EXPECT_EQ(P->CurPageNo, 1);
+        // Made again in less room, page 2 holds the notes of the rows it places.
+        room = 30;
+        ASSERT_TRUE(P->FormatNextPage(room, list, true, 1));
+        EXPECT_EQ(P->Finished(), c.FinishedAgain);
+        EXPECT_EQ(notes(), c.NotesAgain);
+        P->ResetPages(list, released, true, false);
+        EXPECT_EQ(notes(), 0);
+    }
+}
+
 // ---------------------------------------------------------------- footnotes and nesting
 
 TEST_F(TablePrintTest, FootnoteInACellReservesRoomOnItsPage) {

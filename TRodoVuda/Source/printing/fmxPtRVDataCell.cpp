@@ -35,9 +35,12 @@ void TCellPtblRVData::RemoveFootnotes(Integer From, bool All, bool UndoLast, TRV
     for (Integer j = first; j <= last; ++j) {
         TRVDrawLineInfo* d = DrawItems->Get(j);
         if (auto* m = dynamic_cast<TRVMultiDrawItemInfo*>(d)) {
-            if (UndoLast && j == first && Splitting && j == last)
+            // A page that began inside the item (its parts before go on from earlier pages, or
+            // it was moved to start there) gives back the item's part on it only, whether the
+            // item goes on or ends on the page; an item that began on the page gives back all.
+            if (UndoLast && j == first && PrevPageInfo.Splitting)
                 m->UnformatLastPage(FootnoteRVDataList, ReleasedHeight, FootnotesChangeHeight);
-            else if (All || j != first || !UndoLast)
+            else
                 m->ResetPages(FootnoteRVDataList, ReleasedHeight, FootnotesChangeHeight);
         }
         if (!FootnoteRVDataList || IgnoreFootnotes()) continue;
